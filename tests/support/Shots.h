@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace qmtest {
+
+// Saves a picture of the widget under <build>/screenshots/NAME.png for a person to look at;
+// never compare pixels of it in a test. Returns the file written (empty on failure).
+QString saveShot(QWidget* widget, const QString& name);
+
+}  // namespace qmtest
