@@ -1,0 +1,164 @@
+// The simulated server's engine as the client-library surface (oraclesim/oci) and the tool
+// (oraclesim/tool) see it. Everything below is thread-safe where it says so; a Session is used
+// by one thread at a time except breakCall(), which any thread may call.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace osim {
+
+// An Oracle error: code 942 -> message "ORA-00942: table or view does not exist".
+struct OraError : std::runtime_error {
+  OraError(int code, const std::string& message, int parseOffset = 0)
+      : std::runtime_error(message), code(code), parseOffset(parseOffset) {}
+  int code;
+  int parseOffset;  // byte offset in the statement text of a parse error, else 0
+};
+
+// Internal datatype codes a describe reports (OCI_ATTR_DATA_TYPE of a select-list item).
+enum class OraType : int {
+  Varchar2 = 1,
+  Number = 2,
+  Long = 8,
+  Date = 12,
+  Raw = 23,
+  LongRaw = 24,
+  Rowid = 69,
+  Char = 96,
+};
+
+// Oracle DATE, to the second.
+struct OraDate {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  bool operator==(const OraDate& o) const {
+    return year == o.year && month == o.month && day == o.day && hour == o.hour &&
+           minute == o.minute && second == o.second;
+  }
+};
+
+struct Value {
+  enum class Kind { Null, Integer, Real, Text, Date, Bytes };
+  Kind kind = Kind::Null;
+  int64_t i = 0;
+  double d = 0;
+  std::string s;  // Text, Bytes; for a NUMBER also its exact decimal text when known
+  OraDate date;
+
+  static Value null() { return Value(); }
+  static Value integer(int64_t v) { Value x; x.kind = Kind::Integer; x.i = v; return x; }
+  static Value real(double v) { Value x; x.kind = Kind::Real; x.d = v; return x; }
+  static Value text(std::string v) { Value x; x.kind = Kind::Text; x.s = std::move(v); return x; }
+  static Value bytes(std::string v) { Value x; x.kind = Kind::Bytes; x.s = std::move(v); return x; }
+  static Value dateValue(const OraDate& v) { Value x; x.kind = Kind::Date; x.date = v; return x; }
+  bool isNull() const { return kind == Kind::Null; }
+};
+
+struct ColumnDesc {
+  std::string name;   // as Oracle forms it: upper-cased identifiers, expressions as written
+  OraType type = OraType::Varchar2;
+  int size = 0;       // OCI_ATTR_DATA_SIZE: bytes (VARCHAR2(30): 30, NUMBER: 22, DATE: 7)
+  int precision = 0;  // NUMBER(p,s); 0 for unconstrained NUMBER
+  int scale = 0;      // -127 for FLOAT / unconstrained NUMBER as Oracle reports it
+  bool nullable = true;
+};
+
+// OCI_ATTR_STMT_TYPE values.
+enum class StmtType : int {
+  Unknown = 0, Select = 1, Update = 2, Delete = 3, Insert = 4, Create = 5, Drop = 6,
+  Alter = 7, Begin = 8, Declare = 9,
+};
+
+enum class ConnectMode { Normal, SysDba, SysOper };
+
+class Statement {
+public:
+  virtual ~Statement() = default;
+  virtual StmtType type() const = 0;
+  // Placeholder names in order of first appearance, upper-cased, without the colon.
+  virtual std::vector<std::string> bindNames() const = 0;
+  // Binds a value (in or in/out). A name the statement does not use: OraError 1036.
+  virtual void bind(const std::string& name, const Value& value) = 0;
+  // Runs the statement. describeOnly: a query is parsed and described, no row is produced.
+  // Unbound placeholders: OraError 1008. May block on a row lock; breakCall() ends it (1013).
+  virtual void execute(bool describeOnly = false) = 0;
+  // Select list after execute (empty for other statements).
+  virtual const std::vector<ColumnDesc>& columns() const = 0;
+  // Next row of a query into ROW (one Value per column); false at the end.
+  virtual bool fetch(std::vector<Value>& row) = 0;
+  // Rows processed by DML, or fetched so far by a query.
+  virtual uint64_t rowCount() const = 0;
+  // OCI_ATTR_SQLFNCODE of the executed statement (3 INSERT, 4 SELECT, 5 UPDATE, 9 DELETE,
+  // 1 CREATE TABLE, 47 PL/SQL EXECUTE, ...).
+  virtual int sqlFunctionCode() const = 0;
+  // Value of a bind variable after execution (out-binds of PL/SQL, RETURNING ... INTO).
+  virtual Value boundValue(const std::string& name) const = 0;
+  // Success-with-info after execute (for example 24344: compiled with errors); 0 when none.
+  virtual int warningCode() const = 0;
+};
+
+class Session {
+public:
+  virtual ~Session() = default;
+  virtual int sid() const = 0;
+  virtual int serial() const = 0;
+  virtual std::string user() const = 0;
+  // Parse errors throw OraError with parseOffset set.
+  virtual std::unique_ptr<Statement> prepare(const std::string& sql) = 0;
+  virtual void commit() = 0;
+  virtual void rollback() = 0;
+  // Thread-safe: makes the call running on this session fail with ORA-01013.
+  virtual void breakCall() = 0;
+  virtual void changePassword(const std::string& oldPassword, const std::string& newPassword) = 0;
+  // A normal end commits open work, as Oracle does.
+  virtual void end() = 0;
+  // Warning from logon (28002 text), empty when none.
+  virtual std::string logonWarning() const = 0;
+};
+
+struct LogonInfo {
+  std::string user;      // empty user and password: external credentials
+  std::string password;
+  ConnectMode mode = ConnectMode::Normal;
+  std::string program = "quillmark";
+  std::string osUser;    // filled from the process when empty
+  std::string machine;   // filled from the host name when empty
+};
+
+class Database {
+public:
+  virtual ~Database() = default;
+  // "Oracle8 Enterprise Edition Release 8.0.5.0.0 - Production" or the Oracle 7 banner.
+  virtual std::string versionBanner() const = 0;
+  // Logon failures: 1017, 28000 (locked), 28001 (expired: thrown); 28002 is a warning.
+  virtual std::unique_ptr<Session> logon(const LogonInfo& info) = 0;
+  // Password change without a session (logon with an expired password).
+  virtual void changePassword(const std::string& user, const std::string& oldPassword,
+                              const std::string& newPassword) = 0;
+};
+
+// Opens a database by net service name: empty alias -> file named by $ORACLESIM_DB; otherwise
+// the (FILE = ...) of the alias in $TNS_ADMIN/tnsnames.ora. Unknown alias: OraError 12154.
+// Databases are shared per file within a process.
+std::shared_ptr<Database> openByAlias(const std::string& alias);
+std::shared_ptr<Database> openFile(const std::string& path);
+
+// Makes a new database (the tool's "create"); the demo content comes from oraclesim/seed.
+struct CreateOptions {
+  bool oracle7 = false;
+  bool seed = true;  // false: only the dictionary and SYS/SYSTEM
+};
+void createDatabase(const std::string& path, const CreateOptions& options);
+
+// Faults on demand for tests: the environment variable ORACLESIM_FAULT, or this call.
+//   "server-gone"      every session's next call fails with 3113, later ones with 3114
+//   "slow"             every execute runs until broken (then 1013)
+//   "error:NNNN"       the next statement of any session fails with ORA-NNNN
+//   ""                 no fault
+void setFault(const std::string& fault);
+
+}  // namespace osim
