@@ -147,10 +147,11 @@ public:
 std::shared_ptr<Database> openByAlias(const std::string& alias);
 std::shared_ptr<Database> openFile(const std::string& path);
 
-// Makes a new database (the tool's "create"); the demo content comes from oraclesim/seed.
+// Makes a new database: the dictionary, the instance's fixed content, SYS and SYSTEM with the
+// DBA role, PUBLIC, the standard roles. The demo content (oraclesim/seed) is loaded afterwards by
+// the tool through ordinary sessions.
 struct CreateOptions {
-  bool oracle7 = false;
-  bool seed = true;  // false: only the dictionary and SYS/SYSTEM
+  bool oracle7 = false;  // Oracle 7 banner and the V$ shapes of Oracle 7
 };
 void createDatabase(const std::string& path, const CreateOptions& options);
 

@@ -1,0 +1,1 @@
+// The controls library; its widgets each have a unit of their own.
