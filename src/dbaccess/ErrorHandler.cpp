@@ -18,18 +18,18 @@ QString exceptionText(const std::exception& e) {
   return QString::fromUtf8(e.what());
 }
 
-QString withFullStop(const QString& message) {
+static QString fullStop(const QString& message) {
   if (!message.isEmpty() && message.back() > QChar('.')) return message + '.';
   return message;
 }
 
-void handleException(QWidget* parent, const std::exception& e) {
+void reportException(QWidget* parent, const std::exception& e) {
   const QString text = exceptionText(e);
   if (current()) {
     current()(parent, text);
     return;
   }
-  Dialogs::message(parent, withFullStop(text), "Quillmark", QMessageBox::Critical);
+  Dialogs::message(parent, fullStop(text), "Quillmark", QMessageBox::Critical);
 }
 
 bool guarded(QWidget* parent, const std::function<void()>& f) {
@@ -37,7 +37,7 @@ bool guarded(QWidget* parent, const std::function<void()>& f) {
     f();
     return true;
   } catch (const std::exception& e) {
-    handleException(parent, e);
+    reportException(parent, e);
   }
   return false;
 }

@@ -12,9 +12,8 @@ class QWidget;
 namespace qm {
 using ExceptionHandler = std::function<void(QWidget* parent, const QString& message)>;
 void setExceptionHandler(ExceptionHandler handler);  // empty restores the default
-void handleException(QWidget* parent, const std::exception& e);
+void reportException(QWidget* parent, const std::exception& e);
 QString exceptionText(const std::exception& e);  // the message of our errors, what() otherwise
-QString withFullStop(const QString& message);
 // Runs f and hands any exception to the handler; returns false when one was raised.
 bool guarded(QWidget* parent, const std::function<void()>& f);
 }  // namespace qm
