@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "CommandRegistry.h"
 #include "UnitAbout.h"
@@ -65,6 +66,7 @@ public:
   std::function<void()> clicked;
 
 protected:
+  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && clicked)
       clicked();
@@ -172,6 +174,12 @@ TOracleForm::TOracleForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TOracleForm::~TOracleForm() {
+  // Windows go before the session they work on.
+  for (QMdiSubWindow* sub : Mdi->subWindowList()) delete sub;
+  try {
+    Session->LogOff();
+  } catch (...) {
+  }
   if (Frame::instance() == this) Frame::setInstance(nullptr);
 }
 

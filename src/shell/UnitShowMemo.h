@@ -6,7 +6,7 @@
 #include <QWidget>
 
 class QPlainTextEdit;
-class TOracleDataSet;
+#include "dbaccess/OracleDataSet.h"
 
 namespace qm {
 
