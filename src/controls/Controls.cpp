@@ -1,1 +1,0 @@
-// The controls library; its widgets each have a unit of their own.

@@ -1,0 +1,120 @@
+#include "DataGrid.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPainter>
+
+#include "Dialogs.h"
+
+namespace qm {
+
+void RowColouring::choose(const QVariant& value, QColor& colour, bool& bold) const {
+  colour = otherColour;
+  bold = otherBold;
+  if (decide && decide(value, colour, bold)) return;
+  const QString text = value.toString();
+  for (const Case& c : cases)
+    if (c.value == text) {
+      colour = c.colour;
+      bold = c.bold;
+      return;
+    }
+}
+
+void RowColourDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
+  // Background and selection as usual, without the text.
+  QStyleOptionViewItem opt(option);
+  initStyleOption(&opt, index);
+  const QString text = opt.text;
+  opt.text.clear();
+  QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+  style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+
+  QColor colour(0, 0, 0);
+  bool bold = false;
+  if (!colouring_.column.isEmpty() && index.model()) {
+    const QAbstractItemModel* m = index.model();
+    int col = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+      if (m->headerData(c, Qt::Horizontal).toString() == colouring_.column) { col = c; break; }
+    if (col >= 0) colouring_.choose(m->index(index.row(), col).data(), colour, bold);
+  }
+  if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus))
+    colour = QColor(0xFF, 0xFF, 0xFF);
+
+  QFont f = option.font;
+  f.setFamily(QStringLiteral("MS Sans Serif"));
+  f.setBold(bold);
+  painter->save();
+  painter->setClipRect(option.rect);
+  painter->setFont(f);
+  painter->setPen(colour);
+  const QFontMetrics fm(f);
+  painter->drawText(option.rect.left() + 2, option.rect.top() + 3 + fm.ascent(), text);
+  painter->restore();
+}
+
+DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setAlternatingRowColors(false);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  horizontalHeader()->setHighlightSections(false);
+  connect(this, &QAbstractItemView::doubleClicked, this,
+          [this](const QModelIndex& i) { emit cellDoubleClicked(i.row(), i.column()); });
+}
+
+void DataGrid::setModel(QAbstractItemModel* model) {
+  QTableView::setModel(model);
+  if (selectionModel())
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now, const QModelIndex&) { emit currentRowChanged(now.row()); });
+}
+
+void DataGrid::setReadOnly(bool readOnly) {
+  readOnly_ = readOnly;
+  setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                           : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                 QAbstractItemView::AnyKeyPressed);
+  setSelectionBehavior(readOnly ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+}
+
+void DataGrid::setRowColouring(const RowColouring& colouring) {
+  if (!colourDelegate_) {
+    colourDelegate_ = new RowColourDelegate(this);
+    setItemDelegate(colourDelegate_);
+  }
+  colourDelegate_->setColouring(colouring);
+  viewport()->update();
+}
+
+int DataGrid::columnOf(const QString& field) const {
+  if (!model()) return -1;
+  for (int c = 0; c < model()->columnCount(); ++c)
+    if (model()->headerData(c, Qt::Horizontal).toString().compare(field, Qt::CaseInsensitive) == 0)
+      return c;
+  return -1;
+}
+
+QString DataGrid::cellText(int row, int column) const {
+  if (!model()) return QString();
+  return model()->index(row, column).data().toString();
+}
+
+QString DataGrid::cellText(int row, const QString& field) const {
+  return cellText(row, columnOf(field));
+}
+
+bool DataGrid::chooseFont() {
+  QFont f = font();
+  if (!Dialogs::chooseFont(this, f)) return false;
+  setFont(f);
+  verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 6);
+  return true;
+}
+
+}  // namespace qm

@@ -1,0 +1,299 @@
+#include "SqlEditor.h"
+
+#include <Qsci/qscilexercustom.h>
+#include <Qsci/qsciprinter.h>
+
+#include <QFontDatabase>
+#include <QHash>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+
+namespace qm {
+
+// Styles text from the editor's keyword and start-stop lists.
+class KeywordLexer : public QsciLexerCustom {
+public:
+  explicit KeywordLexer(QObject* parent) : QsciLexerCustom(parent) {}
+
+  const char* language() const override { return "Quillmark SQL"; }
+  QString description(int style) const override {
+    if (style == 0) return QStringLiteral("Default");
+    if (style >= 1 && style <= 4) return QStringLiteral("Section %1").arg(style);
+    if (style >= SqlEditor::StyleStartStopBase && style <= SqlEditor::StyleLast)
+      return QStringLiteral("Start-stop %1").arg(style - SqlEditor::StyleStartStopBase);
+    return QString();
+  }
+
+  void configure(const KeywordList& kw, const StartStopList& ss, const QFont& base) {
+    words_.clear();
+    stops_.clear();
+    bool sectionSet[5] = {false, false, false, false, false};
+    setDefaultFont(base);
+    setFont(base, -1);
+    setColor(Qt::black, 0);
+    setPaper(Qt::white, -1);
+    setDefaultPaper(Qt::white);
+    setDefaultColor(Qt::black);
+    for (const KeywordEntry& e : kw) {
+      if (e.section < 1 || e.section > 4) continue;
+      if (!sectionSet[e.section]) {
+        applyStyle(e.section, e.style, e.text, e.background, base);
+        sectionSet[e.section] = true;
+      }
+      const QString key = e.word.toUpper();
+      if (!key.isEmpty() && !words_.contains(key)) words_.insert(key, e.section);
+    }
+    int style = SqlEditor::StyleStartStopBase;
+    for (const StartStopEntry& s : ss) {
+      if (style > SqlEditor::StyleLast || s.start.isEmpty()) break;
+      applyStyle(style, s.style, s.text, s.background, base);
+      stops_.push_back({s.start.toUtf8(), s.stop.toUtf8(), s.toEndOfLine, s.caseSensitive, style});
+      ++style;
+    }
+  }
+
+  void styleText(int start, int end) override {
+    QsciScintilla* ed = editor();
+    if (!ed) return;
+    const int docEnd = ed->length();
+    // Resume from the start of a comment or literal that runs into this range.
+    if (start > 0) {
+      const int prev = int(ed->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, start - 1));
+      if (isMultiLine(prev)) {
+        while (start > 0 &&
+               int(ed->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, start - 1)) == prev)
+          --start;
+      }
+    }
+    (void)end;
+    // Styling always runs to the end of the text: a comment opened here may end anywhere.
+    end = docEnd;
+    const QByteArray text = ed->bytes(start, end);
+    const int n = text.size() > 0 && text.endsWith('\0') ? text.size() - 1 : text.size();
+    startStyling(start);
+    int i = 0;
+    while (i < n) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      if (const Stop* s = stopAt(text, i, n)) {
+        int j = i + s->start.size();
+        if (s->toEndOfLine) {
+          while (j < n && text[j] != '\n' && text[j] != '\r') ++j;
+        } else {
+          const int k = indexOf(text, s->stop, j, n, s->caseSensitive);
+          j = k < 0 ? n : k + s->stop.size();
+        }
+        setStyling(j - i, s->style);
+        i = j;
+        continue;
+      }
+      if (isWordStart(c) || (c == '%' && i + 1 < n && isWordStart(uchar(text[i + 1])))) {
+        int j = i + 1;
+        while (j < n && isWordChar(uchar(text[j]))) ++j;
+        const QString word = QString::fromUtf8(text.constData() + i, j - i).toUpper();
+        setStyling(j - i, words_.value(word, 0));
+        i = j;
+        continue;
+      }
+      int j = i + 1;
+      while (j < n && !isWordStart(uchar(text[j])) && text[j] != '%' && !startsStop(text, j, n))
+        ++j;
+      setStyling(j - i, 0);
+      i = j;
+    }
+  }
+
+private:
+  struct Stop {
+    QByteArray start, stop;
+    bool toEndOfLine;
+    bool caseSensitive;
+    int style;
+  };
+
+  static bool isWordStart(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+  }
+  static bool isWordChar(unsigned char c) {
+    return isWordStart(c) || (c >= '0' && c <= '9') || c == '$' || c == '#';
+  }
+  static bool matchAt(const QByteArray& t, int i, int n, const QByteArray& what, bool cs) {
+    if (i + what.size() > n) return false;
+    for (int k = 0; k < what.size(); ++k) {
+      char a = t[i + k], b = what[k];
+      if (!cs) {
+        if (a >= 'a' && a <= 'z') a = char(a - 32);
+        if (b >= 'a' && b <= 'z') b = char(b - 32);
+      }
+      if (a != b) return false;
+    }
+    return true;
+  }
+  static int indexOf(const QByteArray& t, const QByteArray& what, int from, int n, bool cs) {
+    for (int i = from; i + what.size() <= n; ++i)
+      if (matchAt(t, i, n, what, cs)) return i;
+    return -1;
+  }
+  const Stop* stopAt(const QByteArray& t, int i, int n) const {
+    for (const Stop& s : stops_)
+      if (matchAt(t, i, n, s.start, s.caseSensitive)) return &s;
+    return nullptr;
+  }
+  bool startsStop(const QByteArray& t, int i, int n) const { return stopAt(t, i, n) != nullptr; }
+  bool isMultiLine(int style) const {
+    for (const Stop& s : stops_)
+      if (s.style == style && !s.toEndOfLine) return true;
+    return false;
+  }
+  void applyStyle(int style, unsigned bits, const QColor& fg, const QColor& bg,
+                  const QFont& base) {
+    QFont f = base;
+    f.setBold(bits & ksBold);
+    f.setItalic(bits & ksItalic);
+    f.setUnderline(bits & ksUnderline);
+    f.setStrikeOut(bits & ksStrikeOut);
+    setFont(f, style);
+    if (bits & ksEditorColours) {
+      setColor(QColor(Qt::white), style);
+      setPaper(QColor(Qt::darkBlue), style);
+    } else {
+      setColor(fg, style);
+      setPaper(bg, style);
+    }
+  }
+
+  QHash<QString, int> words_;
+  std::vector<Stop> stops_;
+};
+
+SqlEditor::SqlEditor(QWidget* parent) : QsciScintilla(parent) {
+  setUtf8(true);
+  font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font_.setPointSize(10);
+  QsciScintilla::setFont(font_);
+  setMarginWidth(0, 0);
+  setMarginWidth(1, 0);
+  setEolMode(EolUnix);
+  connect(this, &QsciScintilla::cursorPositionChanged, this,
+          [this](int line, int index) { emit caretMoved(line, index); });
+}
+
+SqlEditor::~SqlEditor() = default;
+
+QStringList SqlEditor::lines() const {
+  return text().split(QLatin1Char('\n'));
+}
+
+void SqlEditor::setLines(const QStringList& lines) { setText(lines.join(QLatin1Char('\n'))); }
+
+int SqlEditor::caretLine() const {
+  int line = 0, index = 0;
+  getCursorPosition(&line, &index);
+  return line;
+}
+
+int SqlEditor::caretColumn() const {
+  int line = 0, index = 0;
+  getCursorPosition(&line, &index);
+  return index;
+}
+
+int SqlEditor::caretOffset() const {
+  const long pos = SendScintilla(SCI_GETCURRENTPOS);
+  return int(SendScintilla(SCI_COUNTCHARACTERS, 0ul, pos));
+}
+
+void SqlEditor::setCaret(int line, int column) { setCursorPosition(line, column); }
+
+void SqlEditor::selectFromCaret(int length) {
+  const long pos = SendScintilla(SCI_GETCURRENTPOS);
+  long to = SendScintilla(SCI_POSITIONRELATIVE, static_cast<unsigned long>(pos), long(length));
+  if (to == 0 && length > 0) to = SendScintilla(SCI_GETLENGTH);  // past the end
+  SendScintilla(SCI_SETSEL, static_cast<unsigned long>(pos), to);
+}
+
+bool SqlEditor::find(const QString& text, bool forward, bool caseSensitive) {
+  if (text.isEmpty()) return false;
+  int line = -1, index = -1;
+  if (!forward) {
+    // Searching backwards starts before the current selection.
+    int l1, i1, l2, i2;
+    getSelection(&l1, &i1, &l2, &i2);
+    if (l1 >= 0) { line = l1; index = i1; }
+  }
+  return findFirst(text, false, caseSensitive, false, false, forward, line, index, true);
+}
+
+void SqlEditor::setWordWrap(bool on) { setWrapMode(on ? WrapWord : WrapNone); }
+
+void SqlEditor::setEditorFont(const QFont& font) {
+  font_ = font;
+  QsciScintilla::setFont(font);
+  if (lexer_) applyHighlighting();
+}
+
+void SqlEditor::applyHighlighting() {
+  if (!lexer_) lexer_ = new KeywordLexer(this);
+  lexer_->configure(keywords_, startStops_, font_);
+  setLexer(lexer_);
+  recolor();
+}
+
+void SqlEditor::loadKeywords(const QStringList& lines) {
+  loadKey(lines, keywords_, startStops_);
+  applyHighlighting();
+}
+
+int SqlEditor::styleAt(int offset) {
+  SendScintilla(SCI_COLOURISE, 0ul, -1l);
+  const long pos = SendScintilla(SCI_POSITIONRELATIVE, 0ul, long(offset));
+  return int(SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(pos)));
+}
+
+namespace {
+
+class HeaderPrinter : public QsciPrinter {
+public:
+  explicit HeaderPrinter(const QString& header) : header_(header) {}
+  void formatPage(QPainter& painter, bool drawing, QRect& area, int pageNumber) override {
+    Q_UNUSED(pageNumber);
+    const QFontMetrics fm(painter.font());
+    const int h = fm.height() * 3 / 2;
+    if (drawing) {
+      painter.save();
+      painter.drawText(area.left(), area.top() + fm.ascent(), header_);
+      painter.drawLine(area.left(), area.top() + fm.height() + 2, area.right(),
+                       area.top() + fm.height() + 2);
+      painter.restore();
+    }
+    area.setTop(area.top() + h);
+  }
+
+private:
+  QString header_;
+};
+
+}  // namespace
+
+void SqlEditor::printTo(QPrinter* printer, const QString& header) {
+  if (!printer) return;
+  // QsciPrinter is a printer itself: it takes over the output settings of the one given.
+  HeaderPrinter p(header);
+  p.setOutputFormat(printer->outputFormat());
+  p.setOutputFileName(printer->outputFileName());
+  p.setPageLayout(printer->pageLayout());
+  p.setPageMargins(QMarginsF(0.75, 0.75, 0.5, 0.75), QPageLayout::Inch);
+  p.setFullPage(false);
+  p.setMagnification(-1);
+  p.printRange(this);
+}
+
+void SqlEditor::printPreview(const QString& header) {
+  HeaderPrinter p(header);
+  p.setPageMargins(QMarginsF(0.75, 0.75, 0.5, 0.75), QPageLayout::Inch);
+  QPrintPreviewDialog dialog(&p, this);
+  connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+          [this, &p](QPrinter*) { p.printRange(this); });
+  dialog.exec();
+}
+
+}  // namespace qm
