@@ -1,0 +1,251 @@
+// A scrollable, buffered result set over one query, with query by example and the editing
+// protocol, and a Qt item model over it for the grids.
+#pragma once
+
+#include "OracleQuery.h"
+
+#include <QAbstractTableModel>
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+class TOracleSession;
+class TOracleDataSet;
+class QAbstractItemView;
+
+enum TFieldType { ftUnknown, ftInteger, ftFloat, ftDateTime, ftString, ftMemo, ftBlob };
+enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsQBE };
+enum TLockingMode { lmNone, lmCheckImmediate };
+enum TRefreshOption { roAfterInsert = 1, roAfterUpdate = 2, roAllFields = 4 };
+
+// One column of the result set, bound to the current record.
+class TField {
+public:
+  TField(TOracleDataSet* ds, int index) : ds_(ds), index_(index) {}
+  int Index() const { return index_; }
+  int FieldNo() const { return index_ + 1; }
+  QString FieldName() const;
+  TFieldType DataType() const;
+  int Size() const;  // display size of a string field
+  const TOracleColumn& Column() const;
+  // The expression a query-by-example condition is written on (default: the field name).
+  QString Origin;
+
+  QVariant Value() const;
+  bool IsNull() const;
+  QString AsString() const;
+  qint64 AsInteger() const;
+  double AsFloat() const;
+  QDateTime AsDateTime() const;
+  void setValue(const QVariant& v);     // edits the current record (starts Edit if browsing)
+  void setAsString(const QString& v) { setValue(v); }
+
+private:
+  TOracleDataSet* ds_;
+  int index_;
+};
+
+class TOracleDataSet : public QObject {
+  Q_OBJECT
+public:
+  explicit TOracleDataSet(QObject* parent = nullptr);
+  ~TOracleDataSet() override;
+
+  TOracleSession* Session() const { return session_; }
+  void setSession(TOracleSession* session);
+  QStringList& SQL() { return sql_; }
+  const QStringList& SQL() const { return sql_; }
+  void setSQL(const QStringList& lines) { sql_ = lines; }
+  void setSQL(const QString& text);
+
+  // Variables, as TOracleQuery's; a change takes effect at the next Open or Refresh.
+  void DeclareVariable(const QString& name, int type);
+  void SetVariable(const QString& name, const QVariant& value);
+  QVariant GetVariable(const QString& name) const;
+  void ClearVariables();
+  void DeleteVariables();
+  TOracleQuery& Query() { return *query_; }  // the statement object underneath
+
+  int ReadBuffer = 25;
+  bool QueryAllRecords = true;
+  bool CountAllRecords = false;
+  bool ReadOnly = false;
+  TLockingMode LockingMode = lmCheckImmediate;
+  int RefreshOptions = 0;  // TRefreshOption flags
+  bool CommitOnPost = true;
+  bool CachedUpdates = false;
+  QString UpdatingTable;
+  struct {
+    bool AllowFileWildCards = true;
+    bool SaveQBEValues = true;
+  } QBEDefinition;
+
+  // Opening and moving.
+  bool Active() const { return state_ != dsInactive; }
+  void setActive(bool v) { v ? Open() : Close(); }
+  void Open();
+  void Close();
+  void CloseAll();
+  void Refresh();
+  TDataSetState State() const { return state_; }
+  void First();
+  void Next();
+  void Prior();
+  void Last();        // fetches every row
+  void MoveBy(int n);
+  bool Eof() const { return eof_; }
+  bool Bof() const { return bof_; }
+  int RecNo() const { return recNo_; }  // zero-based; -1 when empty
+  void setRecNo(int row);
+  int RecordCount() const { return rows_.size(); }
+  bool IsEmpty() const { return rows_.isEmpty(); }
+  bool AllFetched() const;
+  int FetchMore(int rows);  // fetches up to rows more; returns how many came
+  void FetchAll();
+  bool Locate(const QStringList& fields, const QVariantList& values, bool caseInsensitive = false,
+              bool partialKey = false);
+  void DisableControls();
+  void EnableControls();
+  bool ControlsDisabled() const { return disabled_ > 0; }
+
+  // Fields of the current record.
+  int FieldCount() const { return fields_.size(); }
+  TField& Fields(int index);
+  TField& FieldByName(const QString& name);  // raises "Field X does not exist"
+  TField* FindField(const QString& name);
+  // Values of any buffered row (for grids and colouring).
+  QVariant RowValue(int row, int field) const;
+  QString RowText(int row, int field) const;
+  TFieldType FieldDataType(int field) const;
+
+  int CountQueryHits();
+  void RefreshRecord();
+
+  // Editing.
+  void Edit();
+  void Insert();
+  void Append();
+  void Post();
+  void Cancel();
+  void Delete();
+  bool Modified() const { return modified_; }
+
+  // Query by example.
+  bool QBEMode() const { return state_ == dsQBE; }
+  void setQBEMode(bool on);
+  void ExecuteQBE();
+  QVariant QBEValue(int field) const;
+  void setQBEValue(int field, const QVariant& value);
+
+  int ErrorLine() const { return errorLine_; }
+  int ErrorPosition() const { return errorPosition_; }
+  // The text of the statement last opened (after query-by-example rewriting).
+  QString LastStatement() const { return lastStatement_; }
+
+  // Statement texts, exposed for tests and callers that show them.
+  struct QBEColumn {
+    QString expression;
+    int internalType = otString;  // otString for character columns
+    int fieldNo = 1;
+    QVariant value;
+  };
+  struct QBEResult {
+    QString text;
+    QVector<QPair<QString, int>> binds;  // name, type
+    QVariantList bindValues;
+  };
+  static QBEResult BuildQBEStatement(const QString& statement, const QVector<QBEColumn>& columns,
+                                     bool allowWildCards);
+  static QString CountQueryText(const QString& statement);
+  static QString UpdatingTableOf(const QString& statement);
+
+signals:
+  void AfterOpen(TOracleDataSet* sender);
+  void AfterClose(TOracleDataSet* sender);
+  void AfterScroll(TOracleDataSet* sender);
+  void StateChanged(TOracleDataSet* sender);
+  void AfterPost(TOracleDataSet* sender);
+  void AfterDelete(TOracleDataSet* sender);
+  // For the model.
+  void rowsFetched(int first, int last);
+  void rowChanged(int row);
+  void rowInserted(int row);
+  void rowRemoved(int row);
+  void reset();
+
+private:
+  friend class TField;
+  friend class TOracleDataModel;
+  friend class TOracleSession;
+  struct Row {
+    QVector<QVariant> values;
+    std::shared_ptr<QStringList> exact;  // exact NUMBER texts beyond 15 digits, when any
+  };
+  void openText(const QString& text, const QVector<QPair<QString, int>>& extra,
+                const QVariantList& extraValues);
+  void fetchRows(int max);
+  Row readRow() const;
+  void setState(TDataSetState s);
+  void requireActive() const;
+  void requireNotQBE() const;
+  void requireBrowse(const char* what);
+  QString updatingTable() const;
+  int rowidField() const;
+  QString rowidOf(int row, const char* action) const;
+  void lockCurrent();
+  Row fetchByRowid(const QString& table, const QString& rowid, bool forUpdate, bool& found);
+  void mergeRow(Row& target, const Row& fresh, const QStringList& freshNames);
+  QVariant convertFor(int field, const QVariant& v) const;
+  void scrolled();
+  void sessionGone();
+
+  TOracleSession* session_ = nullptr;
+  QStringList sql_;
+  std::unique_ptr<TOracleQuery> query_;
+  QVector<TField*> fields_;
+  QVector<TOracleColumn> columns_;
+  QVector<Row> rows_;
+  TDataSetState state_ = dsInactive;
+  int recNo_ = -1;
+  bool eof_ = true, bof_ = true;
+  bool cursorOpen_ = false;
+  int disabled_ = 0;
+  bool modified_ = false;
+  Row editBuffer_;
+  Row original_;
+  QVector<bool> changed_;
+  int insertRow_ = -1;
+  QVector<QVariant> qbeValues_;
+  int errorLine_ = 0, errorPosition_ = 0;
+  QString lastStatement_;
+  QStringList freshNames_;
+};
+
+// The grid's view of a result set: rows are fetched as the view asks (canFetchMore/fetchMore,
+// ReadBuffer rows at a time); in QBE mode it shows the one row of example values.
+class TOracleDataModel : public QAbstractTableModel {
+  Q_OBJECT
+public:
+  explicit TOracleDataModel(TOracleDataSet* dataSet, QObject* parent = nullptr);
+  TOracleDataSet* DataSet() const { return ds_; }
+  bool Editable = false;  // cells may be edited (SQL window, table data editor)
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
+  bool canFetchMore(const QModelIndex& parent) const override;
+  void fetchMore(const QModelIndex& parent) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+  // Keeps the view's current row and the result set's current record together.
+  void bindView(QAbstractItemView* view);
+
+private:
+  TOracleDataSet* ds_;
+  int shown_ = 0;  // rows the view has been told about
+};

@@ -1,0 +1,43 @@
+#include "SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+static QString& folderOverride() {
+  static QString f;
+  return f;
+}
+
+void SettingsStore::setFolder(const QString& folder) { folderOverride() = folder; }
+
+QString SettingsStore::folder() {
+  if (!folderOverride().isEmpty()) return folderOverride();
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
+QString SettingsStore::fileFor(const QString& key) {
+  QString k = key;
+  k.replace('\\', '/');
+  while (k.startsWith('/')) k.remove(0, 1);
+  if (k.isEmpty()) k = "quillmark";
+  return folder() + '/' + k.toLower() + ".ini";
+}
+
+std::unique_ptr<QSettings> SettingsStore::open(const QString& key) {
+  const QString file = fileFor(key);
+  QDir().mkpath(QFileInfo(file).absolutePath());
+  if (!QFile::exists(file)) {
+    // Create it empty and private before anything is written into it.
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly)) f.close();
+  }
+  QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  return std::make_unique<QSettings>(file, QSettings::IniFormat);
+}
+
+void SettingsStore::protect(QSettings& settings) {
+  settings.sync();
+  QFile::setPermissions(settings.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
