@@ -4,6 +4,8 @@
 
 #include <controls/Dialogs.h>
 
+#include <QGuiApplication>
+
 namespace qm {
 
 static ExceptionHandler& current() {
@@ -18,7 +20,7 @@ QString exceptionText(const std::exception& e) {
   return QString::fromUtf8(e.what());
 }
 
-static QString fullStop(const QString& message) {
+QString withFullStop(const QString& message) {
   if (!message.isEmpty() && message.back() > QChar('.')) return message + '.';
   return message;
 }
@@ -29,7 +31,9 @@ void reportException(QWidget* parent, const std::exception& e) {
     current()(parent, text);
     return;
   }
-  Dialogs::message(parent, fullStop(text), "Quillmark", QMessageBox::Critical);
+  QString title = QGuiApplication::applicationDisplayName();
+  if (title.isEmpty()) title = QStringLiteral("Quillmark");
+  Dialogs::message(parent, withFullStop(text), title, QMessageBox::Critical);
 }
 
 bool guarded(QWidget* parent, const std::function<void()>& f) {
