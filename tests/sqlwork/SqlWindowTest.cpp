@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTabWidget>
+#include <QComboBox>
 #include <QTest>
 #include <QToolButton>
 
