@@ -242,6 +242,7 @@ void TOracleDataSet::openText(const QString& text, const QVector<QPair<QString, 
   for (int i = 0; same && i < cols.size(); ++i) same = cols[i].name == columns_[i].name;
   columns_ = cols;
   if (!same) {
+    qbeValues_.clear();  // example values belong to the old columns
     qDeleteAll(fields_);
     fields_.clear();
     for (int i = 0; i < columns_.size(); ++i) fields_.append(new TField(this, i));

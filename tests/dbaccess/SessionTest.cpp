@@ -86,8 +86,13 @@ TEST_F(SimTest, CheckConnectionRules) {
   EXPECT_EQ(s->CheckConnection(false), ConnectionLost);
   EXPECT_FALSE(s->Connected());
   setFault("");
+  s->LogOn();
+  setFault("error:3113");  // one failing statement: the reconnect works
   EXPECT_EQ(s->CheckConnection(true), ConnectionReestablished);
   EXPECT_TRUE(s->Connected());
+  setFault("server-gone");  // the reconnect fails as well
+  EXPECT_EQ(s->CheckConnection(true), ConnectionLost);
+  EXPECT_FALSE(s->Connected());
 }
 
 TEST_F(SimTest, InTransactionFollowsUncommittedWork) {
