@@ -552,7 +552,8 @@ bool TOracleDataSet::Locate(const QStringList& fields, const QVariantList& value
 
 QString TOracleDataSet::CountQueryText(const QString& statement) {
   QString t = rtrim(statement);
-  if (t.endsWith(';') || t.endsWith('/')) t = rtrim(t.left(t.size() - 1));
+  // A final terminator goes; the "/" that closes a comment stays.
+  if (t.endsWith(';') || (t.endsWith('/') && !t.endsWith("*/"))) t = rtrim(t.left(t.size() - 1));
   // The ")" on a line of its own, so that a final "--" comment cannot swallow it.
   return "select count(*) from (" + t + "\r\n)";
 }

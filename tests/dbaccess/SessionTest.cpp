@@ -76,6 +76,7 @@ TEST_F(SimTest, ExpiredPasswordIsChangedWithoutASession) {
 }
 
 TEST_F(SimTest, CheckConnectionRules) {
+  auto keep = logon("system", "manager");  // holds the database open while faults come and go
   auto s = logon("scott", "tiger");
   EXPECT_EQ(s->CheckConnection(false), ConnectionOk);
   setFault("error:1000");
