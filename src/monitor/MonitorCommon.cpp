@@ -1,5 +1,8 @@
 #include "MonitorCommon.h"
 
+#include <QToolBar>
+#include <QToolButton>
+
 #include "MonitorText.h"
 #include "controls/Dialogs.h"
 #include "dbaccess/OracleDataSet.h"
@@ -38,6 +41,16 @@ QString currentText(TOracleDataSet* ds, const QString& field) {
 qint64 currentInteger(TOracleDataSet* ds, const QString& field) {
   if (!ds || !ds->Active() || ds->IsEmpty()) return 0;
   return ds->FieldByName(field).AsInteger();
+}
+
+QToolButton* toolButton(QToolBar* bar, const char* name, const QString& caption) {
+  auto* b = new QToolButton(bar);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setText(caption);
+  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  b->setAutoRaise(true);
+  bar->addWidget(b);
+  return b;
 }
 
 bool KillSession(QWidget* parent, const QString& title, const QString& sid, const QString& serial) {

@@ -6,6 +6,8 @@
 #include <QStringList>
 
 class QObject;
+class QToolBar;
+class QToolButton;
 class QWidget;
 class TOracleDataSet;
 class TOracleSession;
@@ -28,6 +30,9 @@ TOracleDataSet* makeDataSet(QObject* owner, const char* name, const QStringList&
 // windows then bind empty values, as a click on an empty list does).
 QString currentText(TOracleDataSet* ds, const QString& field);
 qint64 currentInteger(TOracleDataSet* ds, const QString& field);
+
+// A flat text button named NAME at the end of BAR.
+QToolButton* toolButton(QToolBar* bar, const char* name, const QString& caption);
 
 // Asks "Kill Session?" under TITLE (Yes/No); on Yes runs the kill statement through the shared
 // statement object and closes it. Returns true when the statement ran. Errors propagate.

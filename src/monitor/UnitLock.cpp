@@ -23,18 +23,6 @@ const QStringList TFrmLock::SqlLock = {
     "t3.MACHINE, t3.PROGRAM, t3.SID, t3.SERIAL# from V$LOCKED_OBJECT t2, v$session t3, sys.obj$ t1 "
     "where t2.object_id = t1.obj# and t2.session_id = t3.SID order by t2.oracle_username,   t1.name"};
 
-namespace {
-QToolButton* toolButton(QToolBar* bar, const char* name, const QString& caption) {
-  auto* b = new QToolButton(bar);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setText(caption);
-  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  b->setAutoRaise(true);
-  bar->addWidget(b);
-  return b;
-}
-}  // namespace
-
 TFrmLock::TFrmLock(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FrmLock"));
   setWindowTitle(QStringLiteral("Lock Manager"));

@@ -32,16 +32,6 @@ const QStringList TFrmSessaoDetalhe::SqlTrace = {
 
 namespace {
 
-QToolButton* toolButton(QToolBar* bar, const char* name, const QString& caption) {
-  auto* b = new QToolButton(bar);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setText(caption);
-  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  b->setAutoRaise(true);
-  bar->addWidget(b);
-  return b;
-}
-
 QLineEdit* field(QWidget* parent, const char* name) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(QString::fromLatin1(name));

@@ -27,18 +27,6 @@ const QStringList TFrmSession::SqlSession = {
     "prev_sql_addr, prev_hash_value FROM    V$SESSION where username is not null ORDER BY    USERNAME"};
 const QStringList TFrmSession::SqlLicense = {"SELECT * FROM V$LICENSE"};
 
-namespace {
-QToolButton* toolButton(QToolBar* bar, const char* name, const QString& caption) {
-  auto* b = new QToolButton(bar);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setText(caption);
-  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  b->setAutoRaise(true);
-  bar->addWidget(b);
-  return b;
-}
-}  // namespace
-
 TFrmSession::TFrmSession(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FrmSession"));
   setWindowTitle(QStringLiteral("Session Manager"));
