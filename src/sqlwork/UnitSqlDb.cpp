@@ -441,7 +441,13 @@ void TFrmSqlDb::setBusy(bool busy) {
   for (QToolButton* b : ToolBar->findChildren<QToolButton*>()) b->setEnabled(!busy);
   PageControl->setEnabled(!busy);
   PanelResult->setEnabled(!busy);
-  if (!busy) BtnPrint->setEnabled(false);
+  if (!busy) {
+    BtnPrint->setEnabled(false);
+    // What needed a connection at creation stays as creation left it.
+    for (QWidget* w : {static_cast<QWidget*>(ExecBtn), static_cast<QWidget*>(BtnClear),
+                       static_cast<QWidget*>(BtnPlan)})
+      w->setEnabled(connectedAtCreation_);
+  }
 }
 
 void TFrmSqlDb::positionError(int line, int position, bool select) {
