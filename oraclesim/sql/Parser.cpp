@@ -440,6 +440,8 @@ ExprPtr Parser::parenthesized() {
   }
   expectOp(")", 907);
   first->parenthesized = true;
+  first->offset = off;
+  first->end = prevEnd();
   return first;
 }
 
@@ -587,6 +589,15 @@ ExprPtr Parser::primary() {
       auto e = node(Expr::Kind::Bind, off);
       e->text = t.text;
       next();
+      if (op(".") && isAnyIdent(peek())) {  // :new.col in a trigger body
+        e->kind = Expr::Kind::Name;
+        e->parts.push_back(":" + e->text);
+        e->text.clear();
+        next();
+        e->parts.push_back(cur().text);
+        next();
+        return finish(std::move(e));
+      }
       if (cur().kind == Tok::Bind && cur().offset == prevEnd()) {  // :value:indicator
         e->parts.push_back(cur().text);
         next();
@@ -756,6 +767,8 @@ std::unique_ptr<SelectCore> Parser::selectCore() {
         item.expr = finish(std::move(e));
       } else {
         item.expr = expr();
+        item.text = sql_.substr(static_cast<size_t>(item.expr->offset),
+                                static_cast<size_t>(item.expr->end - item.expr->offset));
         std::string a = alias();
         if (!a.empty()) {
           item.alias = a;
