@@ -1035,7 +1035,7 @@ extern "C" sword OCIErrorGet(void* hndlp, ub4 recordno, OraText* sqlstate, sb4* 
   const ErrorRecord& r = records[recordno - 1];
   if (errcodep) *errcodep = r.code;
   if (!bufp || bufsiz == 0) return OCI_ERROR;
-  std::string text = r.text + "\n";
+  const std::string& text = r.text;
   if (text.size() + 1 > bufsiz) {
     std::memcpy(bufp, text.data(), bufsiz - 1);
     bufp[bufsiz - 1] = '\0';

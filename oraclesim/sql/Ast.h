@@ -85,6 +85,7 @@ struct SelectItem {
   ExprPtr expr;        // Kind::Star for * and t.*
   std::string alias;   // empty when none; upper-cased unless quoted
   bool hasAlias = false;
+  std::string text;    // the expression as written (what describe names it after)
 };
 
 struct TableRef {

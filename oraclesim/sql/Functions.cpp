@@ -1,10 +1,1506 @@
+// Oracle's built-in functions as SQLite functions, Oracle's date and number formats, and the
+// value encoding shared with the engine (Catalog.h).
 #include "sql/Functions.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "sql/Parser.h"
+
 namespace osim::sql {
 
-void registerFunctions(sqlite3*, FunctionHost*) {}
-OraError sqliteError(sqlite3* db) { return OraError(600, sqlite3_errmsg(db)); }
+namespace {
+
+const char* kMonths[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                         "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+const char* kDays[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY",
+                       "SATURDAY"};
+
+std::string upper(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+std::string lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+[[noreturn]] void ora(int code, const std::vector<std::string>& args = {}) {
+  throw OraError(code, oraMessage(code, args));
+}
+
+// Days from the civil date to the julian day number at noon.
+int64_t civilToJdn(int64_t y, int64_t m, int64_t d) {
+  int64_t a = (14 - m) / 12;
+  int64_t yy = y + 4800 - a;
+  int64_t mm = m + 12 * a - 3;
+  return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+}
+void jdnToCivil(int64_t jdn, int& y, int& m, int& d) {
+  int64_t a = jdn + 32044;
+  int64_t b = (4 * a + 3) / 146097;
+  int64_t c = a - 146097 * b / 4;
+  int64_t dd = (4 * c + 3) / 1461;
+  int64_t e = c - 1461 * dd / 4;
+  int64_t mm = (5 * e + 2) / 153;
+  d = static_cast<int>(e - (153 * mm + 2) / 5 + 1);
+  m = static_cast<int>(mm + 3 - 12 * (mm / 10));
+  y = static_cast<int>(100 * b + dd - 4800 + mm / 10);
+}
+bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+int daysIn(int y, int m) {
+  static const int n[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && leap(y) ? 29 : n[m - 1];
+}
+int weekday(const OraDate& d) {  // 0 = Sunday
+  return static_cast<int>((civilToJdn(d.year, d.month, d.day) + 1) % 7);
+}
+
+OraDate now() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  OraDate d;
+  d.year = tm.tm_year + 1900;
+  d.month = tm.tm_mon + 1;
+  d.day = tm.tm_mday;
+  d.hour = tm.tm_hour;
+  d.minute = tm.tm_min;
+  d.second = tm.tm_sec;
+  return d;
+}
+
+// ---- numbers ---------------------------------------------------------------------------------
+
+bool parseNumber(const std::string& in, double& out, bool& integral, int64_t& iv) {
+  size_t b = 0, e = in.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(in[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(in[e - 1]))) --e;
+  if (b == e) return false;
+  std::string s = in.substr(b, e - b);
+  size_t i = 0;
+  if (s[i] == '+' || s[i] == '-') ++i;
+  bool digits = false, dot = false, exp = false;
+  for (; i < s.size(); ++i) {
+    char c = s[i];
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      digits = true;
+    } else if (c == '.' && !dot && !exp) {
+      dot = true;
+    } else if ((c == 'e' || c == 'E') && digits && !exp) {
+      exp = true;
+      if (i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-')) ++i;
+      if (i + 1 >= s.size()) return false;
+    } else {
+      return false;
+    }
+  }
+  if (!digits) return false;
+  out = std::strtod(s.c_str(), nullptr);
+  integral = !dot && !exp && s.size() < 19;
+  if (integral) iv = std::strtoll(s.c_str(), nullptr, 10);
+  return true;
+}
+
+struct Num {
+  bool isNull = true;
+  bool isInt = false;
+  int64_t i = 0;
+  double d = 0;
+  double value() const { return isInt ? static_cast<double>(i) : d; }
+};
+
+Num numArg(sqlite3_value* v) {
+  Num n;
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+      return n;
+    case SQLITE_INTEGER:
+      n.isNull = false;
+      n.isInt = true;
+      n.i = sqlite3_value_int64(v);
+      return n;
+    case SQLITE_FLOAT:
+      n.isNull = false;
+      n.d = sqlite3_value_double(v);
+      return n;
+    default: {
+      std::string s(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                    static_cast<size_t>(sqlite3_value_bytes(v)));
+      if (s.empty()) return n;
+      bool integral = false;
+      if (!parseNumber(s, n.d, integral, n.i)) ora(1722);
+      n.isNull = false;
+      n.isInt = integral;
+      return n;
+    }
+  }
+}
+
+void resultNumber(sqlite3_context* ctx, double v) {
+  if (std::isnan(v) || std::isinf(v)) ora(1426);
+  if (std::floor(v) == v && std::fabs(v) < 9.2e18) sqlite3_result_int64(ctx, static_cast<int64_t>(v));
+  else sqlite3_result_double(ctx, v);
+}
+
+std::string textArg(sqlite3_value* v);
+
+double roundTo(double v, int places, bool truncate) {
+  double p = std::pow(10.0, places);
+  double s = v * p;
+  // cancel binary noise so 1.005 rounds like the decimal it was written as
+  if (std::fabs(s) < 1e12) s = std::round(s * 1e6) / 1e6;
+  double r = truncate ? std::trunc(s) : (s < 0 ? -std::floor(-s + 0.5) : std::floor(s + 0.5));
+  return r / p;
+}
+
+// ---- text of values ----------------------------------------------------------------------
+
+std::string textArg(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+      return std::string();
+    case SQLITE_INTEGER:
+      return numberText(static_cast<int64_t>(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+      return numberText(sqlite3_value_double(v));
+    default:
+      return std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                         static_cast<size_t>(sqlite3_value_bytes(v)));
+  }
+}
+
+void resultText(sqlite3_context* ctx, const std::string& s) {
+  if (s.empty()) sqlite3_result_null(ctx);  // '' is NULL
+  else sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+
+bool anyNull(int argc, sqlite3_value** argv) {
+  for (int i = 0; i < argc; ++i)
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return true;
+  return false;
+}
+
+// ---- date formats ------------------------------------------------------------------------
+
+struct FmtToken {
+  enum Kind { Literal, Element } kind = Literal;
+  std::string text;  // literal text, or the element upper-cased
+  int caseMode = 0;  // 0 upper, 1 capitalised, 2 lower (from how the element was written)
+  bool fm = false;   // fill mode in effect
+};
+
+std::vector<FmtToken> tokenizeDateFormat(const std::string& fmt) {
+  static const char* elements[] = {"SYYYY", "YYYY", "RRRR", "YEAR", "SSSSS", "MONTH", "HH24",
+                                   "HH12", "A.M.", "P.M.", "YYY", "MON", "DDD", "DAY", "YY",
+                                   "RR", "MM", "DD", "DY", "HH", "MI", "SS", "AM", "PM", "CC",
+                                   "WW", "IW", "Y", "D", "J", "Q", "W"};
+  std::vector<FmtToken> out;
+  bool fm = false;
+  size_t i = 0;
+  while (i < fmt.size()) {
+    char c = fmt[i];
+    if (c == '"') {
+      size_t e = fmt.find('"', i + 1);
+      if (e == std::string::npos) ora(1821);
+      out.push_back({FmtToken::Literal, fmt.substr(i + 1, e - i - 1), 0, fm});
+      i = e + 1;
+      continue;
+    }
+    std::string rest = upper(fmt.substr(i, 5));
+    if (rest.compare(0, 2, "FM") == 0) {
+      fm = !fm;
+      i += 2;
+      continue;
+    }
+    if (std::isalpha(static_cast<unsigned char>(c))) {
+      bool found = false;
+      for (const char* el : elements) {
+        size_t n = std::strlen(el);
+        if (upper(fmt.substr(i, n)) == el) {
+          FmtToken t{FmtToken::Element, el, 0, fm};
+          if (n > 1 && std::islower(static_cast<unsigned char>(fmt[i + 1])))
+            t.caseMode = std::islower(static_cast<unsigned char>(fmt[i])) ? 2 : 1;
+          else if (std::islower(static_cast<unsigned char>(fmt[i])))
+            t.caseMode = 2;
+          out.push_back(t);
+          i += n;
+          found = true;
+          // TH / SP suffixes are accepted and ignored
+          std::string sfx = upper(fmt.substr(i, 2));
+          if (sfx == "TH" || sfx == "SP") i += 2;
+          break;
+        }
+      }
+      if (!found) ora(1821);
+      continue;
+    }
+    out.push_back({FmtToken::Literal, std::string(1, c), 0, fm});
+    ++i;
+  }
+  return out;
+}
+
+std::string applyCase(const std::string& s, int mode) {
+  if (mode == 0) return upper(s);
+  std::string r = lower(s);
+  if (mode == 1 && !r.empty()) r[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(r[0])));
+  return r;
+}
+
+std::string pad(int v, int width, bool fm) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, fm ? "%d" : "%0*d", width, v);
+  if (fm) std::snprintf(buf, sizeof buf, "%d", v);
+  return buf;
+}
+
+
+OraDate addMonths(const OraDate& d, int64_t months) {
+  OraDate r = d;
+  int64_t total = static_cast<int64_t>(d.year) * 12 + (d.month - 1) + months;
+  r.year = static_cast<int>(total >= 0 ? total / 12 : -((-total + 11) / 12));
+  r.month = static_cast<int>(total - static_cast<int64_t>(r.year) * 12) + 1;
+  int last = daysIn(r.year, r.month);
+  if (d.day == daysIn(d.year, d.month) || d.day > last) r.day = last;
+  return r;
+}
+
+// ---- number formats ----------------------------------------------------------------------
+
+std::string formatNumber(double v, const std::string& fmtIn) {
+  std::string fmt = upper(fmtIn);
+  bool fm = false;
+  if (fmt.compare(0, 2, "FM") == 0) {
+    fm = true;
+    fmt = fmt.substr(2);
+  }
+  bool dollar = false, minusRight = false, signLeft = false, pr = false, blankZero = false;
+  bool eeee = false;
+  if (fmt.find('$') != std::string::npos) {
+    dollar = true;
+    fmt.erase(std::remove(fmt.begin(), fmt.end(), '$'), fmt.end());
+  }
+  if (fmt.size() >= 2 && fmt.compare(fmt.size() - 2, 2, "MI") == 0) {
+    minusRight = true;
+    fmt.resize(fmt.size() - 2);
+  }
+  if (fmt.size() >= 2 && fmt.compare(fmt.size() - 2, 2, "PR") == 0) {
+    pr = true;
+    fmt.resize(fmt.size() - 2);
+  }
+  if (!fmt.empty() && fmt[0] == 'S') {
+    signLeft = true;
+    fmt = fmt.substr(1);
+  }
+  if (!fmt.empty() && fmt[0] == 'B') {
+    blankZero = true;
+    fmt = fmt.substr(1);
+  }
+  if (fmt.size() >= 4 && fmt.compare(fmt.size() - 4, 4, "EEEE") == 0) {
+    eeee = true;
+    fmt.resize(fmt.size() - 4);
+  }
+  if (fmt == "X" || (fmt.find_first_not_of("X0") == std::string::npos && fmt.find('X') != std::string::npos)) {
+    if (v < 0) return std::string(fmt.size() + 1, '#');
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(std::llround(v)));
+    std::string h = buf;
+    if (h.size() > fmt.size()) return std::string(fmt.size() + 1, '#');
+    bool zeros = fmt[0] == '0';
+    std::string padded = std::string(fmt.size() - h.size(), zeros ? '0' : ' ') + h;
+    return fm ? h : " " + padded;
+  }
+  size_t dot = fmt.find_first_of(".D");
+  std::string intPart = dot == std::string::npos ? fmt : fmt.substr(0, dot);
+  std::string fracPart = dot == std::string::npos ? "" : fmt.substr(dot + 1);
+  for (char c : intPart + fracPart)
+    if (c != '9' && c != '0' && c != ',' && c != 'G') ora(1481);
+  int fracDigits = static_cast<int>(fracPart.size());
+  bool neg = v < 0;
+  double a = std::fabs(v);
+  if (eeee) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*E", fracDigits, a);
+    std::string s = buf;
+    // Oracle writes two exponent digits: 1.2E+03
+    return (fm ? "" : " ") + std::string(neg ? "-" : "") + s;
+  }
+  double r = roundTo(a, fracDigits, false);
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%.*f", fracDigits, r);
+  std::string digits = buf;
+  std::string ip = digits.substr(0, digits.find('.'));
+  std::string fp = fracDigits ? digits.substr(digits.find('.') + 1) : "";
+  int intSlots = 0;
+  for (char c : intPart)
+    if (c == '9' || c == '0') ++intSlots;
+  if (ip == "0") {
+    // a leading zero shows only where the format has a 0
+    bool zero = intPart.find('0') != std::string::npos;
+    ip = zero ? "0" : (intSlots == 0 || fracDigits > 0 ? "" : "0");
+  }
+  if (static_cast<int>(ip.size()) > intSlots) return std::string(fmt.size() + 1 + (dollar ? 1 : 0), '#');
+  if (blankZero && r == 0) return std::string(fmt.size() + 1, ' ');
+  // lay the integer digits into the format from the right
+  std::string out;
+  int di = static_cast<int>(ip.size()) - 1;
+  size_t firstZero = intPart.find('0');
+  for (int k = static_cast<int>(intPart.size()) - 1; k >= 0; --k) {
+    char f = intPart[static_cast<size_t>(k)];
+    if (f == ',' || f == 'G') {
+      if (di >= 0 || (firstZero != std::string::npos && static_cast<size_t>(k) > firstZero))
+        out.insert(out.begin(), ',');
+      else
+        out.insert(out.begin(), ' ');
+      continue;
+    }
+    if (di >= 0) {
+      out.insert(out.begin(), ip[static_cast<size_t>(di--)]);
+    } else if (firstZero != std::string::npos && static_cast<size_t>(k) >= firstZero) {
+      out.insert(out.begin(), '0');
+    } else {
+      out.insert(out.begin(), ' ');
+    }
+  }
+  if (dot != std::string::npos) out += "." + fp;
+  // sign and currency sit just before the first digit
+  size_t firstNonBlank = out.find_first_not_of(' ');
+  if (firstNonBlank == std::string::npos) firstNonBlank = out.size();
+  std::string lead = out.substr(0, firstNonBlank), body = out.substr(firstNonBlank);
+  if (dollar) body = "$" + body;
+  if (signLeft) body = std::string(neg ? "-" : "+") + body;
+  else if (!minusRight && !pr) body = std::string(neg ? "-" : (fm ? "" : " ")) + body;
+  if (minusRight) body += neg ? "-" : (fm ? "" : " ");
+  if (pr) body = neg ? "<" + body + ">" : (fm ? body : " " + body + " ");
+  std::string res = lead + body;
+  if (fm) {
+    size_t b = res.find_first_not_of(' ');
+    res = b == std::string::npos ? "" : res.substr(b);
+  }
+  return res;
+}
+
+// ---- host access -------------------------------------------------------------------------
+
+FunctionHost* host(sqlite3_context* ctx) {
+  return static_cast<FunctionHost*>(sqlite3_user_data(ctx));
+}
+std::string sessionDateFormat(sqlite3_context* ctx) {
+  FunctionHost* h = host(ctx);
+  return h ? h->context().dateFormat : std::string("DD-MON-YY");
+}
+
+using Fn = void (*)(sqlite3_context*, int, sqlite3_value**);
+
+// Runs F and turns an OraError into an SQLite error whose text starts with the ORA- message.
+template <void (*F)(sqlite3_context*, int, sqlite3_value**)>
+void guarded(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  try {
+    F(ctx, argc, argv);
+  } catch (const OraError& e) {
+    sqlite3_result_error(ctx, e.what(), -1);
+  } catch (const std::exception& e) {
+    std::string m = oraMessage(600, {e.what()});
+    sqlite3_result_error(ctx, m.c_str(), -1);
+  }
+}
+
+double dateArg(sqlite3_context* ctx, sqlite3_value* v) {
+  int t = sqlite3_value_type(v);
+  if (t == SQLITE_FLOAT || t == SQLITE_INTEGER) return sqlite3_value_double(v);
+  return dateToJulian(parseDate(textArg(v), sessionDateFormat(ctx)));
+}
+
+// ---- the functions -----------------------------------------------------------------------
+
+void fNum(sqlite3_context* ctx, int, sqlite3_value** a) {
+  Num n = numArg(a[0]);
+  if (n.isNull) sqlite3_result_null(ctx);
+  else if (n.isInt) sqlite3_result_int64(ctx, n.i);
+  else sqlite3_result_double(ctx, n.d);
+}
+void fNtext(sqlite3_context* ctx, int, sqlite3_value** a) { resultText(ctx, textArg(a[0])); }
+void fDtext(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  if (sqlite3_value_type(a[0]) == SQLITE_TEXT) return resultText(ctx, textArg(a[0]));
+  resultText(ctx, formatDate(julianToDate(sqlite3_value_double(a[0])), sessionDateFormat(ctx)));
+}
+void fConcat(sqlite3_context* ctx, int argc, sqlite3_value** a) {
+  std::string s;
+  for (int i = 0; i < argc; ++i) s += textArg(a[i]);
+  resultText(ctx, s);
+}
+void fDiv(sqlite3_context* ctx, int, sqlite3_value** a) {
+  Num x = numArg(a[0]), y = numArg(a[1]);
+  if (x.isNull || y.isNull) return sqlite3_result_null(ctx);
+  if (y.value() == 0) ora(1476);
+  if (x.isInt && y.isInt && x.i % y.i == 0) return sqlite3_result_int64(ctx, x.i / y.i);
+  sqlite3_result_double(ctx, x.value() / y.value());
+}
+void fDateAdd(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (anyNull(2, a)) return sqlite3_result_null(ctx);
+  double d = dateArg(ctx, a[0]);
+  Num n = numArg(a[1]);
+  sqlite3_result_double(ctx, dateToJulian(julianToDate(d + n.value())));
+}
+void fToDate(sqlite3_context* ctx, int argc, sqlite3_value** a) {
+  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  std::string fmt = argc > 1 && sqlite3_value_type(a[1]) != SQLITE_NULL ? textArg(a[1])
+                                                                        : sessionDateFormat(ctx);
+  sqlite3_result_double(ctx, dateToJulian(parseDate(textArg(a[0]), fmt)));
+}
+void fToCharDate(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  std::string fmt = sqlite3_value_type(a[1]) != SQLITE_NULL ? textArg(a[1]) : sessionDateFormat(ctx);
+  resultText(ctx, formatDate(julianToDate(dateArg(ctx, a[0])), fmt));
+}
+void fToCharNum(sqlite3_context* ctx, int, sqlite3_value** a) {
+  Num n = numArg(a[0]);
+  if (n.isNull) return sqlite3_result_null(ctx);
+  if (sqlite3_value_type(a[1]) == SQLITE_NULL)
+    return resultText(ctx, n.isInt ? numberText(n.i) : numberText(n.d));
+  resultText(ctx, formatNumber(n.value(), textArg(a[1])));
+}
+void fToNumber(sqlite3_context* ctx, int argc, sqlite3_value** a) {
+  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  std::string s = textArg(a[0]);
+  if (argc > 1) {
+    // a format only says where group separators and currency may appear
+    std::string f = upper(textArg(a[1]));
+    if (f.find('X') != std::string::npos) {
+      sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(std::strtoull(s.c_str(), nullptr, 16)));
+      return;
+    }
+    s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == ',' || c == '$'; }),
+            s.end());
+    if (!s.empty() && s.back() == '-') s = "-" + s.substr(0, s.size() - 1);
+  }
+  Value v = textToNumber(s);
+  if (v.kind == Value::Kind::Integer) sqlite3_result_int64(ctx, v.i);
+  else sqlite3_result_double(ctx, v.d);
+}
+void fRound(sqlite3_context* ctx, int, sqlite3_value** a) {
+  Num n = numArg(a[0]), p = numArg(a[1]);
+  if (n.isNull || p.isNull) return sqlite3_result_null(ctx);
+  int places = static_cast<int>(std::trunc(p.value()));
+  if (n.isInt && places >= 0) return sqlite3_result_int64(ctx, n.i);
+  resultNumber(ctx, roundTo(n.value(), places, false));
+}
+void fTrunc(sqlite3_context* ctx, int, sqlite3_value** a) {
+  Num n = numArg(a[0]), p = numArg(a[1]);
+  if (n.isNull || p.isNull) return sqlite3_result_null(ctx);
+  int places = static_cast<int>(std::trunc(p.value()));
+  if (n.isInt && places >= 0) return sqlite3_result_int64(ctx, n.i);
+  resultNumber(ctx, roundTo(n.value(), places, true));
+}
+OraDate truncDate(OraDate d, const std::string& fmtIn, bool round) {
+  std::string f = upper(fmtIn.empty() ? "DD" : fmtIn);
+  OraDate r = d;
+  r.hour = r.minute = r.second = 0;
+  if (f == "DD" || f == "DDD" || f == "J") {
+    if (round && d.hour >= 12) r = julianToDate(dateToJulian(r) + 1);
+  } else if (f == "MM" || f == "MON" || f == "MONTH" || f == "RM") {
+    r.day = 1;
+    if (round && d.day >= 16) r = addMonths(r, 1);
+  } else if (f == "YYYY" || f == "YEAR" || f == "YYY" || f == "YY" || f == "Y" || f == "SYYYY" ||
+             f == "RRRR" || f == "RR" || f == "SYEAR") {
+    r.day = 1;
+    r.month = 1;
+    if (round && d.month >= 7) r.year += 1;
+  } else if (f == "Q") {
+    r.day = 1;
+    r.month = (d.month - 1) / 3 * 3 + 1;
+    if (round && (d.month - r.month > 1 || (d.month - r.month == 1 && d.day >= 16))) r = addMonths(r, 3);
+  } else if (f == "HH" || f == "HH12" || f == "HH24") {
+    r.hour = d.hour;
+    if (round && d.minute >= 30) r = julianToDate(dateToJulian(r) + 1.0 / 24);
+  } else if (f == "MI") {
+    r.hour = d.hour;
+    r.minute = d.minute;
+    if (round && d.second >= 30) r = julianToDate(dateToJulian(r) + 1.0 / 1440);
+  } else if (f == "D" || f == "DY" || f == "DAY") {
+    int wd = weekday(d);
+    double start = dateToJulian(r) - wd;
+    if (round && (wd > 3 || (wd == 3 && d.hour >= 12))) start += 7;
+    r = julianToDate(start);
+  } else {
+    ora(1821);
+  }
+  return r;
+}
+void fTruncDate(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  std::string f = sqlite3_value_type(a[1]) == SQLITE_NULL ? "" : textArg(a[1]);
+  sqlite3_result_double(ctx, dateToJulian(truncDate(julianToDate(dateArg(ctx, a[0])), f, false)));
+}
+void fRoundDate(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  std::string f = sqlite3_value_type(a[1]) == SQLITE_NULL ? "" : textArg(a[1]);
+  sqlite3_result_double(ctx, dateToJulian(truncDate(julianToDate(dateArg(ctx, a[0])), f, true)));
+}
+
+// Oracle positions count from 1; 0 counts as 1, negative from the end.
+void fSubstr(sqlite3_context* ctx, int argc, sqlite3_value** a) {
+  if (anyNull(argc, a)) return sqlite3_result_null(ctx);
+  std::string s = textArg(a[0]);
+  int64_t n = static_cast<int64_t>(s.size());
+  int64_t pos = static_cast<int64_t>(std::trunc(numArg(a[1]).value()));
+  if (pos == 0) pos = 1;
+  if (pos < 0) pos = n + pos + 1;
+  if (pos < 1 || pos > n) return sqlite3_result_null(ctx);
+  int64_t len = n - pos + 1;
+  if (argc > 2) {
+    double l = numArg(a[2]).value();
+    if (l < 1) return sqlite3_result_null(ctx);
+    len = std::min<int64_t>(len, static_cast<int64_t>(std::trunc(l)));
+  }
+  resultText(ctx, s.substr(static_cast<size_t>(pos - 1), static_cast<size_t>(len)));
+}
+void fInstr(sqlite3_context* ctx, int argc, sqlite3_value** a) {
+  if (anyNull(argc, a)) return sqlite3_result_null(ctx);
+  std::string s = textArg(a[0]), sub = textArg(a[1]);
+  int64_t pos = argc > 2 ? static_cast<int64_t>(std::trunc(numArg(a[2]).value())) : 1;
+  int64_t occ = argc > 3 ? static_cast<int64_t>(std::trunc(numArg(a[3]).value())) : 1;
+  if (pos == 0 || occ < 1) {
+    if (occ < 1) ora(1428, {std::to_string(occ)});
+    return sqlite3_result_int64(ctx, 0);
+  }
+  int64_t n = static_cast<int64_t>(s.size());
+  if (pos > 0) {
+    size_t from = static_cast<size_t>(pos - 1);
+    for (;;) {
+      if (from > s.size()) return sqlite3_result_int64(ctx, 0);
+      size_t f = s.find(sub, from);
+      if (f == std::string::npos) return sqlite3_result_int64(ctx, 0);
+      if (--occ == 0) return sqlite3_result_int64(ctx, static_cast<int64_t>(f) + 1);
+      from = f + 1;
+    }
+  }
+  int64_t from = n + pos;  // index where the last match may start
+  for (;;) {
+    if (from < 0) return sqlite3_result_int64(ctx, 0);
+    size_t f = s.rfind(sub, static_cast<size_t>(from));
+    if (f == std::string::npos) return sqlite3_result_int64(ctx, 0);
+    if (--occ == 0) return sqlite3_result_int64(ctx, static_cast<int64_t>(f) + 1);
+    from = static_cast<int64_t>(f) - 1;
+  }
+}
+void fLength(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  std::string s = textArg(a[0]);
+  if (s.empty()) return sqlite3_result_null(ctx);
+  sqlite3_result_int64(ctx, static_cast<int64_t>(s.size()));
+}
+void padImpl(sqlite3_context* ctx, int argc, sqlite3_value** a, bool left) {
+  if (anyNull(argc, a)) return sqlite3_result_null(ctx);
+  std::string s = textArg(a[0]);
+  double nd = numArg(a[1]).value();
+  if (nd < 1) return sqlite3_result_null(ctx);
+  size_t n = static_cast<size_t>(nd);
+  std::string p = argc > 2 ? textArg(a[2]) : " ";
+  if (p.empty()) return sqlite3_result_null(ctx);
+  if (s.size() >= n) return resultText(ctx, s.substr(0, n));
+  std::string fill;
+  while (fill.size() < n - s.size()) fill += p;
+  fill.resize(n - s.size());
+  resultText(ctx, left ? fill + s : s + fill);
+}
+void fLpad(sqlite3_context* ctx, int argc, sqlite3_value** a) { padImpl(ctx, argc, a, true); }
+void fRpad(sqlite3_context* ctx, int argc, sqlite3_value** a) { padImpl(ctx, argc, a, false); }
+void trimImpl(sqlite3_context* ctx, int argc, sqlite3_value** a, bool l, bool r) {
+  if (anyNull(argc, a)) return sqlite3_result_null(ctx);
+  std::string s = textArg(a[0]);
+  std::string set = argc > 1 ? textArg(a[1]) : " ";
+  size_t b = 0, e = s.size();
+  if (l) while (b < e && set.find(s[b]) != std::string::npos) ++b;
+  if (r) while (e > b && set.find(s[e - 1]) != std::string::npos) --e;
+  resultText(ctx, s.substr(b, e - b));
+}
+void fLtrim(sqlite3_context* ctx, int argc, sqlite3_value** a) { trimImpl(ctx, argc, a, true, false); }
+void fRtrim(sqlite3_context* ctx, int argc, sqlite3_value** a) { trimImpl(ctx, argc, a, false, true); }
+void fTrim(sqlite3_context* ctx, int argc, sqlite3_value** a) { trimImpl(ctx, argc, a, true, true); }
+void fInitcap(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  std::string s = textArg(a[0]);
+  bool start = true;
+  for (auto& c : s) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (std::isalnum(u)) {
+      c = static_cast<char>(start ? std::toupper(u) : std::tolower(u));
+      start = false;
+    } else {
+      start = true;
+    }
+  }
+  resultText(ctx, s);
+}
+void fReplace(sqlite3_context* ctx, int argc, sqlite3_value** a) {
+  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  std::string s = textArg(a[0]), from = textArg(a[1]);
+  std::string to = argc > 2 ? textArg(a[2]) : "";
+  if (from.empty()) return resultText(ctx, s);
+  std::string out;
+  size_t i = 0;
+  for (size_t f; (f = s.find(from, i)) != std::string::npos; i = f + from.size())
+    out += s.substr(i, f - i) + to;
+  out += s.substr(i);
+  resultText(ctx, out);
+}
+void fTranslate(sqlite3_context* ctx, int argc, sqlite3_value** a) {
+  if (anyNull(argc, a)) return sqlite3_result_null(ctx);
+  std::string s = textArg(a[0]), from = textArg(a[1]), to = textArg(a[2]);
+  std::string out;
+  for (char c : s) {
+    size_t k = from.find(c);
+    if (k == std::string::npos) out += c;
+    else if (k < to.size()) out += to[k];
+  }
+  resultText(ctx, out);
+}
+void fMod(sqlite3_context* ctx, int, sqlite3_value** a) {
+  Num m = numArg(a[0]), n = numArg(a[1]);
+  if (m.isNull || n.isNull) return sqlite3_result_null(ctx);
+  if (n.value() == 0) return resultNumber(ctx, m.value());
+  if (m.isInt && n.isInt) return sqlite3_result_int64(ctx, m.i % n.i);
+  resultNumber(ctx, std::fmod(m.value(), n.value()));
+}
+template <double (*F)(double)>
+void unaryMath(sqlite3_context* ctx, int, sqlite3_value** a) {
+  Num n = numArg(a[0]);
+  if (n.isNull) return sqlite3_result_null(ctx);
+  resultNumber(ctx, F(n.value()));
+}
+double signOf(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+double ceilOf(double v) { return std::ceil(v); }
+double floorOf(double v) { return std::floor(v); }
+double sqrtOf(double v) {
+  if (v < 0) ora(1428, {numberText(v)});
+  return std::sqrt(v);
+}
+double expOf(double v) { return std::exp(v); }
+double lnOf(double v) {
+  if (v <= 0) ora(1428, {numberText(v)});
+  return std::log(v);
+}
+double sinOf(double v) { return std::sin(v); }
+double cosOf(double v) { return std::cos(v); }
+double tanOf(double v) { return std::tan(v); }
+void fPower(sqlite3_context* ctx, int, sqlite3_value** a) {
+  Num x = numArg(a[0]), y = numArg(a[1]);
+  if (x.isNull || y.isNull) return sqlite3_result_null(ctx);
+  resultNumber(ctx, std::pow(x.value(), y.value()));
+}
+void fLog(sqlite3_context* ctx, int, sqlite3_value** a) {
+  Num b = numArg(a[0]), x = numArg(a[1]);
+  if (b.isNull || x.isNull) return sqlite3_result_null(ctx);
+  if (b.value() <= 0 || b.value() == 1 || x.value() <= 0) ora(1428, {numberText(x.value())});
+  resultNumber(ctx, std::log(x.value()) / std::log(b.value()));
+}
+void fChr(sqlite3_context* ctx, int, sqlite3_value** a) {
+  Num n = numArg(a[0]);
+  if (n.isNull) return sqlite3_result_null(ctx);
+  int v = static_cast<int>(n.value()) & 0xFF;
+  char c = static_cast<char>(v);
+  sqlite3_result_text(ctx, &c, 1, SQLITE_TRANSIENT);  // CHR(0) is a real character
+}
+void fAscii(sqlite3_context* ctx, int, sqlite3_value** a) {
+  std::string s = textArg(a[0]);
+  if (s.empty()) return sqlite3_result_null(ctx);
+  sqlite3_result_int64(ctx, static_cast<unsigned char>(s[0]));
+}
+void fAddMonths(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (anyNull(2, a)) return sqlite3_result_null(ctx);
+  OraDate d = julianToDate(dateArg(ctx, a[0]));
+  sqlite3_result_double(ctx, dateToJulian(addMonths(d, static_cast<int64_t>(std::trunc(numArg(a[1]).value())))));
+}
+void fMonthsBetween(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (anyNull(2, a)) return sqlite3_result_null(ctx);
+  OraDate x = julianToDate(dateArg(ctx, a[0])), y = julianToDate(dateArg(ctx, a[1]));
+  double months = (x.year - y.year) * 12.0 + (x.month - y.month);
+  bool lastX = x.day == daysIn(x.year, x.month), lastY = y.day == daysIn(y.year, y.month);
+  if (x.day == y.day || (lastX && lastY)) return resultNumber(ctx, months);
+  double secs = ((x.day - y.day) * 86400.0 + (x.hour - y.hour) * 3600.0 +
+                 (x.minute - y.minute) * 60.0 + (x.second - y.second));
+  resultNumber(ctx, months + secs / (31.0 * 86400.0));
+}
+void fLastDay(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  OraDate d = julianToDate(dateArg(ctx, a[0]));
+  d.day = daysIn(d.year, d.month);
+  sqlite3_result_double(ctx, dateToJulian(d));
+}
+void fNextDay(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (anyNull(2, a)) return sqlite3_result_null(ctx);
+  OraDate d = julianToDate(dateArg(ctx, a[0]));
+  std::string name = upper(textArg(a[1]));
+  int target = -1;
+  for (int i = 0; i < 7; ++i)
+    if (name.size() >= 3 && std::string(kDays[i]).compare(0, name.size(), name) == 0) target = i;
+  if (target < 0) ora(1846);
+  int wd = weekday(d);
+  int add = (target - wd + 7) % 7;
+  if (add == 0) add = 7;
+  sqlite3_result_double(ctx, dateToJulian(d) + add);
+}
+void fUser(sqlite3_context* ctx, int, sqlite3_value**) {
+  FunctionHost* h = host(ctx);
+  if (!h) ora(904);
+  resultText(ctx, h->context().user);
+}
+void fUid(sqlite3_context* ctx, int, sqlite3_value**) {
+  FunctionHost* h = host(ctx);
+  if (!h) ora(904);
+  sqlite3_result_int64(ctx, h->context().uid);
+}
+void fSysdate(sqlite3_context* ctx, int, sqlite3_value**) {
+  FunctionHost* h = host(ctx);
+  OraDate d = h ? h->context().sysdate : now();
+  if (d.year == 0) d = now();
+  sqlite3_result_double(ctx, dateToJulian(d));
+}
+void fUserenv(sqlite3_context* ctx, int, sqlite3_value** a) {
+  FunctionHost* h = host(ctx);
+  if (!h) ora(904);
+  const SessionContext& c = h->context();
+  std::string p = upper(textArg(a[0]));
+  if (p == "SESSIONID") return sqlite3_result_int64(ctx, c.sessionId);
+  if (p == "ENTRYID") return sqlite3_result_int64(ctx, c.entryId);
+  if (p == "TERMINAL") return resultText(ctx, c.terminal);
+  if (p == "LANGUAGE") return resultText(ctx, c.language);
+  if (p == "LANG") return resultText(ctx, "US");
+  if (p == "ISDBA") return resultText(ctx, c.isDba ? "TRUE" : "FALSE");
+  if (p == "CLIENT_INFO") return sqlite3_result_null(ctx);
+  ora(2003, {});
+}
+void fNextval(sqlite3_context* ctx, int, sqlite3_value** a) {
+  FunctionHost* h = host(ctx);
+  if (!h) ora(2289);
+  sqlite3_result_int64(ctx, h->nextval(textArg(a[0]), textArg(a[1])));
+}
+void fCurrval(sqlite3_context* ctx, int, sqlite3_value** a) {
+  FunctionHost* h = host(ctx);
+  if (!h) ora(2289);
+  sqlite3_result_int64(ctx, h->currval(textArg(a[0]), textArg(a[1])));
+}
+Value valueOf(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return Value::integer(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return Value::real(sqlite3_value_double(v));
+    case SQLITE_TEXT: return Value::text(textArg(v));
+    case SQLITE_BLOB:
+      return Value::bytes(std::string(static_cast<const char*>(sqlite3_value_blob(v)),
+                                      static_cast<size_t>(sqlite3_value_bytes(v))));
+    default: return Value::null();
+  }
+}
+void resultValue(sqlite3_context* ctx, const Value& v) {
+  switch (v.kind) {
+    case Value::Kind::Null: return sqlite3_result_null(ctx);
+    case Value::Kind::Integer: return sqlite3_result_int64(ctx, v.i);
+    case Value::Kind::Real: return sqlite3_result_double(ctx, v.d);
+    case Value::Kind::Text: return resultText(ctx, v.s);
+    case Value::Kind::Date: return sqlite3_result_double(ctx, dateToJulian(v.date));
+    case Value::Kind::Bytes:
+      return sqlite3_result_blob(ctx, v.s.data(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT);
+  }
+}
+void fCall(sqlite3_context* ctx, int argc, sqlite3_value** a) {
+  FunctionHost* h = host(ctx);
+  if (!h) ora(904);
+  std::vector<Value> args;
+  for (int i = 3; i < argc; ++i) args.push_back(valueOf(a[i]));
+  resultValue(ctx, h->callFunction(textArg(a[0]), textArg(a[1]), textArg(a[2]), args));
+}
+void fConnectGuard(sqlite3_context* ctx, int, sqlite3_value** a) {
+  // a walk this deep means the data loops
+  if (sqlite3_value_int64(a[0]) > 10000) ora(1436);
+  sqlite3_result_int(ctx, 1);
+}
+bool likeMatch(const std::string& s, size_t si, const std::string& p, size_t pi, int esc) {
+  while (pi < p.size()) {
+    char c = p[pi];
+    if (esc >= 0 && c == static_cast<char>(esc)) {
+      if (pi + 1 >= p.size()) ora(1424);
+      if (si >= s.size() || s[si] != p[pi + 1]) return false;
+      si++;
+      pi += 2;
+      continue;
+    }
+    if (c == '%') {
+      while (pi < p.size() && p[pi] == '%') ++pi;
+      if (pi == p.size()) return true;
+      for (size_t k = si; k <= s.size(); ++k)
+        if (likeMatch(s, k, p, pi, esc)) return true;
+      return false;
+    }
+    if (si >= s.size()) return false;
+    if (c != '_' && c != s[si]) return false;
+    ++si;
+    ++pi;
+  }
+  return si == s.size();
+}
+void fLike(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
+    return sqlite3_result_null(ctx);
+  int esc = -1;
+  if (sqlite3_value_type(a[2]) != SQLITE_NULL) {
+    std::string e = textArg(a[2]);
+    if (e.size() != 1) ora(1425);
+    esc = static_cast<unsigned char>(e[0]);
+  }
+  sqlite3_result_int(ctx, likeMatch(textArg(a[0]), 0, textArg(a[1]), 0, esc) ? 1 : 0);
+}
+void extremum(sqlite3_context* ctx, int argc, sqlite3_value** a, bool greatest) {
+  if (anyNull(argc, a)) return sqlite3_result_null(ctx);
+  bool numeric = true;
+  for (int i = 0; i < argc; ++i)
+    if (sqlite3_value_type(a[i]) == SQLITE_TEXT || sqlite3_value_type(a[i]) == SQLITE_BLOB)
+      numeric = false;
+  int best = 0;
+  for (int i = 1; i < argc; ++i) {
+    bool better;
+    if (numeric) {
+      double x = sqlite3_value_double(a[i]), y = sqlite3_value_double(a[best]);
+      better = greatest ? x > y : x < y;
+    } else {
+      std::string x = textArg(a[i]), y = textArg(a[best]);
+      better = greatest ? x > y : x < y;
+    }
+    if (better) best = i;
+  }
+  sqlite3_result_value(ctx, a[best]);
+}
+void fGreatest(sqlite3_context* ctx, int argc, sqlite3_value** a) { extremum(ctx, argc, a, true); }
+void fLeast(sqlite3_context* ctx, int argc, sqlite3_value** a) { extremum(ctx, argc, a, false); }
+
+// Oracle NUMBER bytes (exponent byte, base-100 digits, 102 terminator for negatives).
+std::vector<int> numberBytes(double v) {
+  if (v == 0) return {128};
+  bool neg = v < 0;
+  double a = std::fabs(v);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15e", a);
+  // digits and decimal exponent
+  std::string mant;
+  for (char* p = buf; *p && *p != 'e'; ++p)
+    if (std::isdigit(static_cast<unsigned char>(*p))) mant += *p;
+  int e10 = std::atoi(std::strchr(buf, 'e') + 1);
+  while (!mant.empty() && mant.back() == '0') mant.pop_back();
+  // align to base 100: the integer part has e10+1 digits
+  int intDigits = e10 + 1;
+  int exp100 = intDigits > 0 ? (intDigits + 1) / 2 : -((-intDigits) / 2);
+  int lead = exp100 * 2 - intDigits;  // zeros to put in front
+  std::string d = std::string(static_cast<size_t>(std::max(0, lead)), '0') + mant;
+  if (d.size() % 2) d += '0';
+  std::vector<int> out;
+  std::vector<int> digits;
+  for (size_t i = 0; i < d.size(); i += 2) digits.push_back((d[i] - '0') * 10 + (d[i + 1] - '0'));
+  while (!digits.empty() && digits.front() == 0) {
+    digits.erase(digits.begin());
+    --exp100;
+  }
+  while (!digits.empty() && digits.back() == 0) digits.pop_back();
+  int expByte = exp100 - 1 + 193;
+  if (neg) {
+    out.push_back((~expByte) & 0xFF);
+    for (int g : digits) out.push_back(101 - g);
+    if (digits.size() < 20) out.push_back(102);
+  } else {
+    out.push_back(expByte);
+    for (int g : digits) out.push_back(g + 1);
+  }
+  return out;
+}
+std::vector<int> storedBytes(sqlite3_context* ctx, sqlite3_value* v, int type, int& typ) {
+  typ = type;
+  std::vector<int> b;
+  if (type == static_cast<int>(OraType::Number)) {
+    for (int x : numberBytes(sqlite3_value_double(v))) b.push_back(x);
+  } else if (type == static_cast<int>(OraType::Date)) {
+    OraDate d = julianToDate(dateArg(ctx, v));
+    int c = d.year / 100 + 100, y = d.year % 100 + 100;
+    b = {c, y, d.month, d.day, d.hour + 1, d.minute + 1, d.second + 1};
+  } else {
+    std::string s = textArg(v);
+    for (unsigned char ch : s) b.push_back(ch);
+    if (type == static_cast<int>(OraType::Char)) typ = 96;
+    else typ = 1;
+  }
+  return b;
+}
+void fVsize(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  int typ = 0;
+  sqlite3_result_int64(ctx, static_cast<int64_t>(storedBytes(ctx, a[0], sqlite3_value_int(a[1]), typ).size()));
+}
+void fDump(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return resultText(ctx, "NULL");
+  int typ = 0;
+  std::vector<int> b = storedBytes(ctx, a[0], sqlite3_value_int(a[1]), typ);
+  std::string s = "Typ=" + std::to_string(typ) + " Len=" + std::to_string(b.size()) + ": ";
+  for (size_t i = 0; i < b.size(); ++i) s += (i ? "," : "") + std::to_string(b[i]);
+  resultText(ctx, s);
+}
+void fIdentity(sqlite3_context* ctx, int, sqlite3_value** a) { sqlite3_result_value(ctx, a[0]); }
+void fRawToHex(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const unsigned char* p = static_cast<const unsigned char*>(sqlite3_value_blob(a[0]));
+  int n = sqlite3_value_bytes(a[0]);
+  std::string s;
+  char buf[3];
+  for (int i = 0; i < n; ++i) {
+    std::snprintf(buf, sizeof buf, "%02X", p[i]);
+    s += buf;
+  }
+  resultText(ctx, s);
+}
+void fHexToRaw(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  std::string h = textArg(a[0]), out;
+  if (h.size() % 2) h = "0" + h;
+  for (size_t i = 0; i < h.size(); i += 2) {
+    if (!std::isxdigit(static_cast<unsigned char>(h[i])) ||
+        !std::isxdigit(static_cast<unsigned char>(h[i + 1])))
+      ora(1465);
+    out += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
+  }
+  sqlite3_result_blob(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+void fSoundex(sqlite3_context* ctx, int, sqlite3_value** a) {
+  std::string s = upper(textArg(a[0]));
+  if (s.empty()) return sqlite3_result_null(ctx);
+  static const char* codes = "01230120022455012623010202";
+  std::string out;
+  char last = 0;
+  for (char c : s) {
+    if (!std::isalpha(static_cast<unsigned char>(c))) continue;
+    char code = codes[c - 'A'];
+    if (out.empty()) {
+      out += c;
+      last = code;
+      continue;
+    }
+    if (code != '0' && code != last) out += code;
+    if (c != 'H' && c != 'W') last = code;
+    if (out.size() == 4) break;
+  }
+  while (out.size() < 4) out += '0';
+  resultText(ctx, out);
+}
+void fStore(sqlite3_context* ctx, int, sqlite3_value** a) {
+  CatalogColumn c;
+  c.type = static_cast<OraType>(sqlite3_value_int(a[1]));
+  c.size = sqlite3_value_int(a[2]);
+  c.precision = sqlite3_value_int(a[3]);
+  c.scale = sqlite3_value_int(a[4]);
+  c.nullable = sqlite3_value_int(a[5]) != 0;
+  bool update = sqlite3_value_int(a[6]) != 0;
+  Value v = valueOf(a[0]);
+  if (c.type == OraType::Date && (v.kind == Value::Kind::Real || v.kind == Value::Kind::Integer))
+    v = Value::dateValue(julianToDate(v.kind == Value::Kind::Real ? v.d : static_cast<double>(v.i)));
+  if ((v.isNull() || (v.kind == Value::Kind::Text && v.s.empty())) && !c.nullable)
+    ora(update ? 1407 : 1400, {textArg(a[7])});
+  resultValue(ctx, coerceToColumn(v, c, sessionDateFormat(ctx)));
+}
+
+// Aggregates STDDEV and VARIANCE (sample, as Oracle: one row gives 0).
+struct Moments {
+  int64_t n;
+  double mean, m2;
+};
+void momentsStep(sqlite3_context* ctx, int, sqlite3_value** a) {
+  try {
+    Num x = numArg(a[0]);
+    if (x.isNull) return;
+    auto* m = static_cast<Moments*>(sqlite3_aggregate_context(ctx, sizeof(Moments)));
+    if (!m) return;
+    m->n++;
+    double d = x.value() - m->mean;
+    m->mean += d / static_cast<double>(m->n);
+    m->m2 += d * (x.value() - m->mean);
+  } catch (const OraError& e) {
+    sqlite3_result_error(ctx, e.what(), -1);
+  }
+}
+void varianceFinal(sqlite3_context* ctx) {
+  auto* m = static_cast<Moments*>(sqlite3_aggregate_context(ctx, 0));
+  if (!m || m->n == 0) return sqlite3_result_null(ctx);
+  double v = m->n > 1 ? m->m2 / static_cast<double>(m->n - 1) : 0;
+  resultNumber(ctx, v);
+}
+void stddevFinal(sqlite3_context* ctx) {
+  auto* m = static_cast<Moments*>(sqlite3_aggregate_context(ctx, 0));
+  if (!m || m->n == 0) return sqlite3_result_null(ctx);
+  double v = m->n > 1 ? m->m2 / static_cast<double>(m->n - 1) : 0;
+  resultNumber(ctx, std::sqrt(v));
+}
+
+struct Reg {
+  const char* name;
+  int args;
+  Fn fn;
+  bool deterministic;
+};
+
+}  // namespace
+
+// ---- public ------------------------------------------------------------------------------
+
+double dateToJulian(const OraDate& d) {
+  return static_cast<double>(civilToJdn(d.year, d.month, d.day)) - 0.5 +
+         (d.hour * 3600.0 + d.minute * 60.0 + d.second) / 86400.0;
+}
+
+OraDate julianToDate(double j) {
+  double shifted = j + 0.5;
+  int64_t day = static_cast<int64_t>(std::floor(shifted));
+  int64_t secs = std::llround((shifted - static_cast<double>(day)) * 86400.0);
+  if (secs >= 86400) {
+    ++day;
+    secs -= 86400;
+  }
+  OraDate d;
+  jdnToCivil(day, d.year, d.month, d.day);
+  d.hour = static_cast<int>(secs / 3600);
+  d.minute = static_cast<int>(secs / 60 % 60);
+  d.second = static_cast<int>(secs % 60);
+  return d;
+}
+
+std::string numberText(int64_t v) { return std::to_string(v); }
+
+std::string numberText(double v) {
+  if (std::floor(v) == v && std::fabs(v) < 1e15) return std::to_string(static_cast<int64_t>(v));
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  std::string s = buf;
+  size_t e = s.find('e');
+  if (e != std::string::npos) {
+    // Oracle's scientific form: 1.5E+20
+    std::string m = s.substr(0, e), x = s.substr(e + 1);
+    int ex = std::atoi(x.c_str());
+    char eb[16];
+    std::snprintf(eb, sizeof eb, "E%c%02d", ex < 0 ? '-' : '+', std::abs(ex));
+    return m + eb;
+  }
+  if (s.compare(0, 2, "0.") == 0) s = s.substr(1);
+  else if (s.compare(0, 3, "-0.") == 0) s = "-" + s.substr(2);
+  return s;
+}
+
+Value textToNumber(const std::string& text) {
+  double d = 0;
+  bool integral = false;
+  int64_t i = 0;
+  if (!parseNumber(text, d, integral, i)) ora(1722);
+  if (integral) return Value::integer(i);
+  if (std::floor(d) == d && std::fabs(d) < 9.2e18) return Value::integer(static_cast<int64_t>(d));
+  return Value::real(d);
+}
+
+std::string formatDate(const OraDate& d, const std::string& format) {
+  std::string out;
+  for (const FmtToken& t : tokenizeDateFormat(format)) {
+    if (t.kind == FmtToken::Literal) {
+      out += t.text;
+      continue;
+    }
+    const std::string& e = t.text;
+    bool fm = t.fm;
+    int hour12 = d.hour % 12 == 0 ? 12 : d.hour % 12;
+    if (e == "YYYY" || e == "RRRR") out += pad(d.year, 4, fm);
+    else if (e == "SYYYY") out += (d.year < 0 ? "-" : " ") + pad(std::abs(d.year), 4, fm);
+    else if (e == "YYY") out += pad(d.year % 1000, 3, fm);
+    else if (e == "YY" || e == "RR") out += pad(d.year % 100, 2, fm);
+    else if (e == "Y") out += pad(d.year % 10, 1, fm);
+    else if (e == "CC") out += pad((d.year + 99) / 100, 2, fm);
+    else if (e == "MM") out += pad(d.month, 2, fm);
+    else if (e == "MON") out += applyCase(std::string(kMonths[d.month - 1]).substr(0, 3), t.caseMode);
+    else if (e == "MONTH") {
+      std::string m = applyCase(kMonths[d.month - 1], t.caseMode);
+      if (!fm) m.resize(9, ' ');
+      out += m;
+    } else if (e == "DD") out += pad(d.day, 2, fm);
+    else if (e == "DDD") {
+      int doy = static_cast<int>(civilToJdn(d.year, d.month, d.day) - civilToJdn(d.year, 1, 1)) + 1;
+      out += pad(doy, 3, fm);
+    } else if (e == "D") out += std::to_string(weekday(d) + 1);
+    else if (e == "DY") out += applyCase(std::string(kDays[weekday(d)]).substr(0, 3), t.caseMode);
+    else if (e == "DAY") {
+      std::string m = applyCase(kDays[weekday(d)], t.caseMode);
+      if (!fm) m.resize(9, ' ');
+      out += m;
+    } else if (e == "HH24") out += pad(d.hour, 2, fm);
+    else if (e == "HH" || e == "HH12") out += pad(hour12, 2, fm);
+    else if (e == "MI") out += pad(d.minute, 2, fm);
+    else if (e == "SS") out += pad(d.second, 2, fm);
+    else if (e == "SSSSS") out += pad(d.hour * 3600 + d.minute * 60 + d.second, 5, fm);
+    else if (e == "AM" || e == "PM") out += applyCase(d.hour < 12 ? "AM" : "PM", t.caseMode);
+    else if (e == "A.M." || e == "P.M.") out += applyCase(d.hour < 12 ? "A.M." : "P.M.", t.caseMode);
+    else if (e == "J") out += std::to_string(civilToJdn(d.year, d.month, d.day));
+    else if (e == "Q") out += std::to_string((d.month - 1) / 3 + 1);
+    else if (e == "WW") {
+      int doy = static_cast<int>(civilToJdn(d.year, d.month, d.day) - civilToJdn(d.year, 1, 1));
+      out += pad(doy / 7 + 1, 2, fm);
+    } else if (e == "W") out += std::to_string((d.day - 1) / 7 + 1);
+    else if (e == "IW") {
+      int doy = static_cast<int>(civilToJdn(d.year, d.month, d.day) - civilToJdn(d.year, 1, 1));
+      out += pad(doy / 7 + 1, 2, fm);
+    } else if (e == "YEAR") out += applyCase(std::to_string(d.year), t.caseMode);
+  }
+  return out;
+}
+
+OraDate parseDate(const std::string& text, const std::string& format) {
+  OraDate cur = now();
+  OraDate d;
+  d.year = cur.year;
+  d.month = cur.month;
+  d.day = 1;
+  bool pm = false, hasMeridian = false;
+  int hour12 = -1;
+  size_t i = 0;
+  auto skipBlanks = [&]() {
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  };
+  auto digits = [&](int maxLen, int code) {
+    skipBlanks();
+    bool neg = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+') && code == 1841) {
+      neg = text[i] == '-';
+      ++i;
+    }
+    size_t s = i;
+    while (i < text.size() && i - s < static_cast<size_t>(maxLen) &&
+           std::isdigit(static_cast<unsigned char>(text[i])))
+      ++i;
+    if (i == s) ora(i >= text.size() ? 1840 : 1858);
+    int v = std::atoi(text.substr(s, i - s).c_str());
+    return neg ? -v : v;
+  };
+  auto word = [&](const char* const* names, int count, bool abbrev, int code) {
+    skipBlanks();
+    std::string rest = upper(text.substr(i));
+    for (int k = 0; k < count; ++k) {
+      std::string n = names[k];
+      std::string w = abbrev ? n.substr(0, 3) : n;
+      if (rest.compare(0, w.size(), w) == 0) {
+        i += w.size();
+        return k;
+      }
+      if (!abbrev && rest.compare(0, 3, n.substr(0, 3)) == 0) {  // accept MON for MONTH
+        i += 3;
+        return k;
+      }
+    }
+    ora(code);
+  };
+  for (const FmtToken& t : tokenizeDateFormat(format)) {
+    if (t.kind == FmtToken::Literal) {
+      // separators match loosely, as Oracle does
+      skipBlanks();
+      if (i < text.size() && !std::isalnum(static_cast<unsigned char>(text[i]))) ++i;
+      continue;
+    }
+    const std::string& e = t.text;
+    if (e == "YYYY" || e == "SYYYY") d.year = digits(4, 1841);
+    else if (e == "RRRR") {
+      size_t s = i;
+      d.year = digits(4, 1841);
+      if (i - s <= 2) d.year += d.year < 50 ? 2000 : 1900;
+    } else if (e == "YYY" || e == "YY" || e == "Y") {
+      // a short year takes the current century (decade ...); four digits are a full year
+      size_t s = i;
+      int v = digits(4, 1841);
+      size_t n = e.size();
+      int base = n == 3 ? 1000 : n == 2 ? 100 : 10;
+      d.year = i - s > n ? v : cur.year / base * base + v;
+    }
+    else if (e == "RR") {
+      size_t s = i;
+      int v = digits(4, 1841);
+      if (i - s <= 2) {
+        int c = cur.year / 100 * 100, yy = cur.year % 100;
+        if (v < 50) d.year = yy < 50 ? c + v : c + 100 + v;
+        else d.year = yy < 50 ? c - 100 + v : c + v;
+      } else {
+        d.year = v;
+      }
+    } else if (e == "MM") {
+      d.month = digits(2, 1843);
+      if (d.month < 1 || d.month > 12) ora(1843);
+    } else if (e == "MON") d.month = word(kMonths, 12, true, 1843) + 1;
+    else if (e == "MONTH") d.month = word(kMonths, 12, false, 1843) + 1;
+    else if (e == "DD") d.day = digits(2, 1847);
+    else if (e == "DDD") {
+      int doy = digits(3, 1848);
+      OraDate j = julianToDate(dateToJulian(OraDate{d.year, 1, 1, 0, 0, 0}) + doy - 1);
+      d.month = j.month;
+      d.day = j.day;
+    } else if (e == "DY") word(kDays, 7, true, 1846);
+    else if (e == "DAY") word(kDays, 7, false, 1846);
+    else if (e == "D") digits(1, 1846);
+    else if (e == "HH24") {
+      d.hour = digits(2, 1850);
+      if (d.hour > 23) ora(1850);
+    } else if (e == "HH" || e == "HH12") {
+      hour12 = digits(2, 1849);
+      if (hour12 < 1 || hour12 > 12) ora(1850);
+    } else if (e == "MI") {
+      d.minute = digits(2, 1851);
+      if (d.minute > 59) ora(1851);
+    } else if (e == "SS") {
+      d.second = digits(2, 1852);
+      if (d.second > 59) ora(1852);
+    } else if (e == "SSSSS") {
+      int s = digits(5, 1853);
+      d.hour = s / 3600;
+      d.minute = s / 60 % 60;
+      d.second = s % 60;
+    } else if (e == "AM" || e == "PM" || e == "A.M." || e == "P.M.") {
+      skipBlanks();
+      std::string rest = upper(text.substr(i, 4));
+      hasMeridian = true;
+      if (rest.compare(0, 2, "PM") == 0 || rest.compare(0, 4, "P.M.") == 0) pm = true;
+      else if (rest.compare(0, 2, "AM") != 0 && rest.compare(0, 4, "A.M.") != 0) ora(1855);
+      i += rest[1] == '.' ? 4 : 2;
+    } else if (e == "J") {
+      int64_t jd = digits(7, 1854);
+      jdnToCivil(jd, d.year, d.month, d.day);
+    } else {
+      ora(1821);
+    }
+  }
+  skipBlanks();
+  if (i < text.size()) ora(1830);
+  if (hour12 >= 0) d.hour = hour12 % 12 + ((hasMeridian && pm) ? 12 : 0);
+  if (d.year == 0 || d.year < -4712 || d.year > 9999) ora(1841);
+  if (d.day < 1 || d.day > daysIn(d.year, d.month)) ora(d.day > 31 || d.day < 1 ? 1847 : 1839);
+  return d;
+}
+
+Value coerceToColumn(const Value& value, const CatalogColumn& column,
+                     const std::string& dateFormat) {
+  if (value.isNull() || (value.kind == Value::Kind::Text && value.s.empty())) {
+    if (!column.nullable) ora(1400, {column.name});
+    return Value::null();
+  }
+  switch (column.type) {
+    case OraType::Number: {
+      Value n = value;
+      if (value.kind == Value::Kind::Text) n = textToNumber(value.s);
+      else if (value.kind == Value::Kind::Date) ora(932);
+      else if (value.kind == Value::Kind::Bytes) ora(932);
+      if (column.precision > 0 && !column.isFloat) {
+        double v = n.kind == Value::Kind::Integer ? static_cast<double>(n.i) : n.d;
+        double r = roundTo(v, column.scale, false);
+        double limit = std::pow(10.0, column.precision - column.scale);
+        if (std::fabs(r) >= limit) ora(1438);
+        if (std::floor(r) == r && std::fabs(r) < 9.2e18) return Value::integer(static_cast<int64_t>(r));
+        return Value::real(r);
+      }
+      if (n.kind == Value::Kind::Real && std::floor(n.d) == n.d && std::fabs(n.d) < 9.2e18)
+        return Value::integer(static_cast<int64_t>(n.d));
+      return n;
+    }
+    case OraType::Date: {
+      if (value.kind == Value::Kind::Date) return value;
+      if (value.kind == Value::Kind::Text) return Value::dateValue(parseDate(value.s, dateFormat));
+      ora(932);
+    }
+    case OraType::Raw:
+    case OraType::LongRaw:
+      if (value.kind == Value::Kind::Bytes) {
+        if (column.type == OraType::Raw && column.size > 0 &&
+            static_cast<int>(value.s.size()) > column.size)
+          ora(1401);
+        return value;
+      }
+      if (value.kind == Value::Kind::Text) {
+        std::string out, h = value.s;
+        if (h.size() % 2) h = "0" + h;
+        for (size_t i = 0; i < h.size(); i += 2) {
+          if (!std::isxdigit(static_cast<unsigned char>(h[i])) ||
+              !std::isxdigit(static_cast<unsigned char>(h[i + 1])))
+            ora(1465);
+          out += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
+        }
+        if (column.type == OraType::Raw && column.size > 0 && static_cast<int>(out.size()) > column.size)
+          ora(1401);
+        return Value::bytes(out);
+      }
+      ora(932);
+    default: {
+      std::string s;
+      if (value.kind == Value::Kind::Text || value.kind == Value::Kind::Bytes) s = value.s;
+      else if (value.kind == Value::Kind::Integer) s = numberText(value.i);
+      else if (value.kind == Value::Kind::Real) s = numberText(value.d);
+      else s = formatDate(value.date, dateFormat);
+      bool limited = column.type == OraType::Varchar2 || column.type == OraType::Char;
+      if (limited && column.size > 0 && static_cast<int>(s.size()) > column.size) ora(1401);
+      if (column.type == OraType::Char && column.size > 0) s.resize(static_cast<size_t>(column.size), ' ');
+      return Value::text(s);
+    }
+  }
+}
+
+void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
+  switch (v.kind) {
+    case Value::Kind::Null:
+      sqlite3_bind_null(stmt, index);
+      break;
+    case Value::Kind::Integer:
+      sqlite3_bind_int64(stmt, index, v.i);
+      break;
+    case Value::Kind::Real:
+      sqlite3_bind_double(stmt, index, v.d);
+      break;
+    case Value::Kind::Text:
+      if (v.s.empty()) sqlite3_bind_null(stmt, index);
+      else sqlite3_bind_text(stmt, index, v.s.data(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT);
+      break;
+    case Value::Kind::Date:
+      sqlite3_bind_double(stmt, index, dateToJulian(v.date));
+      break;
+    case Value::Kind::Bytes:
+      sqlite3_bind_blob(stmt, index, v.s.data(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT);
+      break;
+  }
+}
+
+Value columnValue(sqlite3_stmt* stmt, int col, OraType type) {
+  int t = sqlite3_column_type(stmt, col);
+  if (t == SQLITE_NULL) return Value::null();
+  switch (type) {
+    case OraType::Date:
+      if (t == SQLITE_FLOAT || t == SQLITE_INTEGER)
+        return Value::dateValue(julianToDate(sqlite3_column_double(stmt, col)));
+      break;
+    case OraType::Number:
+      if (t == SQLITE_INTEGER) return Value::integer(sqlite3_column_int64(stmt, col));
+      if (t == SQLITE_FLOAT) {
+        double d = sqlite3_column_double(stmt, col);
+        if (std::floor(d) == d && std::fabs(d) < 9.2e18) return Value::integer(static_cast<int64_t>(d));
+        return Value::real(d);
+      }
+      break;
+    case OraType::Raw:
+    case OraType::LongRaw:
+      if (t == SQLITE_BLOB)
+        return Value::bytes(std::string(static_cast<const char*>(sqlite3_column_blob(stmt, col)),
+                                        static_cast<size_t>(sqlite3_column_bytes(stmt, col))));
+      break;
+    default:
+      if (t == SQLITE_INTEGER) return Value::text(numberText(static_cast<int64_t>(sqlite3_column_int64(stmt, col))));
+      if (t == SQLITE_FLOAT) return Value::text(numberText(sqlite3_column_double(stmt, col)));
+      break;
+  }
+  if (t == SQLITE_BLOB)
+    return Value::bytes(std::string(static_cast<const char*>(sqlite3_column_blob(stmt, col)),
+                                    static_cast<size_t>(sqlite3_column_bytes(stmt, col))));
+  return Value::text(std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
+                                 static_cast<size_t>(sqlite3_column_bytes(stmt, col))));
+}
+
+OraError sqliteError(sqlite3* db) {
+  std::string m = sqlite3_errmsg(db);
+  if (m.compare(0, 4, "ORA-") == 0 && m.size() > 9) {
+    int code = std::atoi(m.substr(4, 5).c_str());
+    return OraError(code, m);
+  }
+  return OraError(600, oraMessage(600, {m}));
+}
+
+void registerFunctions(sqlite3* db, FunctionHost* h) {
+  const Reg regs[] = {
+      {"osim_num", 1, guarded<fNum>, true},
+      {"osim_ntext", 1, guarded<fNtext>, true},
+      {"osim_dtext", 1, guarded<fDtext>, false},
+      {"osim_concat", 2, guarded<fConcat>, true},
+      {"osim_div", 2, guarded<fDiv>, true},
+      {"osim_date_add", 2, guarded<fDateAdd>, false},
+      {"osim_to_date", 1, guarded<fToDate>, false},
+      {"osim_to_date", 2, guarded<fToDate>, false},
+      {"osim_to_char_date", 2, guarded<fToCharDate>, false},
+      {"osim_to_char_num", 2, guarded<fToCharNum>, true},
+      {"osim_to_number", 1, guarded<fToNumber>, true},
+      {"osim_to_number", 2, guarded<fToNumber>, true},
+      {"osim_round", 2, guarded<fRound>, true},
+      {"osim_trunc", 2, guarded<fTrunc>, true},
+      {"osim_round_date", 2, guarded<fRoundDate>, false},
+      {"osim_trunc_date", 2, guarded<fTruncDate>, false},
+      {"osim_substr", 2, guarded<fSubstr>, true},
+      {"osim_substr", 3, guarded<fSubstr>, true},
+      {"osim_instr", 2, guarded<fInstr>, true},
+      {"osim_instr", 3, guarded<fInstr>, true},
+      {"osim_instr", 4, guarded<fInstr>, true},
+      {"osim_length", 1, guarded<fLength>, true},
+      {"osim_lpad", 2, guarded<fLpad>, true},
+      {"osim_lpad", 3, guarded<fLpad>, true},
+      {"osim_rpad", 2, guarded<fRpad>, true},
+      {"osim_rpad", 3, guarded<fRpad>, true},
+      {"osim_ltrim", 1, guarded<fLtrim>, true},
+      {"osim_ltrim", 2, guarded<fLtrim>, true},
+      {"osim_rtrim", 1, guarded<fRtrim>, true},
+      {"osim_rtrim", 2, guarded<fRtrim>, true},
+      {"osim_trim", 1, guarded<fTrim>, true},
+      {"osim_initcap", 1, guarded<fInitcap>, true},
+      {"osim_replace", 2, guarded<fReplace>, true},
+      {"osim_replace", 3, guarded<fReplace>, true},
+      {"osim_translate", 3, guarded<fTranslate>, true},
+      {"osim_mod", 2, guarded<fMod>, true},
+      {"osim_sign", 1, guarded<unaryMath<signOf>>, true},
+      {"osim_ceil", 1, guarded<unaryMath<ceilOf>>, true},
+      {"osim_floor", 1, guarded<unaryMath<floorOf>>, true},
+      {"osim_sqrt", 1, guarded<unaryMath<sqrtOf>>, true},
+      {"osim_exp", 1, guarded<unaryMath<expOf>>, true},
+      {"osim_ln", 1, guarded<unaryMath<lnOf>>, true},
+      {"osim_sin", 1, guarded<unaryMath<sinOf>>, true},
+      {"osim_cos", 1, guarded<unaryMath<cosOf>>, true},
+      {"osim_tan", 1, guarded<unaryMath<tanOf>>, true},
+      {"osim_power", 2, guarded<fPower>, true},
+      {"osim_log", 2, guarded<fLog>, true},
+      {"osim_chr", 1, guarded<fChr>, true},
+      {"osim_ascii", 1, guarded<fAscii>, true},
+      {"osim_add_months", 2, guarded<fAddMonths>, false},
+      {"osim_months_between", 2, guarded<fMonthsBetween>, false},
+      {"osim_last_day", 1, guarded<fLastDay>, false},
+      {"osim_next_day", 2, guarded<fNextDay>, false},
+      {"osim_user", 0, guarded<fUser>, false},
+      {"osim_uid", 0, guarded<fUid>, false},
+      {"osim_sysdate", 0, guarded<fSysdate>, false},
+      {"osim_userenv", 1, guarded<fUserenv>, false},
+      {"osim_nextval", 2, guarded<fNextval>, false},
+      {"osim_currval", 2, guarded<fCurrval>, false},
+      {"osim_call", -1, guarded<fCall>, false},
+      {"osim_connect_guard", 1, guarded<fConnectGuard>, true},
+      {"osim_like", 3, guarded<fLike>, true},
+      {"osim_greatest", -1, guarded<fGreatest>, true},
+      {"osim_least", -1, guarded<fLeast>, true},
+      {"osim_vsize", 2, guarded<fVsize>, false},
+      {"osim_dump", 2, guarded<fDump>, false},
+      {"osim_identity", 1, guarded<fIdentity>, true},
+      {"osim_rawtohex", 1, guarded<fRawToHex>, true},
+      {"osim_hextoraw", 1, guarded<fHexToRaw>, true},
+      {"osim_soundex", 1, guarded<fSoundex>, true},
+      {"osim_store", 8, guarded<fStore>, false},
+  };
+  for (const Reg& r : regs)
+    sqlite3_create_function_v2(db, r.name, r.args,
+                               SQLITE_UTF8 | (r.deterministic ? SQLITE_DETERMINISTIC : 0), h,
+                               r.fn, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "osim_stddev", 1, SQLITE_UTF8, h, nullptr, momentsStep,
+                             stddevFinal, nullptr);
+  sqlite3_create_function_v2(db, "osim_variance", 1, SQLITE_UTF8, h, nullptr, momentsStep,
+                             varianceFinal, nullptr);
+}
 
 }  // namespace osim::sql

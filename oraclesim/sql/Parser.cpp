@@ -440,6 +440,8 @@ ExprPtr Parser::parenthesized() {
   }
   expectOp(")", 907);
   first->parenthesized = true;
+  first->offset = off;
+  first->end = prevEnd();
   return first;
 }
 
@@ -756,6 +758,8 @@ std::unique_ptr<SelectCore> Parser::selectCore() {
         item.expr = finish(std::move(e));
       } else {
         item.expr = expr();
+        item.text = sql_.substr(static_cast<size_t>(item.expr->offset),
+                                static_cast<size_t>(item.expr->end - item.expr->offset));
         std::string a = alias();
         if (!a.empty()) {
           item.alias = a;

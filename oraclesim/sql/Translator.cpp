@@ -1,8 +1,1373 @@
+// Oracle SQL -> SQLite SQL.
+//
+// Each query block resolves its FROM list to row sources, then translates expressions with
+// Oracle's types in hand: implicit conversions become explicit osim_* calls (so SQLite never
+// silently turns 'abc' into 0), (+) conditions move into LEFT JOIN ... ON, CONNECT BY becomes a
+// recursive CTE walked depth first, and ROWNUM is numbered in an inner query before any
+// grouping or ordering, as Oracle numbers rows.
 #include "sql/Translator.h"
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <map>
+#include <set>
 
 #include "sql/Parser.h"
 
 namespace osim::sql {
+
+namespace {
+
+ColumnDesc numberType() {
+  ColumnDesc d;
+  d.type = OraType::Number;
+  d.size = 22;
+  d.precision = 0;
+  d.scale = -127;
+  return d;
+}
+ColumnDesc textType(int size) {
+  ColumnDesc d;
+  d.type = OraType::Varchar2;
+  d.size = size;
+  return d;
+}
+ColumnDesc dateType() {
+  ColumnDesc d;
+  d.type = OraType::Date;
+  d.size = 7;
+  return d;
+}
+bool isText(const ColumnDesc& d) {
+  return d.type == OraType::Varchar2 || d.type == OraType::Char || d.type == OraType::Long ||
+         d.type == OraType::Rowid;
+}
+bool isNumber(const ColumnDesc& d) { return d.type == OraType::Number; }
+bool isDate(const ColumnDesc& d) { return d.type == OraType::Date; }
+
+std::string sqlString(const std::string& v) {
+  std::string out = "'";
+  for (char c : v) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  return out + "'";
+}
+
+[[noreturn]] void raise(int code, int offset, const std::vector<std::string>& args = {}) {
+  throw OraError(code, oraMessage(code, args), offset);
+}
+
+struct TExpr {
+  std::string sql;
+  ColumnDesc type;
+  bool aggregate = false;   // contains an aggregate call (at this block's level)
+  bool isNull = false;      // the NULL literal (or '')
+  bool isStringLiteral = false;
+  bool isNumberLiteral = false;
+};
+
+struct Source {
+  std::string name;     // alias, or the table's name
+  std::string schema;   // as resolved (for s.t.c matching)
+  std::string table;    // table name as written
+  RowSource rs;
+  std::string alias;    // SQLite alias: t1, t2 ...
+  std::string from;     // FROM item text
+  bool outer = false;   // the optional side of a (+) join
+  std::vector<std::string> onConds;
+};
+
+enum class RefMode { Direct, Wrapped, Prior };
+
+struct Block {
+  Block* parent = nullptr;
+  std::vector<Source> sources;
+  RefMode mode = RefMode::Direct;
+  std::string wrapAlias;        // q<n> when wrapped
+  bool hierarchical = false;    // CONNECT BY block: LEVEL allowed
+  bool rownumNumbered = false;  // ROWNUM comes from the inner numbering column
+  bool aggregatesAllowed = false;
+  bool inAggregate = false;
+  bool sawPrior = false;
+  const std::vector<SelectItem>* items = nullptr;
+};
+
+struct FunctionSpec {
+  const char* name;
+  const char* sqlite;
+  int minArgs, maxArgs;
+};
+
+// Built-ins with a direct SQLite function (ours or SQLite's). Others are handled in call().
+const FunctionSpec kFunctions[] = {
+    {"SUBSTR", "osim_substr", 2, 3},   {"INSTR", "osim_instr", 2, 4},
+    {"LENGTH", "osim_length", 1, 1},   {"LPAD", "osim_lpad", 2, 3},
+    {"RPAD", "osim_rpad", 2, 3},       {"LTRIM", "osim_ltrim", 1, 2},
+    {"RTRIM", "osim_rtrim", 1, 2},     {"TRIM", "osim_trim", 1, 1},
+    {"UPPER", "upper", 1, 1},          {"LOWER", "lower", 1, 1},
+    {"INITCAP", "osim_initcap", 1, 1}, {"REPLACE", "osim_replace", 2, 3},
+    {"TRANSLATE", "osim_translate", 3, 3}, {"MOD", "osim_mod", 2, 2},
+    {"ABS", "abs", 1, 1},              {"SIGN", "osim_sign", 1, 1},
+    {"CEIL", "osim_ceil", 1, 1},       {"FLOOR", "osim_floor", 1, 1},
+    {"POWER", "osim_power", 2, 2},     {"SQRT", "osim_sqrt", 1, 1},
+    {"CHR", "osim_chr", 1, 1},         {"ASCII", "osim_ascii", 1, 1},
+    {"ADD_MONTHS", "osim_add_months", 2, 2}, {"MONTHS_BETWEEN", "osim_months_between", 2, 2},
+    {"LAST_DAY", "osim_last_day", 1, 1}, {"NEXT_DAY", "osim_next_day", 2, 2},
+    {"USERENV", "osim_userenv", 1, 1}, {"VSIZE", "osim_vsize", 1, 1},
+    {"DUMP", "osim_dump", 1, 1},       {"TO_NUMBER", "osim_to_number", 1, 2},
+    {"TO_DATE", "osim_to_date", 1, 2}, {"EXP", "osim_exp", 1, 1},
+    {"LN", "osim_ln", 1, 1},           {"LOG", "osim_log", 2, 2},
+    {"SIN", "osim_sin", 1, 1},         {"COS", "osim_cos", 1, 1},
+    {"TAN", "osim_tan", 1, 1},         {"SOUNDEX", "osim_soundex", 1, 1},
+    {"HEXTORAW", "osim_hextoraw", 1, 1}, {"RAWTOHEX", "osim_rawtohex", 1, 1},
+    {"ROWIDTOCHAR", "osim_identity", 1, 1}, {"CHARTOROWID", "osim_identity", 1, 1},
+    {"NLS_UPPER", "upper", 1, 2},      {"NLS_LOWER", "lower", 1, 2},
+};
+
+const std::set<std::string>& aggregates() {
+  static const std::set<std::string> s = {"COUNT", "SUM", "AVG", "MIN", "MAX", "STDDEV",
+                                          "VARIANCE"};
+  return s;
+}
+
+bool containsAggregate(const Expr& e) {
+  if (e.kind == Expr::Kind::Function && e.parts.size() == 1 && aggregates().count(e.parts[0]))
+    return true;
+  for (auto& a : e.args)
+    if (a && containsAggregate(*a)) return true;
+  if (e.caseOperand && containsAggregate(*e.caseOperand)) return true;
+  return false;
+}
+
+bool containsRownum(const Expr& e) {
+  if (e.kind == Expr::Kind::Pseudo && e.text == "ROWNUM") return true;
+  for (auto& a : e.args)
+    if (a && containsRownum(*a)) return true;
+  if (e.caseOperand && containsRownum(*e.caseOperand)) return true;
+  return false;
+}
+
+void collectOuterMarks(const Expr& e, std::vector<const Expr*>& out) {
+  if (e.kind == Expr::Kind::Name && e.outerJoin) out.push_back(&e);
+  for (auto& a : e.args)
+    if (a) collectOuterMarks(*a, out);
+}
+
+void conjuncts(const Expr* e, std::vector<const Expr*>& out) {
+  if (!e) return;
+  if (e->kind == Expr::Kind::And) {
+    for (auto& a : e->args) conjuncts(a.get(), out);
+  } else {
+    out.push_back(e);
+  }
+}
+
+class Translator {
+public:
+  Translator(Catalog& c, VariableScope* s) : cat_(c), scope_(s) {}
+
+  Catalog& cat_;
+  VariableScope* scope_;
+  std::vector<std::string> binds_;
+  std::vector<std::string> vars_;
+  int counter_ = 0;
+
+  struct Output {
+    std::string sql;
+    std::vector<ColumnDesc> columns;
+    int hidden = 0;
+    std::vector<LockTarget> locks;
+  };
+
+  std::string bind(const std::string& name) {
+    auto it = std::find(binds_.begin(), binds_.end(), name);
+    size_t i = static_cast<size_t>(it - binds_.begin());
+    if (it == binds_.end()) binds_.push_back(name);
+    return bindParameter(i);
+  }
+
+  // ---- conversions --------------------------------------------------------------------------
+  static std::string toNumber(const TExpr& e) {
+    if (isNumber(e.type) || e.isNull) return e.sql;
+    return "osim_num(" + e.sql + ")";
+  }
+  static std::string toText(const TExpr& e) {
+    if (isText(e.type) || e.isNull) return e.sql;
+    if (isDate(e.type)) return "osim_dtext(" + e.sql + ")";
+    if (isNumber(e.type)) return "osim_ntext(" + e.sql + ")";
+    return e.sql;
+  }
+  static std::string toDate(const TExpr& e) {
+    if (isDate(e.type) || e.isNull) return e.sql;
+    return "osim_to_date(" + e.sql + ")";
+  }
+  // Both sides of a comparison in one type, as Oracle converts them (numbers and dates win).
+  static void unify(TExpr& a, TExpr& b) {
+    if (isNumber(a.type) && !isNumber(b.type)) b.sql = toNumber(b);
+    else if (isNumber(b.type) && !isNumber(a.type)) a.sql = toNumber(a);
+    else if (isDate(a.type) && !isDate(b.type)) b.sql = toDate(b);
+    else if (isDate(b.type) && !isDate(a.type)) a.sql = toDate(a);
+  }
+  static std::string convertTo(const TExpr& e, const ColumnDesc& t) {
+    if (isNumber(t)) return toNumber(e);
+    if (isDate(t)) return toDate(e);
+    if (isText(t)) return toText(e);
+    return e.sql;
+  }
+
+  // ---- name resolution -----------------------------------------------------------------------
+  std::string colRef(const Block& b, const Source& s, int idx) const {
+    switch (b.mode) {
+      case RefMode::Wrapped:
+        return b.wrapAlias + "." + quoteSqliteName(s.alias + "_" + std::to_string(idx));
+      case RefMode::Prior:
+        return "osim_h." + quoteSqliteName(s.alias + "_" + std::to_string(idx));
+      case RefMode::Direct:
+        break;
+    }
+    return s.alias + "." + s.rs.columns[static_cast<size_t>(idx)].sqlName;
+  }
+  std::string rowidRef(const Block& b, const Source& s) const {
+    switch (b.mode) {
+      case RefMode::Wrapped:
+        return b.wrapAlias + "." + quoteSqliteName(s.alias + "_rowid");
+      case RefMode::Prior:
+        return "osim_h." + quoteSqliteName(s.alias + "_rowid");
+      case RefMode::Direct:
+        break;
+    }
+    return s.alias + "." + s.rs.rowidSql;
+  }
+
+  static bool sourceMatches(const Source& s, const std::vector<std::string>& qual) {
+    if (qual.size() == 1) return s.name == qual[0];
+    if (qual.size() == 2) return s.table == qual[1] && s.rs.owner == qual[0] &&
+                                 s.name == s.table;
+    return false;
+  }
+
+  static int findColumn(const Source& s, const std::string& col) {
+    for (size_t i = 0; i < s.rs.columns.size(); ++i)
+      if (s.rs.columns[i].name == col) return static_cast<int>(i);
+    return -1;
+  }
+
+  bool resolveColumn(Block* b, const Expr& e, TExpr& out, const Source** found = nullptr) {
+    const auto& parts = e.parts;
+    for (Block* blk = b; blk; blk = blk->parent) {
+      if (parts.size() == 1) {
+        const Source* hit = nullptr;
+        int hitIdx = -1;
+        for (const Source& s : blk->sources) {
+          int idx = findColumn(s, parts[0]);
+          if (idx >= 0) {
+            if (hit) raise(918, e.offset);
+            hit = &s;
+            hitIdx = idx;
+          }
+        }
+        if (hit) {
+          out.sql = colRef(*blk, *hit, hitIdx);
+          out.type = descOf(hit->rs.columns[static_cast<size_t>(hitIdx)]);
+          if (hit->outer) out.type.nullable = true;
+          if (found) *found = hit;
+          return true;
+        }
+      } else {
+        std::vector<std::string> qual(parts.begin(), parts.end() - 1);
+        for (const Source& s : blk->sources) {
+          if (!sourceMatches(s, qual)) continue;
+          int idx = findColumn(s, parts.back());
+          if (idx < 0) raise(904, e.offset + 0);
+          out.sql = colRef(*blk, s, idx);
+          out.type = descOf(s.rs.columns[static_cast<size_t>(idx)]);
+          if (found) *found = &s;
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  static ColumnDesc descOf(const CatalogColumn& c) {
+    ColumnDesc d;
+    d.name = c.name;
+    d.type = c.type;
+    d.size = c.size;
+    d.precision = c.precision;
+    d.scale = c.scale;
+    d.nullable = c.nullable;
+    return d;
+  }
+
+  bool resolveVariable(const Expr& e, TExpr& out) {
+    if (!scope_) return false;
+    auto v = scope_->lookup(e.parts);
+    if (!v) return false;
+    out.sql = v->parameter;
+    out.type = v->type;
+    out.type.name.clear();
+    if (std::find(vars_.begin(), vars_.end(), v->parameter) == vars_.end())
+      vars_.push_back(v->parameter);
+    return true;
+  }
+
+  // ---- expressions ---------------------------------------------------------------------------
+  TExpr expr(const Expr& e, Block* b);
+  TExpr call(const Expr& e, Block* b);
+  TExpr subquery(const Query& q, Block* b, std::vector<ColumnDesc>* cols = nullptr);
+  std::string condition(const Expr& e, Block* b) { return expr(e, b).sql; }
+
+  // ---- queries -------------------------------------------------------------------------------
+  Output query(const Query& q, Block* parent, bool positional = false, bool top = false);
+  Output core(const Query& q, const SelectCore& c, Block* parent, bool positional, bool top);
+  void addSource(Block& b, const TableRef& r);
+  std::string orderBy(const Query& q, Block* b, const std::vector<ColumnDesc>& cols,
+                      const std::vector<SelectItem>* items);
+};
+
+TExpr Translator::expr(const Expr& e, Block* b) {
+  TExpr r;
+  using K = Expr::Kind;
+  switch (e.kind) {
+    case K::Number:
+      r.sql = e.text;
+      if (r.sql[0] == '.') r.sql = "0" + r.sql;
+      if (r.sql.back() == '.') r.sql += "0";
+      r.type = numberType();
+      r.type.nullable = false;
+      r.isNumberLiteral = true;
+      return r;
+    case K::String:
+      if (e.text.empty()) {
+        r.sql = "NULL";
+        r.type = textType(0);
+        r.type.type = OraType::Char;
+        r.isNull = true;
+        return r;
+      }
+      r.sql = sqlString(e.text);
+      r.type = textType(static_cast<int>(e.text.size()));
+      r.type.type = OraType::Char;
+      r.type.nullable = false;
+      r.isStringLiteral = true;
+      return r;
+    case K::Null:
+      r.sql = "NULL";
+      r.type = textType(0);
+      r.isNull = true;
+      return r;
+    case K::Boolean:
+      r.sql = e.text == "TRUE" ? "1" : "0";
+      r.type = numberType();
+      return r;
+    case K::Bind:
+      r.sql = bind(e.text);
+      r.type = textType(4000);
+      return r;
+    case K::Name: {
+      if (e.parts.size() == 1 && e.parts[0] == "DEFAULT") raise(936, e.offset);
+      if (resolveColumn(b, e, r)) return r;
+      if (resolveVariable(e, r)) return r;
+      // A parameterless stored function (or package variable) in SQL.
+      if (auto f = cat_.function(e.parts)) {
+        r.sql = "osim_call(" + sqlString(f->owner) + "," + sqlString(f->package) + "," +
+                sqlString(f->name) + ")";
+        r.type = f->result;
+        r.type.name.clear();
+        return r;
+      }
+      int off = e.offset;
+      // Oracle points at the column part of a qualified name that does not resolve
+      raise(904, off);
+    }
+    case K::Star:
+      raise(936, e.offset);
+    case K::Unary: {
+      TExpr a = expr(*e.args[0], b);
+      r.aggregate = a.aggregate;
+      if (isDate(a.type)) raise(932, e.offset);
+      r.sql = "(" + e.op + toNumber(a) + ")";
+      r.type = numberType();
+      return r;
+    }
+    case K::Binary: {
+      TExpr a = expr(*e.args[0], b);
+      TExpr c = expr(*e.args[1], b);
+      r.aggregate = a.aggregate || c.aggregate;
+      if (e.op == "||") {
+        r.sql = "osim_concat(" + toText(a) + "," + toText(c) + ")";
+        r.type = textType(std::min(4000, std::max(a.type.size, 1) + std::max(c.type.size, 1)));
+        if (isNumber(a.type) || isDate(a.type)) r.type.size = std::min(4000, 40 + c.type.size);
+        return r;
+      }
+      if (e.op == "**") {
+        r.sql = "osim_power(" + toNumber(a) + "," + toNumber(c) + ")";
+        r.type = numberType();
+        return r;
+      }
+      if (isDate(a.type) || isDate(c.type)) {
+        if (e.op == "+" && isDate(a.type) && isDate(c.type)) raise(932, e.offset);
+        if (e.op == "-" && isDate(a.type) && isDate(c.type)) {
+          r.sql = "(" + a.sql + "-" + c.sql + ")";
+          r.type = numberType();
+          return r;
+        }
+        if (e.op == "*" || e.op == "/") raise(932, e.offset);
+        if (e.op == "-" && isDate(c.type)) raise(932, e.offset);
+        const TExpr& d = isDate(a.type) ? a : c;
+        const TExpr& n = isDate(a.type) ? c : a;
+        r.sql = "osim_date_add(" + d.sql + "," + (e.op == "-" ? "-" : "") + "(" + toNumber(n) +
+                "))";
+        r.type = dateType();
+        return r;
+      }
+      if (e.op == "/") {
+        r.sql = "osim_div(" + toNumber(a) + "," + toNumber(c) + ")";
+      } else {
+        r.sql = "(" + toNumber(a) + e.op + toNumber(c) + ")";
+      }
+      r.type = numberType();
+      return r;
+    }
+    case K::Compare: {
+      TExpr a = expr(*e.args[0], b);
+      const Expr& rhs = *e.args[1];
+      std::string op = e.op == "<>" ? "<>" : e.op;
+      r.type = numberType();
+      if (e.quantifier != Expr::Quantifier::None) {
+        bool all = e.quantifier == Expr::Quantifier::All;
+        if (rhs.kind == K::Subquery) {
+          std::vector<ColumnDesc> cols;
+          TExpr sq = subquery(*rhs.subquery, b, &cols);
+          if (cols.size() != 1) raise(913, rhs.offset);
+          TExpr col;
+          col.sql = "osim_q.c1";
+          col.type = cols[0];
+          TExpr left = a;
+          unify(left, col);
+          std::string test = left.sql + " " + op + " " + col.sql;
+          if (all)
+            r.sql = "NOT EXISTS (SELECT 1 FROM " + sq.sql + " AS osim_q WHERE NOT (" + test +
+                    "))";
+          else
+            r.sql = "EXISTS (SELECT 1 FROM " + sq.sql + " AS osim_q WHERE " + test + ")";
+          return r;
+        }
+        std::vector<std::string> tests;
+        if (rhs.kind == K::List) {
+          for (auto& item : rhs.args) {
+            TExpr left = a;
+            TExpr v = expr(*item, b);
+            unify(left, v);
+            tests.push_back(left.sql + " " + op + " " + v.sql);
+          }
+        } else {
+          TExpr left = a;
+          TExpr v = expr(rhs, b);
+          unify(left, v);
+          tests.push_back(left.sql + " " + op + " " + v.sql);
+        }
+        std::string j = all ? " AND " : " OR ";
+        r.sql = "(";
+        for (size_t i = 0; i < tests.size(); ++i) r.sql += (i ? j : "") + tests[i];
+        r.sql += ")";
+        return r;
+      }
+      if (rhs.kind == K::Subquery && a.sql.empty()) raise(936, rhs.offset);
+      TExpr c = expr(rhs, b);
+      r.aggregate = a.aggregate || c.aggregate;
+      if (e.args[0]->kind == K::List || rhs.kind == K::List) {
+        r.sql = "(" + a.sql + " " + op + " " + c.sql + ")";
+        return r;
+      }
+      unify(a, c);
+      r.sql = "(" + a.sql + " " + op + " " + c.sql + ")";
+      return r;
+    }
+    case K::And:
+    case K::Or: {
+      r.sql = "(";
+      for (size_t i = 0; i < e.args.size(); ++i) {
+        TExpr a = expr(*e.args[i], b);
+        r.aggregate |= a.aggregate;
+        r.sql += (i ? (e.kind == K::And ? " AND " : " OR ") : "") + a.sql;
+      }
+      r.sql += ")";
+      r.type = numberType();
+      return r;
+    }
+    case K::Not: {
+      TExpr a = expr(*e.args[0], b);
+      r.aggregate = a.aggregate;
+      r.sql = "(NOT " + a.sql + ")";
+      r.type = numberType();
+      return r;
+    }
+    case K::IsNull: {
+      TExpr a = expr(*e.args[0], b);
+      r.aggregate = a.aggregate;
+      r.sql = "(" + a.sql + (e.negated ? " IS NOT NULL)" : " IS NULL)");
+      r.type = numberType();
+      return r;
+    }
+    case K::Between: {
+      TExpr a = expr(*e.args[0], b);
+      TExpr lo = expr(*e.args[1], b);
+      TExpr hi = expr(*e.args[2], b);
+      TExpr a2 = a;
+      unify(a, lo);
+      unify(a2, hi);
+      r.aggregate = a.aggregate || lo.aggregate || hi.aggregate;
+      r.sql = std::string("(") + (e.negated ? "NOT " : "") + "(" + a.sql + " >= " + lo.sql +
+              " AND " + a2.sql + " <= " + hi.sql + "))";
+      r.type = numberType();
+      return r;
+    }
+    case K::Like: {
+      TExpr a = expr(*e.args[0], b);
+      TExpr p = expr(*e.args[1], b);
+      r.aggregate = a.aggregate || p.aggregate;
+      std::string text = toText(a);
+      if (p.isStringLiteral && e.args.size() < 3) {
+        // A literal pattern becomes GLOB: case-sensitive like Oracle, and index-friendly.
+        std::string g;
+        for (char c : e.args[1]->text) {
+          if (c == '%') g += '*';
+          else if (c == '_') g += '?';
+          else if (c == '*' || c == '?' || c == '[') g += std::string("[") + c + "]";
+          else g += c;
+        }
+        r.sql = std::string("(") + (e.negated ? "NOT " : "") + "(" + text + " GLOB " +
+                sqlString(g) + "))";
+      } else {
+        std::string esc = e.args.size() > 2 ? toText(expr(*e.args[2], b)) : "NULL";
+        r.sql = std::string("(") + (e.negated ? "NOT " : "") + "osim_like(" + text + "," +
+                toText(p) + "," + esc + "))";
+      }
+      r.type = numberType();
+      return r;
+    }
+    case K::In: {
+      TExpr a = expr(*e.args[0], b);
+      r.aggregate = a.aggregate;
+      r.type = numberType();
+      std::string no = e.negated ? " NOT IN " : " IN ";
+      if (e.subquery) {
+        std::vector<ColumnDesc> cols;
+        TExpr sq = subquery(*e.subquery, b, &cols);
+        size_t width = e.args[0]->kind == K::List ? e.args[0]->args.size() : 1;
+        if (cols.size() > width) raise(913, e.subquery->offset);
+        if (cols.size() < width) raise(947, e.subquery->offset);
+        std::string left = a.sql;
+        if (width == 1 && cols.size() == 1) {
+          TExpr c;
+          c.type = cols[0];
+          c.sql = "x";
+          TExpr l = a;
+          unify(l, c);
+          left = l.sql;
+        }
+        r.sql = "(" + left + no + sq.sql + ")";
+        return r;
+      }
+      std::string list;
+      for (size_t i = 1; i < e.args.size(); ++i) {
+        TExpr v = expr(*e.args[i], b);
+        TExpr l = a;
+        if (e.args[0]->kind != K::List) unify(l, v);
+        list += (i > 1 ? "," : "") + v.sql;
+        if (i == 1 && l.sql != a.sql) a.sql = l.sql;
+      }
+      r.sql = "(" + a.sql + no + "(" + list + "))";
+      return r;
+    }
+    case K::Exists: {
+      TExpr sq = subquery(*e.subquery, b);
+      r.sql = "EXISTS " + sq.sql;
+      r.type = numberType();
+      return r;
+    }
+    case K::Subquery: {
+      std::vector<ColumnDesc> cols;
+      TExpr sq = subquery(*e.subquery, b, &cols);
+      if (cols.size() != 1) raise(913, e.offset);
+      r.sql = sq.sql;
+      r.type = cols[0];
+      r.type.name.clear();
+      r.type.nullable = true;
+      return r;
+    }
+    case K::Function:
+      return call(e, b);
+    case K::Case: {
+      r.sql = "CASE";
+      TExpr operand;
+      if (e.caseOperand) {
+        operand = expr(*e.caseOperand, b);
+        r.aggregate = operand.aggregate;
+      }
+      size_t pairs = (e.args.size() - (e.hasElse ? 1 : 0)) / 2;
+      bool typed = false;
+      for (size_t i = 0; i < pairs; ++i) {
+        TExpr w = expr(*e.args[2 * i], b);
+        if (e.caseOperand) {
+          TExpr o = operand;
+          unify(o, w);
+          r.sql += " WHEN " + o.sql + " = " + w.sql;
+        } else {
+          r.sql += " WHEN " + w.sql;
+        }
+        TExpr t = expr(*e.args[2 * i + 1], b);
+        r.aggregate |= w.aggregate || t.aggregate;
+        if (!typed && !t.isNull) {
+          r.type = t.type;
+          typed = true;
+        }
+        r.sql += " THEN " + (typed ? convertTo(t, r.type) : t.sql);
+        if (typed) r.type.size = std::max(r.type.size, t.type.size);
+      }
+      if (e.hasElse) {
+        TExpr el = expr(*e.args.back(), b);
+        r.aggregate |= el.aggregate;
+        if (!typed) r.type = el.type;
+        r.sql += " ELSE " + convertTo(el, r.type);
+        r.type.size = std::max(r.type.size, el.type.size);
+      }
+      r.sql += " END";
+      if (r.type.type == OraType::Char) r.type.type = OraType::Varchar2;
+      r.type.nullable = true;
+      r.type.name.clear();
+      return r;
+    }
+    case K::Prior: {
+      if (!b || !b->hierarchical) raise(976, e.offset);
+      RefMode saved = b->mode;
+      b->mode = RefMode::Prior;
+      b->sawPrior = true;
+      TExpr a = expr(*e.args[0], b);
+      b->mode = saved;
+      return a;
+    }
+    case K::Pseudo: {
+      if (e.text == "ROWNUM") {
+        if (b && b->rownumNumbered) r.sql = b->wrapAlias + ".osim_rownum";
+        else raise(976, e.offset);
+        r.type = numberType();
+        r.type.nullable = false;
+        return r;
+      }
+      if (e.text == "LEVEL") {
+        if (!b || !b->hierarchical) raise(1788, e.offset);
+        r.sql = (b->mode == RefMode::Prior ? std::string("osim_h") : b->wrapAlias) +
+                ".osim_level";
+        r.type = numberType();
+        return r;
+      }
+      if (e.text == "ROWID") {
+        for (Block* blk = b; blk; blk = blk->parent) {
+          for (const Source& s : blk->sources) {
+            if (!e.parts.empty() && !sourceMatches(s, e.parts)) continue;
+            if (e.parts.empty() && blk->sources.size() > 1) raise(918, e.offset);
+            if (s.rs.rowidSql.empty()) raise(1445, e.offset);
+            r.sql = rowidRef(*blk, s);
+            r.type = textType(18);
+            r.type.type = OraType::Rowid;
+            r.type.nullable = s.outer;
+            return r;
+          }
+        }
+        raise(904, e.offset);
+      }
+      if (e.text == "USER") {
+        r.sql = "osim_user()";
+        r.type = textType(30);
+        return r;
+      }
+      if (e.text == "UID") {
+        r.sql = "osim_uid()";
+        r.type = numberType();
+        return r;
+      }
+      if (e.text == "SYSDATE") {
+        r.sql = "osim_sysdate()";
+        r.type = dateType();
+        r.type.nullable = false;
+        return r;
+      }
+      raise(904, e.offset);
+    }
+    case K::Sequence: {
+      std::string schema = e.parts.size() > 1 ? e.parts[0] : std::string();
+      auto seq = cat_.sequence(schema, e.parts.back());
+      if (!seq) raise(2289, e.offset);
+      r.sql = std::string(e.text == "NEXTVAL" ? "osim_nextval(" : "osim_currval(") +
+              sqlString(seq->owner) + "," + sqlString(seq->name) + ")";
+      r.type = numberType();
+      return r;
+    }
+    case K::List: {
+      r.sql = "(";
+      for (size_t i = 0; i < e.args.size(); ++i) r.sql += (i ? "," : "") + expr(*e.args[i], b).sql;
+      r.sql += ")";
+      r.type = numberType();
+      return r;
+    }
+    case K::Attribute:
+      if (scope_) {
+        Expr n;
+        n.kind = K::Name;
+        n.parts = e.parts;
+        n.parts.push_back("%" + e.text);
+        if (resolveVariable(n, r)) return r;
+      }
+      raise(904, e.offset);
+  }
+  raise(936, e.offset);
+}
+
+TExpr Translator::call(const Expr& e, Block* b) {
+  TExpr r;
+  std::string fn = e.parts.size() == 1 ? e.parts[0] : std::string();
+  auto args = [&](size_t i) { return expr(*e.args[i], b); };
+  auto argc = e.args.size();
+  auto wrongArgs = [&]() { raise(909, e.offset); };
+
+  if (aggregates().count(fn)) {
+    if (!b || !b->aggregatesAllowed) raise(934, e.offset);
+    if (b->inAggregate) raise(937, e.offset);
+    r.aggregate = true;
+    r.type = numberType();
+    if (fn == "COUNT" && e.star) {
+      r.sql = "count(*)";
+      r.type.nullable = false;
+      return r;
+    }
+    if (argc != 1) wrongArgs();
+    b->inAggregate = true;
+    TExpr a = args(0);
+    b->inAggregate = false;
+    std::string d = e.distinct ? "DISTINCT " : "";
+    if (fn == "COUNT") {
+      r.sql = "count(" + d + a.sql + ")";
+      r.type.nullable = false;
+    } else if (fn == "SUM") {
+      r.sql = "sum(" + d + toNumber(a) + ")";
+    } else if (fn == "AVG") {
+      r.sql = "avg(" + d + toNumber(a) + ")";
+    } else if (fn == "MIN" || fn == "MAX") {
+      r.sql = (fn == "MIN" ? "min(" : "max(") + d + a.sql + ")";
+      r.type = a.type;
+      r.type.name.clear();
+      r.type.nullable = true;
+    } else {
+      r.sql = (fn == "STDDEV" ? "osim_stddev(" : "osim_variance(") + d + toNumber(a) + ")";
+    }
+    return r;
+  }
+
+  std::vector<TExpr> a;
+  for (size_t i = 0; i < argc; ++i) {
+    a.push_back(args(i));
+    r.aggregate |= a.back().aggregate;
+  }
+
+  if (fn == "DECODE") {
+    if (argc < 3) wrongArgs();
+    r.sql = "CASE";
+    size_t pairs = (argc - 1) / 2;
+    bool typed = false;
+    for (size_t i = 0; i < pairs; ++i) {
+      TExpr x = a[0];
+      TExpr s = a[1 + 2 * i];
+      unify(x, s);
+      const TExpr& res = a[2 + 2 * i];
+      if (!typed && !res.isNull) {
+        r.type = res.type;
+        typed = true;
+      }
+      r.sql += " WHEN " + x.sql + " IS " + s.sql + " THEN " +
+               (typed ? convertTo(res, r.type) : res.sql);
+      if (typed) r.type.size = std::max(r.type.size, res.type.size);
+    }
+    if (argc % 2 == 0) {
+      const TExpr& d = a.back();
+      if (!typed) r.type = d.type;
+      r.sql += " ELSE " + convertTo(d, r.type);
+      r.type.size = std::max(r.type.size, d.type.size);
+    }
+    r.sql += " END";
+    if (r.type.type == OraType::Char) r.type.type = OraType::Varchar2;
+    r.type.nullable = true;
+    r.type.name.clear();
+    return r;
+  }
+  if (fn == "NVL") {
+    if (argc != 2) wrongArgs();
+    r.type = a[0].isNull ? a[1].type : a[0].type;
+    r.sql = "coalesce(" + a[0].sql + "," + convertTo(a[1], r.type) + ")";
+    if (r.type.type == OraType::Char) r.type.type = OraType::Varchar2;
+    r.type.size = std::max(a[0].type.size, a[1].type.size);
+    r.type.nullable = a[1].type.nullable;
+    r.type.name.clear();
+    return r;
+  }
+  if (fn == "NVL2") {
+    if (argc != 3) wrongArgs();
+    r.type = a[1].isNull ? a[2].type : a[1].type;
+    r.sql = "CASE WHEN " + a[0].sql + " IS NOT NULL THEN " + a[1].sql + " ELSE " +
+            convertTo(a[2], r.type) + " END";
+    r.type.name.clear();
+    return r;
+  }
+  if (fn == "GREATEST" || fn == "LEAST") {
+    if (argc < 1) wrongArgs();
+    r.type = a[0].type;
+    if (r.type.type == OraType::Char) r.type.type = OraType::Varchar2;
+    std::string s;
+    for (size_t i = 0; i < argc; ++i) s += (i ? "," : "") + convertTo(a[i], r.type);
+    r.sql = argc == 1 ? s : (fn == "GREATEST" ? "osim_greatest(" : "osim_least(") + s + ")";
+    r.type.name.clear();
+    return r;
+  }
+  if (fn == "TO_CHAR") {
+    if (argc < 1 || argc > 3) wrongArgs();
+    if (isDate(a[0].type)) {
+      r.sql = "osim_to_char_date(" + a[0].sql + "," + (argc > 1 ? toText(a[1]) : "NULL") + ")";
+      r.type = textType(75);
+    } else if (isNumber(a[0].type)) {
+      r.sql = "osim_to_char_num(" + a[0].sql + "," + (argc > 1 ? toText(a[1]) : "NULL") + ")";
+      r.type = textType(40);
+    } else {
+      r.sql = a[0].sql;
+      r.type = a[0].type;
+      if (r.type.type == OraType::Char) r.type.type = OraType::Varchar2;
+    }
+    r.type.name.clear();
+    return r;
+  }
+  if (fn == "ROUND" || fn == "TRUNC") {
+    if (argc < 1 || argc > 2) wrongArgs();
+    std::string low = fn == "ROUND" ? "round" : "trunc";
+    if (isDate(a[0].type)) {
+      r.sql = "osim_" + low + "_date(" + a[0].sql + "," + (argc > 1 ? toText(a[1]) : "NULL") +
+              ")";
+      r.type = dateType();
+    } else {
+      r.sql = "osim_" + low + "(" + toNumber(a[0]) + "," + (argc > 1 ? toNumber(a[1]) : "0") +
+              ")";
+      r.type = numberType();
+    }
+    return r;
+  }
+  if (fn == "SYSDATE" && argc == 0) {
+    r.sql = "osim_sysdate()";
+    r.type = dateType();
+    return r;
+  }
+
+  for (const FunctionSpec& f : kFunctions) {
+    if (fn != f.name) continue;
+    if (static_cast<int>(argc) < f.minArgs || static_cast<int>(argc) > f.maxArgs) wrongArgs();
+    std::string s;
+    // Argument types: dates for the date functions, numbers for numeric positions, text else.
+    static const std::set<std::string> dateFns = {"ADD_MONTHS", "MONTHS_BETWEEN", "LAST_DAY",
+                                                  "NEXT_DAY"};
+    static const std::set<std::string> numFns = {"MOD", "ABS", "SIGN", "CEIL", "FLOOR", "POWER",
+                                                 "SQRT", "CHR", "EXP", "LN", "LOG", "SIN",
+                                                 "COS", "TAN"};
+    for (size_t i = 0; i < argc; ++i) {
+      std::string v;
+      if (dateFns.count(fn) && (i == 0 || fn == "MONTHS_BETWEEN")) v = toDate(a[i]);
+      else if (numFns.count(fn)) v = toNumber(a[i]);
+      else if (fn == "ADD_MONTHS" || ((fn == "SUBSTR" || fn == "INSTR" || fn == "LPAD" ||
+                                       fn == "RPAD") && i > 0 && !(i == 2 && fn != "SUBSTR" && fn != "INSTR")))
+        v = toNumber(a[i]);
+      else if (fn == "VSIZE" || fn == "DUMP" || fn == "TO_NUMBER" || fn == "TO_DATE")
+        v = (fn == "TO_DATE" && i == 0 && isDate(a[i].type)) ? a[i].sql : toText(a[i]);
+      else
+        v = toText(a[i]);
+      s += (i ? "," : "") + v;
+    }
+    r.sql = std::string(f.sqlite) + "(" + s + ")";
+    if (fn == "VSIZE" || fn == "DUMP")  // the stored form depends on the Oracle type
+      r.sql = std::string(f.sqlite) + "(" + a[0].sql + "," +
+              std::to_string(static_cast<int>(a[0].type.type)) + ")";
+    if (fn == "TO_DATE" && argc == 1) r.sql = "osim_to_date(" + s + ",NULL)";
+    // Result types
+    if (numFns.count(fn) && fn != "CHR") r.type = numberType();
+    else if (fn == "INSTR" || fn == "LENGTH" || fn == "ASCII" || fn == "MONTHS_BETWEEN" ||
+             fn == "VSIZE" || fn == "TO_NUMBER")
+      r.type = numberType();
+    else if (fn == "ADD_MONTHS" || fn == "LAST_DAY" || fn == "NEXT_DAY" || fn == "TO_DATE")
+      r.type = dateType();
+    else if (fn == "CHR") r.type = textType(1);
+    else if (fn == "USERENV") {
+      std::string p = e.args[0]->kind == Expr::Kind::String ? e.args[0]->text : "";
+      for (auto& ch : p) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      r.type = (p == "SESSIONID" || p == "ENTRYID") ? numberType() : textType(64);
+    } else if (fn == "LPAD" || fn == "RPAD") {
+      int n = e.args[1]->kind == Expr::Kind::Number ? std::atoi(e.args[1]->text.c_str()) : 4000;
+      r.type = textType(std::max(1, std::min(4000, n)));
+    } else if (fn == "DUMP") r.type = textType(4000);
+    else {
+      r.type = isText(a[0].type) ? a[0].type : textType(a[0].type.size ? 40 : 40);
+      if (r.type.type == OraType::Char && fn != "UPPER" && fn != "LOWER") r.type.type = OraType::Varchar2;
+      if (fn == "REPLACE" || fn == "TRANSLATE") r.type.size = std::min(4000, std::max(r.type.size, 1) * (fn == "REPLACE" ? 2 : 1));
+      if (r.type.size == 0) r.type.size = 1;
+    }
+    r.type.nullable = true;
+    r.type.name.clear();
+    return r;
+  }
+
+  // Stored functions
+  if (auto f = cat_.function(e.parts)) {
+    r.sql = "osim_call(" + sqlString(f->owner) + "," + sqlString(f->package) + "," +
+            sqlString(f->name);
+    for (auto& x : a) r.sql += "," + x.sql;
+    r.sql += ")";
+    r.type = f->result;
+    r.type.name.clear();
+    return r;
+  }
+  raise(904, e.offset);
+}
+
+TExpr Translator::subquery(const Query& q, Block* b, std::vector<ColumnDesc>* cols) {
+  Output o = query(q, b, true);
+  TExpr r;
+  r.sql = "(" + o.sql + ")";
+  if (cols) *cols = o.columns;
+  return r;
+}
+
+void Translator::addSource(Block& b, const TableRef& r) {
+  Source s;
+  s.alias = "t" + std::to_string(++counter_);
+  if (r.subquery) {
+    Output o = query(*r.subquery, b.parent, false);
+    s.name = r.alias;
+    s.rs.sql = "(" + o.sql + ")";
+    for (size_t i = 0; i < o.columns.size(); ++i) {
+      CatalogColumn c;
+      c.name = o.columns[i].name;
+      c.sqlName = quoteSqliteName(o.columns[i].name);
+      c.type = o.columns[i].type;
+      c.size = o.columns[i].size;
+      c.precision = o.columns[i].precision;
+      c.scale = o.columns[i].scale;
+      c.nullable = o.columns[i].nullable;
+      s.rs.columns.push_back(c);
+    }
+  } else {
+    auto rs = cat_.table(r.schema, r.name, r.dblink);
+    if (!rs) raise(942, r.offset);
+    s.rs = *rs;
+    s.name = r.alias.empty() ? r.name : r.alias;
+    s.table = r.name;
+    s.schema = r.schema;
+  }
+  for (const Source& other : b.sources)
+    if (other.name == s.name && !s.name.empty()) {
+      // Oracle allows the same name twice only through aliases; a clash makes columns ambiguous
+      break;
+    }
+  s.from = s.rs.sql + " AS " + s.alias;
+  b.sources.push_back(std::move(s));
+}
+
+std::string Translator::orderBy(const Query& q, Block* b, const std::vector<ColumnDesc>& cols,
+                                const std::vector<SelectItem>* items) {
+  if (q.orderBy.empty()) return "";
+  std::string out = " ORDER BY ";
+  for (size_t i = 0; i < q.orderBy.size(); ++i) {
+    const OrderItem& it = q.orderBy[i];
+    std::string term;
+    const Expr& e = *it.expr;
+    if (e.kind == Expr::Kind::Number) {
+      int pos = std::atoi(e.text.c_str());
+      if (pos < 1 || pos > static_cast<int>(cols.size()) ||
+          e.text.find('.') != std::string::npos)
+        raise(1785, e.offset);
+      term = std::to_string(pos);
+    } else {
+      int pos = 0;
+      if (e.kind == Expr::Kind::Name && e.parts.size() == 1) {
+        for (size_t k = 0; k < cols.size(); ++k) {
+          bool isAlias = items && k < items->size() && (*items)[k].hasAlias;
+          if (cols[k].name == e.parts[0] && (isAlias || !b)) {
+            pos = static_cast<int>(k) + 1;
+            break;
+          }
+        }
+      }
+      if (pos) {
+        term = std::to_string(pos);
+      } else if (!b) {
+        // ORDER BY of a set operation names a column of the first branch
+        if (e.kind == Expr::Kind::Name) {
+          for (size_t k = 0; k < cols.size() && !pos; ++k)
+            if (cols[k].name == e.parts.back()) pos = static_cast<int>(k) + 1;
+        }
+        if (!pos) raise(1785, e.offset);
+        term = std::to_string(pos);
+      } else {
+        term = expr(e, b).sql;
+      }
+    }
+    // Oracle sorts NULLs as the highest value
+    out += (i ? ", " : "") + term + (it.descending ? " DESC NULLS FIRST" : " NULLS LAST");
+  }
+  return out;
+}
+
+Translator::Output Translator::query(const Query& q, Block* parent, bool positional, bool top) {
+  if (q.kind == Query::Kind::Core) return core(q, *q.core, parent, positional, top);
+  Output left = query(*q.left, parent, positional);
+  Output right = query(*q.right, parent, positional);
+  if (left.columns.size() != right.columns.size()) raise(1789, q.right->offset);
+  for (size_t i = 0; i < left.columns.size(); ++i) {
+    const ColumnDesc& a = left.columns[i];
+    const ColumnDesc& c = right.columns[i];
+    bool at = isText(a) || a.type == OraType::Char, ct = isText(c) || c.type == OraType::Char;
+    bool nullish = (a.size == 0 && at) || (c.size == 0 && ct);
+    if (!nullish && (at != ct || isDate(a) != isDate(c) || isNumber(a) != isNumber(c)))
+      raise(1790, q.right->offset);
+  }
+  const char* op = q.kind == Query::Kind::Union      ? " UNION "
+                   : q.kind == Query::Kind::UnionAll ? " UNION ALL "
+                   : q.kind == Query::Kind::Intersect ? " INTERSECT "
+                                                      : " EXCEPT ";
+  auto member = [](const Query& m, const Output& o) {
+    // SQLite wants compound members bare; a nested set operation or an ordered member goes into
+    // a subquery.
+    if (m.kind != Query::Kind::Core || !m.orderBy.empty()) return "SELECT * FROM (" + o.sql + ")";
+    return o.sql;
+  };
+  Output out;
+  out.columns = left.columns;
+  for (size_t i = 0; i < out.columns.size(); ++i) {
+    const ColumnDesc& c = right.columns[i];
+    out.columns[i].size = std::max(out.columns[i].size, c.size);
+    if (out.columns[i].size == 0 && isText(out.columns[i])) out.columns[i] = c;
+    out.columns[i].name = left.columns[i].name;
+  }
+  out.sql = member(*q.left, left) + op + member(*q.right, right);
+  out.sql += orderBy(q, nullptr, out.columns, nullptr);
+  return out;
+}
+
+Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* parent,
+                                    bool positional, bool top) {
+  Block b;
+  b.parent = parent;
+  b.items = &c.items;
+  for (const TableRef& r : c.from) addSource(b, r);
+
+  // (+) markers: a WHERE conjunct whose marked columns belong to one source joins it outer.
+  std::vector<const Expr*> conds;
+  conjuncts(c.where.get(), conds);
+  std::vector<const Expr*> whereConds;
+  std::vector<std::pair<size_t, const Expr*>> onConds;
+  for (const Expr* cond : conds) {
+    std::vector<const Expr*> marks;
+    collectOuterMarks(*cond, marks);
+    if (marks.empty()) {
+      whereConds.push_back(cond);
+      continue;
+    }
+    int target = -1;
+    for (const Expr* m : marks) {
+      TExpr tmp;
+      const Source* s = nullptr;
+      Block probe;
+      probe.sources = std::move(b.sources);
+      bool ok = resolveColumn(&probe, *m, tmp, &s);
+      int idx = ok && s ? static_cast<int>(s - probe.sources.data()) : -1;
+      b.sources = std::move(probe.sources);
+      if (idx < 0) raise(904, m->offset);
+      if (target >= 0 && target != idx) raise(1417, m->offset);
+      target = idx;
+    }
+    b.sources[static_cast<size_t>(target)].outer = true;
+    onConds.emplace_back(static_cast<size_t>(target), cond);
+  }
+
+  bool hasAgg = !c.groupBy.empty() || c.having;
+  for (const SelectItem& it : c.items)
+    if (it.expr->kind != Expr::Kind::Star && containsAggregate(*it.expr)) hasAgg = true;
+
+  bool usesRownum = false;
+  for (const Expr* w : whereConds) usesRownum |= containsRownum(*w);
+  for (const SelectItem& it : c.items)
+    if (it.expr->kind != Expr::Kind::Star) usesRownum |= containsRownum(*it.expr);
+  for (const OrderItem& o : q.orderBy) usesRownum |= containsRownum(*o.expr);
+  if (c.having) usesRownum |= containsRownum(*c.having);
+  bool hierarchical = static_cast<bool>(c.connectBy);
+  if (hierarchical && b.sources.size() > 1) raise(1437, c.from[1].offset);
+
+  // The FROM ... WHERE part in SQLite.
+  auto fromClause = [&]() {
+    std::string from;
+    bool first = true;
+    for (size_t i = 0; i < b.sources.size(); ++i) {
+      if (b.sources[i].outer) continue;
+      from += (first ? "" : ", ") + b.sources[i].from;
+      first = false;
+    }
+    for (size_t i = 0; i < b.sources.size(); ++i) {
+      if (!b.sources[i].outer) continue;
+      std::string on;
+      for (auto& [idx, cond] : onConds)
+        if (idx == i) on += (on.empty() ? "" : " AND ") + condition(*cond, &b);
+      if (first) {
+        from += b.sources[i].from;  // every source outer: Oracle treats the first as driving
+        if (!on.empty()) whereConds.clear();
+        first = false;
+        continue;
+      }
+      from += " LEFT JOIN " + b.sources[i].from + " ON " + (on.empty() ? "1" : on);
+    }
+    return from;
+  };
+
+  std::vector<const Expr*> rownumConds, plainConds;
+  for (const Expr* w : whereConds) (containsRownum(*w) ? rownumConds : plainConds).push_back(w);
+
+  std::string fromSql, whereSql;
+  auto joinConds = [&](const std::vector<const Expr*>& cs) {
+    std::string s;
+    for (const Expr* w : cs) s += (s.empty() ? "" : " AND ") + condition(*w, &b);
+    return s;
+  };
+
+  bool wrapped = usesRownum || hierarchical;
+  std::string limit;
+  if (wrapped) {
+    // Inner query: every column of every source under a stable name, numbered in scan order.
+    std::string cols;
+    for (const Source& s : b.sources) {
+      for (size_t i = 0; i < s.rs.columns.size(); ++i)
+        cols += (cols.empty() ? "" : ", ") + s.alias + "." + s.rs.columns[i].sqlName + " AS " +
+                quoteSqliteName(s.alias + "_" + std::to_string(i));
+      if (!s.rs.rowidSql.empty())
+        cols += (cols.empty() ? "" : ", ") + s.alias + "." + s.rs.rowidSql + " AS " +
+                quoteSqliteName(s.alias + "_rowid");
+    }
+    if (cols.empty()) cols = "1 AS osim_dummy";
+    std::string inner;
+    b.wrapAlias = "q" + std::to_string(++counter_);
+    if (hierarchical) {
+      b.hierarchical = true;
+      const Source& s = b.sources[0];
+      std::string startWith = c.startWith ? condition(*c.startWith, &b) : "1";
+      std::string anchor = "SELECT " + cols + ", 1 AS osim_level FROM " + s.from + " WHERE " +
+                           startWith;
+      std::string connect = condition(*c.connectBy, &b);
+      if (!b.sawPrior) connect = "0";  // no PRIOR: only the roots
+      std::string rec = "SELECT " + cols + ", osim_h.osim_level + 1 FROM osim_h JOIN " + s.from +
+                        " ON " + connect + " WHERE osim_connect_guard(osim_h.osim_level)" +
+                        " ORDER BY 1 DESC";
+      // ORDER BY the level makes SQLite's queue a stack: a depth-first walk, parent first.
+      rec.replace(rec.rfind("ORDER BY 1 DESC"), 15, "ORDER BY osim_level DESC");
+      std::string plain = joinConds(plainConds);
+      b.mode = RefMode::Wrapped;
+      inner = "WITH RECURSIVE osim_h AS (" + anchor + " UNION ALL " + rec + ") SELECT *" +
+              (usesRownum ? ", row_number() OVER () AS osim_rownum" : "") + " FROM osim_h";
+      b.rownumNumbered = usesRownum;
+      if (!plain.empty()) {
+        // WHERE of a hierarchical query filters after the walk; its names now read the walk.
+        b.mode = RefMode::Wrapped;
+        std::string inWrapped = joinConds(plainConds);
+        fromSql = "(" + inner + ") AS " + b.wrapAlias;
+        whereSql = inWrapped;
+      } else {
+        fromSql = "(" + inner + ") AS " + b.wrapAlias;
+      }
+    } else {
+      std::string from = fromClause();
+      std::string plain = joinConds(plainConds);
+      // A bare upper bound on ROWNUM is a LIMIT on the numbered rows.
+      std::string innerLimit;
+      std::vector<const Expr*> rest;
+      for (const Expr* w : rownumConds) {
+        bool simple = false;
+        if (w->kind == Expr::Kind::Compare && w->quantifier == Expr::Quantifier::None) {
+          const Expr* l = w->args[0].get();
+          const Expr* r = w->args[1].get();
+          std::string op = w->op;
+          if (r->kind == Expr::Kind::Pseudo && r->text == "ROWNUM") {
+            std::swap(l, r);
+            op = op == "<" ? ">" : op == ">" ? "<" : op == "<=" ? ">=" : op == ">=" ? "<=" : op;
+          }
+          if (l->kind == Expr::Kind::Pseudo && l->text == "ROWNUM" && !containsRownum(*r) &&
+              (r->kind == Expr::Kind::Number || r->kind == Expr::Kind::Bind)) {
+            Block none;
+            TExpr n = expr(*r, &none);
+            if (op == "<=") { innerLimit = "osim_num(" + n.sql + ")"; simple = true; }
+            else if (op == "<") { innerLimit = "osim_num(" + n.sql + ")-1"; simple = true; }
+            else if (op == "=" && r->kind == Expr::Kind::Number && r->text == "1") {
+              innerLimit = "1";
+              simple = true;
+            } else if (r->kind == Expr::Kind::Number && (op == "=" || op == ">" || op == ">=")) {
+              // ROWNUM only grows past 1 once a row is accepted: a lower bound above 1 accepts
+              // nothing, one at or below 1 accepts everything.
+              double n = std::atof(r->text.c_str());
+              bool never = (op == "=" && n != 1) || (op == ">" && n >= 1) || (op == ">=" && n > 1);
+              if (never) innerLimit = "0";
+              simple = true;
+            }
+          }
+        }
+        if (!simple) rest.push_back(w);
+      }
+      inner = "SELECT " + cols + ", row_number() OVER () AS osim_rownum FROM " + from +
+              (plain.empty() ? "" : " WHERE " + plain) +
+              (innerLimit.empty() ? "" : " LIMIT max(0, " + innerLimit + ")");
+      b.mode = RefMode::Wrapped;
+      b.rownumNumbered = true;
+      fromSql = "(" + inner + ") AS " + b.wrapAlias;
+      whereSql = joinConds(rest);
+    }
+  } else {
+    fromSql = fromClause();
+    whereSql = joinConds(plainConds);
+  }
+
+  // Select list
+  b.aggregatesAllowed = true;
+  Output out;
+  std::string select;
+  std::vector<std::string> itemSql;
+  std::vector<TExpr> itemExprs;
+  std::vector<std::pair<const Expr*, TExpr>> checked;
+  auto addColumn = [&](const std::string& sql, ColumnDesc d) {
+    std::string alias = positional ? "c" + std::to_string(out.columns.size() + 1) : d.name;
+    select += (select.empty() ? "" : ", ") + sql + " AS " + quoteSqliteName(alias);
+    out.columns.push_back(std::move(d));
+  };
+  for (const SelectItem& it : c.items) {
+    const Expr& e = *it.expr;
+    if (e.kind == Expr::Kind::Star) {
+      bool any = false;
+      for (const Source& s : b.sources) {
+        if (!e.parts.empty() && !sourceMatches(s, e.parts)) continue;
+        any = true;
+        for (size_t i = 0; i < s.rs.columns.size(); ++i) {
+          ColumnDesc d = descOf(s.rs.columns[i]);
+          if (s.outer) d.nullable = true;
+          addColumn(colRef(b, s, static_cast<int>(i)), d);
+          itemExprs.push_back(TExpr{});
+        }
+      }
+      if (!any) raise(904, e.offset);
+      if (hasAgg) raise(!c.groupBy.empty() ? 979 : 937, e.offset);
+      continue;
+    }
+    TExpr t = expr(e, &b);
+    ColumnDesc d = t.type;
+    if (it.hasAlias) d.name = it.alias;
+    else if (e.kind == Expr::Kind::Name) d.name = e.parts.back();
+    else if (e.kind == Expr::Kind::Pseudo && e.text == "ROWID") d.name = "ROWID";
+    else d.name = describeName(it.text, 0, static_cast<int>(it.text.size()));
+    addColumn(t.sql, d);
+    itemExprs.push_back(t);
+    checked.emplace_back(&e, t);
+  }
+
+  // GROUP BY checks: what is selected must be grouped or aggregated.
+  std::vector<std::string> groupSql;
+  b.aggregatesAllowed = false;
+  for (const ExprPtr& g : c.groupBy) groupSql.push_back(expr(*g, &b).sql);
+  b.aggregatesAllowed = true;
+  if (hasAgg) {
+    std::function<void(const Expr&)> check = [&](const Expr& e) {
+      if (e.kind == Expr::Kind::Function && e.parts.size() == 1 && aggregates().count(e.parts[0]))
+        return;
+      if (e.kind == Expr::Kind::Subquery || e.kind == Expr::Kind::Exists) return;
+      if (e.kind == Expr::Kind::Name || e.kind == Expr::Kind::Pseudo || !e.args.empty() ||
+          e.caseOperand) {
+        TExpr t = expr(e, &b);
+        if (std::find(groupSql.begin(), groupSql.end(), t.sql) != groupSql.end()) return;
+        if (e.kind == Expr::Kind::Name ||
+            (e.kind == Expr::Kind::Pseudo && e.text != "USER" && e.text != "UID" &&
+             e.text != "SYSDATE")) {
+          TExpr probe;
+          bool isColumn = e.kind != Expr::Kind::Name || resolveColumn(&b, e, probe);
+          if (isColumn) raise(c.groupBy.empty() ? 937 : 979, e.offset);
+          return;
+        }
+        if (e.caseOperand) check(*e.caseOperand);
+        for (auto& a : e.args) check(*a);
+      }
+    };
+    for (auto& [e, t] : checked) check(*e);
+    for (const OrderItem& o : q.orderBy) {
+      bool isPos = o.expr->kind == Expr::Kind::Number;
+      bool isAlias = false;
+      if (o.expr->kind == Expr::Kind::Name && o.expr->parts.size() == 1)
+        for (const SelectItem& it : c.items)
+          if (it.hasAlias && it.alias == o.expr->parts[0]) isAlias = true;
+      if (!isPos && !isAlias) check(*o.expr);
+    }
+  }
+
+  out.sql = "SELECT " + std::string(c.distinct ? "DISTINCT " : "") + select;
+  // FOR UPDATE: the ROWIDs of the rows to lock ride along as hidden columns.
+  if (top && q.forUpdate) {
+    std::vector<const Source*> targets;
+    if (q.forUpdateOf.empty()) {
+      for (const Source& s : b.sources) targets.push_back(&s);
+    } else {
+      for (const ExprPtr& n : q.forUpdateOf) {
+        TExpr tmp;
+        const Source* s = nullptr;
+        if (!resolveColumn(&b, *n, tmp, &s) || !s) raise(904, n->offset);
+        if (std::find(targets.begin(), targets.end(), s) == targets.end()) targets.push_back(s);
+      }
+    }
+    for (const Source* s : targets) {
+      if (s->rs.rowidSql.empty()) raise(2014, c.offset);
+      LockTarget lt;
+      lt.owner = s->rs.owner;
+      lt.name = s->rs.name;
+      lt.column = static_cast<int>(out.columns.size()) + out.hidden;
+      out.locks.push_back(lt);
+      out.sql += ", " + rowidRef(b, *s) + " AS " + quoteSqliteName("osim_lock" + std::to_string(out.hidden));
+      ++out.hidden;
+    }
+  }
+  out.sql += " FROM " + fromSql;
+  if (!whereSql.empty()) out.sql += " WHERE " + whereSql;
+  if (!groupSql.empty()) {
+    out.sql += " GROUP BY ";
+    for (size_t i = 0; i < groupSql.size(); ++i) out.sql += (i ? ", " : "") + groupSql[i];
+  } else if (hasAgg && c.having) {
+    // HAVING without GROUP BY: one group
+  }
+  if (c.having) out.sql += " HAVING " + condition(*c.having, &b);
+  if (!hasAgg && !c.distinct) {
+    // Oracle allows ORDER BY on columns not selected; SQLite does too.
+  }
+  out.sql += orderBy(q, &b, out.columns, &c.items);
+  (void)limit;
+  return out;
+}
+
+// Type checks and conversion of a value stored into a column.
+std::string storeValue(const std::string& sql, const CatalogColumn& c, const RowSource& t,
+                       bool update) {
+  std::string label = "\"" + t.owner + "\".\"" + t.name + "\".\"" + c.name + "\"";
+  return "osim_store(" + sql + "," + std::to_string(static_cast<int>(c.type)) + "," +
+         std::to_string(c.size) + "," + std::to_string(c.precision) + "," +
+         std::to_string(c.scale) + "," + (c.nullable ? "1" : "0") + "," +
+         (update ? "1" : "0") + "," + sqlString(label) + ")";
+}
+
+}  // namespace
 
 std::string bindParameter(size_t i) { return ":b" + std::to_string(i + 1); }
 
@@ -15,20 +1380,253 @@ std::string quoteSqliteName(const std::string& name) {
   return out + "\"";
 }
 
-CompiledQuery compileQuery(const Query&, Catalog&, VariableScope*) {
-  throw OraError(900, oraMessage(900));
-}
-CompiledQuery compileQuery(const SelectStmt& s, Catalog& c, VariableScope* v) {
-  return compileQuery(*s.query, c, v);
-}
-CompiledDml compileDml(const Statement&, Catalog&, VariableScope*) {
-  throw OraError(900, oraMessage(900));
-}
-CompiledExpr compileExpression(const Expr&, Catalog&, VariableScope*) {
-  throw OraError(900, oraMessage(900));
-}
 std::string describeName(const std::string& sql, int begin, int end) {
-  return sql.substr(begin, end - begin);
+  std::string out;
+  bool inString = false, inQuoted = false;
+  for (int i = begin; i < end && i < static_cast<int>(sql.size()); ++i) {
+    char c = sql[static_cast<size_t>(i)];
+    if (inString) {
+      out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (c == '\'') inString = false;
+      continue;
+    }
+    if (inQuoted) {
+      if (c == '"') inQuoted = false;
+      else out += c;
+      continue;
+    }
+    if (c == '\'') {
+      inString = true;
+      out += c;
+    } else if (c == '"') {
+      inQuoted = true;
+    } else if (std::isspace(static_cast<unsigned char>(c))) {
+      continue;
+    } else {
+      out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+  }
+  return out;
+}
+
+CompiledQuery compileQuery(const Query& query, Catalog& catalog, VariableScope* scope) {
+  Translator t(catalog, scope);
+  Translator::Output o = t.query(query, nullptr, false, true);
+  CompiledQuery cq;
+  cq.sql = o.sql;
+  cq.binds = t.binds_;
+  cq.variables = t.vars_;
+  cq.columns = o.columns;
+  cq.hiddenColumns = o.hidden;
+  cq.locks = o.locks;
+  cq.forUpdate = query.forUpdate;
+  cq.nowait = query.nowait;
+  return cq;
+}
+
+CompiledQuery compileQuery(const SelectStmt& stmt, Catalog& catalog, VariableScope* scope) {
+  CompiledQuery cq = compileQuery(*stmt.query, catalog, scope);
+  if (stmt.query->kind == Query::Kind::Core && !stmt.query->core->into.empty())
+    cq.into = &stmt.query->core->into;
+  return cq;
+}
+
+namespace {
+
+RowSource dmlTarget(Catalog& catalog, const TableRef& t) {
+  if (t.subquery) raise(1732, t.offset);
+  auto rs = catalog.table(t.schema, t.name, t.dblink);
+  if (!rs) raise(942, t.offset);
+  if (!rs->updatable || rs->rowidSql.empty()) raise(1732, t.offset);
+  return *rs;
+}
+
+void returningPart(Translator& tr, Block& b, const Returning& r, CompiledDml& out) {
+  if (r.exprs.empty()) return;
+  if (r.exprs.size() != r.into.size())
+    raise(r.exprs.size() > r.into.size() ? 947 : 913, r.into.empty() ? 0 : r.into[0]->offset);
+  std::string sel;
+  b.aggregatesAllowed = false;
+  for (size_t i = 0; i < r.exprs.size(); ++i) {
+    TExpr e = tr.expr(*r.exprs[i], &b);
+    ColumnDesc d = e.type;
+    d.name = "c" + std::to_string(i + 1);
+    sel += (i ? ", " : "") + e.sql + " AS " + quoteSqliteName(d.name);
+    out.returningColumns.push_back(d);
+  }
+  const Source& s = b.sources[0];
+  out.returningSql = "SELECT " + sel + " FROM " + s.from + " WHERE " + s.alias + "." +
+                     s.rs.rowidSql + " = :r_rowid";
+  for (const ExprPtr& into : r.into) {
+    if (into->kind == Expr::Kind::Bind) {
+      out.returningInto.push_back(into->text);
+      out.returningIntoIsVariable.push_back(false);
+    } else {
+      TExpr v;
+      if (!tr.resolveVariable(*into, v)) raise(904, into->offset);
+      out.returningInto.push_back(v.sql);
+      out.returningIntoIsVariable.push_back(true);
+    }
+  }
+}
+
+Source targetSource(Translator& tr, const RowSource& rs, const TableRef& t) {
+  Source s;
+  s.rs = rs;
+  s.alias = "t" + std::to_string(++tr.counter_);
+  s.name = t.alias.empty() ? t.name : t.alias;
+  s.table = t.name;
+  s.schema = t.schema;
+  s.from = rs.sql + " AS " + s.alias;
+  return s;
+}
+
+}  // namespace
+
+CompiledDml compileDml(const Statement& stmt, Catalog& catalog, VariableScope* scope) {
+  Translator tr(catalog, scope);
+  CompiledDml out;
+  out.kind = stmt.kind;
+  if (stmt.kind == StmtKind::Insert) {
+    const auto& s = static_cast<const InsertStmt&>(stmt);
+    out.target = dmlTarget(catalog, s.table);
+    const auto& cols = out.target.columns;
+    // Position in the value list of each table column (-1: not named, takes its default).
+    std::vector<int> valueOf(cols.size(), -1);
+    size_t named = s.columns.empty() ? cols.size() : s.columns.size();
+    if (s.columns.empty()) {
+      for (size_t i = 0; i < cols.size(); ++i) valueOf[i] = static_cast<int>(i);
+    } else {
+      for (size_t k = 0; k < s.columns.size(); ++k) {
+        int idx = -1;
+        for (size_t i = 0; i < cols.size(); ++i)
+          if (cols[i].name == s.columns[k]) idx = static_cast<int>(i);
+        if (idx < 0) raise(904, s.columnOffsets[k]);
+        if (valueOf[static_cast<size_t>(idx)] >= 0) raise(957, s.columnOffsets[k]);
+        valueOf[static_cast<size_t>(idx)] = static_cast<int>(k);
+      }
+    }
+    Block b;
+    b.sources.push_back(targetSource(tr, out.target, s.table));
+    Block none;
+    auto defaultOf = [&](const CatalogColumn& c) {
+      if (c.defaultText.empty()) return std::string("NULL");
+      ExprPtr d = parseExpression(c.defaultText);
+      TExpr t = tr.expr(*d, &none);
+      return t.sql;
+    };
+    std::string select;
+    if (s.query) {
+      Translator::Output q = tr.query(*s.query, nullptr, true);
+      if (q.columns.size() > named) raise(913, s.query->offset);
+      if (q.columns.size() < named) raise(947, s.query->offset);
+      for (size_t i = 0; i < cols.size(); ++i) {
+        std::string v = valueOf[i] >= 0 ? "osim_src.c" + std::to_string(valueOf[i] + 1)
+                                        : defaultOf(cols[i]);
+        select += (i ? ", " : "") + storeValue(v, cols[i], out.target, false);
+      }
+      out.sql = "SELECT " + select + " FROM (" + q.sql + ") AS osim_src";
+    } else {
+      if (s.values.size() > named) raise(913, s.values[named]->offset);
+      if (s.values.size() < named) raise(947, s.values.empty() ? s.offset : s.values.back()->end);
+      for (size_t i = 0; i < cols.size(); ++i) {
+        std::string v;
+        if (valueOf[i] < 0) {
+          v = defaultOf(cols[i]);
+        } else {
+          const Expr& e = *s.values[static_cast<size_t>(valueOf[i])];
+          if (e.kind == Expr::Kind::Name && e.parts.size() == 1 && e.parts[0] == "DEFAULT") {
+            v = defaultOf(cols[i]);
+          } else {
+            none.aggregatesAllowed = false;
+            TExpr t = tr.expr(e, &none);
+            v = Translator::convertTo(t, Translator::descOf(cols[i]));
+          }
+        }
+        select += (i ? ", " : "") + storeValue(v, cols[i], out.target, false);
+      }
+      out.sql = "SELECT " + select;
+    }
+    returningPart(tr, b, s.returning, out);
+  } else if (stmt.kind == StmtKind::Update) {
+    const auto& s = static_cast<const UpdateStmt&>(stmt);
+    out.target = dmlTarget(catalog, s.table);
+    Block b;
+    b.sources.push_back(targetSource(tr, out.target, s.table));
+    const Source& src = b.sources[0];
+    std::string select = src.alias + "." + out.target.rowidSql;
+    for (const SetClause& sc : s.sets) {
+      std::vector<int> idxs;
+      for (size_t k = 0; k < sc.columns.size(); ++k) {
+        int idx = -1;
+        for (size_t i = 0; i < out.target.columns.size(); ++i)
+          if (out.target.columns[i].name == sc.columns[k]) idx = static_cast<int>(i);
+        if (idx < 0) raise(904, sc.columnOffsets[k]);
+        if (std::find(out.setColumns.begin(), out.setColumns.end(), idx) != out.setColumns.end())
+          raise(957, sc.columnOffsets[k]);
+        idxs.push_back(idx);
+      }
+      if (sc.columns.size() > 1) {
+        std::vector<ColumnDesc> qcols;
+        TExpr sq = tr.subquery(*sc.value->subquery, &b, &qcols);
+        if (qcols.size() > sc.columns.size()) raise(913, sc.value->offset);
+        if (qcols.size() < sc.columns.size()) raise(947, sc.value->offset);
+        for (size_t k = 0; k < idxs.size(); ++k) {
+          const CatalogColumn& c = out.target.columns[static_cast<size_t>(idxs[k])];
+          select += ", " + storeValue("(SELECT c" + std::to_string(k + 1) + " FROM " + sq.sql + ")",
+                                      c, out.target, true);
+          out.setColumns.push_back(idxs[k]);
+        }
+        continue;
+      }
+      const CatalogColumn& c = out.target.columns[static_cast<size_t>(idxs[0])];
+      std::string v;
+      if (sc.value->kind == Expr::Kind::Name && sc.value->parts.size() == 1 &&
+          sc.value->parts[0] == "DEFAULT") {
+        if (c.defaultText.empty()) {
+          v = "NULL";
+        } else {
+          Block none;
+          v = tr.expr(*parseExpression(c.defaultText), &none).sql;
+        }
+      } else {
+        b.aggregatesAllowed = false;
+        TExpr t = tr.expr(*sc.value, &b);
+        v = Translator::convertTo(t, Translator::descOf(c));
+      }
+      select += ", " + storeValue(v, c, out.target, true);
+      out.setColumns.push_back(idxs[0]);
+    }
+    out.sql = "SELECT " + select + " FROM " + src.from;
+    if (s.where) out.sql += " WHERE " + tr.condition(*s.where, &b);
+    returningPart(tr, b, s.returning, out);
+  } else if (stmt.kind == StmtKind::Delete) {
+    const auto& s = static_cast<const DeleteStmt&>(stmt);
+    out.target = dmlTarget(catalog, s.table);
+    Block b;
+    b.sources.push_back(targetSource(tr, out.target, s.table));
+    const Source& src = b.sources[0];
+    out.sql = "SELECT " + src.alias + "." + out.target.rowidSql + " FROM " + src.from;
+    if (s.where) out.sql += " WHERE " + tr.condition(*s.where, &b);
+    returningPart(tr, b, s.returning, out);
+  } else {
+    raise(900, stmt.offset);
+  }
+  out.binds = tr.binds_;
+  out.variables = tr.vars_;
+  return out;
+}
+
+CompiledExpr compileExpression(const Expr& expr, Catalog& catalog, VariableScope* scope) {
+  Translator tr(catalog, scope);
+  Block none;
+  TExpr t = tr.expr(expr, &none);
+  CompiledExpr out;
+  out.sql = "SELECT " + t.sql;
+  out.binds = tr.binds_;
+  out.variables = tr.vars_;
+  out.type = t.type;
+  return out;
 }
 
 }  // namespace osim::sql

@@ -8,6 +8,12 @@
 
 namespace qm {
 
+namespace {
+bool taken = false;
+}
+
+bool screenshotTaken() { return taken; }
+
 ScreenshotRequest takeScreenshotRequest(QStringList& args) {
   ScreenshotRequest r;
   for (int i = 0; i < args.size();) {
@@ -41,11 +47,16 @@ void scheduleScreenshot(const ScreenshotRequest& request, QWidget* frame, int de
       return;
     }
     const bool ok = target->grab().save(request.file);
+    taken = true;
     if (!ok) std::fprintf(stderr, "screenshot: cannot write %s\n", qPrintable(request.file));
     // exit() of a nested modal loop only leaves that loop: quit every level.
     QApplication::exit(ok ? 0 : 1);
     QTimer::singleShot(0, qApp, [ok]() { QApplication::exit(ok ? 0 : 1); });
-    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+    // Dialogs close (ending their loops); the frame is left alone, its close would ask first.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+      modal->close();
+      if (QApplication::activeModalWidget() == modal) break;
+    }
   });
 }
 

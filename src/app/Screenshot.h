@@ -20,4 +20,7 @@ ScreenshotRequest takeScreenshotRequest(QStringList& args);
 // A window that cannot be found or saved makes the application exit with status 1.
 void scheduleScreenshot(const ScreenshotRequest& request, QWidget* frame, int delayMs = 800);
 
+// True once the screenshot was written (the program then ends instead of going on).
+bool screenshotTaken();
+
 }  // namespace qm

@@ -77,6 +77,7 @@ void DataGrid::setModel(QAbstractItemModel* model) {
 
 void DataGrid::setReadOnly(bool readOnly) {
   readOnly_ = readOnly;
+  if (dataModel_) dataModel_->Editable = !readOnly;
   setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
                            : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                  QAbstractItemView::AnyKeyPressed);

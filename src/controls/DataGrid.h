@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+#include "dbaccess/OracleDataSet.h"
+
 namespace qm {
 
 // The colouring of the list windows: the text colour and boldness of every cell of a row come
@@ -49,6 +51,17 @@ public:
   explicit DataGrid(QWidget* parent = nullptr);
 
   void setModel(QAbstractItemModel* model) override;
+  // Shows DATASET through a model of its own (rows are fetched as the view scrolls) and keeps
+  // the current row and the result set's current record together.
+  TOracleDataModel* setDataSet(TOracleDataSet* dataSet) {
+    auto* m = new TOracleDataModel(dataSet, this);
+    m->Editable = !readOnly_;
+    setModel(m);
+    m->bindView(this);
+    dataModel_ = m;
+    return m;
+  }
+  TOracleDataModel* dataModel() const { return dataModel_; }
   // Editing happens only where the window allows it.
   void setReadOnly(bool readOnly);
   bool isReadOnly() const { return readOnly_; }
@@ -68,6 +81,7 @@ signals:
 
 private:
   bool readOnly_ = true;
+  TOracleDataModel* dataModel_ = nullptr;
   RowColourDelegate* colourDelegate_ = nullptr;
 };
 

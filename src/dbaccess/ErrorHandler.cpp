@@ -4,6 +4,8 @@
 
 #include <controls/Dialogs.h>
 
+#include <QGuiApplication>
+
 namespace qm {
 
 static ExceptionHandler& current() {
@@ -23,13 +25,15 @@ QString withFullStop(const QString& message) {
   return message;
 }
 
-void handleException(QWidget* parent, const std::exception& e) {
+void reportException(QWidget* parent, const std::exception& e) {
   const QString text = exceptionText(e);
   if (current()) {
     current()(parent, text);
     return;
   }
-  Dialogs::message(parent, withFullStop(text), "Quillmark", QMessageBox::Critical);
+  QString title = QGuiApplication::applicationDisplayName();
+  if (title.isEmpty()) title = QStringLiteral("Quillmark");
+  Dialogs::message(parent, withFullStop(text), title, QMessageBox::Critical);
 }
 
 bool guarded(QWidget* parent, const std::function<void()>& f) {
@@ -37,7 +41,7 @@ bool guarded(QWidget* parent, const std::function<void()>& f) {
     f();
     return true;
   } catch (const std::exception& e) {
-    handleException(parent, e);
+    reportException(parent, e);
   }
   return false;
 }

@@ -196,8 +196,10 @@ private:
   int rowidField() const;
   QString rowidOf(int row, const char* action) const;
   void lockCurrent();
-  Row fetchByRowid(const QString& table, const QString& rowid, bool forUpdate, bool& found);
-  void mergeRow(Row& target, const Row& fresh, const QStringList& freshNames);
+  // Re-reads a record by ROWID; fresh[i] is invalid-marked in found[i] when the table lacks it.
+  bool readByRowid(const QString& rowid, bool forUpdate, Row& fresh, QVector<bool>& found);
+  void checkBrowse();
+  QString textOf(const Row& r, int field) const;
   QVariant convertFor(int field, const QVariant& v) const;
   void scrolled();
   void sessionGone();
@@ -221,7 +223,12 @@ private:
   QVector<QVariant> qbeValues_;
   int errorLine_ = 0, errorPosition_ = 0;
   QString lastStatement_;
-  QStringList freshNames_;
+  QStringList openedSql_;
+  QVector<QPair<QString, int>> lastExtras_;
+  QVariantList lastExtraValues_;
+  bool pendingNext_ = false;
+  bool dirty_ = false;
+  template <class F> void notify(F&& f);
 };
 
 // The grid's view of a result set: rows are fetched as the view asks (canFetchMore/fetchMore,

@@ -47,10 +47,11 @@ struct THistoryItem {
 class THistoryItems {
 public:
   QVector<THistoryItem> items;
-  // Loads "Logon0".. until a value is missing or unscrambles to empty.
-  void load(QSettings& store, bool withPassword);
-  // Deletes the old values and writes the non-fixed entries from index 0.
-  void save(QSettings& store, bool withPassword) const;
+  // Loads PREFIX + "0", PREFIX + "1", .. until a value is missing or unscrambles to empty.
+  void load(QSettings& store, const QString& prefix, bool withPassword);
+  // Deletes the old values and writes the non-fixed entries from index 0. Passwords are
+  // never written.
+  void save(QSettings& store, const QString& prefix) const;
   void record(const QString& user, const QString& password, const QString& database,
               bool withPassword, int historySize);
   static THistoryItems& instance();

@@ -260,6 +260,11 @@ void TOracleQuery::copyVariablesFrom(const TOracleQuery& other) {
   variablesChanged_ = true;
 }
 
+void TOracleQuery::setVariables(const QVector<TOracleVariable>& v) {
+  variables_ = v;
+  variablesChanged_ = true;
+}
+
 // ---- statement text ----
 
 QString TOracleQuery::buildText() const {
@@ -326,13 +331,17 @@ void TOracleQuery::failed(sword status) {
   ub2 offset = 0;
   if (stmt_) a.OCIAttrGet(stmt_, OCI_HTYPE_STMT, &offset, nullptr, OCI_ATTR_PARSE_ERROR_OFFSET,
                           buf_->err);
-  const int off = qMin<int>(offset, sentText_.toUtf8().size());
-  // The offset counts bytes of the text as sent.
-  const QString before = QString::fromUtf8(sentText_.toUtf8().left(off));
-  errorLine_ = 1 + before.count('\n');
-  errorPosition_ = 1 + int(before.size() - (before.lastIndexOf('\n') + 1));
+  ErrorPlace(sentText_, offset, errorLine_, errorPosition_);
   parsedText_.clear();
   throw EOracleError(code, text);
+}
+
+void TOracleQuery::ErrorPlace(const QString& sent, int offset, int& line, int& position) {
+  // The offset counts bytes of the text as sent.
+  const QByteArray bytes = sent.toUtf8();
+  const QString before = QString::fromUtf8(bytes.left(qBound(0, offset, int(bytes.size()))));
+  line = 1 + int(before.count('\n'));
+  position = 1 + int(before.size() - (before.lastIndexOf('\n') + 1));
 }
 
 void TOracleQuery::prepareIfNeeded(const QString& text) {
@@ -788,6 +797,11 @@ void TOracleQuery::Close() {
   }
   eof_ = true;
   batchRows_ = batchPos_ = 0;
+}
+
+void TOracleQuery::CloseAll() {
+  Close();
+  if (session_ && session_->Connected()) freeStatement();
 }
 
 int TOracleQuery::RowsProcessed() const {

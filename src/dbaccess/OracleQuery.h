@@ -71,6 +71,10 @@ public:
   void setSQL(const QStringList& lines) { sql_ = lines; }
   void setSQL(const QString& text);  // split at line breaks
   QString SQLText() const { return sql_.join("\r\n"); }
+  // The text as it is sent: substitution variables pasted in, line breaks as LF, never empty.
+  QString BuildText() const { return buildText(); }
+  // ErrorLine and ErrorPosition for a byte offset into the text as sent.
+  static void ErrorPlace(const QString& sent, int offset, int& line, int& position);
 
   // Variables.
   static QString NormaliseName(const QString& name);  // "sid" -> ":SID"
@@ -84,6 +88,8 @@ public:
   const TOracleVariable& Variable(int index) const { return variables_.at(index); }
   int VariableIndex(const QString& name) const;  // -1 when absent
   void copyVariablesFrom(const TOracleQuery& other);
+  const QVector<TOracleVariable>& Variables() const { return variables_; }
+  void setVariables(const QVector<TOracleVariable>& v);
 
   int ReadBuffer = 25;
   bool Optimize = true;
@@ -99,6 +105,8 @@ public:
   void Next();
   bool Eof() const { return eof_; }
   void Close();
+  // Close and free the statement handle as well (the next Execute parses again).
+  void CloseAll();
   bool Active() const { return stmt_ != nullptr && isQuery_ && !described_; }
   int RowsProcessed() const;
   int StatementKind() const { return kind_; }

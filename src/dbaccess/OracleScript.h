@@ -40,6 +40,9 @@ public:
   bool ExitOnError = false;
   bool BusyCursor = true;
   QWidget* DialogParent = nullptr;  // parent of PAUSE and substitution prompts
+  // An unanswered "Enter value for name:" prompt stops the script (the window's Cancel);
+  // with this set it fails that command instead and the script goes on (no terminal).
+  bool PromptCancelFails = false;
 
   void setLines(const QStringList& lines);
   void setText(const QString& text);
@@ -68,6 +71,9 @@ public:
   // name (returns false to stop).
   QString Substitute(const QString& text, bool& cancelled);
   static QString FeedbackText(int sqlFunctionCode, int rows, bool compilationErrors);
+  // "Error Position: " and ten characters of the error's line, or empty when no line is known.
+  static QString ErrorPositionText(const TOracleCommand& cmd);
+  static QString DashLine();  // the 68 dashes the window writes after each command
   static int DisplayWidth(int internalType, int oracleType, int size, int precision, int scale,
                           const QString& name);
 

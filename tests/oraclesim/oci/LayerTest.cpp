@@ -301,7 +301,7 @@ TEST_F(Layer, ErrorRecordsAndTheParseOffset) {
   OraText buf[64];
   ASSERT_EQ(oci.OCIErrorGet(c.err, 1, nullptr, &code, buf, sizeof buf, OCI_HTYPE_ERROR), OCI_SUCCESS);
   EXPECT_EQ(code, 942);
-  EXPECT_STREQ(reinterpret_cast<char*>(buf), "ORA-00942: table or view does not exist\n");
+  EXPECT_STREQ(reinterpret_cast<char*>(buf), "ORA-00942: table or view does not exist");
   EXPECT_EQ(oci.OCIErrorGet(c.err, 2, nullptr, &code, buf, sizeof buf, OCI_HTYPE_ERROR), OCI_NO_DATA);
   OraText small[10];
   EXPECT_EQ(oci.OCIErrorGet(c.err, 1, nullptr, &code, small, sizeof small, OCI_HTYPE_ERROR), OCI_ERROR);

@@ -1,0 +1,846 @@
+#include "OracleUnit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "CommandRegistry.h"
+#include "UnitAbout.h"
+#include "UnitDmMain.h"
+#include "UnitShowMemo.h"
+#include "controls/Dialogs.h"
+#include "controls/ErrorHandler.h"
+#include "controls/KeywordList.h"
+#include "controls/Splitter.h"
+#include "controls/SqlEditor.h"
+#include "dbaccess/OracleDataSet.h"
+#include "dbaccess/OracleError.h"
+#include "dbaccess/OracleLogon.h"
+#include "dbaccess/OracleQuery.h"
+#include "dbaccess/OracleSession.h"
+#include "dbaccess/SettingsStore.h"
+
+namespace qm {
+
+namespace {
+
+const char kSettingsKey[] = "Software\\Corvenna\\Quillmark";
+
+// A small flat glyph: a rounded tile with a short text.
+QIcon glyph(const QString& text, const QColor& colour) {
+  QPixmap pm(28, 28);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(colour.darker(140));
+  p.setBrush(colour);
+  p.drawRoundedRect(QRectF(1.5, 1.5, 25, 25), 5, 5);
+  QFont f = p.font();
+  f.setPixelSize(text.size() > 2 ? 9 : 11);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(Qt::white);
+  p.drawText(QRect(0, 0, 28, 28), Qt::AlignCenter, text);
+  return QIcon(pm);
+}
+
+// The "X" label of the browser panel.
+class ClickLabel : public QLabel {
+public:
+  using QLabel::QLabel;
+  std::function<void()> clicked;
+
+protected:
+  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && clicked)
+      clicked();
+  }
+};
+
+QString objectNameFor(const QString& caption) {
+  QString name = QStringLiteral("Mnu");
+  for (const QChar c : caption)
+    if (c.isLetterOrNumber()) name += c;
+  return name;
+}
+
+}  // namespace
+
+bool TOracleForm::Command::available() const {
+  switch (kind) {
+    case Kind::None: return false;
+    case Kind::Custom: return true;
+    case Kind::Invalid: return CommandRegistry::instance().has(QStringLiteral("TFrmObjInvalido"));
+    default: return CommandRegistry::instance().has(id);
+  }
+}
+
+TOracleForm::TOracleForm(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(QStringLiteral("OracleForm"));
+  setWindowTitle(QStringLiteral("Quillmark"));
+  Frame::setInstance(this);
+
+  Session = new TOracleSession(this);
+  Session->setObjectName(QStringLiteral("Session"));
+  Session->setThreadSafe(true);
+  Session->setConnectAs(caNormal);
+  Session->setNullValue(nvUnAssigned);
+  Session->Preferences.ConvertCRLF = true;
+  Session->Preferences.ZeroDateIsNull = true;
+  Session->setBusyCursor(true);
+
+  OracleLogon = new TOracleLogon(this);
+  OracleLogon->setObjectName(QStringLiteral("OracleLogon"));
+  OracleLogon->Session = Session;
+  OracleLogon->Retries = 3;
+  OracleLogon->Options = ldDatabase | ldDatabaseList | ldLogonHistory | ldConnectAs;
+  OracleLogon->AliasDropDownCount = 8;
+  OracleLogon->HistoryRegSection = QString::fromLatin1(kSettingsKey);
+  OracleLogon->HistorySize = 6;
+  OracleLogon->HistoryWithPassword = false;
+  OracleLogon->ParentWidget = this;
+
+  QueryObj = new TOracleQuery(this);
+  QueryObj->setObjectName(QStringLiteral("Query"));
+  QueryObj->setSession(Session);
+  QryStatSet = new TOracleDataSet(this);
+  QryStatSet->setObjectName(QStringLiteral("QryStat"));
+  QryStatSet->setSession(Session);
+  QryStatSet->setSQL(QStringList{QStringLiteral("select statistic#, Name from v$statname order by statistic#")});
+  QryResultAux = new TOracleDataSet(this);
+  QryResultAux->setObjectName(QStringLiteral("QryResultAux"));
+  QryResultAux->setSession(Session);
+
+  Mdi = new QMdiArea(this);
+  Mdi->setObjectName(QStringLiteral("MdiArea"));
+  Mdi->setBackground(QColor(0x80, 0x80, 0x80));
+  buildBrowserPanel();
+  Splitter1 = new Splitter(Qt::Horizontal, this);
+  Splitter1->setObjectName(QStringLiteral("Splitter1"));
+  Splitter1->addWidget(pnBrowser);
+  Splitter1->addWidget(Mdi);
+  Splitter1->setStretchFactor(1, 1);
+  Splitter1->setSizes({240, 800});
+  setCentralWidget(Splitter1);
+  pnBrowser->hide();
+
+  ListSql = new QPlainTextEdit(this);
+  ListSql->setObjectName(QStringLiteral("ListSql"));
+  ListSql->setPlainText(defaultKeywordLines().join(QLatin1Char('\n')));
+  ListSql->hide();
+
+  statusBar()->setObjectName(QStringLiteral("StatusBar"));
+  StatusLine = new QLabel(this);
+  StatusLine->setObjectName(QStringLiteral("StatusLine"));
+  statusBar()->addWidget(StatusLine, 1);
+
+  buildMenus();
+  buildToolbar();
+
+  // FormCreate: the state, the fonts and lists, then (before any logon) the memo viewer and
+  // the modules the logon command reaches.
+  multiSession_ = QStringLiteral("1");
+  Session->setLogonUsername(QString());
+  Session->setLogonDatabase(QString());
+  Session->setLogonPassword(QString());
+  printFont_ = QFont(QStringLiteral("Courier New"));
+  printFont_.setPixelSize(12);
+  keywordLines_ = ListSql->toPlainText().split(QLatin1Char('\n'));
+
+  FrmShowMemo = new TFrmShowMemo(this);
+  FrmShowMemo->hide();
+  DmMainModule = new TDmMain(Session, this);
+  for (const auto& make : CommandRegistry::instance().modules)
+    if (make) make(*this, this);
+
+  EnableCommands();
+  resize(1024, 720);
+}
+
+TOracleForm::~TOracleForm() {
+  // Windows go before the session they work on.
+  for (QMdiSubWindow* sub : Mdi->subWindowList()) delete sub;
+  try {
+    Session->LogOff();
+  } catch (...) {
+  }
+  if (Frame::instance() == this) Frame::setInstance(nullptr);
+}
+
+void TOracleForm::Start() { BtnConnectClick(); }
+
+QObject* TOracleForm::Module(const QString& className) {
+  for (QObject* o : children())
+    if (o->metaObject()->className() == className ||
+        QString::fromLatin1(o->metaObject()->className()).endsWith(QStringLiteral("::") + className))
+      return o;
+  return nullptr;
+}
+
+// ---- menus and toolbar ---------------------------------------------------------------------
+
+QAction* TOracleForm::addMenuItem(QMenu* menu, const QString& caption, const Command& command) {
+  QAction* a = menu->addAction(caption);
+  a->setObjectName(objectNameFor(caption));
+  connect(a, &QAction::triggered, this, [this, command] { execute(command); });
+  items_.push_back({a, nullptr, command, false});
+  return a;
+}
+
+QToolButton* TOracleForm::addButton(const QString& name, const QString& hint, const QString& text,
+                                    const Command& command, bool alwaysEnabled) {
+  auto* b = new QToolButton(PanelTop);
+  b->setObjectName(name);
+  b->setToolTip(hint);
+  b->setStatusTip(hint);
+  b->setAutoRaise(true);
+  static const QColor colours[] = {QColor(0x2B, 0x57, 0x9A), QColor(0x2E, 0x7D, 0x32),
+                                   QColor(0x8E, 0x24, 0xAA), QColor(0xC6, 0x28, 0x28),
+                                   QColor(0xEF, 0x6C, 0x00), QColor(0x00, 0x83, 0x8F)};
+  b->setIcon(glyph(text, colours[items_.size() % 6]));
+  b->setIconSize(QSize(28, 28));
+  PanelTop->addWidget(b);
+  connect(b, &QToolButton::clicked, this, [this, command] { execute(command); });
+  items_.push_back({nullptr, b, command, alwaysEnabled});
+  return b;
+}
+
+void TOracleForm::buildMenus() {
+  MenuMain = menuBar();
+  MenuMain->setObjectName(QStringLiteral("MenuMain"));
+  auto menu = [this](const QString& caption, const char* name) {
+    QMenu* m = MenuMain->addMenu(caption);
+    m->setObjectName(QString::fromLatin1(name));
+    menus_.push_back(m);
+    return m;
+  };
+  auto child = [](const char* id) { return Command{QString::fromLatin1(id), Kind::Child, {}, {}}; };
+  auto modal = [](const char* id) { return Command{QString::fromLatin1(id), Kind::Modal, {}, {}}; };
+  auto custom = [](std::function<void()> f) { return Command{{}, Kind::Custom, std::move(f), {}}; };
+  auto invalid = [](const char* type) {
+    return Command{QStringLiteral("TFrmObjInvalido"), Kind::Invalid, {}, QString::fromLatin1(type)};
+  };
+
+  QMenu* file = menu(QStringLiteral("File"), "MenuFile");
+  addMenuItem(file, QStringLiteral("Logon DataBase"), Command{});
+  file->addSeparator();
+  addMenuItem(file, QStringLiteral("Commit"), custom([this] { Commit(); }));
+  addMenuItem(file, QStringLiteral("RollBack"), custom([this] { RollBack(); }));
+  file->addSeparator();
+  addMenuItem(file, QStringLiteral("Exit"), custom([this] { close(); }));
+
+  QMenu* general = menu(QStringLiteral("General"), "MenuGeneral");
+  addMenuItem(general, QStringLiteral("Users"), child("TFrmUser"));
+  addMenuItem(general, QStringLiteral("Database Properties"), child("TFrmPropDb"));
+  addMenuItem(general, QStringLiteral("Log's"), child("TFrmLog"));
+  addMenuItem(general, QStringLiteral("Parameters"), child("TFrmParametro"));
+  addMenuItem(general, QStringLiteral("Links"), child("TFrmLink"));
+  addMenuItem(general, QStringLiteral("Sequences"), child("TFrmSequence"));
+
+  QMenu* monitor = menu(QStringLiteral("Monitor"), "MenuMonitor");
+  addMenuItem(monitor, QStringLiteral("Session"), child("TFrmSession"));
+  addMenuItem(monitor, QStringLiteral("Lock's"), child("TFrmLock"));
+  addMenuItem(monitor, QStringLiteral("DataFiles"), child("TFrmFileStatus"));
+  addMenuItem(monitor, QStringLiteral("TableSpaces"), child("TFrmTableSpace"));
+  addMenuItem(monitor, QStringLiteral("RollBack Segments"), child("TFrmRollBack"));
+  addMenuItem(monitor, QStringLiteral("Jobs"), child("TFrmJob"));
+  addMenuItem(monitor, QStringLiteral("Jobs Running"), child("TFrmJobsRunning"));
+  addMenuItem(monitor, QStringLiteral("Trigger"), child("TFrmTriggerDisable"));
+  addMenuItem(monitor, QStringLiteral("Snapshots"), child("TFrmSnapAll"));
+  addMenuItem(monitor, QStringLiteral("Extents"), child("TFrmSegment"));
+  addMenuItem(monitor, QStringLiteral("Process"), child("TFrmProcess"));
+  addMenuItem(monitor, QStringLiteral("Block Buffers"), modal("TFrmBlockBuffer"));
+  addMenuItem(monitor, QStringLiteral("Graphic Extent"), child("TFrmGridTs"));
+  addMenuItem(monitor, QStringLiteral("System Statistics"), child("TFrmSysStat"));
+  addMenuItem(monitor, QStringLiteral("Sga Status"), child("TFrmSgaStat"));
+  addMenuItem(monitor, QStringLiteral("Constraint Monitor"), child("TFrmConstraintMonitor"));
+  addMenuItem(monitor, QStringLiteral("Backup Status"), child("TFrmBackupStatus"));
+  addMenuItem(monitor, QStringLiteral("PL/SQL Objects "), child("TFrmObjectMonitor"));
+  addMenuItem(monitor, QStringLiteral("Space Used By User"), child("TFrmSpaceUsed"));
+  addMenuItem(monitor, QStringLiteral("Transactions"), child("TFrmTransaction"));
+  addMenuItem(monitor, QStringLiteral("Shared Pool Information"), child("TFrmSharedPool"));
+  addMenuItem(monitor, QStringLiteral("Hit && Miss Ratio"), child("TFrmMissHit"));
+
+  QMenu* sqlUtil = menu(QStringLiteral("Sql Util"), "MenuSqlUtil");
+  addMenuItem(sqlUtil, QStringLiteral("Disk Reads"), child("TFrmDiskRead"));
+  addMenuItem(sqlUtil, QStringLiteral("Open Cursors"), child("TFrmOpenCursor"));
+
+  QMenu* inv = menu(QStringLiteral("Invalid Objects"), "MenuInvalidObjects");
+  addMenuItem(inv, QStringLiteral("Invalid Procedures"), invalid("PROCEDURE"));
+  addMenuItem(inv, QStringLiteral("Invalid Packages "), invalid("PACKAGE"));
+  addMenuItem(inv, QStringLiteral("Invalid Packages Body"), invalid("PACKAGE BODY"));
+  addMenuItem(inv, QStringLiteral("Invalid Triggers"), invalid("TRIGGER"));
+  addMenuItem(inv, QStringLiteral("Invalid Functions"), invalid("FUNCTION"));
+  addMenuItem(inv, QStringLiteral("All Invalid Objects"), child("TFrmStatusObjeto"));
+  inv->addSeparator();
+  addMenuItem(inv, QStringLiteral("Compile All Invalid Objects"),
+              custom([this] { CompileAllInvalidObjects(); }));
+
+  QMenu* util = menu(QStringLiteral("Util"), "MenuUtil");
+  addMenuItem(util, QStringLiteral("Submit Job"), child("TFrmSubmitJob"));
+  addMenuItem(util, QStringLiteral("Flush Shared Pool"), Command{});
+
+  QMenu* cfg = menu(QStringLiteral("Cfg"), "MenuCfg");
+  addMenuItem(cfg, QStringLiteral("Trace On"), custom([this] { TraceOn(); }));
+  addMenuItem(cfg, QStringLiteral("Trace Off"), custom([this] { TraceOff(); }));
+  cfg->addSeparator();
+  MnuMultiSession = addMenuItem(cfg, QStringLiteral("Window SQL in MultSession"),
+                                custom([this] { ToggleMultiSession(); }));
+  MnuMultiSession->setCheckable(true);
+  MnuMultiSession->setChecked(true);
+
+  QMenu* help = menu(QStringLiteral("Help"), "MenuHelp");
+  addMenuItem(help, QStringLiteral("About"), custom([this] { ShowAbout(); }));
+
+  QMenu* window = menu(QStringLiteral("Window"), "MenuWindow");
+  addMenuItem(window, QStringLiteral("Close All Windows"), custom([this] { CloseAllWindows(); }));
+}
+
+void TOracleForm::buildToolbar() {
+  PanelTop = new QToolBar(this);
+  PanelTop->setObjectName(QStringLiteral("PanelTop"));
+  PanelTop->setMovable(false);
+  PanelTop->setFloatable(false);
+  addToolBar(Qt::TopToolBarArea, PanelTop);
+  auto child = [](const char* id) { return Command{QString::fromLatin1(id), Kind::Child, {}, {}}; };
+  auto modal = [](const char* id) { return Command{QString::fromLatin1(id), Kind::Modal, {}, {}}; };
+  auto custom = [](std::function<void()> f) { return Command{{}, Kind::Custom, std::move(f), {}}; };
+
+  addButton("BtnConnect", "Oracle Logon", "ON", custom([this] { BtnConnectClick(); }), true);
+  addButton("BtnCheckConnection", "Check Status Connection", "OK?", custom([this] { VerifyConnection(); }));
+  PanelTop->addSeparator();
+  addButton("BtnSql", "Sql Window", "SQL", Command{QStringLiteral("TFrmSqlDb"), Kind::SqlWindow, {}, {}});
+  addButton("BtnScript", "Script Window", "SCR", modal("TFrmScript"));
+  addButton("BtnSession", "Session Monitor", "SES", child("TFrmSession"));
+  addButton("BtnLock", "Lock Monitor", "LK", child("TFrmLock"));
+  addButton("BtnParameters", "Database Parameters", "PAR", child("TFrmParametro"));
+  addButton("BtnTablespace", "Tablespace Monitor", "TS", child("TFrmTableSpace"));
+  addButton("BtnSequence", "Sequences", "SEQ", child("TFrmSequence"));
+  addButton("BtnLinks", "Database Links", "LNK", child("TFrmLink"));
+  addButton("BtnLog", "Redo Logs", "LOG", child("TFrmLog"));
+  addButton("BtnJob", "Jobs", "JOB", child("TFrmJob"));
+  addButton("SpeedButton1", "View Invalid Objects", "INV", child("TFrmStatusObjeto"));
+  PanelTop->addSeparator();
+  QToolButton* explorer = addButton("BtnExplorer", "Object Browser", "OB",
+                                    Command{QStringLiteral("browser"), Kind::Custom, {}, {}});
+  explorer->setCheckable(true);
+  // The toggle acts on its own state, not through execute().
+  disconnect(explorer, &QToolButton::clicked, this, nullptr);
+  connect(explorer, &QToolButton::toggled, this, [this](bool down) {
+    guard(this, [&] { SetBrowserVisible(down); });
+  });
+  addButton("BtnCloseAll", "Close all Windows", "CA", custom([this] { CloseAllWindows(); }));
+  addButton("BtnTsFrag", "Monitor Tablespaces Blocks Used/Free  -  Show Fragmentation", "FRG",
+            child("TFrmGridTs"));
+  addButton("BtnTime", "Database Time", "TM", custom([this] { DatabaseTime(); }));
+  addButton("BtnFindObject", "Find Object", "FND", child("TFrmObjectFind"));
+  addButton("BtnStat", "Show Session Statistics", "STA", modal("TFrmStat"));
+  addButton("BtnOpenReport", "Open Report", "REP", modal("TFrmReportOpen"));
+  PanelTop->addSeparator();
+  addButton("BtnClose", "Close Quillmark", "X", custom([this] { close(); }), true);
+}
+
+void TOracleForm::buildBrowserPanel() {
+  pnBrowser = new QWidget(this);
+  pnBrowser->setObjectName(QStringLiteral("pnBrowser"));
+  auto* v = new QVBoxLayout(pnBrowser);
+  v->setContentsMargins(2, 2, 2, 2);
+  v->setSpacing(2);
+  auto* head = new QHBoxLayout;
+  auto* title = new QLabel(QStringLiteral("Object Browser"), pnBrowser);
+  title->setObjectName(QStringLiteral("lbBrowser"));
+  auto* x = new ClickLabel(QStringLiteral("X"), pnBrowser);
+  x->setObjectName(QStringLiteral("lbClose"));
+  x->setCursor(Qt::PointingHandCursor);
+  x->clicked = [this] { guard(this, [&] { SetBrowserVisible(false); }); };
+  lbClose = x;
+  head->addWidget(title, 1);
+  head->addWidget(x);
+  v->addLayout(head);
+  auto& reg = CommandRegistry::instance();
+  if (reg.browserTree) {
+    TreeObject = reg.browserTree(pnBrowser);
+    if (TreeObject) {
+      TreeObject->setObjectName(QStringLiteral("TreeObject"));
+      v->addWidget(TreeObject, 1);
+    }
+  }
+  if (!TreeObject) v->addStretch(1);
+}
+
+QToolButton* TOracleForm::button(const QString& name) const {
+  return findChild<QToolButton*>(name);
+}
+
+QAction* TOracleForm::menuItem(const QString& caption) const {
+  for (const Item& i : items_)
+    if (i.action && i.action->text() == caption) return i.action;
+  return nullptr;
+}
+
+QMenu* TOracleForm::topMenu(const QString& caption) const {
+  for (QMenu* m : menus_)
+    if (m->title() == caption) return m;
+  return nullptr;
+}
+
+void TOracleForm::execute(const Command& command) {
+  guard(this, [&] {
+    switch (command.kind) {
+      case Kind::None: break;
+      case Kind::Custom:
+        if (command.run) command.run();
+        break;
+      case Kind::Child: RunCommand(command.id); break;
+      case Kind::Modal: runModal(command.id); break;
+      case Kind::SqlWindow: NewSqlWindow(); break;
+      case Kind::Invalid: OpenInvalidObjects(command.argument); break;
+    }
+  });
+}
+
+void TOracleForm::EnableCommands() {
+  const bool connected = Session->Connected();
+  for (QMenu* m : menus_) m->menuAction()->setEnabled(connected);
+  for (Item& i : items_) {
+    bool on = i.command.available();
+    if (i.command.id == QLatin1String("browser"))
+      on = CommandRegistry::instance().browserTree != nullptr && TreeObject != nullptr;
+    if (i.action) i.action->setEnabled(on);
+    if (i.button) i.button->setEnabled(i.alwaysEnabled || (connected && on));
+  }
+}
+
+void TOracleForm::UpdateCaption() {
+  if (Session->Connected()) {
+    const QString db = Session->LogonDatabase().isEmpty() ? QStringLiteral("LOCAL")
+                                                          : Session->LogonDatabase().toUpper();
+    setWindowTitle(QStringLiteral("Quillmark - ") + Session->LogonUsername().toUpper() +
+                   QLatin1Char('@') + db);
+  } else {
+    setWindowTitle(QStringLiteral("Quillmark - "));
+  }
+}
+
+// ---- child windows -------------------------------------------------------------------------
+
+QWidget* TOracleForm::ShowChildWindow(const QMetaObject& kind,
+                                      const std::function<QWidget*(QWidget* parent)>& create) {
+  const QList<QMdiSubWindow*> subs = Mdi->subWindowList(QMdiArea::StackingOrder);
+  for (int i = subs.size() - 1; i >= 0; --i) {
+    QWidget* w = subs[i]->widget();
+    if (w && w->metaObject()->inherits(&kind)) {
+      subs[i]->showMaximized();
+      Mdi->setActiveSubWindow(subs[i]);
+      subs[i]->raise();
+      return w;
+    }
+  }
+  if (!create) return nullptr;
+  QWidget* w = create(nullptr);
+  if (w) AddChildWindow(w);
+  return w;
+}
+
+void TOracleForm::AddChildWindow(QWidget* w) {
+  if (!w) return;
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  QMdiSubWindow* sub = Mdi->addSubWindow(w);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  // A window that closes itself takes its frame along.
+  QPointer<QMdiSubWindow> guardSub(sub);
+  connect(w, &QObject::destroyed, sub, [guardSub] {
+    if (guardSub) guardSub->deleteLater();
+  });
+  sub->showMaximized();
+  Mdi->setActiveSubWindow(sub);
+}
+
+void TOracleForm::RunCommand(const QString& id) {
+  const WindowCommand* cmd = CommandRegistry::instance().find(id);
+  if (!cmd || !cmd->kind) return;
+  ShowChildWindow(*cmd->kind, cmd->create);
+}
+
+void TOracleForm::runModal(const QString& id) {
+  const WindowCommand* cmd = CommandRegistry::instance().find(id);
+  if (!cmd || !cmd->create) return;
+  QPointer<QWidget> w = cmd->create(this);
+  if (!w) return;
+  if (auto* d = qobject_cast<QDialog*>(w.data())) {
+    d->exec();
+  } else {
+    w->setWindowFlag(Qt::Window);
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    return;  // frees itself when closed
+  }
+  if (w) w->deleteLater();
+}
+
+QWidget* TOracleForm::NewSqlWindow() {
+  const WindowCommand* cmd = CommandRegistry::instance().find(QStringLiteral("TFrmSqlDb"));
+  if (!cmd || !cmd->create) return nullptr;
+  QWidget* w = cmd->create(nullptr);
+  if (!w) return nullptr;
+  AddChildWindow(w);
+  w->setWindowTitle(QStringLiteral("Sql Window  - ") + QString::number(Mdi->subWindowList().size()));
+  return w;
+}
+
+void TOracleForm::OpenInvalidObjects(const QString& objectType) {
+  const WindowCommand* cmd = CommandRegistry::instance().find(QStringLiteral("TFrmObjInvalido"));
+  if (!cmd || !cmd->kind) return;
+  invalidObjectType_ = objectType;
+  for (QMdiSubWindow* sub : Mdi->subWindowList()) {
+    QWidget* w = sub->widget();
+    if (w && w->metaObject()->inherits(cmd->kind)) delete sub;
+  }
+  QWidget* w = cmd->create(nullptr);
+  if (w) AddChildWindow(w);
+  ShowChildWindow(*cmd->kind, {});
+}
+
+bool TOracleForm::CloseAllWindows() {
+  const QList<QMdiSubWindow*> subs = Mdi->subWindowList(QMdiArea::StackingOrder);
+  bool all = true;
+  for (int i = subs.size() - 1; i >= 0; --i) {
+    QPointer<QMdiSubWindow> sub(subs[i]);
+    if (!sub) continue;
+    if (!sub->close()) all = false;
+  }
+  // Closed frames go away at the next event turn; take them out of the list now.
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  SetBrowserVisible(false);
+  auto& reg = CommandRegistry::instance();
+  if (TreeObject && reg.initBrowserTree) reg.initBrowserTree(TreeObject);
+  return all;
+}
+
+void TOracleForm::SetBrowserVisible(bool visible) {
+  pnBrowser->setVisible(visible);
+  if (QToolButton* b = button(QStringLiteral("BtnExplorer"))) {
+    const QSignalBlocker block(b);
+    b->setChecked(visible);
+  }
+}
+
+void TOracleForm::PrintGrid(QTableView* grid, const QString& title) {
+  auto& reg = CommandRegistry::instance();
+  if (!reg.printGrid) throw std::runtime_error("Grid printing is not available");
+  reg.printGrid(grid, title);
+}
+
+void TOracleForm::SetStatusText(const QString& text) {
+  StatusLine->setText(text);
+  StatusLine->repaint();
+}
+
+QString TOracleForm::StatusText() const { return StatusLine->text(); }
+
+void TOracleForm::LoadKey(SqlEditor* editor) {
+  if (editor) editor->loadKeywords(keywordLines_);
+}
+
+void TOracleForm::ShowMemo(TOracleDataSet* dataSet, const QString& field) {
+  FrmShowMemo->ShowMemo(dataSet, field);
+}
+
+void TOracleForm::ShowAbout() {
+  QPointer<TFrmAbout> about = new TFrmAbout(this);
+  about->exec();
+  if (about) about->deleteLater();
+}
+
+// ---- connection lifecycle ------------------------------------------------------------------
+
+void TOracleForm::terminate(const QString& message) {
+  terminated_ = true;
+  terminationMessage_ = message;
+  Dialogs::message(this, message, QStringLiteral("Quillmark"), QMessageBox::Critical);
+  closing_ = true;
+  hide();
+  QApplication::exit(1);
+}
+
+void TOracleForm::BtnConnectClick() {
+  try {
+    // Every window lets go of the session first; one that refuses keeps everything as it is.
+    if (!CloseAllWindows()) return;
+    if (Session->Connected()) SaveMultiSession();
+    Session->LogOff();
+    Session->setLogonPassword(QString());
+    OracleLogon->Execute();
+    Session->setLogonDatabase(Session->LogonDatabase().toUpper());
+    EnableCommands();
+    if (Session->Connected()) {
+      guard(this, [&] { readAuditSessionId(); });
+      LoadMultiSession();
+      DetectServer();
+    }
+    UpdateCaption();
+  } catch (const EOracleInitError& e) {
+    terminate(QStringLiteral("The database interface failed to start:\n") + e.Message());
+  } catch (...) {
+    EnableCommands();
+    UpdateCaption();
+    handleException(this, std::current_exception());
+  }
+}
+
+void TOracleForm::readAuditSessionId() {
+  QueryObj->Close();
+  QueryObj->SQL().clear();
+  QueryObj->SQL() << QStringLiteral("select userenv('SESSIONID') userid from dual");
+  QueryObj->Execute();
+  auditSessionId_ = QueryObj->FieldAsString(QStringLiteral("USERID"));
+  QueryObj->Close();
+}
+
+QString TOracleForm::fallbackVersion() const {
+  return Session->ServerVersionText().toUpper().contains(QStringLiteral("ORACLE7"))
+             ? QStringLiteral("ORACLE7")
+             : QStringLiteral("ORACLE8");
+}
+
+void TOracleForm::DetectServer() {
+  dbaViews_ = false;
+  auto reset = [this] {
+    QueryObj->Close();
+    QueryObj->SQL().clear();
+    QueryObj->DeleteVariables();
+  };
+  try {
+    reset();
+    QueryObj->SQL() << QStringLiteral("select instr(upper(banner), 'ORACLE8') oracle8,")
+                    << QStringLiteral("       instr(upper(banner), 'ORACLE7') oracle7 ")
+                    << QStringLiteral("  from v$version ")
+                    << QStringLiteral(" where (instr(upper(banner), 'ORACLE8') > 0 ")
+                    << QStringLiteral("    or  instr(upper(banner), 'ORACLE7')  > 0 )")
+                    << QStringLiteral("   and rownum = 1");
+    QueryObj->Execute();
+    if (QueryObj->Eof()) {
+      // A banner naming neither version: take the word the client library's version names.
+      serverVersion_ = fallbackVersion();
+    } else {
+      if (QueryObj->FieldAsFloat(QStringLiteral("ORACLE8")) > 0)
+        serverVersion_ = QStringLiteral("ORACLE8");
+      if (QueryObj->FieldAsFloat(QStringLiteral("ORACLE7")) > 0)
+        serverVersion_ = QStringLiteral("ORACLE7");
+    }
+  } catch (const EOracleError&) {
+    serverVersion_ = fallbackVersion();
+    reset();
+    handleException(this, std::current_exception());
+    return;
+  }
+  try {
+    reset();
+    QueryObj->SQL() << QStringLiteral(
+        "SELECT Count(*) FROM SYS.USER_ROLE_PRIVS where GRANTED_ROLE = 'DBA'");
+    QueryObj->Execute();
+    dbaViews_ = QueryObj->FieldAsFloat(0) > 0;
+    if (!dbaViews_) {
+      reset();
+      QueryObj->SQL() << QStringLiteral(
+          "SELECT Count(*) FROM SYS.USER_SYS_PRIVS where privilege = 'SELECT ANY TABLE'");
+      QueryObj->Execute();
+      dbaViews_ = QueryObj->FieldAsFloat(0) > 0;
+    }
+    QueryObj->Close();
+  } catch (const EOracleError&) {
+    dbaViews_ = false;
+    reset();
+    handleException(this, std::current_exception());
+  }
+}
+
+void TOracleForm::VerifyConnection() {
+  const int result = Session->CheckConnection(true);
+  const QString title = QStringLiteral("Quillmark");
+  if (result == ConnectionLost) {
+    Dialogs::message(this, QStringLiteral("There is an error with the connection"), title);
+    CloseAllWindows();
+  } else if (result == ConnectionReestablished) {
+    Dialogs::message(this,
+                     QStringLiteral("There was an error with the connection, but it has been "
+                                    "successfully re-established."),
+                     title);
+  } else {
+    Dialogs::message(this, QStringLiteral("Connection is Ok!"), title);
+  }
+}
+
+void TOracleForm::Commit() { Session->Commit(); }
+
+void TOracleForm::RollBack() { Session->Rollback(); }
+
+// ---- main-menu utilities -------------------------------------------------------------------
+
+void TOracleForm::TraceOn() {
+  QueryObj->Close();
+  QueryObj->SQL().clear();
+  QueryObj->SQL() << QStringLiteral("ALTER SESSION SET SQL_TRACE = TRUE");
+  QueryObj->Execute();
+  Dialogs::message(this, QStringLiteral("SQL Trace On"), QStringLiteral("Quillmark"));
+  QueryObj->Close();
+}
+
+void TOracleForm::TraceOff() {
+  QueryObj->Close();
+  QueryObj->SQL().clear();
+  QueryObj->SQL() << QStringLiteral("ALTER SESSION SET SQL_TRACE = FALSE");
+  QueryObj->Execute();
+  Dialogs::message(this, QStringLiteral("SQL Trace Off"), QStringLiteral("Quillmark"));
+  QueryObj->Close();
+}
+
+void TOracleForm::DatabaseTime() {
+  QueryObj->Close();
+  QueryObj->SQL().clear();
+  QueryObj->SQL() << QStringLiteral("select to_char(sysdate, 'DD/MM/YYYY HH24:MI:SS') from dual");
+  QueryObj->Execute();
+  const QString now = QueryObj->FieldAsString(0);
+  Dialogs::message(this, QStringLiteral("Database Time: ") + now, QStringLiteral("Quillmark"));
+  QueryObj->Close();
+  QueryObj->SQL().clear();
+}
+
+namespace {
+// "OWNER"."NAME" as the dictionary spells them, so any letter case names the right object.
+QString quotedPart(const QString& name) {
+  QString n = name;
+  n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + n + QLatin1Char('"');
+}
+}  // namespace
+
+void TOracleForm::CompileAllInvalidObjects() {
+  struct Cleanup {
+    TOracleForm* f;
+    ~Cleanup() {
+      f->QryResultAux->Close();
+      f->QryResultAux->SQL().clear();
+      f->SetStatusText(QString());
+    }
+  } cleanup{this};
+  QryResultAux->Close();
+  QryResultAux->setSQL(QStringList{QStringLiteral(
+      "SELECT OWNER, OBJECT_TYPE, OBJECT_NAME FROM ALL_OBJECTS WHERE STATUS = 'INVALID'")});
+  QryResultAux->Open();
+  QryResultAux->First();
+  while (!QryResultAux->Eof()) {
+    const QString owner = QryResultAux->FieldByName(QStringLiteral("OWNER")).AsString();
+    const QString name = QryResultAux->FieldByName(QStringLiteral("OBJECT_NAME")).AsString();
+    QString type = QryResultAux->FieldByName(QStringLiteral("OBJECT_TYPE")).AsString();
+    if (type == QLatin1String("PACKAGE BODY")) type = QStringLiteral("PACKAGE");
+    QueryObj->Close();
+    QueryObj->SQL().clear();
+    QueryObj->SQL() << QStringLiteral("alter ") + type + QLatin1Char(' ')
+                    << quotedPart(owner) + QLatin1Char('.') + quotedPart(name) + QLatin1Char(' ')
+                    << QStringLiteral(" COMPILE");
+    SetStatusText(QStringLiteral("Compiling ") + owner + QLatin1Char('.') + name);
+    try {
+      QueryObj->Execute();
+      if (QueryObj->WarningCode() != 0)
+        Dialogs::message(this, QueryObj->WarningMessage(), QStringLiteral("Quillmark"));
+    } catch (const EOracleError& e) {
+      Dialogs::message(this, e.Message(), QStringLiteral("Quillmark"));
+    }
+    QryResultAux->Next();
+  }
+}
+
+void TOracleForm::ToggleMultiSession() {
+  if (MnuMultiSession->isChecked()) {
+    multiSession_ = QStringLiteral("1");
+  } else {
+    multiSession_ = QStringLiteral("0");
+    Dialogs::message(this, QStringLiteral("Nexts Commits will be valid for all sql window!"),
+                     QStringLiteral("Quillmark"));
+  }
+}
+
+namespace {
+// Key names are case-insensitive: find the stored spelling of NAME.
+QString storedKey(QSettings& s, const QString& name) {
+  for (const QString& k : s.childKeys())
+    if (k.compare(name, Qt::CaseInsensitive) == 0) return k;
+  return name;
+}
+}  // namespace
+
+void TOracleForm::LoadMultiSession() {
+  auto store = SettingsStore::open(QString::fromLatin1(kSettingsKey));
+  if (!store || store->status() != QSettings::NoError) return;
+  QString value = store->value(storedKey(*store, QStringLiteral("MultiSession"))).toString();
+  if (value.isEmpty()) value = QStringLiteral("1");
+  multiSession_ = value;
+  MnuMultiSession->setChecked(value == QLatin1String("1"));
+}
+
+void TOracleForm::SaveMultiSession() {
+  auto store = SettingsStore::open(QString::fromLatin1(kSettingsKey));
+  if (!store || store->status() != QSettings::NoError) return;
+  const QString key = storedKey(*store, QStringLiteral("MultiSession"));
+  if (key != QLatin1String("MultiSession")) store->remove(key);
+  store->setValue(QStringLiteral("MultiSession"), multiSession_);
+  SettingsStore::protect(*store);
+}
+
+// ---- activation and closing ----------------------------------------------------------------
+
+void TOracleForm::FormActivate() {
+  guard(this, [&] {
+    DmMainModule->SwitchDictionaryViews(dbaViews_);
+    for (const auto& f : CommandRegistry::instance().onActivate)
+      if (f) f(*this);
+  });
+}
+
+void TOracleForm::changeEvent(QEvent* e) {
+  QMainWindow::changeEvent(e);
+  if (e->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TOracleForm::closeEvent(QCloseEvent* e) {
+  if (closing_) {
+    e->accept();
+    return;
+  }
+  bool accepted = false;
+  guard(this, [&] {
+    if (!Dialogs::confirm(this, QStringLiteral("Close Quillmark?"), QStringLiteral("Confirm")))
+      return;
+    // No window may keep working on a session that is logged off under it.
+    if (!CloseAllWindows()) return;
+    SaveMultiSession();
+    Session->setConnected(false);
+    accepted = true;
+  });
+  if (!accepted) {
+    e->ignore();
+    return;
+  }
+  closing_ = true;
+  if (FrmShowMemo) FrmShowMemo->close();
+  e->accept();
+}
+
+}  // namespace qm

@@ -1,0 +1,207 @@
+// Result sets, their model and the editing protocol against the simulated server.
+#include "SimFixture.h"
+
+#include "OracleDataSet.h"
+#include "OracleError.h"
+#include "OracleQuery.h"
+
+namespace {
+
+QString failure(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EDatabaseError& e) {
+    return e.Message();
+  }
+  return "(nothing raised)";
+}
+
+const QString kNoRowid =
+    " cannot be performed without a rowid.\nProvide a rowid in the query or handle this action in "
+    "the OnApplyRecord event";
+
+}  // namespace
+
+TEST_F(SimTest, ModelFetchesAsTheViewAsks) {
+  auto s = logon("scott", "tiger");
+  makeRows(*s, "rows30", 30);
+  TOracleDataSet ds;
+  ds.setSession(s.get());
+  ds.QueryAllRecords = false;
+  ds.setSQL("select n, label from rows30 order by n");
+  TOracleDataModel model(&ds);
+  ds.Open();
+  EXPECT_EQ(model.rowCount(), 25);
+  EXPECT_EQ(model.columnCount(), 2);
+  EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "LABEL");
+  EXPECT_EQ(model.data(model.index(24, 0)).toString(), "25");
+  EXPECT_TRUE(model.canFetchMore(QModelIndex()));
+  model.fetchMore(QModelIndex());
+  EXPECT_EQ(model.rowCount(), 30);
+  EXPECT_FALSE(model.canFetchMore(QModelIndex()));
+  EXPECT_EQ(model.data(model.index(29, 1)).toString(), "row 30");
+
+  ds.Close();
+  EXPECT_EQ(model.rowCount(), 0);
+  ds.QueryAllRecords = true;
+  ds.Open();
+  EXPECT_EQ(model.rowCount(), 30);
+  EXPECT_EQ(ds.RecordCount(), 30);
+  EXPECT_EQ(ds.CountQueryHits(), 30);
+}
+
+TEST_F(SimTest, MovingLocatingAndFields) {
+  auto s = logon("scott", "tiger");
+  TOracleDataSet ds;
+  ds.setSession(s.get());
+  ds.QueryAllRecords = false;
+  ds.ReadBuffer = 5;
+  ds.setSQL("select empno, ename, sal, hiredate from emp order by empno");
+  ds.Open();
+  EXPECT_EQ(ds.RecordCount(), 5);
+  EXPECT_EQ(ds.FieldByName("ename").DataType(), ftString);
+  EXPECT_EQ(ds.FieldByName("EMPNO").DataType(), ftInteger);
+  EXPECT_EQ(ds.FieldByName("HIREDATE").DataType(), ftDateTime);
+  EXPECT_EQ(failure([&] { ds.FieldByName("NOPE"); }), "Field NOPE does not exist");
+  EXPECT_TRUE(ds.Locate({"ENAME"}, {"KING"}));
+  EXPECT_EQ(ds.FieldByName("ENAME").AsString(), "KING");
+  EXPECT_GT(ds.RecordCount(), 5);  // fetched on as far as needed
+  EXPECT_FALSE(ds.Locate({"ENAME"}, {"NOBODY"}));
+  EXPECT_TRUE(ds.Locate({"ename"}, {"mil"}, true, true));
+  EXPECT_EQ(ds.FieldByName("ENAME").AsString(), "MILLER");
+  ds.First();
+  EXPECT_TRUE(ds.Bof());
+  int n = 0;
+  for (; !ds.Eof(); ds.Next()) ++n;
+  EXPECT_EQ(n, 14);
+  EXPECT_EQ(ds.RecordCount(), 14);
+  // The count leaves the open rows alone and drops a final terminator.
+  ds.setSQL("select empno from emp where deptno = 10 -- accounting;");
+  EXPECT_EQ(ds.CountQueryHits(), 3);
+  EXPECT_EQ(ds.RecordCount(), 14);
+}
+
+TEST_F(SimTest, QueryByExampleRewritesAndReturnsToBrowsing) {
+  auto s = logon("scott", "tiger");
+  TOracleDataSet ds;
+  ds.setSession(s.get());
+  ds.setSQL("select ename, sal, deptno from emp order by ename");
+  ds.Open();
+  ds.setQBEMode(true);
+  EXPECT_EQ(ds.State(), dsQBE);
+  EXPECT_EQ(failure([&] { ds.Next(); }), "Operation not allowed in QBE mode");
+  ds.FieldByName("ENAME").setValue("S*");
+  ds.ExecuteQBE();
+  EXPECT_EQ(ds.State(), dsBrowse);
+  EXPECT_EQ(ds.LastStatement().split("\r\n"),
+            QStringList({"select ename, sal, deptno from emp", "where ENAME like 'S%'",
+                         "order by ename", "/* Modified for QBE */"}));
+  EXPECT_EQ(ds.RecordCount(), 2);  // SCOTT, SMITH
+  EXPECT_EQ(ds.FieldByName("ENAME").AsString(), "SCOTT");
+
+  // The example values come back, and a number is bound.
+  ds.setQBEMode(true);
+  EXPECT_EQ(ds.QBEValue(0).toString(), "S*");
+  ds.setQBEValue(0, QVariant());
+  ds.setQBEValue(1, "3000");
+  ds.Refresh();
+  EXPECT_EQ(ds.RecordCount(), 2);  // FORD, SCOTT
+  EXPECT_TRUE(ds.LastStatement().contains("SAL = :doa__qbe2"));
+
+  // An existing condition is kept in parentheses.
+  ds.Close();
+  ds.setSQL("select ename, deptno from emp where deptno = 20");
+  ds.Open();
+  ds.setQBEMode(true);
+  ds.setQBEValue(0, "?MITH");
+  ds.ExecuteQBE();
+  EXPECT_TRUE(ds.LastStatement().contains("where (deptno = 20)\r\nand\r\n(ENAME like '_MITH')"));
+  EXPECT_EQ(ds.RecordCount(), 1);
+  EXPECT_EQ(ds.CountQueryHits(), 1);
+}
+
+TEST_F(SimTest, EditingWithoutRowidIsRefused) {
+  auto s = logon("scott", "tiger");
+  TOracleDataSet ds;
+  ds.setSession(s.get());
+  ds.setSQL("select empno, ename from emp order by empno");
+  ds.Open();
+  EXPECT_EQ(failure([&] { ds.FieldByName("ENAME").setValue("X"); }), "A lock, refresh or check" + kNoRowid);
+  EXPECT_EQ(ds.State(), dsBrowse);
+  ds.LockingMode = lmNone;
+  ds.FieldByName("ENAME").setValue("X");
+  EXPECT_EQ(failure([&] { ds.Post(); }), "An update" + kNoRowid);
+  ds.Cancel();
+  EXPECT_EQ(ds.FieldByName("ENAME").AsString(), "SMITH");
+  EXPECT_EQ(failure([&] { ds.Delete(); }), "A delete" + kNoRowid);
+  ds.ReadOnly = true;
+  EXPECT_NE(failure([&] { ds.Edit(); }), "(nothing raised)");
+}
+
+TEST_F(SimTest, EditingUpdatesInsertsAndDeletesByRowid) {
+  auto s = logon("scott", "tiger");
+  auto other = logon("scott", "tiger");
+  TOracleDataSet ds;
+  ds.setSession(s.get());
+  ds.RefreshOptions = roAfterInsert | roAfterUpdate | roAllFields;
+  ds.setSQL("select rowid, empno, ename, sal from emp order by empno");
+  TOracleDataModel model(&ds);
+  model.Editable = true;
+  ds.Open();
+  ASSERT_TRUE(model.setData(model.index(0, 2), "SMYTHE"));  // posted at once, committed
+  EXPECT_EQ(scalar(*other, "select ename from emp where empno = 7369"), "SMYTHE");
+
+  ds.FieldByName("SAL").setValue(QVariant());
+  ds.Post();
+  EXPECT_EQ(scalar(*other, "select nvl(to_char(sal), 'null') from emp where empno = 7369"), "null");
+
+  ds.Append();
+  ds.FieldByName("EMPNO").setValue(9999);
+  ds.FieldByName("ENAME").setValue("NEWBIE");
+  ds.Post();
+  EXPECT_EQ(ds.FieldByName("ROWID").AsString().size(), 18);
+  EXPECT_EQ(scalar(*other, "select ename from emp where empno = 9999"), "NEWBIE");
+
+  ds.Delete();
+  EXPECT_EQ(scalar(*other, "select count(*) from emp where empno = 9999"), "0");
+
+  // Without CommitOnPost the change stays in the session's transaction.
+  ds.CommitOnPost = false;
+  ds.First();
+  ds.FieldByName("ENAME").setValue("PENDING");
+  ds.Post();
+  EXPECT_TRUE(s->InTransaction());
+  EXPECT_EQ(scalar(*other, "select ename from emp where empno = 7369"), "SMYTHE");
+  s->Rollback();
+}
+
+TEST_F(SimTest, AnotherUsersLockChangeOrDeleteIsReported) {
+  auto s = logon("scott", "tiger");
+  auto other = logon("scott", "tiger");
+  TOracleDataSet ds;
+  ds.setSession(s.get());
+  ds.setSQL("select rowid, empno, ename from emp order by empno");
+  ds.Open();
+
+  exec(*other, "update emp set ename = ename where empno = 7369");  // holds the row
+  EXPECT_EQ(failure([&] { ds.Edit(); }), "Record is locked by another user");
+  other->Rollback();
+
+  exec(*other, "update emp set ename = 'CHANGED' where empno = 7369");
+  other->Commit();
+  EXPECT_EQ(failure([&] { ds.Edit(); }), "Record has been changed by another user");
+  EXPECT_EQ(ds.FieldByName("ENAME").AsString(), "CHANGED");  // re-read
+  s->Rollback();
+
+  ds.Next();
+  exec(*other, "delete from emp where empno = 7499");
+  other->Commit();
+  EXPECT_EQ(failure([&] { ds.Edit(); }), "Record has been deleted by another user");
+  EXPECT_EQ(failure([&] { ds.RefreshRecord(); }), "Record has been deleted by another user");
+
+  ds.First();
+  exec(*other, "update emp set ename = 'AGAIN' where empno = 7369");
+  other->Commit();
+  ds.RefreshRecord();
+  EXPECT_EQ(ds.FieldByName("ENAME").AsString(), "AGAIN");
+}

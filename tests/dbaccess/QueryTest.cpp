@@ -1,0 +1,282 @@
+// Statements against the simulated server.
+#include "SimFixture.h"
+
+#include "OracleError.h"
+#include "OracleQuery.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace {
+
+int countRows(TOracleQuery& q) {
+  int n = 0;
+  for (q.Execute(); !q.Eof(); q.Next()) ++n;
+  return n;
+}
+
+QString error(const std::function<void()>& f, int* code = nullptr) {
+  try {
+    f();
+  } catch (const EOracleError& e) {
+    if (code) *code = e.ErrorCode();
+    return e.Message();
+  } catch (const EDatabaseError& e) {
+    if (code) *code = 0;
+    return e.Message();
+  }
+  return "(nothing raised)";
+}
+
+}  // namespace
+
+TEST_F(SimTest, BatchesOfReadBufferRowsLoseNoRowAtTheBoundaries) {
+  auto s = logon("scott", "tiger");
+  makeRows(*s, "rows60", 60);
+  TOracleQuery q;
+  q.setSession(s.get());
+  q.DeclareVariable("top", otInteger);
+  q.SQL() << "select n, label from rows60 where n <= :top order by n";
+  for (int top : {0, 1, 24, 25, 26, 50, 60}) {
+    q.SetVariable("top", top);
+    EXPECT_EQ(countRows(q), top) << top;
+    EXPECT_EQ(q.RowsProcessed(), top);
+  }
+  // The values arrive in order, typed after the columns.
+  q.SetVariable("top", 30);
+  q.Execute();
+  for (int i = 1; i <= 30; ++i, q.Next()) {
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.Field(0), QVariant(qint64(i)));
+    EXPECT_EQ(q.FieldAsString("LABEL"), "row " + QString::number(i));
+  }
+  EXPECT_TRUE(q.Eof());
+  EXPECT_EQ(error([&] { q.Field(0); }), "You cannot access field data beyond Eof");
+}
+
+TEST_F(SimTest, NumberColumnsMapByTheirDigits) {
+  auto s = logon("scott", "tiger");
+  exec(*s, "create table nums (a number(9), b number(10), c number(5,2), d number, e number(18))");
+  exec(*s, "insert into nums values (123456789, 1234567890, 3.1, 0.5, 123456789012345678)");
+  TOracleQuery q;
+  q.setSession(s.get());
+  q.setSQL("select a, b, c, d, e from nums");
+  q.Execute();
+  EXPECT_EQ(q.FieldType(0), otInteger);
+  EXPECT_EQ(q.Field(0).typeId(), QMetaType::LongLong);
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(q.FieldType(i), otFloat) << i;
+  EXPECT_EQ(q.Field(1).typeId(), QMetaType::Double);
+  EXPECT_EQ(q.FieldAsString(2), "3.1");
+  EXPECT_EQ(q.FieldAsString(3), "0.5");
+  EXPECT_EQ(q.FieldAsString(4), "123456789012345678");
+  EXPECT_EQ(q.FieldAsInteger(2), 3);
+  EXPECT_EQ(q.FieldPrecision(2), 5);
+  EXPECT_EQ(q.FieldScale(2), 2);
+
+  q.setSQL("select count(*) from dual");
+  q.Execute();
+  EXPECT_EQ(q.FieldType(0), otFloat);
+  EXPECT_EQ(q.FieldAsString(0), "1");
+  EXPECT_EQ(q.Field(0), QVariant(1.0));
+}
+
+TEST_F(SimTest, NullsDatesAndFieldErrors) {
+  auto s = logon("scott", "tiger");
+  TOracleQuery q;
+  q.setSession(s.get());
+  q.setSQL("select ename, comm, hiredate, to_date('2001-02-03 13:04:05', 'YYYY-MM-DD HH24:MI:SS') t "
+           "from emp where comm is null and rownum = 1");
+  q.Execute();
+  ASSERT_FALSE(q.Eof());
+  EXPECT_TRUE(q.FieldIsNull(1));
+  EXPECT_EQ(q.FieldAsString(1), "");
+  EXPECT_EQ(q.FieldAsInteger(1), 0);
+  EXPECT_EQ(q.FieldAsFloat(1), 0.0);
+  EXPECT_FALSE(q.Field(1).isValid());
+  EXPECT_EQ(q.FieldType(2), otDate);
+  EXPECT_EQ(q.FieldAsDate(3), QDateTime(QDate(2001, 2, 3), QTime(13, 4, 5)));
+  EXPECT_EQ(q.FieldIndex("t"), 3);
+  EXPECT_EQ(q.FieldIndex("nothere"), -1);
+  EXPECT_EQ(error([&] { q.Field("NOTHERE"); }), "Field NOTHERE does not exist");
+  EXPECT_EQ(error([&] { q.FieldAsString(9); }), "Field 9 does not exist");
+  EXPECT_EQ(error([&] { q.FieldAsInteger(0); }), "Cannot convert field ENAME to an Integer");
+}
+
+TEST_F(SimTest, VariablesOfEveryTypeGoInAndOut) {
+  auto s = logon("scott", "tiger");
+  TOracleQuery q;
+  q.setSession(s.get());
+  q.SQL() << "begin"
+          << "  :o_int := :i_int + 1; :o_flt := :i_flt * 2; :o_str := upper(:i_str);"
+          << "  :o_date := :i_date + 1; :o_null := null;"
+          << "end;";
+  for (const char* v : {"i_int", "o_int"}) q.DeclareVariable(v, otInteger);
+  for (const char* v : {"i_flt", "o_flt"}) q.DeclareVariable(v, otFloat);
+  for (const char* v : {"i_str", "o_str", "o_null"}) q.DeclareVariable(v, otString);
+  for (const char* v : {"i_date", "o_date"}) q.DeclareVariable(v, otDate);
+  q.SetVariable("i_int", 41);
+  q.SetVariable("i_flt", 1.25);
+  q.SetVariable("i_str", "it's");
+  q.SetVariable("i_date", QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58)));
+  q.Execute();
+  EXPECT_EQ(q.StatementKind(), skPLSQL);
+  EXPECT_TRUE(q.Eof());
+  EXPECT_EQ(q.GetVariable("o_int").toLongLong(), 42);
+  EXPECT_EQ(q.GetVariable("o_flt").toDouble(), 2.5);
+  EXPECT_EQ(q.GetVariable("o_str").toString(), "IT'S");
+  EXPECT_EQ(q.GetVariable("o_date").toDateTime(), QDateTime(QDate(2000, 1, 1), QTime(23, 59, 58)));
+  EXPECT_FALSE(q.GetVariable("o_null").isValid());
+}
+
+TEST_F(SimTest, StatementKindsAndRowsProcessed) {
+  auto s = logon("scott", "tiger");
+  makeRows(*s, "kinds", 5);
+  TOracleQuery q;
+  q.setSession(s.get());
+  struct Case {
+    QString sql;
+    int kind, rows;
+  } cases[] = {{"update kinds set label = 'x' where n > 2", 5, 3},
+               {"delete from kinds where n = 1", 9, 1},
+               {"insert into kinds (n) values (9)", 3, 1},
+               {"commit", 54, 0},
+               {"create table kinds2 (x number)", 1, 0}};
+  for (const Case& c : cases) {
+    q.DeleteVariables();
+    q.setSQL(c.sql);
+    q.Execute();
+    EXPECT_EQ(q.StatementKind(), c.kind) << c.sql.toStdString();
+    EXPECT_EQ(q.RowsProcessed(), c.rows) << c.sql.toStdString();
+    EXPECT_TRUE(q.Eof());
+  }
+}
+
+TEST_F(SimTest, ErrorsCarryLineAndPositionAndTheStatementStaysUsable) {
+  auto s = logon("scott", "tiger");
+  TOracleQuery q;
+  q.setSession(s.get());
+  q.SQL() << "select dummy" << "from dual where" << "1 = zzz";
+  int code = 0;
+  EXPECT_TRUE(error([&] { q.Execute(); }, &code).startsWith("ORA-00904")) << code;
+  EXPECT_EQ(q.ErrorLine(), 3);
+  EXPECT_EQ(q.ErrorPosition(), 5);
+
+  // A run-time error that is no parse error points at the start.
+  q.setSQL("insert into emp (empno, ename) values (7369, 'DUP')");
+  error([&] { q.Execute(); }, &code);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(q.ErrorLine(), 1);
+  EXPECT_EQ(q.ErrorPosition(), 1);
+
+  // A declared variable the statement does not use makes the server refuse it.
+  q.setSQL("select ename from emp where empno = :a");
+  q.DeclareVariable("a", otInteger);
+  q.DeclareVariable("b", otInteger);
+  q.SetVariable("a", 7369);
+  EXPECT_NE(error([&] { q.Execute(); }, &code), "(nothing raised)");
+  EXPECT_EQ(code, 1036);
+
+  q.DeleteVariables();
+  q.DeclareVariable("a", otInteger);
+  q.SetVariable("a", 7369);
+  q.Execute();
+  EXPECT_EQ(q.FieldAsString(0), "SMITH");
+  EXPECT_EQ(q.ErrorLine(), 0);
+
+  q.DeleteVariables();
+  q.SQL().clear();
+  EXPECT_NE(error([&] { q.Execute(); }, &code), "(nothing raised)");
+  EXPECT_GT(code, 0);
+}
+
+TEST_F(SimTest, DescribeLearnsColumnsWithoutRows) {
+  auto s = logon("scott", "tiger");
+  TOracleQuery q;
+  q.setSession(s.get());
+  q.setSQL("select empno, ename, hiredate, rowid from emp");
+  q.Describe();
+  ASSERT_EQ(q.FieldCount(), 4);
+  EXPECT_EQ(q.FieldName(1), "ENAME");
+  EXPECT_EQ(q.FieldType(3), otRowid);
+  EXPECT_EQ(q.FieldSize(3), 18);
+  EXPECT_TRUE(q.Eof());
+  q.Execute();
+  EXPECT_FALSE(q.Eof());
+  EXPECT_EQ(q.FieldAsString(3).size(), 18);
+}
+
+namespace {
+
+struct Events {
+  QStringList seen;
+  void attach(TOracleQuery& q) {
+    QObject::connect(&q, &TOracleQuery::OnThreadExecuted, [this](TOracleQuery* s) {
+      EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+      seen << "executed:" + QString::number(s->FieldCount());
+    });
+    QObject::connect(&q, &TOracleQuery::OnThreadRecord,
+                     [this](TOracleQuery* s) { seen << "record:" + s->FieldAsString(0); });
+    QObject::connect(&q, &TOracleQuery::OnThreadError, [this](TOracleQuery*, int code, const QString&) {
+      seen << "error:" + QString::number(code);
+    });
+    QObject::connect(&q, &TOracleQuery::OnThreadFinished, [this](TOracleQuery*) { seen << "finished"; });
+  }
+  bool waitFinished(int ms = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!seen.contains("finished") && t.elapsed() < ms)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return seen.contains("finished");
+  }
+};
+
+}  // namespace
+
+TEST_F(SimTest, ThreadedStatementDeliversItsEventsInOrderOnTheMainThread) {
+  auto s = logon("scott", "tiger");
+  s->setThreadSafe(true);
+  s->LogOn();
+  makeRows(*s, "three", 3);
+  TOracleQuery q;
+  q.setSession(s.get());
+  q.Threaded = true;
+  Events ev;
+  ev.attach(q);
+  q.setSQL("select n from three order by n");
+  q.Execute();
+  ASSERT_TRUE(ev.waitFinished());
+  EXPECT_EQ(ev.seen, QStringList({"executed:1", "record:1", "record:2", "record:3", "finished"}));
+  EXPECT_FALSE(q.ThreadRunning());
+
+  ev.seen.clear();
+  q.setSQL("select * from no_such_table");
+  q.Execute();
+  ASSERT_TRUE(ev.waitFinished());
+  EXPECT_EQ(ev.seen, QStringList({"error:942", "finished"}));
+}
+
+TEST_F(SimTest, BreakThreadStopsASlowStatement) {
+  auto s = logon("scott", "tiger");
+  s->setThreadSafe(true);
+  s->LogOn();
+  TOracleQuery q;
+  q.setSession(s.get());
+  q.Threaded = true;
+  Events ev;
+  ev.attach(q);
+  setFault("slow");
+  q.setSQL("update emp set sal = sal");
+  q.Execute();
+  QElapsedTimer t;
+  t.start();
+  while (q.Executing() != 1 && t.elapsed() < 5000) QThread::msleep(5);
+  EXPECT_TRUE(q.ThreadRunning());
+  EXPECT_EQ(error([&] { q.Execute(); }), "Query thread is still in progress");
+  q.BreakThread();
+  EXPECT_FALSE(q.ThreadRunning());
+  EXPECT_EQ(ev.seen, QStringList({"error:1013", "finished"}));
+  setFault("");
+  // The session is still usable.
+  EXPECT_EQ(scalar(*s, "select 'x' from dual"), "x");
+}

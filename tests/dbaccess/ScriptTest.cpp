@@ -1,0 +1,174 @@
+// The script engine and quillmark-script against the simulated server.
+#include "SimFixture.h"
+
+#include "OracleScript.h"
+
+#include <controls/Dialogs.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+// What the window's output area would hold: the engine's lines and a dash line per command.
+struct Output {
+  QStringList out;
+  QVector<int> errors;
+  void attach(TOracleScript& s, bool dashes = true) {
+    QObject::connect(&s, &TOracleScript::OnOutput, [this](TOracleScript*, const QString& l) { out << l; });
+    QObject::connect(&s, &TOracleScript::AfterCommand, [this, dashes](TOracleScript*, int) {
+      if (dashes) out << TOracleScript::DashLine();
+    });
+    QObject::connect(&s, &TOracleScript::OnError, [this](TOracleScript*, int i) { errors << i; });
+  }
+};
+
+}  // namespace
+
+TEST_F(SimTest, ScriptRunsStatementsWithEchoAndFeedback) {
+  auto s = logon("scott", "tiger");
+  exec(*s, "create table t (n number)");
+  TOracleScript script;
+  script.Session = s.get();
+  Output run;
+  run.attach(script);
+  script.setText("insert into t values (1);\ncommit;");
+  script.Execute();
+  const QString dash = TOracleScript::DashLine();
+  EXPECT_EQ(run.out, QStringList({"insert into t values (1)", "", "1 row inserted", "", dash, "commit", "",
+                                  "Commit complete", "", dash}));
+  EXPECT_TRUE(run.errors.isEmpty());
+  EXPECT_FALSE(s->InTransaction());
+}
+
+TEST_F(SimTest, ScriptQueryOutputHasHeadingWidthsAndAlignment) {
+  auto s = logon("scott", "tiger");
+  exec(*s, "create table w (c varchar2(10), n number(5,2))");
+  exec(*s, "insert into w values ('abc', 3.1)");
+  exec(*s, "insert into w values (null, null)");
+  TOracleScript script;
+  script.Session = s.get();
+  Output run;
+  run.attach(script, false);
+  script.setText("select c, n from w order by c");
+  script.Execute();
+  EXPECT_EQ(run.out, QStringList({"select c, n from w order by c", "",
+                                  "C          " + QString(6, ' ') + "N",
+                                  "---------- -------",
+                                  "abc           3.10",
+                                  QString(18, ' '),
+                                  "",
+                                  "2 rows selected", ""}));
+}
+
+TEST_F(SimTest, ScriptLineCommandsAndSubstitution) {
+  auto s = logon("scott", "tiger");
+  qm::ScriptedDialogs dialogs;
+  TOracleScript script;
+  script.Session = s.get();
+  Output run;
+  run.attach(script, false);
+  script.setText("REM nothing to see\n"
+                 "DEFINE tab=emp\n"
+                 "select ename from &tab where empno = 7839;\n"
+                 "PROMPT 'all done'\n"
+                 "PAUSE \"press a key\"\n"
+                 "set pagesize 0\n"
+                 "QUIT\n"
+                 "select 1 from dual;");
+  script.Execute();
+  EXPECT_EQ(run.out, QStringList({"REM nothing to see", "", "DEFINE tab=emp", "",
+                                  "select ename from emp where empno = 7839", "", "ENAME     ",
+                                  "----------", "KING      ", "", "1 row selected", "",
+                                  "PROMPT 'all done'", "", "all done", "",
+                                  "PAUSE \"press a key\"", "", "set pagesize 0", "", "QUIT", ""}));
+  ASSERT_EQ(dialogs.messages().size(), 1);
+  EXPECT_EQ(dialogs.messages()[0], "press a key");
+  EXPECT_EQ(script.Value("TAB"), "emp");
+}
+
+TEST_F(SimTest, ScriptConnectNeverShowsThePassword) {
+  auto s = logon("scott", "tiger");
+  TOracleScript script;
+  script.Session = s.get();
+  Output run;
+  run.attach(script, false);
+  script.setText("connect dbadmin/dbadmin\nselect user from dual;\nconn scott/badpass\ndisconnect");
+  script.Execute();
+  const QString all = run.out.join('\n');
+  EXPECT_FALSE(all.contains("dbadmin/")) << all.toStdString();
+  EXPECT_FALSE(all.contains("badpass")) << all.toStdString();
+  EXPECT_TRUE(run.out.contains("Connecting as dbadmin"));
+  EXPECT_TRUE(run.out.contains("DBADMIN"));
+  EXPECT_TRUE(run.out.contains("Connecting as scott"));
+  EXPECT_TRUE(std::any_of(run.out.begin(), run.out.end(),
+                          [](const QString& l) { return l.startsWith("ORA-01017"); }));
+  EXPECT_EQ(run.out.mid(run.out.size() - 2), QStringList({"Disonnected", ""}));
+  EXPECT_FALSE(s->Connected());
+}
+
+TEST_F(SimTest, ScriptErrorsAndCompilationWarnings) {
+  auto s = logon("scott", "tiger");
+  TOracleScript script;
+  script.Session = s.get();
+  Output run;
+  run.attach(script, false);
+  script.setText("select * from dual;\n"
+                 "select *\nfrom nosuch;\n"
+                 "create or replace procedure bad is\nbegin\n  x := ;\nend;\n/\n");
+  script.Execute();
+  ASSERT_EQ(run.errors, QVector<int>({1}));
+  const TOracleCommand& failed = script.Commands()[1];
+  EXPECT_EQ(failed.errorCode, 942);
+  EXPECT_EQ(failed.errorLine, 2);
+  EXPECT_TRUE(TOracleScript::ErrorPositionText(failed).startsWith("Error Position: "));
+  EXPECT_TRUE(run.out.contains("Warning: Procedure created with compilation errors"));
+
+  // Without output options only the error event tells.
+  run.out.clear();
+  run.errors.clear();
+  script.OutputOptions = 0;
+  script.Execute();
+  EXPECT_TRUE(run.out.isEmpty());
+  EXPECT_EQ(run.errors.size(), 1);
+}
+
+TEST_F(SimTest, ScriptToolPrintsTheOutputAreaAndExitsByOutcome) {
+  QTemporaryDir dir;
+  auto write = [&](const QString& name, const QString& text) {
+    QFile f(dir.filePath(name));
+    f.open(QIODevice::WriteOnly);
+    f.write(text.toUtf8());
+    return dir.filePath(name);
+  };
+  const QString ok = write("ok.sql", "create table cli_t (n number);\ninsert into cli_t values (1);\ncommit;\n");
+  const QString bad = write("bad.sql", "select * from nosuch;\nselect 'x' from dual;\n");
+  const QString lib = "OCIDLL=" + QString::fromStdString(qmtest::SimDb::clientLibrary());
+  auto run = [&](const QStringList& args, QString* out = nullptr) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(QM_SCRIPT_TOOL, args);
+    p.waitForFinished(60000);
+    if (out) *out = QString::fromUtf8(p.readAllStandardOutput());
+    return p.exitCode();
+  };
+  QString out;
+  EXPECT_EQ(run({lib, "scott/tiger", ok}, &out), 0);
+  EXPECT_EQ(out.count(TOracleScript::DashLine()), 3);
+  EXPECT_TRUE(out.contains("1 row inserted\n\n" + TOracleScript::DashLine()));
+  EXPECT_EQ(run({lib, "scott/tiger@SIMDB", bad, "--log-only-errors"}, &out), 1);
+  const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_EQ(lines[0], "select * from nosuch");
+  EXPECT_TRUE(lines[1].startsWith("ORA-00942"));
+  EXPECT_FALSE(out.contains("'x'"));
+  EXPECT_FALSE(out.contains("---"));
+  EXPECT_EQ(run({lib, "scott/wrong", ok}), 2);
+  EXPECT_EQ(run({"OCIDLL=/nonexistent/lib.so", "scott/tiger", ok}), 2);
+  // An undefined name with no terminal fails its command and the script goes on.
+  const QString amp = write("amp.sql", "select '&company' from dual;\nselect 'y' from dual;\n");
+  EXPECT_EQ(run({lib, "scott/tiger", amp}, &out), 1);
+  EXPECT_TRUE(out.contains("1 row selected"));
+}

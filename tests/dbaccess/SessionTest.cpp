@@ -1,0 +1,139 @@
+// Sessions against the simulated server.
+#include "SimFixture.h"
+
+#include "OracleDataSet.h"
+#include "OracleError.h"
+#include "OracleQuery.h"
+
+using Session = TOracleSession;
+
+TEST_F(SimTest, LogOnSplitsOnlyTheUserField) {
+  Session s;
+  s.setLogonUsername("scott/tiger@" + QString::fromStdString(db->alias()));
+  s.setLogonPassword("ignored");
+  s.LogOn();
+  EXPECT_TRUE(s.Connected());
+  EXPECT_EQ(s.LogonUsername(), "scott");
+  EXPECT_EQ(s.LogonPassword(), "tiger");
+  EXPECT_EQ(s.LogonDatabase(), "SIMDB");
+  EXPECT_TRUE(s.ServerVersionText().toUpper().contains("ORACLE8"));
+  s.LogOff();
+  EXPECT_FALSE(s.Connected());
+
+  // A password with "@" typed in its own field is used as typed.
+  Session t;
+  t.setLogonUsername("scott");
+  t.setLogonPassword("ti@ger");
+  try {
+    t.LogOn();
+    ADD_FAILURE() << "logged on with a wrong password";
+  } catch (const EOracleError& e) {
+    EXPECT_EQ(e.ErrorCode(), 1017);
+    EXPECT_TRUE(e.Message().startsWith("ORA-01017"));
+  }
+  EXPECT_FALSE(t.Connected());
+  EXPECT_EQ(t.LogonPassword(), "ti@ger");
+  EXPECT_EQ(t.LogonDatabase(), "");
+}
+
+TEST_F(SimTest, LogonOutcomes) {
+  // Expiring soon: the logon succeeds and keeps the warning.
+  auto soon = logon("tempcon", "tempcon");
+  EXPECT_TRUE(soon->Connected());
+  EXPECT_TRUE(soon->PendingWarning().startsWith("ORA-28002")) << soon->PendingWarning().toStdString();
+  EXPECT_FALSE(soon->TakePendingWarning().isEmpty());
+  EXPECT_TRUE(soon->PendingWarning().isEmpty());
+
+  struct Case {
+    QString user, password, database;
+    int code;
+  } cases[] = {{"newhire", "welcome", "", 28001},
+               {"scott", "wrong", "", 1017},
+               {"scott", "tiger", "NOSUCHALIAS", 12154}};
+  for (const Case& c : cases) {
+    try {
+      logon(c.user, c.password, c.database);
+      ADD_FAILURE() << c.user.toStdString();
+    } catch (const EOracleError& e) {
+      EXPECT_EQ(e.ErrorCode(), c.code) << e.Message().toStdString();
+    }
+  }
+}
+
+TEST_F(SimTest, ExpiredPasswordIsChangedWithoutASession) {
+  Session s;
+  s.setLogonUsername("newhire");
+  s.setLogonPassword("welcome");
+  EXPECT_THROW(s.LogOn(), EOracleError);
+  s.ChangePassword("fresh1");
+  EXPECT_EQ(s.LogonPassword(), "fresh1");
+  s.LogOn();
+  EXPECT_TRUE(s.Connected());
+  EXPECT_EQ(scalar(s, "select user from dual"), "NEWHIRE");
+  // And on a live session, with a wrong old password refused.
+  s.setLogonPassword("not-the-old-one");
+  EXPECT_THROW(s.ChangePassword("fresh2"), EOracleError);
+}
+
+TEST_F(SimTest, CheckConnectionRules) {
+  auto s = logon("scott", "tiger");
+  EXPECT_EQ(s->CheckConnection(false), ConnectionOk);
+  setFault("error:1000");
+  EXPECT_EQ(s->CheckConnection(false), ConnectionOk);
+  EXPECT_TRUE(s->Connected());
+  setFault("");
+  setFault("server-gone");
+  EXPECT_EQ(s->CheckConnection(false), ConnectionLost);
+  EXPECT_FALSE(s->Connected());
+  setFault("");
+  EXPECT_EQ(s->CheckConnection(true), ConnectionReestablished);
+  EXPECT_TRUE(s->Connected());
+}
+
+TEST_F(SimTest, InTransactionFollowsUncommittedWork) {
+  auto s = logon("scott", "tiger");
+  exec(*s, "create table tx_probe (n number)");
+  EXPECT_FALSE(s->InTransaction());
+  exec(*s, "insert into tx_probe values (1)");
+  EXPECT_TRUE(s->InTransaction());
+  s->Rollback();
+  EXPECT_FALSE(s->InTransaction());
+  exec(*s, "insert into tx_probe values (2)");
+  s->Commit();
+  EXPECT_FALSE(s->InTransaction());
+  EXPECT_EQ(scalar(*s, "select count(*) from tx_probe"), "1");
+  Session off;
+  EXPECT_FALSE(off.InTransaction());
+}
+
+TEST_F(SimTest, LogOffClosesAttachedStatementsAndMissingSessionsAreNamed) {
+  auto s = logon("scott", "tiger");
+  TOracleQuery q;
+  q.setSession(s.get());
+  q.setSQL("select ename from emp");
+  q.Execute();
+  TOracleDataSet ds;
+  ds.setSession(s.get());
+  ds.setSQL("select * from emp");
+  ds.Open();
+  ASSERT_FALSE(q.Eof());
+  ASSERT_TRUE(ds.Active());
+  s->LogOff();
+  EXPECT_TRUE(q.Eof());
+  EXPECT_FALSE(ds.Active());
+  try {
+    q.Execute();
+    ADD_FAILURE();
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message(), "Not logged on");
+  }
+  s.reset();  // destroying the session detaches what still points at it
+  EXPECT_EQ(q.Session(), nullptr);
+  EXPECT_EQ(ds.Session(), nullptr);
+  try {
+    q.Execute();
+    ADD_FAILURE();
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message(), "Session undefined");
+  }
+}

@@ -1,0 +1,290 @@
+// The frame on fresh simulated databases: logon, server and privilege detection, the
+// dictionary switch, the connection check, commit, and the main-menu utilities.
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <cstdlib>
+
+#include "FrameHelpers.h"
+#include "Shots.h"
+#include "SimDb.h"
+#include "dbaccess/OciLibrary.h"
+#include "dbaccess/OracleError.h"
+#include "dbaccess/OracleQuery.h"
+#include "dbaccess/OracleSession.h"
+#include "dbaccess/OracleDataSet.h"
+#include "shell/UnitDmMain.h"
+#include "shell/UnitShowMemo.h"
+
+using namespace shelltest;
+
+namespace {
+
+class Connected : public FrameFixture {
+protected:
+  void SetUp() override {
+    if (!qmtest::SimDb::available()) GTEST_SKIP() << "simulated server not built";
+    FrameFixture::SetUp();
+    db = std::make_unique<qmtest::SimDb>(oracle7());
+    OciLibrary::setLibraryPath(QString::fromStdString(qmtest::SimDb::clientLibrary()));
+    ResetAliasListForTests();
+  }
+  void TearDown() override {
+    unsetenv("ORACLESIM_FAULT");
+    if (frame) closeFrame();
+    FrameFixture::TearDown();
+    db.reset();
+  }
+  virtual bool oracle7() const { return false; }
+
+  // Logs the frame on as USER through the dialog.
+  qm::TOracleForm& logOnAs(const QString& user, const QString& password) {
+    if (!frame) makeFrame();
+    logon.answers.push_back({true, user, password, "SIMDB"});
+    frame->BtnConnectClick();
+    return *frame;
+  }
+  // Runs STATEMENT on the frame's session.
+  void exec(const QString& statement) {
+    TOracleQuery q;
+    q.setSession(frame->MainSession());
+    q.setSQL(statement);
+    q.Execute();
+  }
+  QString snapText() const { return frame->DmMain()->QrySnapShot->SQL().join("\n"); }
+
+  std::unique_ptr<qmtest::SimDb> db;
+};
+
+class Connected7 : public Connected {
+protected:
+  bool oracle7() const override { return true; }
+};
+
+}  // namespace
+
+TEST_F(Connected, LogonShowsUserAndAliasAndEnablesBuiltCommands) {
+  logon.shotName = "logon-dialog";
+  qm::TOracleForm& f = logOnAs("system", "manager");
+  ASSERT_TRUE(f.MainSession()->Connected());
+  EXPECT_TRUE(logon.aliases.contains("SIMDB"));
+  EXPECT_EQ(f.windowTitle(), "Quillmark - SYSTEM@SIMDB");
+  EXPECT_EQ(f.ServerVersion(), "ORACLE8");
+  EXPECT_TRUE(f.DbaViews());
+  bool number = false;
+  f.AuditSessionId().toLongLong(&number);
+  EXPECT_TRUE(number) << qPrintable(f.AuditSessionId());
+
+  EXPECT_TRUE(f.topMenu("Monitor")->menuAction()->isEnabled());
+  EXPECT_TRUE(f.button("BtnSession")->isEnabled());     // registered stand-in
+  EXPECT_TRUE(f.button("BtnCheckConnection")->isEnabled());
+  EXPECT_FALSE(f.button("BtnParameters")->isEnabled());  // window not built yet
+  EXPECT_TRUE(f.menuItem("Compile All Invalid Objects")->isEnabled());
+
+  f.FormActivate();
+  EXPECT_EQ(snapText(), "SELECT NAME FROM DBA_SNAPSHOTS ORDER BY NAME");
+  f.showMaximized();
+  qmtest::saveShot(&f, "frame-after-logon");
+}
+
+TEST_F(Connected, DbaViewsThroughRoleOrSelectAnyTableOnly) {
+  qm::TOracleForm& f = logOnAs("system", "manager");
+  ASSERT_TRUE(f.MainSession()->Connected());
+  exec("create user plain identified by pw");
+  exec("grant create session to plain");
+  exec("create user reader identified by pw");
+  exec("grant create session, select any table to reader");
+  exec("create role wrapper");
+  exec("grant dba to wrapper");
+  exec("create user nested identified by pw");
+  exec("grant create session, wrapper to nested");
+  f.FormActivate();
+  ASSERT_EQ(snapText(), "SELECT NAME FROM DBA_SNAPSHOTS ORDER BY NAME");
+
+  struct Case { const char* user; bool dba; };
+  for (const Case c : {Case{"plain", false}, Case{"reader", true}, Case{"nested", false}}) {
+    SCOPED_TRACE(c.user);
+    logOnAs(c.user, "pw");
+    ASSERT_TRUE(f.MainSession()->Connected());
+    EXPECT_EQ(f.DbaViews(), c.dba);
+    f.FormActivate();
+    EXPECT_EQ(snapText(), c.dba ? "SELECT NAME FROM DBA_SNAPSHOTS ORDER BY NAME"
+                                : "SELECT NAME FROM ALL_SNAPSHOTS ORDER BY NAME");
+  }
+  EXPECT_TRUE(dialogs.messages().isEmpty()) << qPrintable(dialogs.messages().join("|"));
+}
+
+TEST_F(Connected7, Oracle7ServerIsDetected) {
+  qm::TOracleForm& f = logOnAs("system", "manager");
+  ASSERT_TRUE(f.MainSession()->Connected());
+  EXPECT_EQ(f.ServerVersion(), "ORACLE7");
+}
+
+TEST_F(Connected, DetectionErrorKeepsTheSessionAndFallsBack) {
+  qm::TOracleForm& f = logOnAs("system", "manager");
+  exec("create user nov identified by pw");
+  exec("grant create session to nov");
+  exec("revoke select on v_$version from public");
+  dialogs.shown.clear();
+  logOnAs("nov", "pw");
+  ASSERT_TRUE(f.MainSession()->Connected());
+  EXPECT_FALSE(f.Terminated());
+  EXPECT_EQ(f.ServerVersion(), "ORACLE8");
+  EXPECT_FALSE(f.DbaViews());
+  ASSERT_FALSE(dialogs.messages().isEmpty());
+  EXPECT_TRUE(dialogs.messages()[0].contains("ORA-00942")) << qPrintable(dialogs.messages()[0]);
+  EXPECT_EQ(f.windowTitle(), "Quillmark - NOV@SIMDB");
+}
+
+TEST_F(Connected, NewLogonClosesAllWindowsEvenWhenCancelled) {
+  qm::TOracleForm& f = logOnAs("system", "manager");
+  f.menuItem("Session")->trigger();
+  f.NewSqlWindow();
+  ASSERT_EQ(subWindowCount(), 2);
+  logon.answers.push_back({false, {}, {}, {}});
+  f.BtnConnectClick();
+  settle();
+  EXPECT_EQ(subWindowCount(), 0);
+  EXPECT_FALSE(f.MainSession()->Connected());
+  EXPECT_EQ(f.windowTitle(), "Quillmark - ");
+  EXPECT_FALSE(f.button("BtnSession")->isEnabled());
+  EXPECT_TRUE(f.button("BtnConnect")->isEnabled());
+  // The state of the last connection stays.
+  EXPECT_EQ(f.ServerVersion(), "ORACLE8");
+}
+
+TEST_F(Connected, CheckConnectionReportsOkAndServerGone) {
+  qm::TOracleForm& f = logOnAs("system", "manager");
+  f.VerifyConnection();
+  EXPECT_EQ(dialogs.lastMessage(), "Connection is Ok!");
+
+  f.menuItem("Session")->trigger();
+  setenv("ORACLESIM_FAULT", "server-gone", 1);
+  f.VerifyConnection();
+  unsetenv("ORACLESIM_FAULT");
+  const QString shown = dialogs.lastMessage();
+  settle();
+  if (shown == "There is an error with the connection") {
+    EXPECT_EQ(subWindowCount(), 0);
+    EXPECT_FALSE(f.MainSession()->Connected());
+  } else {
+    EXPECT_EQ(shown,
+              "There was an error with the connection, but it has been successfully "
+              "re-established.");
+    EXPECT_EQ(subWindowCount(), 1);
+    EXPECT_TRUE(f.MainSession()->Connected());
+  }
+}
+
+TEST_F(Connected, CommitAndRollBackActOnTheMainSession) {
+  qm::TOracleForm& f = logOnAs("system", "manager");
+  exec("create table qm_t (n number)");
+  exec("insert into qm_t values (1)");
+  f.menuItem("RollBack")->trigger();
+  exec("insert into qm_t values (2)");
+  f.menuItem("Commit")->trigger();
+  exec("insert into qm_t values (3)");
+  f.menuItem("RollBack")->trigger();
+  TOracleQuery q;
+  q.setSession(f.MainSession());
+  q.setSQL("select sum(n) s, count(*) c from qm_t");
+  q.Execute();
+  EXPECT_EQ(q.FieldAsInteger(0), 2);
+  EXPECT_EQ(q.FieldAsInteger(1), 1);
+}
+
+TEST_F(Connected, TraceAndDatabaseTime) {
+  qm::TOracleForm& f = logOnAs("system", "manager");
+  f.menuItem("Trace On")->trigger();
+  EXPECT_EQ(dialogs.lastMessage(), "SQL Trace On");
+  f.menuItem("Trace Off")->trigger();
+  EXPECT_EQ(dialogs.lastMessage(), "SQL Trace Off");
+  QTest::mouseClick(f.button("BtnTime"), Qt::LeftButton);
+  const QString shown = dialogs.lastMessage();
+  EXPECT_TRUE(QRegularExpression("^Database Time: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$")
+                  .match(shown)
+                  .hasMatch())
+      << qPrintable(shown);
+}
+
+TEST_F(Connected, CompileAllInvalidObjectsGoesOnAfterErrors) {
+  qm::TOracleForm& f = logOnAs("system", "manager");
+  exec("create table qm_base (n number)");
+  exec("create procedure qm_proc is v number; begin select count(*) into v from qm_base; end;");
+  exec("create package \"qm_Pkg\" is procedure p; end;");
+  exec("create package body \"qm_Pkg\" is procedure p is v number; begin select count(*) into v from qm_base; end; end;");
+  exec("create procedure qm_broken is begin select nothing_here into x from dual; end;");
+  exec("drop table qm_base");
+  exec("create table qm_base (n number)");
+  dialogs.shown.clear();
+
+  QStringList statements, statuses;
+  QObject::connect(f.Query(), &TOracleQuery::BeforeQuery, [&](TOracleQuery* q) {
+    statements << q->SQL().join("|");
+    statuses << f.StatusText();
+  });
+  f.menuItem("Compile All Invalid Objects")->trigger();
+
+  const QStringList mine = statements.filter("qm_", Qt::CaseInsensitive);
+  EXPECT_TRUE(mine.contains("alter PROCEDURE |\"SYSTEM\".\"QM_PROC\" | COMPILE")) << qPrintable(statements.join("\n"));
+  EXPECT_TRUE(mine.contains("alter PACKAGE |\"SYSTEM\".\"qm_Pkg\" | COMPILE")) << qPrintable(statements.join("\n"));
+  EXPECT_TRUE(statuses.contains("Compiling SYSTEM.qm_Pkg"));
+  EXPECT_EQ(f.StatusText(), "");
+  // The broken one reports its compilation error; the others compiled.
+  bool brokenShown = false;
+  for (const QString& m : dialogs.messages()) brokenShown |= m.contains("ORA-");
+  EXPECT_TRUE(brokenShown) << qPrintable(dialogs.messages().join("|"));
+  TOracleQuery q;
+  q.setSession(f.MainSession());
+  q.setSQL("select object_name, object_type, status from all_objects where object_name in ('QM_PROC', 'qm_Pkg', 'QM_BROKEN') order by 1, 2");
+  q.Execute();
+  QStringList rows;
+  for (; !q.Eof(); q.Next()) rows << q.FieldAsString(0) + " " + q.FieldAsString(1) + " " + q.FieldAsString(2);
+  EXPECT_EQ(rows, QStringList({"QM_BROKEN PROCEDURE INVALID", "QM_PROC PROCEDURE VALID",
+                               "qm_Pkg PACKAGE VALID", "qm_Pkg PACKAGE BODY VALID"}));
+}
+
+TEST_F(Connected, GeneratedStatementRunsOnYesAndShowsErrors) {
+  qm::TOracleForm& f = logOnAs("system", "manager");
+  qm::TDmMain* dm = f.DmMain();
+  dialogs.buttons.push_back(QMessageBox::Yes);
+  EXPECT_TRUE(dm->RunGenerated(&f, {"CREATE SEQUENCE QM_SEQ"}));
+  dialogs.buttons.push_back(QMessageBox::Yes);
+  EXPECT_FALSE(dm->RunGenerated(&f, {"CREATE SEQUENCE QM_SEQ"}));
+  EXPECT_TRUE(dialogs.lastMessage().startsWith("ORA-00955")) << qPrintable(dialogs.lastMessage());
+  EXPECT_FALSE(dm->RunGenerated(&f, {"DROP SEQUENCE QM_NONE"}, false,
+                                qm::TDmMain::ShowMessageAndStatement));
+  EXPECT_TRUE(dialogs.lastMessage().endsWith("\n\nDROP SEQUENCE QM_NONE"))
+      << qPrintable(dialogs.lastMessage());
+  // The session is still usable after the error.
+  f.VerifyConnection();
+  EXPECT_EQ(dialogs.lastMessage(), "Connection is Ok!");
+}
+
+TEST_F(Connected, MemoViewerFollowsTheRowUntilClosed) {
+  qm::TOracleForm& f = logOnAs("system", "manager");
+  TOracleDataSet ds;
+  ds.setSession(f.MainSession());
+  ds.setSQL("select username from all_users where username in ('SYS', 'SYSTEM') order by username");
+  ds.Open();
+  f.ShowMemo(&ds, "USERNAME");
+  qm::TFrmShowMemo* memo = f.FrmShowMemo;
+  EXPECT_TRUE(memo->isVisible());
+  EXPECT_TRUE(memo->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(memo->windowTitle(), "Show Memo");
+  EXPECT_TRUE(memo->DBMemoCol->isVisible());
+  EXPECT_EQ(memo->DBMemoCol->toPlainText(), "SYS");
+  ds.Next();
+  EXPECT_EQ(memo->DBMemoCol->toPlainText(), "SYSTEM");
+  memo->close();
+  EXPECT_EQ(memo->DataSet(), nullptr);
+  ds.First();
+  EXPECT_EQ(memo->DBMemoCol->toPlainText(), "");
+  // The same viewer serves the next window.
+  f.ShowMemo(&ds, "USERNAME");
+  EXPECT_EQ(memo->DBMemoCol->toPlainText(), "SYS");
+}

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include "sqlwork/SqlWorkText.h"
+
+using namespace qm;
+
+TEST(ScanVariables, NamesInOrderSkippingLiteralsAndComments) {
+  struct Case {
+    const char* text;
+    QStringList names;
+  } cases[] = {
+      // A twice, :B in a literal, :C in a "--" comment.
+      {"SELECT * FROM T WHERE X = :A AND Y = ':B' OR Z = :a -- :C\n", {"A"}},
+      // The comment ends at the line break, so :D after it counts.
+      {"SELECT 1 FROM DUAL -- :C\nWHERE :D = 1", {"D"}},
+      {"SELECT :X1$#_Y FROM DUAL", {"X1$#_Y"}},
+      {"SELECT /* :HIDDEN */ :SEEN FROM DUAL", {"SEEN"}},
+      // "/*/" does not close the comment it opens.
+      {"SELECT /*/ :HIDDEN */ :SEEN FROM DUAL", {"SEEN"}},
+      {"BEGIN :V := 1; END;", {"V", ""}},
+      {"SELECT 'it''s :NOT' FROM DUAL WHERE :B = 2", {"B"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ScanVariableNames(c.text), c.names) << c.text;
+}
+
+TEST(ScanVariables, DuplicatesAndColonPositions) {
+  const auto all = ScanVariables("SELECT :A, :b, :A FROM DUAL", false);
+  ASSERT_EQ(all.size(), 3);
+  EXPECT_EQ(all[1].name, "B");
+  EXPECT_EQ(all[0].position, 8);
+  EXPECT_EQ(all[2].position, 16);
+  // The character ending a name is not looked at again: this quote opens no literal.
+  EXPECT_EQ(ScanVariableNames("SELECT :A' :B FROM DUAL"), (QStringList{"A", "B"}));
+}
+
+TEST(SqlWorkText, QueryDetectionAndOutputLines) {
+  EXPECT_TRUE(IsQueryText("   \n select * from dual"));
+  for (const char* other : {"WITH x AS (SELECT 1 FROM DUAL) SELECT * FROM x", "(SELECT 1 FROM DUAL)",
+                            "/* c */ SELECT 1 FROM DUAL", "-- c\nSELECT 1 FROM DUAL", "SELEC"})
+    EXPECT_FALSE(IsQueryText(other)) << other;
+
+  EXPECT_EQ(CompletionLine(5, 12), "12 Rows Updated");
+  EXPECT_EQ(CompletionLine(3, 1), "1 Rows Inserted");
+  EXPECT_EQ(CompletionLine(9, 0), "0 Rows Deleted");
+  EXPECT_EQ(CompletionLine(34, 1), "Done");
+  EXPECT_EQ(CompletionLine(1, 0), "Done");
+  EXPECT_EQ(FailureLine("ORA-00942: table or view does not exist\nmore"),
+            "ORA-00942: table or view does not exist");
+}
+
+TEST(SqlWorkText, StatisticFormats) {
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  EXPECT_EQ(FormatStatValue(1500), "1,500");
+  EXPECT_EQ(FormatStatValue(0), "0");
+  EXPECT_EQ(FormatStatValue(5000000000LL), "5,000,000,000");
+  EXPECT_EQ(FormatStatNumber(7), "007");
+  EXPECT_EQ(FormatStatNumber(300), "300");
+  EXPECT_EQ(FormatStatNumber(1234), "1234");
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(FormatStatValue(1500), "1.500");
+  QLocale::setDefault(QLocale::c());
+}
+
+TEST(SqlWorkText, OptimizerGoalsAndExportLines) {
+  EXPECT_EQ(OptimizerGoal(" first_rows "), "FIRST_ROWS");
+  EXPECT_EQ(OptimizerGoal("RULE; drop table x"), "");
+  EXPECT_EQ(OptimizerGoal("NUMBER"), "");
+  EXPECT_EQ(ExportLine({"12", "AB"}, ""), "12AB");
+  EXPECT_EQ(ExportLine({"12", ""}, ";"), "12;");
+  EXPECT_EQ(ExportLine({}, ";"), "");
+}
