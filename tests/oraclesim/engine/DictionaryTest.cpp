@@ -121,15 +121,9 @@ TEST_F(EngineTest, SqlTextMatchesTheSessionsStatement) {
   ASSERT_EQ(rows[0][0].kind, Value::Kind::Bytes);
   EXPECT_EQ(rows[0][0].s.size(), 4u);
   EXPECT_EQ(rows[0][2].s, std::string(4, '\0'));  // idle: no current statement
-  // The client reads a RAW as hex digits and binds it back as a string.
-  std::string hex;
-  for (unsigned char c : rows[0][0].s) {
-    const char* digits = "0123456789ABCDEF";
-    hex += digits[c >> 4];
-    hex += digits[c & 15];
-  }
-  auto pieces = run(*watch, "select piece, sql_text from v$sqltext where address = :a and hash_value = :h order by piece",
-                    {{"A", Value::text(hex)}, {"H", rows[0][1]}});
+  auto pieces = run(*watch, "select t.piece, t.sql_text from v$sqltext t, v$session s where s.sid = :sid "
+                            "and t.address = s.prev_sql_addr and t.hash_value = s.prev_hash_value order by t.piece",
+                    {{"SID", Value::integer(s->sid())}});
   ASSERT_EQ(pieces.size(), 2u);
   EXPECT_EQ(text(pieces[0][1]).size(), 64u);
   EXPECT_EQ(text(pieces[0][1]) + text(pieces[1][1]), longSql);
