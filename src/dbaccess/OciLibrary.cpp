@@ -78,11 +78,14 @@ OciSearchOptions OciLibrary::currentOptions() {
     o.homeName = global().homeName;
   }
   o.oracleHome = qEnvironmentVariable("ORACLE_HOME");
-  auto settings = SettingsStore::open("Software\\Corvenna\\Quillmark");
-  settings->beginGroup("OracleHomes");
-  for (const QString& k : settings->childKeys())
-    o.homes.insert(k.toUpper(), settings->value(k).toString());
-  settings->endGroup();
+  // Only read: looking for a library must not create the settings file.
+  const QString file = SettingsStore::fileFor("Software\\Corvenna\\Quillmark");
+  if (QFileInfo::exists(file)) {
+    QSettings settings(file, QSettings::IniFormat);
+    settings.beginGroup("OracleHomes");
+    for (const QString& k : settings.childKeys())
+      o.homes.insert(k.toUpper(), settings.value(k).toString());
+  }
   const auto env = parseHomes(qEnvironmentVariable("QUILLMARK_ORACLE_HOMES"));
   for (auto it = env.begin(); it != env.end(); ++it) o.homes.insert(it.key(), it.value());
   return o;

@@ -275,6 +275,9 @@ TOracleDataSet::Row TOracleDataSet::readRow() const {
     r.values[i] = query_->Field(i);
     if (columns_[i].internalType == otFloat && r.values[i].isValid()) {
       const QString t = query_->FieldNumberText(i);
+      int digits = 0;
+      for (QChar c : t) digits += c.isDigit() ? 1 : 0;
+      if (digits <= 15) continue;  // a double holds it exactly enough
       const QString shown = TOracleQuery::NumberTextToString(t, false);
       if (shown != TOracleQuery::FloatToString(r.values[i].toDouble())) {
         if (!r.exact) r.exact = std::make_shared<QStringList>(QVector<QString>(n).toList());

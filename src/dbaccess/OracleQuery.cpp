@@ -625,7 +625,9 @@ void TOracleQuery::executeSync() {
   OciLibrary::api();
   if (!session_->Connected()) throw EDatabaseError("Not logged on");
   ::BusyCursor busy(this->BusyCursor);
-  emit BeforeQuery(this);
+  // A threaded run reports through its own four events only.
+  const bool onOwnThread = QThread::currentThread() == thread();
+  if (onOwnThread) emit BeforeQuery(this);
   const OciApi& a = session_->api();
   const QString text = buildText();
   sentText_ = text;
@@ -672,7 +674,7 @@ void TOracleQuery::executeSync() {
     readOutVariables();
     eof_ = true;
   }
-  emit AfterQuery(this);
+  if (onOwnThread) emit AfterQuery(this);
 }
 
 void TOracleQuery::Execute() {

@@ -446,14 +446,17 @@ void TOracleScript::runLineCommand(TOracleCommand& cmd, const QString& text) {
   const bool connect = matchesCommand(word, "CONNECT", 3);
   QString shown = text;
   TLogonParts parts;
+  QString who;
   if (connect) {
     // Never write the password: user@database only.
     parts = TLogonParts::split(arg);
-    QString who = parts.user.isEmpty() && Session ? Session->LogonUsername() : parts.user;
-    if (parts.hasAt) who += "@" + parts.database;
-    shown = arg.isEmpty() ? word : word + " " + who;
+    if (!arg.isEmpty()) {
+      who = parts.user.isEmpty() && Session ? Session->LogonUsername() : parts.user;
+      if (parts.hasAt) who += "@" + parts.database;
+    }
+    shown = who.isEmpty() ? word : word + " " + who;
     cmd.sentText = shown;
-    arg = who;
+    cmd.text = shown;  // the command list keeps no password either
   }
   if (OutputOptions & ooNonSQL) {
     for (const QString& l : textLines(shown)) output(l);
@@ -488,7 +491,7 @@ void TOracleScript::runLineCommand(TOracleCommand& cmd, const QString& text) {
     } catch (...) {
     }
     Session->setLogonPassword(QString());
-    output(arg.isEmpty() ? QString("Connecting") : "Connecting as " + arg);
+    output(who.isEmpty() ? QString("Connecting") : "Connecting as " + who);
     if (!arg.isEmpty()) {
       if (parts.hasSlash) {
         Session->setLogonUsername(parts.user);

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <cstdlib>
+#include <sqlite3.h>
 
 #include "FrameHelpers.h"
 #include "Shots.h"
@@ -34,7 +35,6 @@ protected:
     ResetAliasListForTests();
   }
   void TearDown() override {
-    unsetenv("ORACLESIM_FAULT");
     if (frame) closeFrame();
     FrameFixture::TearDown();
     db.reset();
@@ -54,6 +54,20 @@ protected:
     q.setSession(frame->MainSession());
     q.setSQL(statement);
     q.Execute();
+  }
+  // Faults of the simulated server are read from its database file.
+  void setFault(const std::string& fault) {
+    sqlite3* c = nullptr;
+    ASSERT_EQ(sqlite3_open(db->path().c_str(), &c), SQLITE_OK);
+    sqlite3_busy_timeout(c, 5000);
+    const std::string sql =
+        fault.empty() ? std::string("DELETE FROM OSIM_FAULT")
+                      : "INSERT INTO OSIM_FAULT(ID, FAULT, SERIAL) VALUES(1, '" + fault +
+                            "', 1) ON CONFLICT(ID) DO UPDATE SET FAULT = excluded.FAULT, "
+                            "SERIAL = SERIAL + 1";
+    EXPECT_EQ(sqlite3_exec(c, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(c);
+    sqlite3_close(c);
   }
   QString snapText() const { return frame->DmMain()->QrySnapShot->SQL().join("\n"); }
 
@@ -163,9 +177,9 @@ TEST_F(Connected, CheckConnectionReportsOkAndServerGone) {
   EXPECT_EQ(dialogs.lastMessage(), "Connection is Ok!");
 
   f.menuItem("Session")->trigger();
-  setenv("ORACLESIM_FAULT", "server-gone", 1);
+  setFault("server-gone");
   f.VerifyConnection();
-  unsetenv("ORACLESIM_FAULT");
+  setFault("");
   const QString shown = dialogs.lastMessage();
   settle();
   if (shown == "There is an error with the connection") {
