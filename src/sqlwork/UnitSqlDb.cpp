@@ -78,6 +78,24 @@ public:
   }
 };
 
+// Starting to edit a cell locks its row at once, before the user has typed anything.
+class LockOnEditDelegate : public QStyledItemDelegate {
+public:
+  LockOnEditDelegate(TOracleDataSet* ds, QObject* parent) : QStyledItemDelegate(parent), ds_(ds) {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    const bool ok = guard(parent, [&] {
+      if (ds_->State() == dsQBE) return;
+      if (ds_->RecNo() != index.row()) ds_->setRecNo(index.row());
+      if (ds_->State() == dsBrowse) ds_->Edit();
+    });
+    return ok ? QStyledItemDelegate::createEditor(parent, option, index) : nullptr;
+  }
+
+private:
+  TOracleDataSet* ds_;
+};
+
 QTableWidgetItem* cellOf(QTableWidget* grid, int row, int column) {
   QTableWidgetItem* it = grid->item(row, column);
   if (!it) {
@@ -358,6 +376,7 @@ void TFrmSqlDb::buildUi() {
   ResultModel->Editable = true;
   DbGridShow->setModel(ResultModel);
   DbGridShow->setReadOnly(false);
+  DbGridShow->setItemDelegate(new LockOnEditDelegate(QryResult, DbGridShow));
   ResultModel->bindView(DbGridShow);
   connect(DbGridShow, &DataGrid::cellDoubleClicked, this,
           [this](int row, int column) { guard(this, [&] { DbGridShowDblClick(row, column); }); });
