@@ -1,6 +1,14 @@
 // The OCI entry points of the simulated client library. Each call checks its handles, runs on
 // the engine and turns an engine error into error records that OCIErrorGet hands out.
 
+// The prototypes must be declared (with default visibility) before any other header pulls in
+// oci.h without them: the header is included only once.
+#define QM_OCI_PROTOTYPES
+#pragma GCC visibility push(default)
+#include "oci/oci.h"
+extern "C" void oraclesim_set_fault(const char* fault);
+#pragma GCC visibility pop
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -12,12 +20,6 @@
 #include "oci/Convert.h"
 #include "oci/Handles.h"
 #include "oci/TnsNames.h"
-
-#define QM_OCI_PROTOTYPES
-#pragma GCC visibility push(default)
-#include "oci/oci.h"
-extern "C" void oraclesim_set_fault(const char* fault);
-#pragma GCC visibility pop
 
 using osim::OraError;
 using osim::Value;
