@@ -28,6 +28,8 @@ TFrmAccess::TFrmAccess(QWidget* parent) : QDialog(parent) {
   GridAccess->setObjectName(QStringLiteral("GridAccess"));
   GridAccess->setModel(DsAccess);
   DsAccess->bindView(GridAccess);
+  // Columns as wide as what the first batch holds.
+  connect(QryAccess, &TOracleDataSet::AfterOpen, GridAccess, [this] { GridAccess->resizeColumnsToContents(); });
 
   BtnClose = new QToolButton(this);
   BtnClose->setObjectName(QStringLiteral("BtnClose"));

@@ -48,6 +48,8 @@ TFrmLock::TFrmLock(QWidget* parent) : QWidget(parent) {
   GridLock->setObjectName(QStringLiteral("GridLock"));
   GridLock->setModel(DsLock);
   DsLock->bindView(GridLock);
+  // Columns as wide as what the first batch holds.
+  connect(QryLock, &TOracleDataSet::AfterOpen, GridLock, [this] { GridLock->resizeColumnsToContents(); });
   qm::RowColouring colouring;
   colouring.column = QStringLiteral("STATUS");
   colouring.cases.push_back({QStringLiteral("WAITING"), QColor(0xFF, 0, 0), true});
