@@ -1,6 +1,13 @@
 // The OCI entry points of the simulated client library. Each call checks its handles, runs on
 // the engine and turns an engine error into error records that OCIErrorGet hands out.
 
+// Our declarations first, so that the definitions below are checked against them and exported.
+#define QM_OCI_PROTOTYPES
+#pragma GCC visibility push(default)
+#include "oci/oci.h"
+extern "C" void oraclesim_set_fault(const char* fault);
+#pragma GCC visibility pop
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -12,12 +19,6 @@
 #include "oci/Convert.h"
 #include "oci/Handles.h"
 #include "oci/TnsNames.h"
-
-#define QM_OCI_PROTOTYPES
-#pragma GCC visibility push(default)
-#include "oci/oci.h"
-extern "C" void oraclesim_set_fault(const char* fault);
-#pragma GCC visibility pop
 
 using osim::OraError;
 using osim::Value;

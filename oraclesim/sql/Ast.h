@@ -30,7 +30,8 @@ struct Expr {
     Null,      // NULL
     Boolean,   // PL/SQL TRUE / FALSE: text "TRUE" or "FALSE"
     Name,      // parts: ["COL"], ["T","COL"], ["S","T","COL"]; outerJoin when followed by (+).
-               // In PL/SQL also variables, records' fields, parameterless calls.
+               // In PL/SQL also variables, records' fields, parameterless calls; in a
+               // trigger body :new.col is [":NEW","COL"] (and :old.col [":OLD","COL"]).
     Star,      // *: parts empty; t.*: parts ["T"] (or ["S","T"])
     Bind,      // text: name upper-cased without colon; parts[0] is an indicator's name if any
     Unary,     // op "-", "+"; args[0]

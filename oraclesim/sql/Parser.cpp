@@ -589,6 +589,15 @@ ExprPtr Parser::primary() {
       auto e = node(Expr::Kind::Bind, off);
       e->text = t.text;
       next();
+      if (op(".") && isAnyIdent(peek())) {  // :new.col in a trigger body
+        e->kind = Expr::Kind::Name;
+        e->parts.push_back(":" + e->text);
+        e->text.clear();
+        next();
+        e->parts.push_back(cur().text);
+        next();
+        return finish(std::move(e));
+      }
       if (cur().kind == Tok::Bind && cur().offset == prevEnd()) {  // :value:indicator
         e->parts.push_back(cur().text);
         next();

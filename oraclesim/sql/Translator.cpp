@@ -44,6 +44,7 @@ bool isText(const ColumnDesc& d) {
          d.type == OraType::Rowid;
 }
 bool isNumber(const ColumnDesc& d) { return d.type == OraType::Number; }
+bool isRaw(const ColumnDesc& d) { return d.type == OraType::Raw || d.type == OraType::LongRaw; }
 bool isDate(const ColumnDesc& d) { return d.type == OraType::Date; }
 
 std::string sqlString(const std::string& v) {
@@ -197,6 +198,7 @@ public:
     if (isText(e.type) || e.isNull) return e.sql;
     if (isDate(e.type)) return "osim_dtext(" + e.sql + ")";
     if (isNumber(e.type)) return "osim_ntext(" + e.sql + ")";
+    if (isRaw(e.type)) return "osim_rawtohex(" + e.sql + ")";
     return e.sql;
   }
   static std::string toDate(const TExpr& e) {
@@ -205,7 +207,10 @@ public:
   }
   // Both sides of a comparison in one type, as Oracle converts them (numbers and dates win).
   static void unify(TExpr& a, TExpr& b) {
-    if (isNumber(a.type) && !isNumber(b.type)) b.sql = toNumber(b);
+    // RAW against text: the text is hex digits (HEXTORAW), compared as bytes
+    if (isRaw(a.type) && isText(b.type)) b.sql = "osim_hextoraw(" + b.sql + ")";
+    else if (isRaw(b.type) && isText(a.type)) a.sql = "osim_hextoraw(" + a.sql + ")";
+    else if (isNumber(a.type) && !isNumber(b.type)) b.sql = toNumber(b);
     else if (isNumber(b.type) && !isNumber(a.type)) a.sql = toNumber(a);
     else if (isDate(a.type) && !isDate(b.type)) b.sql = toDate(b);
     else if (isDate(b.type) && !isDate(a.type)) a.sql = toDate(a);
@@ -872,25 +877,23 @@ TExpr Translator::call(const Expr& e, Block* b) {
     if (fn != f.name) continue;
     if (static_cast<int>(argc) < f.minArgs || static_cast<int>(argc) > f.maxArgs) wrongArgs();
     std::string s;
-    // Argument types: dates for the date functions, numbers for numeric positions, text else.
-    static const std::set<std::string> dateFns = {"ADD_MONTHS", "MONTHS_BETWEEN", "LAST_DAY",
-                                                  "NEXT_DAY"};
+    // Argument types: D date, N number, T text (the rest repeat the last letter).
+    static const std::map<std::string, std::string> kinds = {
+        {"SUBSTR", "TNN"}, {"INSTR", "TTNN"}, {"LPAD", "TNT"}, {"RPAD", "TNT"},
+        {"ADD_MONTHS", "DN"}, {"MONTHS_BETWEEN", "DD"}, {"LAST_DAY", "D"}, {"NEXT_DAY", "DT"},
+        {"MOD", "N"}, {"ABS", "N"}, {"SIGN", "N"}, {"CEIL", "N"}, {"FLOOR", "N"},
+        {"POWER", "N"}, {"SQRT", "N"}, {"CHR", "N"}, {"EXP", "N"}, {"LN", "N"}, {"LOG", "N"},
+        {"SIN", "N"}, {"COS", "N"}, {"TAN", "N"}};
+    auto kit = kinds.find(fn);
+    std::string k = kit == kinds.end() ? "T" : kit->second;
+    for (size_t i = 0; i < argc; ++i) {
+      char kind = i < k.size() ? k[i] : k.back();
+      std::string v = kind == 'D' ? toDate(a[i]) : kind == 'N' ? toNumber(a[i]) : toText(a[i]);
+      s += (i ? "," : "") + v;
+    }
     static const std::set<std::string> numFns = {"MOD", "ABS", "SIGN", "CEIL", "FLOOR", "POWER",
                                                  "SQRT", "CHR", "EXP", "LN", "LOG", "SIN",
                                                  "COS", "TAN"};
-    for (size_t i = 0; i < argc; ++i) {
-      std::string v;
-      if (dateFns.count(fn) && (i == 0 || fn == "MONTHS_BETWEEN")) v = toDate(a[i]);
-      else if (numFns.count(fn)) v = toNumber(a[i]);
-      else if (fn == "ADD_MONTHS" || ((fn == "SUBSTR" || fn == "INSTR" || fn == "LPAD" ||
-                                       fn == "RPAD") && i > 0 && !(i == 2 && fn != "SUBSTR" && fn != "INSTR")))
-        v = toNumber(a[i]);
-      else if (fn == "VSIZE" || fn == "DUMP" || fn == "TO_NUMBER" || fn == "TO_DATE")
-        v = (fn == "TO_DATE" && i == 0 && isDate(a[i].type)) ? a[i].sql : toText(a[i]);
-      else
-        v = toText(a[i]);
-      s += (i ? "," : "") + v;
-    }
     r.sql = std::string(f.sqlite) + "(" + s + ")";
     if (fn == "VSIZE" || fn == "DUMP")  // the stored form depends on the Oracle type
       r.sql = std::string(f.sqlite) + "(" + a[0].sql + "," +

@@ -9,6 +9,8 @@
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QComboBox>
+#include <QStyleOptionViewItem>
+#include <QAbstractItemDelegate>
 #include <QTest>
 #include <QToolButton>
 
@@ -18,6 +20,8 @@
 #include "controls/Dialogs.h"
 #include "controls/SortGrid.h"
 #include "controls/SqlEditor.h"
+#include "dbaccess/OracleError.h"
+#include "dbaccess/OracleNavigator.h"
 #include "sqlwork/UnitSqlDb.h"
 
 using qm::TFrmSqlDb;
@@ -378,6 +382,34 @@ TEST(SqlWindow, StatisticsShowWhatTheLastQueryCost) {
     EXPECT_EQ(dialogs.messages().size(), shownBefore);
   }
   QLocale::setDefault(QLocale::c());
+}
+
+TEST(SqlWindow, GridEditLocksAtOnceAndWaitsForCommit) {
+  REQUIRE_SIM();
+  FakeFrame f;
+  qm::ScriptedDialogs dialogs;
+  TFrmSqlDb w;
+  run(w, "SELECT A.*, A.ROWID FROM SCOTT.DEPT A ORDER BY DEPTNO");
+  ASSERT_TRUE(w.QryResult->Active()) << dialogs.lastMessage().toStdString();
+  const QModelIndex cell = w.ResultModel->index(0, 1);
+  QStyleOptionViewItem option;
+  std::unique_ptr<QWidget> editor(
+      w.DbGridShow->itemDelegate()->createEditor(w.DbGridShow->viewport(), option, cell));
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(w.QryResult->State(), dsEdit);
+  auto other = f.otherSession();
+  try {
+    FakeFrame::exec(*other, "select * from dept where deptno = 10 for update nowait");
+    ADD_FAILURE() << "the row is not locked";
+  } catch (const EOracleError& e) {
+    EXPECT_EQ(e.ErrorCode(), 54);
+  }
+  w.ResultModel->setData(cell, "BOOKS");
+  w.OracleNavigator1->BtnClick(nbPost);
+  EXPECT_EQ(w.QryResult->State(), dsBrowse);
+  EXPECT_EQ(FakeFrame::scalar(*other, "select dname from dept where deptno = 10"), "ACCOUNTING");
+  w.CommitBtnClick();
+  EXPECT_EQ(FakeFrame::scalar(*other, "select dname from dept where deptno = 10"), "BOOKS");
 }
 
 TEST(SqlWindow, CtrlEnterRunsUnlessBusy) {

@@ -85,6 +85,14 @@ public:
     dual.columns[0].sqlName = "dummy";
     dual.updatable = false;
     tables["DUAL"] = dual;
+    RowSource sess;
+    sess.owner = "SYS";
+    sess.name = "V_$SESSION";
+    sess.sql = "(SELECT X'8100A040' AS saddr, 7 AS sid UNION ALL SELECT X'8100B000', 8)";
+    sess.columns = {col("SADDR", OraType::Raw, 4), col("SID", OraType::Number, 22)};
+    sess.columns[0].sqlName = "saddr";
+    sess.columns[1].sqlName = "sid";
+    tables["V$SESSION"] = sess;
   }
   std::optional<RowSource> table(const std::string& schema, const std::string& name,
                                  const std::string&) override {

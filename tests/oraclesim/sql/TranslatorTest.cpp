@@ -107,6 +107,13 @@ TEST_F(Translate, ImplicitConversionsAndArithmeticErrors) {
             "24/12/2026 10:30:15");
 }
 
+TEST_F(Translate, RawComparesWithHexText) {
+  EXPECT_EQ(column("select sid from v$session where saddr = :a", {{"A", Value::text("8100b000")}}),
+            "8");
+  EXPECT_EQ(column("select saddr || '' from v$session where sid = 7"), "8100A040");
+  EXPECT_EQ(column("select count(*) from v$session where saddr like '8100A%'"), "1");
+}
+
 TEST_F(Translate, DescribesAsOracleDoes) {
   struct Case {
     const char* sql;
