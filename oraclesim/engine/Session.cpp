@@ -128,16 +128,45 @@ void SessionCore::refreshContext() {
   ctx.sysdate = nowDate();
 }
 
+namespace {
+int64_t sequenceObject(sqlite3* c, const std::string& owner, const std::string& name) {
+  Stmt q(c, "SELECT O.OBJ FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER "
+            "WHERE U.NAME = ? AND O.NAME = ? AND O.TYPE = 6");
+  q.bind(1, owner).bind(2, name);
+  if (!q.step()) oraFail(2289);
+  return q.i64(0);
+}
+}  // namespace
+
 int64_t SessionCore::nextval(const std::string& owner, const std::string& name) {
-  (void)owner;
-  (void)name;
-  oraFail(2289);
+  const int64_t obj = sequenceObject(conn, owner, name);
+  // Inside a statement of this connection's write transaction, or a short one of its own.
+  const bool own = sqlite3_get_autocommit(conn) != 0;
+  std::unique_ptr<WriteTxn> w;
+  if (own) w = std::make_unique<WriteTxn>(conn);
+  Stmt q(conn, "SELECT MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, LAST_NUMBER FROM OSIM_SEQ WHERE OBJ = ?");
+  q.bind(1, obj);
+  if (!q.step()) oraFail(2289);
+  int64_t minV = q.i64(0), maxV = q.i64(1), inc = q.i64(2), last = q.i64(4);
+  bool cycle = q.integer(3) != 0;
+  q.reset();
+  int64_t value = last;
+  if ((inc > 0 && value > maxV) || (inc < 0 && value < minV)) {
+    if (!cycle) oraFail(8004, {name + ".NEXTVAL", inc > 0 ? "exceeds MAXVALUE" : "goes below MINVALUE"});
+    value = inc > 0 ? minV : maxV;
+  }
+  Stmt u(conn, "UPDATE OSIM_SEQ SET LAST_NUMBER = ? WHERE OBJ = ?");
+  u.bind(1, value + inc).bind(2, obj).exec();
+  if (w) w->commit();
+  currvals[obj] = value;
+  return value;
 }
 
 int64_t SessionCore::currval(const std::string& owner, const std::string& name) {
-  (void)owner;
-  (void)name;
-  oraFail(2289);
+  const int64_t obj = sequenceObject(conn, owner, name);
+  auto it = currvals.find(obj);
+  if (it == currvals.end()) oraFail(8002, {name});
+  return it->second;
 }
 
 Value SessionCore::callFunction(const std::string& owner, const std::string& package,
