@@ -138,7 +138,7 @@ void createSchema(sqlite3* db, bool oracle7) {
   put("host", hostName());
   Stmt(db, "INSERT INTO OSIM_META(KEY, VALUE) VALUES('created', julianday('now', 'localtime')), "
            "('startup', julianday('now', 'localtime')), ('highwater', 0)").exec();
-  for (const char* c : {"obj", "session_serial", "audsid", "xid", "sqn"}) {
+  for (const char* c : {"obj", "session_serial", "audsid", "xid", "sqn", "ddl"}) {
     Stmt(db, "INSERT INTO OSIM_COUNTER(NAME, VALUE) VALUES(" + sqlLiteral(c) + ", 0)").exec();
   }
   Stmt(db, "UPDATE OSIM_COUNTER SET VALUE = 100 WHERE NAME = 'obj'").exec();

@@ -305,6 +305,10 @@ std::string DatabaseImpl::currentFault(sqlite3* c, int64_t& serial) {
       return gFault;
     }
   }
+  if (queryInt(c, "SELECT COUNT(*) FROM OSIM_FAULT") == 0) {
+    serial = 0;
+    return {};
+  }
   Stmt q(c, "SELECT FAULT, SERIAL FROM OSIM_FAULT WHERE ID = 1");
   if (q.step()) {
     serial = q.i64(1) + 1000000;

@@ -10,6 +10,9 @@
 
 namespace osim {
 
+uint64_t runCommandKind(SessionCore& s, const sql::Statement& stmt, const std::string& text,
+                        std::map<std::string, BindSlot>& binds);
+
 namespace {
 
 using namespace sql;
@@ -774,8 +777,44 @@ uint64_t genericStatement(SessionCore& s, const GenericStmt& st) {
 
 }  // namespace
 
+namespace {
+// Statements that change what names resolve to (or who may see them): compiled statements of
+// every session are translated again after one of these.
+bool changesDictionary(StmtKind k) {
+  switch (k) {
+    case StmtKind::Commit: case StmtKind::Rollback: case StmtKind::Savepoint:
+    case StmtKind::SetTransaction: case StmtKind::AlterSession: case StmtKind::AlterSystemKill:
+    case StmtKind::LockTable: case StmtKind::Comment:
+      return false;
+    default:
+      return true;
+  }
+}
+}  // namespace
+
 uint64_t runCommand(SessionCore& s, const sql::Statement& stmt, const std::string& text,
                     std::map<std::string, BindSlot>& binds) {
+  if (changesDictionary(stmt.kind)) {
+    struct Bump {
+      SessionCore& s;
+      ~Bump() {
+        try {
+          WriteTxn w(s.conn);
+          execSql(s.conn, "INSERT OR IGNORE INTO OSIM_COUNTER(NAME, VALUE) VALUES('ddl', 0); "
+                          "UPDATE OSIM_COUNTER SET VALUE = VALUE + 1 WHERE NAME = 'ddl'");
+          w.commit();
+          s.ddlSerial = -2;  // this session's own statements recompile too
+        } catch (...) {
+        }
+      }
+    } bump{s};
+    return runCommandKind(s, stmt, text, binds);
+  }
+  return runCommandKind(s, stmt, text, binds);
+}
+
+uint64_t runCommandKind(SessionCore& s, const sql::Statement& stmt, const std::string& text,
+                        std::map<std::string, BindSlot>& binds) {
   switch (stmt.kind) {
     case StmtKind::Commit: s.commitWork(); return 0;
     case StmtKind::Rollback: {
