@@ -1,8 +1,7 @@
 // The OCI entry points of the simulated client library. Each call checks its handles, runs on
 // the engine and turns an engine error into error records that OCIErrorGet hands out.
 
-// The prototypes must be declared (with default visibility) before any other header pulls in
-// oci.h without them: the header is included only once.
+// Our declarations first, so that the definitions below are checked against them and exported.
 #define QM_OCI_PROTOTYPES
 #pragma GCC visibility push(default)
 #include "oci/oci.h"

@@ -26,7 +26,7 @@ const Account kAccounts[] = {
     {"SYS", "CHANGE_ON_INSTALL", "owner of the dictionary; SYSDBA"},
     {"SYSTEM", "MANAGER", "DBA account of a fresh installation"},
     {"SCOTT", "TIGER", "classic demo schema: EMP, DEPT, BONUS, SALGRADE"},
-    {"OMS", "OMS", "order management and inventory application schema (27 tables)"},
+    {"OMS", "OMS", "order management and inventory application schema (28 tables)"},
     {"DBADMIN", "DBADMIN", "a DBA (granted the DBA role)"},
     {"OPERATOR", "OPERATOR", "DBA only through the role OPS_ADMIN"},
     {"AUDITOR", "AUDITOR", "SELECT ANY TABLE, but not a DBA"},

@@ -28,6 +28,7 @@ TFrmAccess::TFrmAccess(QWidget* parent) : QDialog(parent) {
   GridAccess->setObjectName(QStringLiteral("GridAccess"));
   GridAccess->setModel(DsAccess);
   DsAccess->bindView(GridAccess);
+  connect(QryAccess, &TOracleDataSet::AfterOpen, GridAccess, [this] { fitColumns(GridAccess); });
 
   BtnClose = new QToolButton(this);
   BtnClose->setObjectName(QStringLiteral("BtnClose"));

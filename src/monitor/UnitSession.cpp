@@ -68,6 +68,7 @@ TFrmSession::TFrmSession(QWidget* parent) : QWidget(parent) {
   GridSession->setObjectName(QStringLiteral("GridSession"));
   GridSession->setModel(DsSession);
   DsSession->bindView(GridSession);
+  connect(QrySession, &TOracleDataSet::AfterOpen, GridSession, [this] { fitColumns(GridSession); });
   qm::RowColouring colouring;
   colouring.column = QStringLiteral("STATUS");
   colouring.cases.push_back({QStringLiteral("ACTIVE"), QColor(0xFF, 0, 0), false});

@@ -33,6 +33,7 @@ TFrmSessStat::TFrmSessStat(QWidget* parent) : QDialog(parent) {
   GridStatSess->setObjectName(QStringLiteral("GridStatSess"));
   GridStatSess->setModel(DsStatSess);
   DsStatSess->bindView(GridStatSess);
+  connect(QryStatSess, &TOracleDataSet::AfterOpen, GridStatSess, [this] { fitColumns(GridStatSess); });
 
   BtnClose = new QToolButton(this);
   BtnClose->setObjectName(QStringLiteral("BtnClose"));

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextStream>
+#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -516,6 +517,8 @@ void TFrmSqlDb::ExecBtnClick() {
   AddToHistory(editorText);
   failed_ = false;
   failure_.clear();
+  // The worker goes idle right after its last event; give it that moment.
+  for (int i = 0; Query->ThreadRunning() && i < 2000; ++i) QThread::msleep(1);
   setBusy(true);
   try {
     Query->Execute();
@@ -932,7 +935,7 @@ void TFrmSqlDb::BrClearGridClick() { ResetVarGrid(); }
 // ---- window ----
 
 void TFrmSqlDb::closeEvent(QCloseEvent* e) {
-  if (busy_ || Query->ThreadRunning()) {
+  if (busy_) {
     e->ignore();
     return;
   }

@@ -179,12 +179,14 @@ TEST_F(SessionMonitor, DetailsTraceStatisticsObjectsAndKill) {
         EXPECT_EQ(g->cellText(r, QStringLiteral("SID")), id.sid);
         EXPECT_GT(g->cellText(r, QStringLiteral("VALUE")).toDouble(), 0);
       }
+      qmtest::saveShot(s, QStringLiteral("monitor-session-statistics"));
     });
 
     withModal<TFrmAccess>([&] { d->BtnObj->click(); }, [&](TFrmAccess* a) {
       EXPECT_EQ(a->windowTitle(), QStringLiteral("Objects  in use"));
       EXPECT_GE(rowWhere(a->GridAccess, QStringLiteral("OBJECT"), QStringLiteral("DUAL")), 0)
           << "the session's own statement read DUAL";
+      qmtest::saveShot(a, QStringLiteral("monitor-objects-in-use"));
     });
   });
   EXPECT_EQ(value(other.get(), QStringLiteral("select value from v$parameter where name = 'sql_trace'")),

@@ -91,7 +91,7 @@ TEST_F(Tool, TheDemoContentIsThere) {
                  "select count(*) from scott.salgrade\n/\nselect count(*) from scott.bonus\n/\n"
                  "select count(*) from dba_tables where owner = 'OMS'\n/\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "COUNT(*)\n14\nCOUNT(*)\n4\nCOUNT(*)\n5\nCOUNT(*)\n0\nCOUNT(*)\n27\n");
+  EXPECT_EQ(r.out, "COUNT(*)\n14\nCOUNT(*)\n4\nCOUNT(*)\n5\nCOUNT(*)\n0\nCOUNT(*)\n28\n");
   Result rows = run("exec '" + db + "' oms/oms", "select count(*) from orders\n/\nselect count(*) from order_items\n/\n");
   ASSERT_EQ(rows.status, 0) << rows.err;
   EXPECT_EQ(rows.out.substr(0, 13), "COUNT(*)\n300\n");
