@@ -13,6 +13,7 @@
 #include "monitor/UnitLock.h"
 #include "monitor/UnitSessaoDetalhe.h"
 #include "monitor/UnitStatSess.h"
+#include "shell/UnitDmMain.h"
 
 namespace {
 
@@ -133,6 +134,27 @@ TEST_F(LockMonitor, DetailsOpenWithAnEmptyPaneUntilRefresh) {
   });
   EXPECT_TRUE(dialogs_->shown.empty()) << dialogs_->lastMessage().toStdString();
   holder->Rollback();
+}
+
+TEST_F(LockMonitor, EmptyListBindsEmptyValues) {
+  openWindow();
+  ASSERT_EQ(w_->GridLock->model()->rowCount(), 0) << "no session holds a lock yet";
+
+  withModal<TFrmSessaoDetalhe>([&] { w_->BtnDetails->click(); }, [&](TFrmSessaoDetalhe* d) {
+    EXPECT_EQ(d->EdSid->text(), QString());
+    EXPECT_EQ(d->EdStatus->text(), QString());
+    d->BtnRefresh->click();
+    EXPECT_EQ(d->MemoSql->text(), QString());
+  });
+  EXPECT_TRUE(dialogs_->shown.empty()) << dialogs_->lastMessage().toStdString();
+
+  // The kill goes out with empty values and the server's refusal reaches the handler.
+  dialogs_->buttons.push_back(QMessageBox::Yes);
+  w_->MnuKill->trigger();
+  EXPECT_EQ(frame_->DmMain()->QryExec->SQL(), QStringList{"ALTER SYSTEM KILL SESSION ','"});
+  ASSERT_EQ(dialogs_->shown.size(), 2u);
+  EXPECT_EQ(dialogs_->shown[1].icon, QMessageBox::Critical);
+  EXPECT_TRUE(dialogs_->shown[1].text.startsWith(QStringLiteral("ORA-00026"))) << dialogs_->shown[1].text.toStdString();
 }
 
 TEST_F(LockMonitor, MissingRightsReachTheErrorHandler) {
