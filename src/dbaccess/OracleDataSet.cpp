@@ -242,6 +242,7 @@ void TOracleDataSet::openText(const QString& text, const QVector<QPair<QString, 
   for (int i = 0; same && i < cols.size(); ++i) same = cols[i].name == columns_[i].name;
   columns_ = cols;
   if (!same) {
+    qbeValues_.clear();  // example values belong to the old columns
     qDeleteAll(fields_);
     fields_.clear();
     for (int i = 0; i < columns_.size(); ++i) fields_.append(new TField(this, i));
@@ -551,7 +552,8 @@ bool TOracleDataSet::Locate(const QStringList& fields, const QVariantList& value
 
 QString TOracleDataSet::CountQueryText(const QString& statement) {
   QString t = rtrim(statement);
-  if (t.endsWith(';') || t.endsWith('/')) t = rtrim(t.left(t.size() - 1));
+  // A final terminator goes; the "/" that closes a comment stays.
+  if (t.endsWith(';') || (t.endsWith('/') && !t.endsWith("*/"))) t = rtrim(t.left(t.size() - 1));
   // The ")" on a line of its own, so that a final "--" comment cannot swallow it.
   return "select count(*) from (" + t + "\r\n)";
 }

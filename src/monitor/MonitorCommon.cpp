@@ -4,6 +4,7 @@
 #include <QToolButton>
 
 #include "MonitorText.h"
+#include "controls/DataGrid.h"
 #include "controls/Dialogs.h"
 #include "dbaccess/OracleDataSet.h"
 #include "dbaccess/OracleError.h"
@@ -41,6 +42,13 @@ QString currentText(TOracleDataSet* ds, const QString& field) {
 qint64 currentInteger(TOracleDataSet* ds, const QString& field) {
   if (!ds || !ds->Active() || ds->IsEmpty()) return 0;
   return ds->FieldByName(field).AsInteger();
+}
+
+void fitColumns(DataGrid* grid) {
+  grid->resizeColumnsToContents();
+  if (!grid->model()) return;
+  for (int c = 0; c < grid->model()->columnCount(); ++c)
+    grid->setColumnWidth(c, grid->columnWidth(c) * 11 / 10 + 6);
 }
 
 QToolButton* toolButton(QToolBar* bar, const char* name, const QString& caption) {

@@ -13,6 +13,7 @@ class TOracleDataSet;
 class TOracleSession;
 
 namespace qm {
+class DataGrid;
 class Frame;
 }
 
@@ -30,6 +31,9 @@ TOracleDataSet* makeDataSet(QObject* owner, const char* name, const QStringList&
 // windows then bind empty values, as a click on an empty list does).
 QString currentText(TOracleDataSet* ds, const QString& field);
 qint64 currentInteger(TOracleDataSet* ds, const QString& field);
+
+// Columns as wide as the rows fetched so far, with room for bold text.
+void fitColumns(DataGrid* grid);
 
 // A flat text button named NAME at the end of BAR.
 QToolButton* toolButton(QToolBar* bar, const char* name, const QString& caption);

@@ -28,8 +28,7 @@ TFrmAccess::TFrmAccess(QWidget* parent) : QDialog(parent) {
   GridAccess->setObjectName(QStringLiteral("GridAccess"));
   GridAccess->setModel(DsAccess);
   DsAccess->bindView(GridAccess);
-  // Columns as wide as what the first batch holds.
-  connect(QryAccess, &TOracleDataSet::AfterOpen, GridAccess, [this] { GridAccess->resizeColumnsToContents(); });
+  connect(QryAccess, &TOracleDataSet::AfterOpen, GridAccess, [this] { fitColumns(GridAccess); });
 
   BtnClose = new QToolButton(this);
   BtnClose->setObjectName(QStringLiteral("BtnClose"));

@@ -48,8 +48,7 @@ TFrmLock::TFrmLock(QWidget* parent) : QWidget(parent) {
   GridLock->setObjectName(QStringLiteral("GridLock"));
   GridLock->setModel(DsLock);
   DsLock->bindView(GridLock);
-  // Columns as wide as what the first batch holds.
-  connect(QryLock, &TOracleDataSet::AfterOpen, GridLock, [this] { GridLock->resizeColumnsToContents(); });
+  connect(QryLock, &TOracleDataSet::AfterOpen, GridLock, [this] { fitColumns(GridLock); });
   qm::RowColouring colouring;
   colouring.column = QStringLiteral("STATUS");
   colouring.cases.push_back({QStringLiteral("WAITING"), QColor(0xFF, 0, 0), true});

@@ -68,8 +68,7 @@ TFrmSession::TFrmSession(QWidget* parent) : QWidget(parent) {
   GridSession->setObjectName(QStringLiteral("GridSession"));
   GridSession->setModel(DsSession);
   DsSession->bindView(GridSession);
-  // Columns as wide as what the first batch holds.
-  connect(QrySession, &TOracleDataSet::AfterOpen, GridSession, [this] { GridSession->resizeColumnsToContents(); });
+  connect(QrySession, &TOracleDataSet::AfterOpen, GridSession, [this] { fitColumns(GridSession); });
   qm::RowColouring colouring;
   colouring.column = QStringLiteral("STATUS");
   colouring.cases.push_back({QStringLiteral("ACTIVE"), QColor(0xFF, 0, 0), false});

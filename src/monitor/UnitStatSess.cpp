@@ -33,8 +33,7 @@ TFrmSessStat::TFrmSessStat(QWidget* parent) : QDialog(parent) {
   GridStatSess->setObjectName(QStringLiteral("GridStatSess"));
   GridStatSess->setModel(DsStatSess);
   DsStatSess->bindView(GridStatSess);
-  // Columns as wide as what the first batch holds.
-  connect(QryStatSess, &TOracleDataSet::AfterOpen, GridStatSess, [this] { GridStatSess->resizeColumnsToContents(); });
+  connect(QryStatSess, &TOracleDataSet::AfterOpen, GridStatSess, [this] { fitColumns(GridStatSess); });
 
   BtnClose = new QToolButton(this);
   BtnClose->setObjectName(QStringLiteral("BtnClose"));

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -81,7 +82,7 @@ TEST_F(SimTest, ScriptLineCommandsAndSubstitution) {
   EXPECT_EQ(run.out, QStringList({"REM nothing to see", "", "DEFINE tab=emp", "",
                                   "select ename from emp where empno = 7839", "", "ENAME     ",
                                   "----------", "KING      ", "", "1 row selected", "",
-                                  "PROMPT 'all done'", "", "all done", "",
+                                  "PROMPT 'all done'", "", "all done",
                                   "PAUSE \"press a key\"", "", "set pagesize 0", "", "QUIT", ""}));
   ASSERT_EQ(dialogs.messages().size(), 1);
   EXPECT_EQ(dialogs.messages()[0], "press a key");
@@ -100,7 +101,7 @@ TEST_F(SimTest, ScriptConnectNeverShowsThePassword) {
   EXPECT_FALSE(all.contains("dbadmin/")) << all.toStdString();
   EXPECT_FALSE(all.contains("badpass")) << all.toStdString();
   EXPECT_TRUE(run.out.contains("Connecting as dbadmin"));
-  EXPECT_TRUE(run.out.contains("DBADMIN"));
+  EXPECT_EQ(run.out.filter(QRegularExpression("^DBADMIN *$")).size(), 1);
   EXPECT_TRUE(run.out.contains("Connecting as scott"));
   EXPECT_TRUE(std::any_of(run.out.begin(), run.out.end(),
                           [](const QString& l) { return l.startsWith("ORA-01017"); }));

@@ -76,6 +76,7 @@ TEST_F(SimTest, ExpiredPasswordIsChangedWithoutASession) {
 }
 
 TEST_F(SimTest, CheckConnectionRules) {
+  auto keep = logon("system", "manager");  // holds the database open while faults come and go
   auto s = logon("scott", "tiger");
   EXPECT_EQ(s->CheckConnection(false), ConnectionOk);
   setFault("error:1000");
@@ -86,8 +87,13 @@ TEST_F(SimTest, CheckConnectionRules) {
   EXPECT_EQ(s->CheckConnection(false), ConnectionLost);
   EXPECT_FALSE(s->Connected());
   setFault("");
+  s->LogOn();
+  setFault("error:3113");  // one failing statement: the reconnect works
   EXPECT_EQ(s->CheckConnection(true), ConnectionReestablished);
   EXPECT_TRUE(s->Connected());
+  setFault("server-gone");  // the reconnect fails as well
+  EXPECT_EQ(s->CheckConnection(true), ConnectionLost);
+  EXPECT_FALSE(s->Connected());
 }
 
 TEST_F(SimTest, InTransactionFollowsUncommittedWork) {
