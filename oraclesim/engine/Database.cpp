@@ -280,6 +280,10 @@ DatabaseImpl::DatabaseImpl(const std::string& p) : path(p) {
     oraFail(1034);
   }
   oracle7 = queryText(admin, "SELECT VALUE FROM OSIM_META WHERE KEY = 'oracle7'") == "1";
+  try {
+    cleanupDeadSessions(admin);
+  } catch (const SqliteError&) {
+  }
   banner = queryText(admin, "SELECT BANNER FROM OSIM_VERSION ORDER BY LINE LIMIT 1");
 }
 
