@@ -338,7 +338,8 @@ void DatabaseImpl::applyTransaction(sqlite3* c, int64_t xid) {
                    x + "; UPDATE " + t + " SET XL = NULL WHERE XL = " + x);
   }
   execSql(c, "DELETE FROM OSIM_TXOBJ WHERE XID = " + x + "; DELETE FROM OSIM_TX WHERE XID = " + x +
-                 "; UPDATE OSIM_SESSION SET TX = NULL WHERE TX = " + x);
+                 "; UPDATE OSIM_SESSION SET TX = NULL WHERE TX = " + x +
+                 "; UPDATE OSIM_SESSION SET WAIT_TX = NULL, WAIT_OBJ = NULL, LOCKWAIT = NULL WHERE WAIT_TX = " + x);
 }
 
 void DatabaseImpl::undoTransaction(sqlite3* c, int64_t xid) {
@@ -357,7 +358,8 @@ void DatabaseImpl::undoTransaction(sqlite3* c, int64_t xid) {
                    x + "; UPDATE " + t + " SET XL = NULL WHERE XL = " + x);
   }
   execSql(c, "DELETE FROM OSIM_TXOBJ WHERE XID = " + x + "; DELETE FROM OSIM_TX WHERE XID = " + x +
-                 "; UPDATE OSIM_SESSION SET TX = NULL WHERE TX = " + x);
+                 "; UPDATE OSIM_SESSION SET TX = NULL WHERE TX = " + x +
+                 "; UPDATE OSIM_SESSION SET WAIT_TX = NULL, WAIT_OBJ = NULL, LOCKWAIT = NULL WHERE WAIT_TX = " + x);
 }
 
 void DatabaseImpl::cleanupDeadSessions(sqlite3* c) {

@@ -7,7 +7,7 @@ using osim::Value;
 namespace {
 
 TEST_F(EngineTest, DictionaryAccessFollowsPrivileges) {
-  makeUser("plain", "CONNECT");
+  makeUser("plain", "CREATE SESSION");
   makeUser("reader", "CONNECT, SELECT ANY TABLE");
   {
     auto s = sys();
@@ -23,6 +23,7 @@ TEST_F(EngineTest, DictionaryAccessFollowsPrivileges) {
     EXPECT_EQ(errorOf(*plain, q), 942) << q;
   EXPECT_EQ(errorOf(*plain, "select count(*) from all_objects"), 0);
   EXPECT_EQ(scalar(*plain, "SELECT Count(*) FROM SYS.USER_ROLE_PRIVS where GRANTED_ROLE = 'DBA'"), "0");
+  EXPECT_EQ(scalar(*plain, "SELECT Count(*) FROM SYS.USER_SYS_PRIVS where privilege = 'SELECT ANY TABLE'"), "0");
 
   auto reader = logon("READER", "READER");
   EXPECT_EQ(errorOf(*reader, "select count(*) from dba_objects"), 0);
