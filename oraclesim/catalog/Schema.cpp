@@ -53,6 +53,9 @@ CREATE TABLE OSIM_COL(
   OBJ INTEGER NOT NULL, COLNO INTEGER NOT NULL, NAME TEXT NOT NULL, TYPE TEXT NOT NULL,
   LENGTH INTEGER NOT NULL, PRECISION INTEGER, SCALE INTEGER, NULLABLE INTEGER NOT NULL DEFAULT 1,
   DEFAULT_TEXT TEXT, PRIMARY KEY(OBJ, COLNO));
+CREATE TABLE OSIM_SEQ(OBJ INTEGER PRIMARY KEY, MIN_VALUE INTEGER NOT NULL, MAX_VALUE INTEGER NOT NULL,
+  INCREMENT_BY INTEGER NOT NULL, CYCLE_FLAG INTEGER NOT NULL, ORDER_FLAG INTEGER NOT NULL,
+  CACHE_SIZE INTEGER NOT NULL, LAST_NUMBER INTEGER NOT NULL);
 CREATE TABLE OSIM_VIEW(OBJ INTEGER PRIMARY KEY, TEXT TEXT NOT NULL);
 CREATE TABLE OSIM_SOURCE(OBJ INTEGER NOT NULL, LINE INTEGER NOT NULL, TEXT TEXT,
   PRIMARY KEY(OBJ, LINE));
@@ -135,7 +138,7 @@ void createSchema(sqlite3* db, bool oracle7) {
   put("host", hostName());
   Stmt(db, "INSERT INTO OSIM_META(KEY, VALUE) VALUES('created', julianday('now', 'localtime')), "
            "('startup', julianday('now', 'localtime')), ('highwater', 0)").exec();
-  for (const char* c : {"obj", "session_serial", "audsid", "xid", "sqn"}) {
+  for (const char* c : {"obj", "session_serial", "audsid", "xid", "sqn", "ddl"}) {
     Stmt(db, "INSERT INTO OSIM_COUNTER(NAME, VALUE) VALUES(" + sqlLiteral(c) + ", 0)").exec();
   }
   Stmt(db, "UPDATE OSIM_COUNTER SET VALUE = 100 WHERE NAME = 'obj'").exec();

@@ -75,6 +75,9 @@ const std::map<int, const char*>& engineMessages() {
       {2248, "invalid option for ALTER SESSION"},
       {2379, "profile %s already exists"},
       {2380, "profile %s does not exist"},
+      {8004, "sequence %s %s and cannot be instantiated"},
+      {4002, "INCREMENT must be a non-zero integer"},
+      {4004, "MINVALUE must be less than MAXVALUE"},
   };
   return m;
 }
@@ -109,6 +112,65 @@ std::string processStart(int64_t pid) {
     if (i == 22) return field;
   }
   return {};
+}
+
+// A profile limit as written: a number, a quotient like 1/86400, UNLIMITED or DEFAULT (< 0).
+double limitDays(const std::string& text) {
+  if (text.empty() || text == "UNLIMITED" || text == "DEFAULT") return -1;
+  double value = 0;
+  char op = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t used = 0;
+    double n = 0;
+    try {
+      n = std::stod(text.substr(i), &used);
+    } catch (...) {
+      return -1;
+    }
+    i += used;
+    value = op == '/' ? (n != 0 ? value / n : value) : op == '*' ? value * n : n;
+    if (i < text.size()) op = text[i++];
+  }
+  return value;
+}
+
+// Moves an OPEN account whose password outlived its profile's life time into its grace time,
+// and one past the grace time to EXPIRED, as the server does at logon.
+std::string applyPasswordLife(sqlite3* c, int64_t userNo, const std::string& status, double& expiry,
+                              bool& hasExpiry) {
+  if (status != "OPEN" && status != "EXPIRED(GRACE)") return status;
+  Stmt q(c, "SELECT P.RESOURCE_NAME, P.LIMIT_TEXT, U.PASSWORD_DATE FROM OSIM_USER U JOIN OSIM_PROFILE P "
+            "ON P.PROFILE = U.PROFILE WHERE U.USERNO = ?");
+  q.bind(1, userNo);
+  double life = -1, grace = -1, changed = 0;
+  while (q.step()) {
+    if (q.text(0) == "PASSWORD_LIFE_TIME") life = limitDays(q.text(1));
+    if (q.text(0) == "PASSWORD_GRACE_TIME") grace = limitDays(q.text(1));
+    changed = q.isNull(2) ? 0 : q.dbl(2);
+  }
+  q.reset();
+  const double now = nowJulian();
+  std::string next = status;
+  if (status == "OPEN" && life >= 0 && changed > 0 && changed + life < now) {
+    if (grace > 0) {
+      next = "EXPIRED(GRACE)";
+      expiry = now + grace;
+    } else {
+      next = "EXPIRED";
+      expiry = now;
+    }
+    hasExpiry = true;
+  } else if (status == "EXPIRED(GRACE)" && hasExpiry && expiry < now) {
+    next = "EXPIRED";
+  }
+  if (next != status) {
+    WriteTxn w(c);
+    Stmt u(c, "UPDATE OSIM_USER SET ACCOUNT_STATUS = ?, EXPIRY_DATE = ? WHERE USERNO = ?");
+    u.bind(1, next).bind(2, expiry).bind(3, userNo).exec();
+    w.commit();
+  }
+  return next;
 }
 
 }  // namespace
@@ -243,6 +305,10 @@ std::string DatabaseImpl::currentFault(sqlite3* c, int64_t& serial) {
       return gFault;
     }
   }
+  if (queryInt(c, "SELECT COUNT(*) FROM OSIM_FAULT") == 0) {
+    serial = 0;
+    return {};
+  }
   Stmt q(c, "SELECT FAULT, SERIAL FROM OSIM_FAULT WHERE ID = 1");
   if (q.step()) {
     serial = q.i64(1) + 1000000;
@@ -362,6 +428,7 @@ std::unique_ptr<Session> DatabaseImpl::logon(const LogonInfo& info) {
       oraFail(1017);
     }
   }
+  status = applyPasswordLife(c, userNo, status, expiry, hasExpiry);
   core->userNo = userNo;
   core->user = user;
   core->loadPrivileges();

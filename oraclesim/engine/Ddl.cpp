@@ -10,6 +10,9 @@
 
 namespace osim {
 
+uint64_t runCommandKind(SessionCore& s, const sql::Statement& stmt, const std::string& text,
+                        std::map<std::string, BindSlot>& binds);
+
 namespace {
 
 using namespace sql;
@@ -265,7 +268,8 @@ void dropObjectRows(sqlite3* c, int64_t obj) {
   const std::string o = std::to_string(obj);
   execSql(c, "DELETE FROM OSIM_COL WHERE OBJ = " + o + "; DELETE FROM OSIM_TAB WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_VIEW WHERE OBJ = " + o + "; DELETE FROM OSIM_SOURCE WHERE OBJ = " + o +
-                 "; DELETE FROM OSIM_SYNONYM WHERE OBJ = " + o + "; DELETE FROM OSIM_OBJGRANT WHERE OBJ = " + o +
+                 "; DELETE FROM OSIM_SYNONYM WHERE OBJ = " + o + "; DELETE FROM OSIM_SEQ WHERE OBJ = " + o +
+                 "; DELETE FROM OSIM_OBJGRANT WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_OBJ WHERE OBJ = " + o);
 }
 
@@ -356,6 +360,28 @@ uint64_t createSynonym(SessionCore& s, const CreateSynonymStmt& st) {
   y.bind(1, obj).bind(2, st.targetSchema.empty() ? s.user : st.targetSchema).bind(3, st.target);
   if (st.dblink.empty()) y.bindNull(4); else y.bind(4, st.dblink);
   y.exec();
+  w.commit();
+  return 0;
+}
+
+uint64_t createSequence(SessionCore& s, const SequenceStmt& st) {
+  sqlite3* c = s.conn;
+  int64_t owner = ownerFor(s, st.schema, "CREATE SEQUENCE", "CREATE ANY SEQUENCE");
+  auto num = [](const std::string& t, int64_t d) { return t.empty() ? d : std::stoll(t); };
+  int64_t inc = st.hasIncrement ? num(st.increment, 1) : 1;
+  if (inc == 0) oraFail(4002);
+  int64_t minV = st.hasMin && !st.noMin ? num(st.minValue, 1) : (inc > 0 ? 1 : -999999999999999999LL);
+  int64_t maxV = st.hasMax && !st.noMax ? num(st.maxValue, 0) : (inc > 0 ? 999999999999999999LL : -1);
+  int64_t start = st.hasStart ? num(st.start, 1) : (inc > 0 ? minV : maxV);
+  int64_t cache = st.noCache ? 0 : (st.hasCache ? num(st.cache, 20) : 20);
+  if (minV >= maxV) oraFail(4004);
+  WriteTxn w(c);
+  if (nameUsed(c, owner, st.name)) oraFail(955);
+  int64_t obj = insertObject(c, owner, st.name, kObjSequence);
+  Stmt ins(c, "INSERT INTO OSIM_SEQ(OBJ, MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, CACHE_SIZE, "
+              "LAST_NUMBER) VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+  ins.bind(1, obj).bind(2, minV).bind(3, maxV).bind(4, inc).bind(5, st.cycle == 1 ? 1 : 0)
+      .bind(6, st.order == 1 ? 1 : 0).bind(7, cache).bind(8, start).exec();
   w.commit();
   return 0;
 }
@@ -751,8 +777,44 @@ uint64_t genericStatement(SessionCore& s, const GenericStmt& st) {
 
 }  // namespace
 
+namespace {
+// Statements that change what names resolve to (or who may see them): compiled statements of
+// every session are translated again after one of these.
+bool changesDictionary(StmtKind k) {
+  switch (k) {
+    case StmtKind::Commit: case StmtKind::Rollback: case StmtKind::Savepoint:
+    case StmtKind::SetTransaction: case StmtKind::AlterSession: case StmtKind::AlterSystemKill:
+    case StmtKind::LockTable: case StmtKind::Comment:
+      return false;
+    default:
+      return true;
+  }
+}
+}  // namespace
+
 uint64_t runCommand(SessionCore& s, const sql::Statement& stmt, const std::string& text,
                     std::map<std::string, BindSlot>& binds) {
+  if (changesDictionary(stmt.kind)) {
+    struct Bump {
+      SessionCore& s;
+      ~Bump() {
+        try {
+          WriteTxn w(s.conn);
+          execSql(s.conn, "INSERT OR IGNORE INTO OSIM_COUNTER(NAME, VALUE) VALUES('ddl', 0); "
+                          "UPDATE OSIM_COUNTER SET VALUE = VALUE + 1 WHERE NAME = 'ddl'");
+          w.commit();
+          s.ddlSerial = -2;  // this session's own statements recompile too
+        } catch (...) {
+        }
+      }
+    } bump{s};
+    return runCommandKind(s, stmt, text, binds);
+  }
+  return runCommandKind(s, stmt, text, binds);
+}
+
+uint64_t runCommandKind(SessionCore& s, const sql::Statement& stmt, const std::string& text,
+                        std::map<std::string, BindSlot>& binds) {
   switch (stmt.kind) {
     case StmtKind::Commit: s.commitWork(); return 0;
     case StmtKind::Rollback: {
@@ -768,6 +830,7 @@ uint64_t runCommand(SessionCore& s, const sql::Statement& stmt, const std::strin
     case StmtKind::DropTable: return dropTable(s, static_cast<const DropTableStmt&>(stmt));
     case StmtKind::CreateView: return createView(s, static_cast<const CreateViewStmt&>(stmt), text);
     case StmtKind::CreateSynonym: return createSynonym(s, static_cast<const CreateSynonymStmt&>(stmt));
+    case StmtKind::CreateSequence: return createSequence(s, static_cast<const SequenceStmt&>(stmt));
     case StmtKind::CreateUser: return createUser(s, static_cast<const UserStmt&>(stmt));
     case StmtKind::AlterUser: return alterUser(s, static_cast<const UserStmt&>(stmt));
     case StmtKind::CreateRole: return createRole(s, static_cast<const CreateRoleStmt&>(stmt));

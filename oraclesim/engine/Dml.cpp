@@ -21,6 +21,7 @@ struct Versions {
 };
 
 Versions versionsOf(SessionCore& s, Stmt& q, int64_t xr) {
+  // q comes from the session's cache
   Versions v;
   q.reset();
   q.bind(1, xr);
@@ -43,12 +44,12 @@ Versions versionsOf(SessionCore& s, Stmt& q, int64_t xr) {
   return v;
 }
 
-int64_t objectIdOf(sqlite3* c, const std::string& owner, const std::string& name) {
-  Stmt q(c, "SELECT O.OBJ FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER "
-            "WHERE U.NAME = ? AND O.NAME = ? AND O.TYPE = 2");
-  q.bind(1, owner).bind(2, name);
-  if (!q.step()) oraFail(942);
-  return q.i64(0);
+int64_t objectIdOf(SessionCore& s, const std::string& owner, const std::string& name) {
+  StmtRef q = s.cached("SELECT O.OBJ FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER "
+                       "WHERE U.NAME = ? AND O.NAME = ? AND O.TYPE = 2");
+  q->bind(1, owner).bind(2, name);
+  if (!q->step()) oraFail(942);
+  return q->i64(0);
 }
 
 bool mayChange(SessionCore& s, int64_t obj, const std::string& owner, const char* privilege) {
@@ -95,9 +96,10 @@ std::string quotedName(const std::string& owner, const std::string& table, const
 }  // namespace
 
 uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
-                  const std::function<void(sqlite3_stmt*)>& bind, std::vector<Value>& returned) {
+                  const std::function<void(sqlite3_stmt*)>& bind, std::vector<Value>& returned,
+                  bool finishCall) {
   sqlite3* c = s.conn;
-  const int64_t obj = objectIdOf(c, d.target.owner, d.target.name);
+  const int64_t obj = objectIdOf(s, d.target.owner, d.target.name);
   const char* privilege = d.kind == sql::StmtKind::Insert ? "INSERT"
                           : d.kind == sql::StmtKind::Update ? "UPDATE" : "DELETE";
   if (!mayChange(s, obj, d.target.owner, privilege)) oraFail(1031);
@@ -111,19 +113,20 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
     uint64_t count = 0;
     try {
       WriteTxn w(c);
+      s.startCallInTxn();
       s.ensureTransaction();
       s.noteTableLock(obj, 3);
       const int64_t me = s.tx.xid;
       ValueRows rows;
       {
-        RawStmt q;
-        q.st = prepareRaw(c, d.sql);
-        bind(q.st);
+        StmtRef q = s.cached(d.sql);
+        sqlite3_stmt* st = q->get();
+        bind(st);
         int rc;
-        const int n = sqlite3_column_count(q.st);
-        while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
+        const int n = sqlite3_column_count(st);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
           std::vector<sqlite3_value*> r(n);
-          for (int i = 0; i < n; ++i) r[i] = sqlite3_value_dup(sqlite3_column_value(q.st, i));
+          for (int i = 0; i < n; ++i) r[i] = sqlite3_value_dup(sqlite3_column_value(st, i));
           rows.rows.push_back(std::move(r));
           if ((rows.rows.size() & 1023) == 0) s.checkInterrupt();
         }
@@ -145,10 +148,15 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
                                                                  d.returningColumns[i].type)
                                               : Value());
       };
-      Stmt versions(c, "SELECT rowid, XC, XD, XL FROM " + t + " WHERE XR = ?");
+      StmtRef versions = s.cached("SELECT rowid, XC, XD, XL FROM " + t + " WHERE XR = ?");
 
       if (d.kind == sql::StmtKind::Insert) {
-        int64_t next = queryInt(c, "SELECT NEXT_ROW FROM OSIM_TAB WHERE OBJ = " + std::to_string(obj), 1);
+        int64_t next = 1;
+        {
+          StmtRef q = s.cached("SELECT NEXT_ROW FROM OSIM_TAB WHERE OBJ = ?");
+          q->bind(1, obj);
+          if (q->step()) next = q->i64(0);
+        }
         std::string sqlText = "INSERT INTO " + t + "(XR, XC";
         std::string vals = "?, " + std::to_string(me);
         for (size_t i = 0; i < cols.size(); ++i) {
@@ -156,23 +164,23 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
           vals += ", ?";
         }
         sqlText += ") VALUES(" + vals + ")";
-        Stmt ins(c, sqlText);
+        StmtRef ins = s.cached(sqlText);
         for (auto& r : rows.rows) {
-          ins.reset();
-          ins.bind(1, next);
+          ins->reset();
+          ins->bind(1, next);
           for (size_t i = 0; i < cols.size(); ++i) {
             sqlite3_value* v = i < r.size() ? r[i] : nullptr;
             if ((!v || sqlite3_value_type(v) == SQLITE_NULL) && !cols[i].nullable)
               oraFail(1400, {quotedName(d.target.owner, d.target.name, cols[i].name)});
-            if (v) sqlite3_bind_value(ins.get(), static_cast<int>(i) + 2, v);
+            if (v) sqlite3_bind_value(ins->get(), static_cast<int>(i) + 2, v);
           }
-          ins.exec();
+          ins->exec();
           runReturning(makeRowid(obj, next));
           ++next;
           ++count;
         }
-        execSql(c, "UPDATE OSIM_TAB SET NEXT_ROW = " + std::to_string(next) + " WHERE OBJ = " +
-                       std::to_string(obj));
+        StmtRef up = s.cached("UPDATE OSIM_TAB SET NEXT_ROW = ? WHERE OBJ = ?");
+        up->bind(1, next).bind(2, obj).exec();
       } else {
         std::string setSql;
         if (d.kind == sql::StmtKind::Update) {
@@ -202,7 +210,7 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
           std::string rowid = txt ? reinterpret_cast<const char*>(txt) : "";
           int64_t robj = 0, xr = 0;
           if (!parseRowid(rowid, robj, xr) || robj != obj) continue;
-          Versions v = versionsOf(s, versions, xr);
+          Versions v = versionsOf(s, *versions, xr);
           if (v.holder) {
             holder = v.holder;
             break;
@@ -237,10 +245,16 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
         }
       }
       if (!holder) {
-        execSql(c, "UPDATE OSIM_TX SET USED_UREC = USED_UREC + " + std::to_string(count) +
-                       " WHERE XID = " + std::to_string(me));
+        {
+          StmtRef up = s.cached("UPDATE OSIM_TX SET USED_UREC = USED_UREC + ? WHERE XID = ?");
+          up->bind(1, static_cast<int64_t>(count)).bind(2, me).exec();
+        }
+        if (finishCall) {
+          s.count(kStatDbBlockChanges, static_cast<int64_t>(count * 2));
+          s.finishCallInTxn();
+        }
         w.commit();
-        s.count(kStatDbBlockChanges, static_cast<int64_t>(count * 2));
+        if (!finishCall) s.count(kStatDbBlockChanges, static_cast<int64_t>(count * 2));
         s.count(kStatRedoEntries, static_cast<int64_t>(count));
         s.count(kStatRedoSize, static_cast<int64_t>(count * 180));
         s.count(kStatSessionLogicalReads, static_cast<int64_t>(count + 1));
@@ -273,7 +287,7 @@ std::vector<std::vector<Value>> runForUpdate(SessionCore& s, const sql::Compiled
       struct Target { int64_t obj; std::string table; int column; };
       std::vector<Target> targets;
       for (auto& l : q.locks) {
-        int64_t obj = objectIdOf(c, l.owner, l.name);
+        int64_t obj = objectIdOf(s, l.owner, l.name);
         s.noteTableLock(obj, 2);
         targets.push_back({obj, userTableName(obj), l.column});
       }
@@ -299,12 +313,12 @@ std::vector<std::vector<Value>> runForUpdate(SessionCore& s, const sql::Compiled
         checkStep(c, rc);
       }
       for (size_t k = 0; k < targets.size() && !holder; ++k) {
-        Stmt versions(c, "SELECT rowid, XC, XD, XL FROM " + targets[k].table + " WHERE XR = ?");
+        StmtRef versions = s.cached("SELECT rowid, XC, XD, XL FROM " + targets[k].table + " WHERE XR = ?");
         Stmt lock(c, "UPDATE " + targets[k].table + " SET XL = " + std::to_string(me) + " WHERE rowid = ?");
         for (auto& ids : lockIds) {
           int64_t obj = 0, xr = 0;
           if (!parseRowid(ids[k], obj, xr)) continue;
-          Versions v = versionsOf(s, versions, xr);
+          Versions v = versionsOf(s, *versions, xr);
           if (v.holder) {
             holder = v.holder;
             holderObj = targets[k].obj;

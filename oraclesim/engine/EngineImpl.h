@@ -21,6 +21,21 @@ namespace osim {
 class DatabaseImpl;
 struct PlErrorState;
 
+// A statement from a session's cache; reset (ending its read) when the reference goes away.
+class StmtRef {
+public:
+  explicit StmtRef(Stmt& s) : s_(&s) {}
+  ~StmtRef() { if (s_) s_->reset(); }
+  StmtRef(StmtRef&& o) noexcept : s_(o.s_) { o.s_ = nullptr; }
+  StmtRef(const StmtRef&) = delete;
+  StmtRef& operator=(const StmtRef&) = delete;
+  Stmt* operator->() const { return s_; }
+  Stmt& operator*() const { return *s_; }
+
+private:
+  Stmt* s_;
+};
+
 // Raises OraError CODE with the message of the server's error table.
 [[noreturn]] void oraFail(int code, const std::vector<std::string>& args = {}, int offset = 0);
 std::string oraText(int code, const std::vector<std::string>& args = {});
@@ -67,6 +82,10 @@ public:
   sqlite3* acquireReader();
   void releaseReader(sqlite3* c);
   sqlite3* newConnection();
+  // Prepared once per session for the bookkeeping that every call does.
+  StmtRef cached(const std::string& sql);
+  std::map<std::string, std::unique_ptr<Stmt>> stmtCache;
+  int64_t ddlSerial = 0;             // dictionary changes seen at the start of the call
 
   int sid = 0, serial = 0;
   int64_t audsid = 0;
@@ -105,9 +124,20 @@ public:
   std::string outputPartial;
 
   // Call bracket: checks faults, kill, marks the session ACTIVE with its statement.
-  // TEXT (when given) is entered in the shared SQL area; returns its id.
-  int64_t beginCall(const std::string* text, int command);
+  // TEXT (when given) is entered in the shared SQL area; returns its id. With DEFERWRITES the
+  // session row is only marked by the call's own write transaction (startCallInTxn and
+  // finishCallInTxn), so a short DML costs one transaction of the file.
+  int64_t beginCall(const std::string* text, int command, bool deferWrites = false);
+  void startCallInTxn();
+  void finishCallInTxn();
   void endCall();
+  std::string pendingText;
+  bool hasPendingText = false;
+  int pendingCommand = 0;
+  bool callStarted = false;
+  int64_t currentSqlId = 0;
+  int currentCursor = 0;             // statement running the call (V$OPEN_CURSOR)
+  std::map<int, int64_t> cursorsWritten;
   // Fails with 1013 when a break was requested, 28 when killed.
   void checkInterrupt();
 

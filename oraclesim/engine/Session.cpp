@@ -65,6 +65,7 @@ SessionCore::SessionCore(std::shared_ptr<DatabaseImpl> d) : db(std::move(d)) {
 }
 
 SessionCore::~SessionCore() {
+  stmtCache.clear();
   for (auto* c : idle) sqlite3_close(c);
   if (conn) sqlite3_close(conn);
 }
@@ -74,6 +75,13 @@ sqlite3* SessionCore::newConnection() {
   registerEngineFunctions(c);
   sql::registerFunctions(c, this);
   return c;
+}
+
+StmtRef SessionCore::cached(const std::string& sql) {
+  auto& slot = stmtCache[sql];
+  if (!slot) slot = std::make_unique<Stmt>(conn, sql);
+  slot->reset();
+  return StmtRef(*slot);
 }
 
 sqlite3* SessionCore::acquireReader() {
@@ -128,16 +136,45 @@ void SessionCore::refreshContext() {
   ctx.sysdate = nowDate();
 }
 
+namespace {
+int64_t sequenceObject(sqlite3* c, const std::string& owner, const std::string& name) {
+  Stmt q(c, "SELECT O.OBJ FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER "
+            "WHERE U.NAME = ? AND O.NAME = ? AND O.TYPE = 6");
+  q.bind(1, owner).bind(2, name);
+  if (!q.step()) oraFail(2289);
+  return q.i64(0);
+}
+}  // namespace
+
 int64_t SessionCore::nextval(const std::string& owner, const std::string& name) {
-  (void)owner;
-  (void)name;
-  oraFail(2289);
+  const int64_t obj = sequenceObject(conn, owner, name);
+  // Inside a statement of this connection's write transaction, or a short one of its own.
+  const bool own = sqlite3_get_autocommit(conn) != 0;
+  std::unique_ptr<WriteTxn> w;
+  if (own) w = std::make_unique<WriteTxn>(conn);
+  Stmt q(conn, "SELECT MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, LAST_NUMBER FROM OSIM_SEQ WHERE OBJ = ?");
+  q.bind(1, obj);
+  if (!q.step()) oraFail(2289);
+  int64_t minV = q.i64(0), maxV = q.i64(1), inc = q.i64(2), last = q.i64(4);
+  bool cycle = q.integer(3) != 0;
+  q.reset();
+  int64_t value = last;
+  if ((inc > 0 && value > maxV) || (inc < 0 && value < minV)) {
+    if (!cycle) oraFail(8004, {name + ".NEXTVAL", inc > 0 ? "exceeds MAXVALUE" : "goes below MINVALUE"});
+    value = inc > 0 ? minV : maxV;
+  }
+  Stmt u(conn, "UPDATE OSIM_SEQ SET LAST_NUMBER = ? WHERE OBJ = ?");
+  u.bind(1, value + inc).bind(2, obj).exec();
+  if (w) w->commit();
+  currvals[obj] = value;
+  return value;
 }
 
 int64_t SessionCore::currval(const std::string& owner, const std::string& name) {
-  (void)owner;
-  (void)name;
-  oraFail(2289);
+  const int64_t obj = sequenceObject(conn, owner, name);
+  auto it = currvals.find(obj);
+  if (it == currvals.end()) oraFail(8002, {name});
+  return it->second;
 }
 
 Value SessionCore::callFunction(const std::string& owner, const std::string& package,
@@ -152,37 +189,37 @@ void SessionCore::checkInterrupt() {
 int64_t SessionCore::registerSql(const std::string& text, int commandType) {
   const uint32_t h = textHash(text);
   {
-    Stmt q(conn, "SELECT ID FROM OSIM_SQL WHERE HASH = ? AND TEXT = ?");
-    q.bind(1, static_cast<int64_t>(h)).bind(2, text);
-    if (q.step()) return q.i64(0);
+    StmtRef q = cached("SELECT ID FROM OSIM_SQL WHERE HASH = ? AND TEXT = ?");
+    q->bind(1, static_cast<int64_t>(h)).bind(2, text);
+    if (q->step()) return q->i64(0);
   }
-  Stmt ins(conn, "INSERT INTO OSIM_SQL(HASH, TEXT, COMMAND_TYPE, PARSING_USER, FIRST_LOAD) "
+  StmtRef ins = cached("INSERT INTO OSIM_SQL(HASH, TEXT, COMMAND_TYPE, PARSING_USER, FIRST_LOAD) "
                  "VALUES(?, ?, ?, ?, osim_now())");
-  ins.bind(1, static_cast<int64_t>(h)).bind(2, text).bind(3, commandType).bind(4, userNo).exec();
+  ins->bind(1, static_cast<int64_t>(h)).bind(2, text).bind(3, commandType).bind(4, userNo).exec();
   int64_t id = sqlite3_last_insert_rowid(conn);
-  Stmt piece(conn, "INSERT INTO OSIM_SQLTEXT(ID, PIECE, TEXT) VALUES(?, ?, ?)");
+  StmtRef piece = cached("INSERT INTO OSIM_SQLTEXT(ID, PIECE, TEXT) VALUES(?, ?, ?)");
   for (size_t off = 0, n = 0; off < text.size(); off += 64, ++n) {
-    piece.reset();
-    piece.bind(1, id).bind(2, static_cast<int64_t>(n)).bind(3, text.substr(off, 64)).exec();
+    piece->reset();
+    piece->bind(1, id).bind(2, static_cast<int64_t>(n)).bind(3, text.substr(off, 64)).exec();
   }
   return id;
 }
 
 namespace {
 void flushStats(SessionCore& s) {
-  Stmt up(s.conn, "INSERT INTO OSIM_SESSTAT(SID, STATNO, VALUE) VALUES(?, ?, ?) "
+  StmtRef up = s.cached("INSERT INTO OSIM_SESSTAT(SID, STATNO, VALUE) VALUES(?, ?, ?) "
                   "ON CONFLICT(SID, STATNO) DO UPDATE SET VALUE = excluded.VALUE");
   for (auto& [k, v] : s.stats) {
     auto it = s.flushed.find(k);
     if (it != s.flushed.end() && it->second == v) continue;
-    up.reset();
-    up.bind(1, s.sid).bind(2, k).bind(3, v).exec();
+    up->reset();
+    up->bind(1, s.sid).bind(2, k).bind(3, v).exec();
     s.flushed[k] = v;
   }
 }
 }  // namespace
 
-int64_t SessionCore::beginCall(const std::string* text, int command) {
+int64_t SessionCore::beginCall(const std::string* text, int command, bool deferWrites) {
   if (ended) oraFail(1012);
   if (gone) {
     int code = goneCode;
@@ -215,12 +252,12 @@ int64_t SessionCore::beginCall(const std::string* text, int command) {
     }
     if (mine && code > 0) oraFail(code);
   }
-  WriteTxn w(conn);
   {
-    Stmt q(conn, "SELECT STATUS, TX FROM OSIM_SESSION WHERE SID = ? AND SERIAL = ?");
-    q.bind(1, sid).bind(2, serial);
-    if (!q.step() || q.text(0) == "KILLED") {
-      q.reset();
+    StmtRef q = cached("SELECT STATUS FROM OSIM_SESSION WHERE SID = ? AND SERIAL = ?");
+    q->bind(1, sid).bind(2, serial);
+    if (!q->step() || q->text(0) == "KILLED") {
+      q->reset();
+      WriteTxn w(conn);
       execSql(conn, "DELETE FROM OSIM_SESSION WHERE SID = " + std::to_string(sid) + " AND SERIAL = " +
                         std::to_string(this->serial));
       w.commit();
@@ -230,53 +267,88 @@ int64_t SessionCore::beginCall(const std::string* text, int command) {
       oraFail(28);
     }
   }
-  int64_t sqlId = 0;
-  if (text) {
-    sqlId = registerSql(*text, command);
-    execSql(conn, "UPDATE OSIM_SQL SET EXECUTIONS = EXECUTIONS + 1, PARSE_CALLS = PARSE_CALLS + 1 WHERE ID = " +
-                      std::to_string(sqlId));
+  {
+    StmtRef d = cached("SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'ddl'");
+    ddlSerial = d->step() ? d->i64(0) : 0;
   }
-  Stmt up(conn, "UPDATE OSIM_SESSION SET STATUS = 'ACTIVE', SQL_ID = ?, COMMAND = ?, "
-                "LAST_CALL = osim_now() WHERE SID = ?");
-  if (sqlId) up.bind(1, sqlId); else up.bindNull(1);
-  up.bind(2, command).bind(3, sid).exec();
   count(kStatUserCalls);
-  flushStats(*this);
-  w.commit();
+  pendingText = text ? *text : std::string();
+  hasPendingText = text != nullptr;
+  pendingCommand = command;
+  callStarted = false;
+  currentSqlId = 0;
   inCall = true;
   refreshContext();
-  return sqlId;
+  if (!deferWrites) {
+    WriteTxn w(conn);
+    startCallInTxn();
+    w.commit();
+  }
+  return currentSqlId;
+}
+
+void SessionCore::startCallInTxn() {
+  if (!inCall || callStarted) return;
+  if (hasPendingText) {
+    currentSqlId = registerSql(pendingText, pendingCommand);
+    StmtRef ex = cached("UPDATE OSIM_SQL SET EXECUTIONS = EXECUTIONS + 1, PARSE_CALLS = PARSE_CALLS + 1 WHERE ID = ?");
+    ex->bind(1, currentSqlId).exec();
+  }
+  StmtRef up = cached("UPDATE OSIM_SESSION SET STATUS = 'ACTIVE', SQL_ID = ?, COMMAND = ?, "
+                      "LAST_CALL = osim_now() WHERE SID = ?");
+  if (currentSqlId) up->bind(1, currentSqlId); else up->bindNull(1);
+  up->bind(2, pendingCommand).bind(3, sid).exec();
+  flushStats(*this);
+  callStarted = true;
+}
+
+void SessionCore::finishCallInTxn() {
+  if (!inCall) return;
+  startCallInTxn();
+  inCall = false;
+  if (currentCursor && currentSqlId) openCursors[currentCursor] = currentSqlId;
+  currentCursor = 0;
+  StmtRef up = cached("UPDATE OSIM_SESSION SET STATUS = CASE STATUS WHEN 'KILLED' THEN 'KILLED' ELSE 'INACTIVE' END, "
+                      "PREV_SQL_ID = COALESCE(SQL_ID, PREV_SQL_ID), SQL_ID = NULL, LAST_CALL = osim_now() WHERE SID = ?");
+  up->bind(1, sid).exec();
+  flushStats(*this);
+  const std::string sidText = std::to_string(sid);
+  for (int c : closedCursors) {
+    openCursors.erase(c);
+    if (cursorsWritten.erase(c))
+      execSql(conn, "DELETE FROM OSIM_CURSOR WHERE SID = " + sidText + " AND CURNO = " + std::to_string(c));
+  }
+  closedCursors.clear();
+  StmtRef cur = cached("INSERT OR REPLACE INTO OSIM_CURSOR(SID, CURNO, SQL_ID) VALUES(?, ?, ?)");
+  for (auto& [no, id] : openCursors) {
+    if (!id) continue;
+    auto w = cursorsWritten.find(no);
+    if (w != cursorsWritten.end() && w->second == id) continue;
+    cur->reset();
+    cur->bind(1, sid).bind(2, no).bind(3, id).exec();
+    cursorsWritten[no] = id;
+  }
+  StmtRef acc = cached("INSERT OR IGNORE INTO OSIM_ACCESS(SID, OWNER, OBJECT, TYPE) VALUES(?, ?, ?, ?)");
+  for (auto& a : pendingAccess) {
+    acc->reset();
+    acc->bind(1, sid).bind(2, a.owner).bind(3, a.object).bind(4, a.type).exec();
+  }
+  pendingAccess.clear();
 }
 
 void SessionCore::endCall() {
   if (!inCall) return;
-  inCall = false;
+  if (!callStarted) {
+    // Nothing of this call reached the file (it failed before its first write).
+    inCall = false;
+    return;
+  }
   try {
     WriteTxn w(conn);
-    Stmt up(conn, "UPDATE OSIM_SESSION SET STATUS = CASE STATUS WHEN 'KILLED' THEN 'KILLED' ELSE 'INACTIVE' END, "
-                  "PREV_SQL_ID = COALESCE(SQL_ID, PREV_SQL_ID), SQL_ID = NULL, LAST_CALL = osim_now() WHERE SID = ?");
-    up.bind(1, sid).exec();
-    flushStats(*this);
-    const std::string sidText = std::to_string(sid);
-    for (int c : closedCursors) {
-      openCursors.erase(c);
-      execSql(conn, "DELETE FROM OSIM_CURSOR WHERE SID = " + sidText + " AND CURNO = " + std::to_string(c));
-    }
-    closedCursors.clear();
-    Stmt cur(conn, "INSERT OR REPLACE INTO OSIM_CURSOR(SID, CURNO, SQL_ID) VALUES(?, ?, ?)");
-    for (auto& [no, id] : openCursors) {
-      if (!id) continue;
-      cur.reset();
-      cur.bind(1, sid).bind(2, no).bind(3, id).exec();
-    }
-    Stmt acc(conn, "INSERT OR IGNORE INTO OSIM_ACCESS(SID, OWNER, OBJECT, TYPE) VALUES(?, ?, ?, ?)");
-    for (auto& a : pendingAccess) {
-      acc.reset();
-      acc.bind(1, sid).bind(2, a.owner).bind(3, a.object).bind(4, a.type).exec();
-    }
-    pendingAccess.clear();
+    finishCallInTxn();
     w.commit();
   } catch (...) {
+    inCall = false;
   }
 }
 
@@ -289,17 +361,17 @@ void SessionCore::ensureTransaction() {
   t.usn = 1 + xid % 4;
   t.slot = (xid * 7) % 48;
   t.sqn = 1000 + xid;
-  Stmt ins(conn, "INSERT INTO OSIM_TX(XID, SID, USN, SLOT, SQN, START_TIME) VALUES(?, ?, ?, ?, ?, osim_now())");
-  ins.bind(1, t.xid).bind(2, sid).bind(3, t.usn).bind(4, t.slot).bind(5, t.sqn).exec();
-  Stmt up(conn, "UPDATE OSIM_SESSION SET TX = ? WHERE SID = ?");
-  up.bind(1, t.xid).bind(2, sid).exec();
+  StmtRef ins = cached("INSERT INTO OSIM_TX(XID, SID, USN, SLOT, SQN, START_TIME) VALUES(?, ?, ?, ?, ?, osim_now())");
+  ins->bind(1, t.xid).bind(2, sid).bind(3, t.usn).bind(4, t.slot).bind(5, t.sqn).exec();
+  StmtRef up = cached("UPDATE OSIM_SESSION SET TX = ? WHERE SID = ?");
+  up->bind(1, t.xid).bind(2, sid).exec();
   tx = t;
 }
 
 void SessionCore::noteTableLock(int64_t obj, int lockMode) {
-  Stmt ins(conn, "INSERT INTO OSIM_TXOBJ(XID, OBJ, LMODE) VALUES(?, ?, ?) "
+  StmtRef ins = cached("INSERT INTO OSIM_TXOBJ(XID, OBJ, LMODE) VALUES(?, ?, ?) "
                  "ON CONFLICT(XID, OBJ) DO UPDATE SET LMODE = MAX(LMODE, excluded.LMODE)");
-  ins.bind(1, tx.xid).bind(2, obj).bind(3, lockMode).exec();
+  ins->bind(1, tx.xid).bind(2, obj).bind(3, lockMode).exec();
 }
 
 void SessionCore::commitWork() {
@@ -329,6 +401,7 @@ void SessionCore::waitFor(int64_t holder, int64_t obj) {
     try {
       ensureTransaction();
       noteTableLock(obj, 3);
+      startCallInTxn();
       Stmt up(conn, "UPDATE OSIM_SESSION SET WAIT_TX = ?, WAIT_OBJ = ?, LOCKWAIT = ? WHERE SID = ?");
       char addr[16];
       std::snprintf(addr, sizeof addr, "%08X", static_cast<unsigned>(0x8500A000u + sid * 0x40));

@@ -61,7 +61,10 @@ public:
 private:
   void closeCursor();
   void runQuery(sql::SelectStmt& sel, bool describeOnly);
-  void runLockingQuery(sql::CompiledQuery& q);
+  std::unique_ptr<sql::CompiledQuery> compiledQuery_;
+  std::unique_ptr<sql::CompiledDml> compiledDml_;
+  int64_t compiledSerial_ = -1;
+  std::vector<Access> access_;
   void runDml(const sql::Statement& stmt);
   void bindCompiled(sqlite3_stmt* st, const std::vector<std::string>& binds);
 
@@ -101,8 +104,10 @@ void runPlsqlBlock(SessionCore& s, const sql::PlsqlBlockStmt& block, const std::
 // DML with row versions, shared with the PL/SQL interpreter. BIND gives each compiled
 // parameter's value. Returns rows processed; RETURNING values land in RETURNED (one per
 // returningInto entry, last row's).
+// FINISHCALL: the statement is the whole call; its end is written in the same transaction.
 uint64_t applyDml(SessionCore& s, const sql::CompiledDml& dml,
-                  const std::function<void(sqlite3_stmt*)>& bind, std::vector<Value>& returned);
+                  const std::function<void(sqlite3_stmt*)>& bind, std::vector<Value>& returned,
+                  bool finishCall = false);
 
 // A query with FOR UPDATE: runs it, locks the rows (waiting or NOWAIT), returns all rows.
 std::vector<std::vector<Value>> runForUpdate(SessionCore& s, const sql::CompiledQuery& q,

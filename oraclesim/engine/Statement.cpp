@@ -120,10 +120,13 @@ void StatementImpl::execute(bool describeOnly) {
       if (it == binds_.end() || !it->second.bound) oraFail(1008);
     }
   }
-  sqlId_ = s.beginCall(&sql_, commandOf(info_));
-  s.openCursors.insert({cursorNo_, sqlId_});
+  s.currentCursor = cursorNo_;
+  const bool isDml = ast_->kind == sql::StmtKind::Insert || ast_->kind == sql::StmtKind::Update ||
+                     ast_->kind == sql::StmtKind::Delete;
+  sqlId_ = s.beginCall(&sql_, commandOf(info_), isDml && !describeOnly);
   s.count(kStatExecuteCount);
   s.count(kStatOpenedCursors);
+  if (sqlId_) s.openCursors[cursorNo_] = sqlId_;
   try {
     if (s.lastFault == "slow" && !describeOnly) {
       // A call that only ends when it is broken.
@@ -160,9 +163,16 @@ void StatementImpl::execute(bool describeOnly) {
 void StatementImpl::runQuery(sql::SelectStmt& sel, bool describeOnly) {
   SessionCore& s = *core_;
   reader_ = s.acquireReader();
-  CatalogImpl cat(s, reader_);
-  auto q = sql::compileQuery(sel, cat);
-  s.noteAccess(cat.touched);
+  // A re-execution reuses the translation while the dictionary is unchanged.
+  if (!compiledQuery_ || compiledSerial_ != s.ddlSerial) {
+    CatalogImpl cat(s, reader_);
+    compiledQuery_ = std::make_unique<sql::CompiledQuery>(sql::compileQuery(sel, cat));
+    compiledDml_.reset();
+    compiledSerial_ = s.ddlSerial;
+    access_ = cat.touched;
+  }
+  s.noteAccess(access_);
+  const sql::CompiledQuery& q = *compiledQuery_;
   columns_ = q.columns;
   fetchTypes_.clear();
   for (auto& c : columns_) fetchTypes_.push_back(c.type);
@@ -251,11 +261,18 @@ bool StatementImpl::fetch(std::vector<Value>& row) {
 
 void StatementImpl::runDml(const sql::Statement& stmt) {
   SessionCore& s = *core_;
-  CatalogImpl cat(s, s.conn);
-  auto d = sql::compileDml(stmt, cat);
-  s.noteAccess(cat.touched);
+  if (!compiledDml_ || compiledSerial_ != s.ddlSerial) {
+    CatalogImpl cat(s, s.conn);
+    compiledDml_ = std::make_unique<sql::CompiledDml>(sql::compileDml(stmt, cat));
+    compiledQuery_.reset();
+    compiledSerial_ = s.ddlSerial;
+    access_ = cat.touched;
+  }
+  s.noteAccess(access_);
+  const sql::CompiledDml& d = *compiledDml_;
   std::vector<Value> returned;
-  rowCount_ = applyDml(s, d, [&](sqlite3_stmt* st) { bindCompiled(st, d.binds); }, returned);
+  // The call's end is written with the change itself.
+  rowCount_ = applyDml(s, d, [&](sqlite3_stmt* st) { bindCompiled(st, d.binds); }, returned, true);
   for (size_t i = 0; i < d.returningInto.size() && i < returned.size(); ++i) {
     auto& slot = binds_[d.returningInto[i]];
     slot.value = returned[i];

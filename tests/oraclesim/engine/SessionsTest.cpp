@@ -123,3 +123,42 @@ TEST_F(EngineTest, QueryDualAndACreatedTable) {
   EXPECT_EQ(text(rows[0][1]), "one");
   EXPECT_EQ(text(rows[1][1]), "two");
 }
+
+TEST_F(EngineTest, ProfileLifeTimeMovesTheAccountIntoGrace) {
+  {
+    auto s = sys();
+    run(*s, "CREATE PROFILE short_life LIMIT PASSWORD_LIFE_TIME 1/86400 PASSWORD_GRACE_TIME 7");
+    run(*s, "CREATE USER tempcon IDENTIFIED BY tempcon PROFILE short_life");
+    run(*s, "GRANT CONNECT TO tempcon");
+  }
+  EXPECT_EQ(logon("TEMPCON", "TEMPCON")->logonWarning(), "");
+  // A day later the password has outlived its profile: grace time, then expired.
+  setenv("ORACLESIM_SYSDATE", "2099-01-01 10:00:00", 1);
+  EXPECT_EQ(logon("TEMPCON", "TEMPCON")->logonWarning(), "ORA-28002: the password will expire within 7 days");
+  setenv("ORACLESIM_SYSDATE", "2099-01-05 10:00:00", 1);
+  EXPECT_EQ(logon("TEMPCON", "TEMPCON")->logonWarning(), "ORA-28002: the password will expire within 3 days");
+  setenv("ORACLESIM_SYSDATE", "2099-01-09 10:00:00", 1);
+  int code = 0;
+  try {
+    logon("TEMPCON", "TEMPCON");
+  } catch (const osim::OraError& e) {
+    code = e.code;
+  }
+  unsetenv("ORACLESIM_SYSDATE");
+  EXPECT_EQ(code, 28001);
+}
+
+TEST_F(EngineTest, SequencesCountPerSession) {
+  auto s = sys();
+  run(*s, "create sequence seq1 start with 10 increment by 5");
+  EXPECT_EQ(errorOf(*s, "select seq1.currval from dual"), 8002);
+  EXPECT_EQ(scalar(*s, "select seq1.nextval from dual"), "10");
+  EXPECT_EQ(scalar(*s, "select seq1.nextval from dual"), "15");
+  EXPECT_EQ(scalar(*s, "select seq1.currval from dual"), "15");
+  run(*s, "create table seqt (n number)");
+  run(*s, "insert into seqt values (seq1.nextval)");
+  EXPECT_EQ(scalar(*s, "select n from seqt"), "20");
+  auto other = sys();
+  EXPECT_EQ(scalar(*other, "select seq1.nextval from dual"), "25");
+  EXPECT_EQ(errorOf(*s, "select nosuch.nextval from dual"), 2289);
+}

@@ -330,6 +330,9 @@ TEST_F(ClientTest, CommitAndRollback) {
 TEST_F(ClientTest, BreakFromAnotherThreadCancelsTheCall) {
   Conn c(oci);
   ASSERT_EQ(c.logon("SCOTT", "TIGER"), OCI_SUCCESS);
+  // With nothing running a break does nothing: the next call is not cancelled.
+  ASSERT_EQ(oci.OCIBreak(c.svc, c.err), OCI_SUCCESS);
+  EXPECT_EQ(scalar(c, "select 'x' from dual"), "x");
   OCIStmt* st = c.prepare("begin dbms_lock.sleep(30); end;");
   sword rc = OCI_SUCCESS;
   std::thread worker([&] { rc = oci.OCIStmtExecute(c.svc, st, c.err, 1, 0, nullptr, nullptr, OCI_DEFAULT); });
