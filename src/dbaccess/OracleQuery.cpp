@@ -663,7 +663,7 @@ void TOracleQuery::executeSync() {
   if (isQuery_) {
     sword rc = a.OCIStmtExecute(session_->svc(), stmt_, buf_->err, 0, 0, nullptr, nullptr,
                                 OCI_DEFAULT);
-    if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) failed(rc);
+    if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO && rc != OCI_NO_DATA) failed(rc);
     describeColumns();
     defineColumns();
     fetchBatch();
@@ -675,7 +675,7 @@ void TOracleQuery::executeSync() {
     if (rc == OCI_SUCCESS_WITH_INFO) {
       TOracleSession::errorText(a, buf_->err, warningCode_, warningMessage_);
       warningMessage_ = EOracleError::normalise(warningMessage_);
-    } else if (rc != OCI_SUCCESS) {
+    } else if (rc != OCI_SUCCESS && rc != OCI_NO_DATA) {  // some clients say NO_DATA for 0 rows
       failed(rc);
     }
     ub2 fn = 0;

@@ -62,6 +62,15 @@ TEST_F(ClientTest, ExpiredPasswordIsChangedAtLogon) {
   EXPECT_EQ(scalar(c, "select user from dual"), "NEWHIRE");
   Conn again(oci);
   EXPECT_EQ(again.logon("NEWHIRE", "FRESH1"), OCI_SUCCESS) << again.error().text;
+  // On a live session the default mode changes the password of the session's user.
+  const char* next = "FRESH2";
+  ASSERT_EQ(oci.OCIPasswordChange(again.svc, again.err, reinterpret_cast<const OraText*>(u), 7,
+                                  reinterpret_cast<const OraText*>(n), 6, reinterpret_cast<const OraText*>(next), 6,
+                                  OCI_DEFAULT),
+            OCI_SUCCESS)
+      << again.error().text;
+  Conn third(oci);
+  EXPECT_EQ(third.logon("NEWHIRE", "FRESH2"), OCI_SUCCESS) << third.error().text;
   Conn old(oci);
   EXPECT_EQ(old.logon("NEWHIRE", "WELCOME"), OCI_ERROR);
   EXPECT_EQ(old.error().code, 1017);
