@@ -484,7 +484,7 @@ void TOracleForm::AddChildWindow(QWidget* w) {
   QMdiSubWindow* sub = Mdi->addSubWindow(w);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   // A window that closes itself takes its frame along.
-  QPointer<QMdiSubWindow> guardSub(sub);
+  QPointer<QObject> guardSub(sub);
   connect(w, &QObject::destroyed, sub, [guardSub] {
     if (guardSub) guardSub->deleteLater();
   });
