@@ -188,9 +188,9 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
     if (s.db->oracle7) {
       return Body{"FROM (SELECT 'RESTRICTED MODE' AS K, 0 AS V UNION ALL "
                   "SELECT 'SHUTDOWN PENDING', 0 UNION ALL "
-                  "SELECT 'STARTUP TIME - JULIAN', CAST(M.VALUE AS INTEGER) - 1721424 FROM OSIM_META M "
+                  "SELECT 'STARTUP TIME - JULIAN', CAST(M.VALUE + 0.5 AS INTEGER) FROM OSIM_META M "
                   "WHERE M.KEY = 'startup' UNION ALL "
-                  "SELECT 'STARTUP TIME - SECONDS', CAST((M.VALUE - CAST(M.VALUE AS INTEGER)) * 86400 AS INTEGER) "
+                  "SELECT 'STARTUP TIME - SECONDS', CAST(round(((M.VALUE + 0.5) - CAST(M.VALUE + 0.5 AS INTEGER)) * 86400) AS INTEGER) "
                   "FROM OSIM_META M WHERE M.KEY = 'startup')",
                   {{"KEY", "K"}, {"VALUE", "V"}}};
     }
@@ -465,6 +465,13 @@ std::vector<sql::CatalogColumn> dictionaryColumns(const std::string& name, bool 
     if (dropOwner && std::strcmp(e->column, "OWNER") == 0) continue;
     auto c = columnOfType(e->column, e->type);
     c.nullable = e->nullable;
+    const std::string note = e->note;
+    auto seven = note.find("7: VARCHAR2(");
+    if (oracle7 && seven != std::string::npos) {
+      auto close = note.find(')', seven);
+      c = columnOfType(e->column, note.substr(seven + 3, close - seven - 2));
+      c.nullable = e->nullable;
+    }
     if (oracle7 && std::string(e->note).find("7: width ") != std::string::npos) {
       auto w = std::atoi(e->note + std::string(e->note).find("7: width ") + 9);
       if (w > 0) c.size = w;

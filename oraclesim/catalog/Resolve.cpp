@@ -251,8 +251,22 @@ void registerFixedObjects(sqlite3* c, bool oracle7) {
       col.bind(8, cc.nullable ? 1 : 0).exec();
     }
     if (view == "OBJ$" || view == "USER$") continue;
+    if (!isTable) {
+      // The text a dictionary view shows in ALL_VIEWS: its columns over the fixed table.
+      std::string text = "select ";
+      bool first = true;
+      for (auto& cc : dictionaryColumns(view, oracle7)) {
+        text += (first ? "" : ", ") + cc.name;
+        first = false;
+      }
+      std::string lower;
+      for (char ch : view) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      text += isV ? " from " + lower : " from sys.x_$" + lower.substr(lower.find('_') + 1);
+      Stmt vt(c, "INSERT INTO OSIM_VIEW(OBJ, TEXT) VALUES(?, ?)");
+      vt.bind(1, id).bind(2, text).exec();
+    }
     addSynonym(view, objName);
-    if (view == "DUAL") {
+    if (view.rfind("ALL_", 0) == 0 || view.rfind("USER_", 0) == 0 || view == "DUAL") {
       grant.reset();
       grant.bind(1, id).bind(2, "SELECT").exec();
     }

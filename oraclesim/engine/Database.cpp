@@ -280,6 +280,10 @@ DatabaseImpl::DatabaseImpl(const std::string& p) : path(p) {
     oraFail(1034);
   }
   oracle7 = queryText(admin, "SELECT VALUE FROM OSIM_META WHERE KEY = 'oracle7'") == "1";
+  try {
+    cleanupDeadSessions(admin);
+  } catch (const SqliteError&) {
+  }
   banner = queryText(admin, "SELECT BANNER FROM OSIM_VERSION ORDER BY LINE LIMIT 1");
 }
 
@@ -334,7 +338,8 @@ void DatabaseImpl::applyTransaction(sqlite3* c, int64_t xid) {
                    x + "; UPDATE " + t + " SET XL = NULL WHERE XL = " + x);
   }
   execSql(c, "DELETE FROM OSIM_TXOBJ WHERE XID = " + x + "; DELETE FROM OSIM_TX WHERE XID = " + x +
-                 "; UPDATE OSIM_SESSION SET TX = NULL WHERE TX = " + x);
+                 "; UPDATE OSIM_SESSION SET TX = NULL WHERE TX = " + x +
+                 "; UPDATE OSIM_SESSION SET WAIT_TX = NULL, WAIT_OBJ = NULL, LOCKWAIT = NULL WHERE WAIT_TX = " + x);
 }
 
 void DatabaseImpl::undoTransaction(sqlite3* c, int64_t xid) {
@@ -353,7 +358,8 @@ void DatabaseImpl::undoTransaction(sqlite3* c, int64_t xid) {
                    x + "; UPDATE " + t + " SET XL = NULL WHERE XL = " + x);
   }
   execSql(c, "DELETE FROM OSIM_TXOBJ WHERE XID = " + x + "; DELETE FROM OSIM_TX WHERE XID = " + x +
-                 "; UPDATE OSIM_SESSION SET TX = NULL WHERE TX = " + x);
+                 "; UPDATE OSIM_SESSION SET TX = NULL WHERE TX = " + x +
+                 "; UPDATE OSIM_SESSION SET WAIT_TX = NULL, WAIT_OBJ = NULL, LOCKWAIT = NULL WHERE WAIT_TX = " + x);
 }
 
 void DatabaseImpl::cleanupDeadSessions(sqlite3* c) {

@@ -203,7 +203,9 @@ std::string bindNameFor(StmtH* st, const BindH* b) {
 }
 
 // Fetches up to NROWS rows into the define buffers. Returns the OCI status and leaves the
-// count in st->rowsFetched.
+// count in st->rowsFetched. The call that reaches the end returns OCI_NO_DATA and still
+// delivers its short batch (ROWS_FETCHED tells how many rows it placed), so a result of exactly
+// NROWS rows needs one more, empty fetch. Fetching on after OCI_NO_DATA is out of sequence.
 sword fetchRows(StmtH* st, ErrorH* err, ub4 nrows) {
   st->rowsFetched = 0;
   bool truncatedInfo = false;

@@ -310,6 +310,26 @@ void TOracleForm::buildMenus() {
 
   QMenu* window = menu(QStringLiteral("Window"), "MenuWindow");
   addMenuItem(window, QStringLiteral("Close All Windows"), custom([this] { CloseAllWindows(); }));
+  // The list of open child windows follows the command.
+  connect(window, &QMenu::aboutToShow, this, [this, window] {
+    for (QAction* a : window->actions())
+      if (a->property("qmWindowList").toBool()) delete a;
+    const QList<QMdiSubWindow*> subs = Mdi->subWindowList();
+    if (subs.isEmpty()) return;
+    QAction* sep = window->addSeparator();
+    sep->setProperty("qmWindowList", true);
+    for (int i = 0; i < subs.size(); ++i) {
+      QMdiSubWindow* sub = subs[i];
+      QAction* a = window->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(sub->windowTitle()));
+      a->setProperty("qmWindowList", true);
+      a->setCheckable(true);
+      a->setChecked(sub == Mdi->activeSubWindow());
+      QPointer<QMdiSubWindow> target(sub);
+      connect(a, &QAction::triggered, this, [this, target] {
+        if (target) Mdi->setActiveSubWindow(target);
+      });
+    }
+  });
 }
 
 void TOracleForm::buildToolbar() {
@@ -464,7 +484,7 @@ void TOracleForm::AddChildWindow(QWidget* w) {
   QMdiSubWindow* sub = Mdi->addSubWindow(w);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   // A window that closes itself takes its frame along.
-  QPointer<QMdiSubWindow> guardSub(sub);
+  QPointer<QObject> guardSub(sub);
   connect(w, &QObject::destroyed, sub, [guardSub] {
     if (guardSub) guardSub->deleteLater();
   });

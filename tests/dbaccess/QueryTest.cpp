@@ -286,3 +286,30 @@ TEST_F(SimTest, BreakThreadStopsASlowStatement) {
   // The session is still usable.
   EXPECT_EQ(scalar(*s, "select 'x' from dual"), "x");
 }
+
+TEST_F(SimTest, LongAndRawColumns) {
+  auto s = logon("scott", "tiger");
+  exec(*s, "create table longs (id number(5), body long)");
+  TOracleQuery ins;
+  ins.setSession(s.get());
+  ins.setSQL("insert into longs values (:id, :body)");
+  ins.DeclareVariable("id", otInteger);
+  ins.DeclareVariable("body", otLong);
+  const QString big = QString("line one\nline two ").repeated(500);
+  for (int i = 1; i <= 3; ++i) {
+    ins.SetVariable("id", i);
+    ins.SetVariable("body", i == 2 ? big : "short " + QString::number(i));
+    ins.Execute();
+  }
+  TOracleQuery q;
+  q.setSession(s.get());
+  q.setSQL("select id, body, hextoraw('0aff') r from longs order by id");
+  QStringList bodies;
+  for (q.Execute(); !q.Eof(); q.Next()) bodies << q.FieldAsString(1);
+  EXPECT_EQ(q.FieldType(1), otLong);
+  ASSERT_EQ(bodies.size(), 3);
+  EXPECT_EQ(bodies[0], "short 1");
+  EXPECT_EQ(bodies[1], QString(big).replace("\n", "\r\n"));  // line breaks as CR LF
+  q.Execute();
+  EXPECT_EQ(q.FieldAsString("R"), "0AFF");
+}

@@ -156,6 +156,22 @@ TEST_F(Frame, SqlWindowCaptionCountsOpenWindows) {
   f.menuItem("Session")->trigger();
   f.NewSqlWindow();
   EXPECT_EQ(subWindowTitles().last(), "Sql Window  - 4");
+
+  // The Window menu lists the open windows and brings the chosen one to the front.
+  QMenu* window = f.topMenu("Window");
+  emit window->aboutToShow();
+  emit window->aboutToShow();  // rebuilt, not doubled
+  QStringList listed;
+  QAction* first = nullptr;
+  for (QAction* a : window->actions())
+    if (a->property("qmWindowList").toBool() && !a->isSeparator()) {
+      listed << a->text();
+      if (!first) first = a;
+    }
+  EXPECT_EQ(listed.size(), 4);
+  EXPECT_EQ(listed[0], "&1 Sql Window  - 1");
+  first->trigger();
+  EXPECT_EQ(f.MdiArea()->activeSubWindow()->widget()->windowTitle(), "Sql Window  - 1");
   closeFrame();
 }
 

@@ -7,7 +7,7 @@ using osim::Value;
 namespace {
 
 TEST_F(EngineTest, DictionaryAccessFollowsPrivileges) {
-  makeUser("plain", "CONNECT");
+  makeUser("plain", "CREATE SESSION");
   makeUser("reader", "CONNECT, SELECT ANY TABLE");
   {
     auto s = sys();
@@ -23,6 +23,7 @@ TEST_F(EngineTest, DictionaryAccessFollowsPrivileges) {
     EXPECT_EQ(errorOf(*plain, q), 942) << q;
   EXPECT_EQ(errorOf(*plain, "select count(*) from all_objects"), 0);
   EXPECT_EQ(scalar(*plain, "SELECT Count(*) FROM SYS.USER_ROLE_PRIVS where GRANTED_ROLE = 'DBA'"), "0");
+  EXPECT_EQ(scalar(*plain, "SELECT Count(*) FROM SYS.USER_SYS_PRIVS where privilege = 'SELECT ANY TABLE'"), "0");
 
   auto reader = logon("READER", "READER");
   EXPECT_EQ(errorOf(*reader, "select count(*) from dba_objects"), 0);
@@ -172,6 +173,16 @@ TEST_F(Oracle7Test, BannerAndViewShapes) {
   EXPECT_EQ(errorOf(*s, "select instance_name from v$instance"), 904);
   EXPECT_EQ(errorOf(*s, "select account_status from dba_users"), 904);
   EXPECT_EQ(errorOf(*s, "select pdml_enabled from v$session"), 904);
+  // CREATED is text on 7; the startup time is a julian day number and seconds after midnight.
+  auto st = s->prepare("select created from v$database");
+  st->execute(true);
+  EXPECT_EQ(st->columns()[0].type, osim::OraType::Varchar2);
+  auto jd = std::stoll(scalar(*s, "select value from v$instance where key = 'STARTUP TIME - JULIAN'"));
+  EXPECT_EQ(scalar(*s, "select to_char(to_date(:j, 'J'), 'YYYY') from dual", {{"J", Value::integer(jd)}}),
+            scalar(*s, "select to_char(sysdate, 'YYYY') from dual"));
+  auto secs = std::stoll(scalar(*s, "select value from v$instance where key = 'STARTUP TIME - SECONDS'"));
+  EXPECT_GE(secs, 0);
+  EXPECT_LT(secs, 86400);
 }
 
 TEST_F(EngineTest, Oracle8Shapes) {
@@ -181,6 +192,11 @@ TEST_F(EngineTest, Oracle8Shapes) {
   EXPECT_EQ(scalar(*s, "select status from v$instance"), "OPEN");
   EXPECT_EQ(errorOf(*s, "select secondary from all_objects"), 904);  // an 8.1 column
   EXPECT_EQ(scalar(*s, "select account_status from dba_users where username = 'SYSTEM'"), "OPEN");
+  // Dictionary views carry a text and are visible to everyone.
+  makeUser("viewer", "CONNECT");
+  auto v = logon("VIEWER", "VIEWER");
+  EXPECT_EQ(scalar(*v, "select count(*) from all_views where view_name = 'ALL_OBJECTS'"), "1");
+  EXPECT_EQ(scalar(*v, "select count(*) from all_views where view_name = 'DBA_OBJECTS'"), "0");
 }
 
 }  // namespace

@@ -125,6 +125,10 @@ TEST_F(LocksTest, KillRollsBackAndReleasesTheWaiter) {
                    {{"S", Value::integer(holder->sid())}}), "1");
   run(*dba, "alter system kill session '" + std::to_string(holder->sid()) + "," +
                 std::to_string(holder->serial()) + "'");
+  // At once, before the waiter wakes: the holder's locks are gone and nobody waits for them.
+  EXPECT_EQ(scalar(*dba, "select count(*) from v$locked_object where session_id = :s",
+                   {{"S", Value::integer(holder->sid())}}), "0");
+  EXPECT_EQ(scalar(*dba, "select count(*) from v$session where lockwait is not null"), "0");
   t.join();
   EXPECT_EQ(scalar(*dba, "select status from v$session where sid = :s",
                    {{"S", Value::integer(holder->sid())}}), "KILLED");

@@ -12,6 +12,8 @@ TEST_F(EngineTest, LogonOutcomes) {
     run(*s, "CREATE USER nosession IDENTIFIED BY nosession");
     run(*s, "CREATE USER gone IDENTIFIED BY gone PASSWORD EXPIRE");
     run(*s, "GRANT CONNECT TO gone");
+    run(*s, "CREATE USER ops$tester IDENTIFIED EXTERNALLY");
+    run(*s, "GRANT CONNECT TO ops$tester");
     run(*s, "CREATE USER shut IDENTIFIED BY shut ACCOUNT LOCK");
     run(*s, "GRANT CONNECT TO shut");
     s->end();
@@ -29,6 +31,13 @@ TEST_F(EngineTest, LogonOutcomes) {
       {"PLAIN", "PLAIN", ConnectMode::SysDba, 1031},
       {"SYSTEM", "MANAGER", ConnectMode::SysOper, 1031},
   };
+  {
+    // External credentials: no user and no password, the OS user names the account.
+    osim::LogonInfo info;
+    info.osUser = "tester";
+    auto s = db_->logon(info);
+    EXPECT_EQ(s->user(), "OPS$TESTER");
+  }
   for (const auto& c : cases) {
     int code = 0;
     try {

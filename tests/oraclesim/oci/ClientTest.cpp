@@ -62,6 +62,15 @@ TEST_F(ClientTest, ExpiredPasswordIsChangedAtLogon) {
   EXPECT_EQ(scalar(c, "select user from dual"), "NEWHIRE");
   Conn again(oci);
   EXPECT_EQ(again.logon("NEWHIRE", "FRESH1"), OCI_SUCCESS) << again.error().text;
+  // On a live session the default mode changes the password of the session's user.
+  const char* next = "FRESH2";
+  ASSERT_EQ(oci.OCIPasswordChange(again.svc, again.err, reinterpret_cast<const OraText*>(u), 7,
+                                  reinterpret_cast<const OraText*>(n), 6, reinterpret_cast<const OraText*>(next), 6,
+                                  OCI_DEFAULT),
+            OCI_SUCCESS)
+      << again.error().text;
+  Conn third(oci);
+  EXPECT_EQ(third.logon("NEWHIRE", "FRESH2"), OCI_SUCCESS) << third.error().text;
   Conn old(oci);
   EXPECT_EQ(old.logon("NEWHIRE", "WELCOME"), OCI_ERROR);
   EXPECT_EQ(old.error().code, 1017);
@@ -330,6 +339,9 @@ TEST_F(ClientTest, CommitAndRollback) {
 TEST_F(ClientTest, BreakFromAnotherThreadCancelsTheCall) {
   Conn c(oci);
   ASSERT_EQ(c.logon("SCOTT", "TIGER"), OCI_SUCCESS);
+  // With nothing running a break does nothing: the next call is not cancelled.
+  ASSERT_EQ(oci.OCIBreak(c.svc, c.err), OCI_SUCCESS);
+  EXPECT_EQ(scalar(c, "select 'x' from dual"), "x");
   OCIStmt* st = c.prepare("begin dbms_lock.sleep(30); end;");
   sword rc = OCI_SUCCESS;
   std::thread worker([&] { rc = oci.OCIStmtExecute(c.svc, st, c.err, 1, 0, nullptr, nullptr, OCI_DEFAULT); });
