@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -74,6 +75,19 @@ TEST_F(ClientTest, ExpiredPasswordIsChangedAtLogon) {
   Conn old(oci);
   EXPECT_EQ(old.logon("NEWHIRE", "WELCOME"), OCI_ERROR);
   EXPECT_EQ(old.error().code, 1017);
+}
+
+// Empty user name and password: external credentials, the OPS$ account of the OS user (the
+// seed has one for "oracle", the name taken when USER is not set, and one for the user who made
+// the database).
+TEST_F(ClientTest, ExternalCredentialsLogOnTheOsUsersAccount) {
+  const char* u = std::getenv("USER");
+  if (!u || !*u) u = "oracle";
+  std::string want = "OPS$";
+  for (const char* p = u; *p; ++p) want += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+  Conn c(oci);
+  ASSERT_EQ(c.logon("", ""), OCI_SUCCESS) << c.error().text;
+  EXPECT_EQ(scalar(c, "select user from dual"), want);
 }
 
 TEST_F(ClientTest, ConnectModesNeedThePrivilege) {
