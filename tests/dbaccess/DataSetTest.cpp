@@ -169,6 +169,7 @@ TEST_F(SimTest, EditingUpdatesInsertsAndDeletesByRowid) {
   ds.CommitOnPost = false;
   ds.First();
   ds.FieldByName("ENAME").setValue("PENDING");
+  EXPECT_EQ(failure([&] { ds.setQBEMode(true); }), "QBE mode not allowed with pending updates");
   ds.Post();
   EXPECT_TRUE(s->InTransaction());
   EXPECT_EQ(scalar(*other, "select ename from emp where empno = 7369"), "SMYTHE");
