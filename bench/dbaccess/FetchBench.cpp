@@ -181,7 +181,8 @@ void BM_DataSetModel(benchmark::State& state) {
       while (model.canFetchMore(QModelIndex())) model.fetchMore(QModelIndex());
     });
     rows = model.rowCount();
-    bytesPerRow = double(residentBytes() - before) / qMax(1, rows);
+    // The first run shows the growth; later ones reuse memory the allocator kept.
+    bytesPerRow = qMax(bytesPerRow, double(residentBytes() - before) / qMax(1, rows));
     state.SetIterationTime(t);
     total += t;
   }

@@ -70,10 +70,11 @@ struct Fixture {
 
   // Array inserts of 500 rows an execute.
   void fillSimulated() {
-    OCIStmt* st = conn->prepare("insert into bench6 values (:id, :name, :amount, :created, :code, :note)");
+    OCIStmt* st = conn->prepare(
+        "insert into bench6 values (:id, :name, :amount, to_date(:created, 'YYYY-MM-DD HH24:MI:SS'), :code, :note)");
     std::vector<double> ids(kInsertBatch), amounts(kInsertBatch);
     std::vector<char> names(kInsertBatch * 31), codes(kInsertBatch * 5), notes(kInsertBatch * 61);
-    std::vector<unsigned char> dates(kInsertBatch * 7);
+    std::vector<char> dates(kInsertBatch * 20);
     auto bind = [&](const char* n, void* v, sb4 size, ub2 dty) {
       oci.OCIBindByName(st, nullptr, conn->err, reinterpret_cast<const OraText*>(n), static_cast<sb4>(std::strlen(n)),
                         v, size, dty, nullptr, nullptr, nullptr, 0, nullptr, 0);
@@ -81,7 +82,7 @@ struct Fixture {
     bind(":id", ids.data(), 8, SQLT_FLT);
     bind(":name", names.data(), 31, SQLT_STR);
     bind(":amount", amounts.data(), 8, SQLT_FLT);
-    bind(":created", dates.data(), 7, SQLT_DAT);
+    bind(":created", dates.data(), 20, SQLT_STR);
     bind(":code", codes.data(), 5, SQLT_STR);
     bind(":note", notes.data(), 61, SQLT_STR);
     for (int base = 0; base < kRows; base += kInsertBatch) {
@@ -89,8 +90,7 @@ struct Fixture {
         int i = base + k, day;
         ids[k] = i;
         row(i, &names[k * 31], amounts[k], day, &codes[k * 5], &notes[k * 61]);
-        unsigned char d[7] = {119, 199, 6, static_cast<unsigned char>(day), 13, 1, 1};
-        std::memcpy(&dates[k * 7], d, 7);
+        std::snprintf(&dates[k * 20], 20, "1999-06-%02d 12:00:00", day);
       }
       if (oci.OCIStmtExecute(conn->svc, st, conn->err, kInsertBatch, 0, nullptr, nullptr, OCI_DEFAULT) != OCI_SUCCESS)
         fail("insert");

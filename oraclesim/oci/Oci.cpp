@@ -1,6 +1,13 @@
 // The OCI entry points of the simulated client library. Each call checks its handles, runs on
 // the engine and turns an engine error into error records that OCIErrorGet hands out.
 
+// Our declarations first, so that the definitions below are checked against them and exported.
+#define QM_OCI_PROTOTYPES
+#pragma GCC visibility push(default)
+#include "oci/oci.h"
+extern "C" void oraclesim_set_fault(const char* fault);
+#pragma GCC visibility pop
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -12,12 +19,6 @@
 #include "oci/Convert.h"
 #include "oci/Handles.h"
 #include "oci/TnsNames.h"
-
-#define QM_OCI_PROTOTYPES
-#pragma GCC visibility push(default)
-#include "oci/oci.h"
-extern "C" void oraclesim_set_fault(const char* fault);
-#pragma GCC visibility pop
 
 using osim::OraError;
 using osim::Value;
@@ -202,7 +203,9 @@ std::string bindNameFor(StmtH* st, const BindH* b) {
 }
 
 // Fetches up to NROWS rows into the define buffers. Returns the OCI status and leaves the
-// count in st->rowsFetched.
+// count in st->rowsFetched. The call that reaches the end returns OCI_NO_DATA and still
+// delivers its short batch (ROWS_FETCHED tells how many rows it placed), so a result of exactly
+// NROWS rows needs one more, empty fetch. Fetching on after OCI_NO_DATA is out of sequence.
 sword fetchRows(StmtH* st, ErrorH* err, ub4 nrows) {
   st->rowsFetched = 0;
   bool truncatedInfo = false;

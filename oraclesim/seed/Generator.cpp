@@ -1,7 +1,9 @@
 // Deterministic rows of the order-management schema: the same database on every build.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,7 +59,8 @@ Value money(double v) { return Value::real(std::round(v * 100.0) / 100.0); }
 Value num(int64_t v) { return Value::integer(v); }
 Value txt(const std::string& s) { return Value::text(s); }
 
-// One INSERT prepared once and run for every row.
+// One INSERT prepared once and run for every row. Dates travel as text through TO_DATE, the
+// way a script would write them.
 class Inserter {
 public:
   Inserter(osim::Session& s, const std::string& table, std::vector<std::string> cols, size_t& counter)
@@ -66,20 +69,52 @@ public:
     std::string values;
     for (size_t i = 0; i < cols_.size(); ++i) {
       sql += (i ? ", " : "") + cols_[i];
-      values += (i ? ", :" : ":") + cols_[i];
+      values += (i ? ", " : "") + std::string(":") + cols_[i];
     }
     sql += ") VALUES (" + values + ")";
-    st_ = s.prepare(sql);
+    sql_ = sql;
+    session_ = &s;
   }
   void row(const std::vector<Value>& v) {
-    for (size_t i = 0; i < cols_.size(); ++i) st_->bind(cols_[i], v[i]);
+    if (!st_) prepare(v);
+    for (size_t i = 0; i < cols_.size(); ++i) {
+      if (v[i].kind == Value::Kind::Date) {
+        char buf[32];
+        const OraDate& d = v[i].date;
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute,
+                      d.second);
+        st_->bind(cols_[i], Value::text(buf));
+      } else {
+        st_->bind(cols_[i], v[i]);
+      }
+    }
     st_->execute(false);
     ++counter_;
   }
 
 private:
+  // Columns whose values are dates (in this first row or declared so) read through TO_DATE.
+  void prepare(const std::vector<Value>& first) {
+    std::string sql = sql_;
+    for (size_t i = 0; i < cols_.size(); ++i) {
+      bool isDate = first[i].kind == Value::Kind::Date || dateColumns().count(cols_[i]);
+      if (!isDate) continue;
+      std::string ph = ":" + cols_[i];
+      size_t at = sql.rfind(ph);
+      sql.replace(at, ph.size(), "TO_DATE(" + ph + ", 'YYYY-MM-DD HH24:MI:SS')");
+    }
+    st_ = session_->prepare(sql);
+  }
+  static const std::set<std::string>& dateColumns() {
+    static const std::set<std::string> names = {"CREATED", "VALID_FROM", "LAST_COUNTED", "MOVED", "HIRED",
+                                                "ORDERED", "SHIPPED", "DELIVERED", "ISSUED", "DUE", "PAID",
+                                                "RETURNED", "STARTS", "ENDS", "EXPECTED", "WRITTEN", "LOGGED"};
+    return names;
+  }
   std::vector<std::string> cols_;
   size_t& counter_;
+  std::string sql_;
+  osim::Session* session_ = nullptr;
   std::unique_ptr<osim::Statement> st_;
 };
 

@@ -26,13 +26,14 @@ const Account kAccounts[] = {
     {"SYS", "CHANGE_ON_INSTALL", "owner of the dictionary; SYSDBA"},
     {"SYSTEM", "MANAGER", "DBA account of a fresh installation"},
     {"SCOTT", "TIGER", "classic demo schema: EMP, DEPT, BONUS, SALGRADE"},
-    {"OMS", "OMS", "order management and inventory application schema (27 tables)"},
+    {"OMS", "OMS", "order management and inventory application schema (28 tables)"},
     {"DBADMIN", "DBADMIN", "a DBA (granted the DBA role)"},
     {"OPERATOR", "OPERATOR", "DBA only through the role OPS_ADMIN"},
     {"AUDITOR", "AUDITOR", "SELECT ANY TABLE, but not a DBA"},
     {"CLERK", "CLERK", "plain user: neither DBA nor SELECT ANY TABLE; a few object grants"},
     {"NEWHIRE", "WELCOME", "password expired: logon fails with ORA-28001 until it is changed"},
-    {"TEMPCON", "TEMPCON", "password about to expire: logon warns with ORA-28002"},
+    {"TEMPCON", "TEMPCON", "password about to expire: logon warns with ORA-28002 (for 7 days, then expired)"},
+    {"OPS$ORACLE", "(external)", "empty user name and password as OS user oracle; also OPS$ of the creating user"},
 };
 
 int help() {

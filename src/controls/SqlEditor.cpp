@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 
+#include "Dialogs.h"
+
 namespace qm {
 
 // Styles text from the editor's keyword and start-stop lists.
@@ -229,6 +231,13 @@ void SqlEditor::setEditorFont(const QFont& font) {
   font_ = font;
   QsciScintilla::setFont(font);
   if (lexer_) applyHighlighting();
+}
+
+bool SqlEditor::chooseFont() {
+  QFont f = font_;
+  if (!Dialogs::chooseFont(this, f)) return false;
+  setEditorFont(f);
+  return true;
 }
 
 void SqlEditor::applyHighlighting() {

@@ -42,6 +42,8 @@ public:
   bool wordWrap() const { return wrapMode() != WrapNone; }
   void setEditorFont(const QFont& font);
   QFont editorFont() const { return font_; }
+  // Font dialog through the seam; true when a font was chosen.
+  bool chooseFont();
 
   // The two highlight lists; LoadKey appends to them, applyHighlighting() takes them into use.
   KeywordList& keywordList() { return keywords_; }

@@ -6,6 +6,7 @@
 #include "OracleSession.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLocale>
 #include <QMetaObject>
 #include <QThread>
@@ -68,7 +69,20 @@ QByteArray encodeDate(const QDateTime& dt) {
 
 QDateTime decodeDate(const unsigned char* p) {
   const int year = (int(p[0]) - 100) * 100 + (int(p[1]) - 100);
-  return QDateTime(QDate(year, p[2], p[3]), QTime(p[4] - 1, p[5] - 1, p[6] - 1));
+  const QDate day(year, p[2], p[3]);
+  const QTime time(p[4] - 1, p[5] - 1, p[6] - 1);
+  if (!day.isValid() || !time.isValid()) return QDateTime(day, time);
+  // Local time, with the zone offset looked up once per hour of a day: a local QDateTime
+  // costs a time-zone computation each, which dominated fetching date columns.
+  thread_local QHash<qint64, int> offsets;
+  const qint64 key = day.toJulianDay() * 24 + time.hour();
+  auto it = offsets.constFind(key);
+  if (it == offsets.constEnd()) {
+    if (offsets.size() > 4096) offsets.clear();
+    const QDateTime local(day, QTime(time.hour(), 30), Qt::LocalTime);
+    it = offsets.insert(key, local.offsetFromUtc());
+  }
+  return QDateTime(day, time, Qt::OffsetFromUTC, *it);
 }
 
 QString withCrLf(QString s) {
@@ -138,6 +152,7 @@ TOracleQuery::~TOracleQuery() {
 
 void TOracleQuery::setSession(TOracleSession* session) {
   if (session == session_) return;
+  if (ThreadRunning()) BreakThread();
   freeStatement();
   if (session_) session_->unregisterQuery(this);
   session_ = session;
@@ -649,7 +664,7 @@ void TOracleQuery::executeSync() {
   if (isQuery_) {
     sword rc = a.OCIStmtExecute(session_->svc(), stmt_, buf_->err, 0, 0, nullptr, nullptr,
                                 OCI_DEFAULT);
-    if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) failed(rc);
+    if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO && rc != OCI_NO_DATA) failed(rc);
     describeColumns();
     defineColumns();
     fetchBatch();
@@ -661,7 +676,7 @@ void TOracleQuery::executeSync() {
     if (rc == OCI_SUCCESS_WITH_INFO) {
       TOracleSession::errorText(a, buf_->err, warningCode_, warningMessage_);
       warningMessage_ = EOracleError::normalise(warningMessage_);
-    } else if (rc != OCI_SUCCESS) {
+    } else if (rc != OCI_SUCCESS && rc != OCI_NO_DATA) {  // some clients say NO_DATA for 0 rows
       failed(rc);
     }
     ub2 fn = 0;
@@ -863,14 +878,20 @@ QVariant TOracleQuery::Field(int index) const {
   if (b.ind[batchPos_] == -1) return QVariant();
   const char* p = b.data.constData() + batchPos_ * b.width;
   switch (c.internalType) {
-    case otInteger: {
-      const QString t = FieldNumberText(index);
+    case otInteger:
+    case otFloat: {
+      // Parsed from the text in the buffer, without copies and without locale rules.
+      QByteArray t = QByteArray::fromRawData(p, int(qstrnlen(p, b.width))).trimmed();
       bool ok = false;
-      const qint64 n = t.toLongLong(&ok);
-      return ok ? QVariant(n) : QVariant(qint64(t.toDouble()));
+      if (c.internalType == otInteger) {
+        const qint64 n = t.toLongLong(&ok);
+        if (ok) return n;
+      }
+      double d = t.toDouble(&ok);
+      if (!ok && t.contains(',')) d = QByteArray(t).replace(',', '.').toDouble(&ok);
+      if (c.internalType == otInteger) return qint64(d);
+      return d;
     }
-    case otFloat:
-      return FieldNumberText(index).toDouble();
     case otDate:
       return decodeDate(reinterpret_cast<const unsigned char*>(p));
     case otLongRaw: {

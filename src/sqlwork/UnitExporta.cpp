@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -193,6 +194,7 @@ void TFrmExporta::BtnOkClick() {
   columns_.clear();
   for (int i = 0; i < DstList->count(); ++i) columns_ << DstList->item(i)->data(Qt::UserRole).toInt();
 
+  for (int i = 0; Query->ThreadRunning() && i < 2000; ++i) QThread::msleep(1);
   running_ = true;
   BtnOk->setEnabled(false);
   BtnClose->setEnabled(false);

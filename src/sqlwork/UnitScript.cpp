@@ -133,16 +133,6 @@ void TFrmScript::FormCreate() {
   f->LoadKey(pmSql);
 }
 
-QString TFrmScript::DashLine() { return QString(68, QLatin1Char('-')); }
-
-QString TFrmScript::ErrorPositionText(const QString& statement, int line, int position) {
-  QString text = statement;
-  text.remove(QLatin1Char('\r'));
-  const QStringList lines = text.split(QLatin1Char('\n'));
-  const QString l = line >= 1 && line <= lines.size() ? lines.at(line - 1) : QString();
-  return QStringLiteral("Error Position: ") + l.mid(qMax(0, position - 2), 10);
-}
-
 void TFrmScript::BtnLoadSqlClick() {
   const QString name = Dialogs::openFile(this, QStringLiteral("Load Sql"));
   if (name.isEmpty()) return;
@@ -170,7 +160,7 @@ void TFrmScript::RunScript() {
 void TFrmScript::ScriptOutput(const QString& line) { MemoOutPut->appendPlainText(line); }
 
 void TFrmScript::ScriptAfterCommand(int) {
-  if (!CbLogOnlyError->isChecked()) MemoOutPut->appendPlainText(DashLine());
+  if (!CbLogOnlyError->isChecked()) MemoOutPut->appendPlainText(TOracleScript::DashLine());
 }
 
 void TFrmScript::ScriptError(int index) {
@@ -178,9 +168,7 @@ void TFrmScript::ScriptError(int index) {
   const TOracleCommand& cmd = Script->Commands().at(index);
   if (CbLogOnlyError->isChecked()) MemoOutPut->appendPlainText(cmd.text);
   MemoOutPut->appendPlainText(cmd.errorMessage);
-  if (cmd.errorLine > 0)
-    MemoOutPut->appendPlainText(ErrorPositionText(cmd.sentText.isEmpty() ? cmd.text : cmd.sentText,
-                                                  cmd.errorLine, cmd.errorPosition));
+  if (cmd.errorLine > 0) MemoOutPut->appendPlainText(TOracleScript::ErrorPositionText(cmd));
   if (CbStopOnError->isChecked() &&
       !Dialogs::confirm(this, cmd.errorMessage + QStringLiteral("\nContinue Execution?"),
                         QApplication::applicationName()))

@@ -43,11 +43,6 @@ public:
   void SaveSqlArea();
   void SaveOutPutArea();
 
-  // The dash line written after each command.
-  static QString DashLine();
-  // "Error Position: " and ten characters of the failing line, from one before the column.
-  static QString ErrorPositionText(const QString& statement, int line, int position);
-
 public slots:
   void done(int result) override;
 

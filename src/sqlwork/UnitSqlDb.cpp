@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextStream>
+#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -76,6 +77,24 @@ public:
                     const QModelIndex& index) const override {
     model->setData(index, static_cast<QComboBox*>(editor)->currentText());
   }
+};
+
+// Starting to edit a cell locks its row at once, before the user has typed anything.
+class LockOnEditDelegate : public QStyledItemDelegate {
+public:
+  LockOnEditDelegate(TOracleDataSet* ds, QObject* parent) : QStyledItemDelegate(parent), ds_(ds) {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    const bool ok = guard(parent, [&] {
+      if (ds_->State() == dsQBE) return;
+      if (ds_->RecNo() != index.row()) ds_->setRecNo(index.row());
+      if (ds_->State() == dsBrowse) ds_->Edit();
+    });
+    return ok ? QStyledItemDelegate::createEditor(parent, option, index) : nullptr;
+  }
+
+private:
+  TOracleDataSet* ds_;
 };
 
 QTableWidgetItem* cellOf(QTableWidget* grid, int row, int column) {
@@ -358,6 +377,7 @@ void TFrmSqlDb::buildUi() {
   ResultModel->Editable = true;
   DbGridShow->setModel(ResultModel);
   DbGridShow->setReadOnly(false);
+  DbGridShow->setItemDelegate(new LockOnEditDelegate(QryResult, DbGridShow));
   ResultModel->bindView(DbGridShow);
   connect(DbGridShow, &DataGrid::cellDoubleClicked, this,
           [this](int row, int column) { guard(this, [&] { DbGridShowDblClick(row, column); }); });
@@ -497,6 +517,11 @@ void TFrmSqlDb::ExecBtnClick() {
   AddToHistory(editorText);
   failed_ = false;
   failure_.clear();
+  // After a failure the worker still has its finishing event to deliver: let it.
+  for (int i = 0; Query->ThreadRunning() && i < 5000; ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+  }
   setBusy(true);
   try {
     Query->Execute();
@@ -913,7 +938,7 @@ void TFrmSqlDb::BrClearGridClick() { ResetVarGrid(); }
 // ---- window ----
 
 void TFrmSqlDb::closeEvent(QCloseEvent* e) {
-  if (busy_ || Query->ThreadRunning()) {
+  if (busy_) {
     e->ignore();
     return;
   }

@@ -8,6 +8,7 @@
 #include <Qsci/qscilexer.h>
 
 #include "Shots.h"
+#include "controls/Dialogs.h"
 #include "controls/SqlEditor.h"
 
 using namespace qm;
@@ -171,6 +172,19 @@ TEST(SqlEditor, CaretSelectionAndFind) {
 
   ed.setWordWrap(true);
   EXPECT_TRUE(ed.wordWrap());
+
+  // A chosen font reaches the highlight styles, which keep their own bold and italic.
+  ed.loadKeywords(defaultKeywordLines());
+  ScriptedDialogs dialogs;
+  QFont big(QStringLiteral("DejaVu Sans Mono"));
+  big.setPointSize(14);
+  dialogs.fonts.push_back(big);
+  EXPECT_TRUE(ed.chooseFont());
+  EXPECT_EQ(ed.editorFont().pointSize(), 14);
+  EXPECT_EQ(ed.lexer()->font(1).pointSize(), 14);
+  EXPECT_TRUE(ed.lexer()->font(1).italic());
+  EXPECT_FALSE(ed.chooseFont());  // cancelled: unchanged
+  EXPECT_EQ(ed.editorFont().pointSize(), 14);
 }
 
 TEST(SqlEditor, PrintsToPdf) {

@@ -386,6 +386,8 @@ TEST(Statements, CountTextAndUpdatingTable) {
             "select count(*) from (select 1 from dual\r\n)");
   EXPECT_EQ(TOracleDataSet::CountQueryText("select 1 from dual\n/"),
             "select count(*) from (select 1 from dual\r\n)");
+  EXPECT_EQ(TOracleDataSet::CountQueryText("select 1 from dual\r\n/* Modified for QBE */"),
+            "select count(*) from (select 1 from dual\r\n/* Modified for QBE */\r\n)");
   struct Case {
     QString sql, table;
   } cases[] = {{"select rowid, e.* from scott.emp e where x = 1", "scott.emp"},

@@ -76,6 +76,7 @@ TEST_F(SimTest, ExpiredPasswordIsChangedWithoutASession) {
 }
 
 TEST_F(SimTest, CheckConnectionRules) {
+  auto keep = logon("system", "manager");  // holds the database open while faults come and go
   auto s = logon("scott", "tiger");
   EXPECT_EQ(s->CheckConnection(false), ConnectionOk);
   setFault("error:1000");
@@ -86,8 +87,13 @@ TEST_F(SimTest, CheckConnectionRules) {
   EXPECT_EQ(s->CheckConnection(false), ConnectionLost);
   EXPECT_FALSE(s->Connected());
   setFault("");
+  s->LogOn();
+  setFault("error:3113");  // one failing statement: the reconnect works
   EXPECT_EQ(s->CheckConnection(true), ConnectionReestablished);
   EXPECT_TRUE(s->Connected());
+  setFault("server-gone");  // the reconnect fails as well
+  EXPECT_EQ(s->CheckConnection(true), ConnectionLost);
+  EXPECT_FALSE(s->Connected());
 }
 
 TEST_F(SimTest, InTransactionFollowsUncommittedWork) {
@@ -136,4 +142,43 @@ TEST_F(SimTest, LogOffClosesAttachedStatementsAndMissingSessionsAreNamed) {
   } catch (const EDatabaseError& e) {
     EXPECT_EQ(e.Message(), "Session undefined");
   }
+}
+
+TEST_F(SimTest, LogOffCommitsUnlessToldToRollBack) {
+  auto s = logon("scott", "tiger");
+  exec(*s, "create table kept (n number)");
+  exec(*s, "insert into kept values (1)");
+  s->LogOff();  // ending a session commits, as a server does
+  s->setRollbackOnDisconnect(true);
+  s->LogOn();
+  EXPECT_EQ(scalar(*s, "select count(*) from kept"), "1");
+  exec(*s, "insert into kept values (2)");
+  s->LogOff();
+  s->LogOn();
+  EXPECT_EQ(scalar(*s, "select count(*) from kept"), "1");
+}
+
+TEST_F(SimTest, Oracle7ServerIsServedWithTheSameCalls) {
+  qmtest::SimDb seven(true);  // now the default database
+  auto s = logon("scott", "tiger");
+  EXPECT_FALSE(s->ServerVersionText().toUpper().contains("ORACLE8"));
+  EXPECT_FALSE(s->UsesOci7());
+  EXPECT_EQ(scalar(*s, "select ename from emp where empno = 7839"), "KING");
+  EXPECT_EQ(s->CheckConnection(false), ConnectionOk);
+}
+
+TEST_F(SimTest, AdministrativeLogonNeedsThePrivilege) {
+  Session s;
+  s.setLogonUsername("scott/tiger");
+  s.setConnectAs(caSYSDBA);
+  try {
+    s.LogOn();
+    ADD_FAILURE();
+  } catch (const EOracleError& e) {
+    EXPECT_EQ(e.ErrorCode(), 1031);
+  }
+  s.setLogonUsername("sys");
+  s.setLogonPassword("change_on_install");
+  s.LogOn();
+  EXPECT_EQ(scalar(s, "select user from dual"), "SYS");
 }

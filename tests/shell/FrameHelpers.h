@@ -39,10 +39,6 @@ public:
   QString shotName;     // when set, the next dialog is saved as a screenshot
   bool run(TLogOnForm& form) override {
     ++shown;
-    if (!shotName.isEmpty()) {
-      qmtest::saveShot(&form, shotName);
-      shotName.clear();
-    }
     aliases.clear();
     if (form.AliasList)
       for (int i = 0; i < form.AliasList->count(); ++i) aliases << form.AliasList->itemText(i);
@@ -53,6 +49,10 @@ public:
     form.UsernameEdit->setText(a.user);
     form.PasswordEdit->setText(a.password);
     form.setDatabase(a.database);
+    if (!shotName.isEmpty()) {
+      qmtest::saveShot(&form, shotName);
+      shotName.clear();
+    }
     return true;
   }
 };

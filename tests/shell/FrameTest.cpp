@@ -13,7 +13,10 @@
 #include "Shots.h"
 #include "controls/SqlEditor.h"
 #include "dbaccess/OracleQuery.h"
+#include "shell/OkCancl1.h"
 #include "shell/UnitDmMain.h"
+#include <QPushButton>
+#include <QTimer>
 
 using namespace shelltest;
 
@@ -156,6 +159,22 @@ TEST_F(Frame, SqlWindowCaptionCountsOpenWindows) {
   f.menuItem("Session")->trigger();
   f.NewSqlWindow();
   EXPECT_EQ(subWindowTitles().last(), "Sql Window  - 4");
+
+  // The Window menu lists the open windows and brings the chosen one to the front.
+  QMenu* window = f.topMenu("Window");
+  emit window->aboutToShow();
+  emit window->aboutToShow();  // rebuilt, not doubled
+  QStringList listed;
+  QAction* first = nullptr;
+  for (QAction* a : window->actions())
+    if (a->property("qmWindowList").toBool() && !a->isSeparator()) {
+      listed << a->text();
+      if (!first) first = a;
+    }
+  EXPECT_EQ(listed.size(), 4);
+  EXPECT_EQ(listed[0], "&1 Sql Window  - 1");
+  first->trigger();
+  EXPECT_EQ(f.MdiArea()->activeSubWindow()->widget()->windowTitle(), "Sql Window  - 1");
   closeFrame();
 }
 
@@ -326,6 +345,17 @@ TEST_F(Frame, GeneratedStatementDeclinedRunsNothing) {
   // The statement stands in QryExec as the window gave it.
   EXPECT_EQ(f.DmMain()->QryExec->SQL(), QStringList({"DROP USER SCOTT", "CASCADE"}));
   closeFrame();
+}
+
+TEST(OkCancelDialog, ButtonsCloseWithTheirResults) {
+  TOKBottomDlg dlg;
+  EXPECT_TRUE(dlg.OKBtn->isDefault());
+  EXPECT_EQ(dlg.OKBtn->text(), "OK");
+  EXPECT_EQ(dlg.CancelBtn->text(), "Cancel");
+  QTimer::singleShot(0, dlg.OKBtn, [&] { QTest::mouseClick(dlg.OKBtn, Qt::LeftButton); });
+  EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+  QTimer::singleShot(0, dlg.CancelBtn, [&] { QTest::mouseClick(dlg.CancelBtn, Qt::LeftButton); });
+  EXPECT_EQ(dlg.exec(), QDialog::Rejected);
 }
 
 #include "FrameTest.moc"

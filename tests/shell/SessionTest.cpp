@@ -129,7 +129,8 @@ TEST_F(Connected, DbaViewsThroughRoleOrSelectAnyTableOnly) {
     EXPECT_EQ(snapText(), c.dba ? "SELECT NAME FROM DBA_SNAPSHOTS ORDER BY NAME"
                                 : "SELECT NAME FROM ALL_SNAPSHOTS ORDER BY NAME");
   }
-  EXPECT_TRUE(dialogs.messages().isEmpty()) << qPrintable(dialogs.messages().join("|"));
+  EXPECT_TRUE(dialogs.messages().isEmpty())
+      << qPrintable(dialogs.messages().join("|") + " after " + f.Query()->SentText());
 }
 
 TEST_F(Connected7, Oracle7ServerIsDetected) {
@@ -140,18 +141,22 @@ TEST_F(Connected7, Oracle7ServerIsDetected) {
 
 TEST_F(Connected, DetectionErrorKeepsTheSessionAndFallsBack) {
   qm::TOracleForm& f = logOnAs("system", "manager");
-  exec("create user nov identified by pw");
-  exec("grant create session to nov");
-  exec("revoke select on v_$version from public");
+  ASSERT_TRUE(f.DbaViews());
   dialogs.shown.clear();
-  logOnAs("nov", "pw");
-  ASSERT_TRUE(f.MainSession()->Connected());
+  // The version query fails as it does for a user who may not read V$VERSION.
+  setFault("error:942");
+  f.DetectServer();
+  setFault("");
+  EXPECT_TRUE(f.MainSession()->Connected());
   EXPECT_FALSE(f.Terminated());
-  EXPECT_EQ(f.ServerVersion(), "ORACLE8");
+  EXPECT_EQ(f.ServerVersion(), "ORACLE8");  // what the client library's version text names
   EXPECT_FALSE(f.DbaViews());
-  ASSERT_FALSE(dialogs.messages().isEmpty());
-  EXPECT_TRUE(dialogs.messages()[0].contains("ORA-00942")) << qPrintable(dialogs.messages()[0]);
-  EXPECT_EQ(f.windowTitle(), "Quillmark - NOV@SIMDB");
+  ASSERT_EQ(dialogs.messages().size(), 1);
+  EXPECT_TRUE(dialogs.messages()[0].startsWith("ORA-00942")) << qPrintable(dialogs.messages()[0]);
+  EXPECT_EQ(dialogs.shown[0].title, "Quillmark");
+  // The session goes on working.
+  f.VerifyConnection();
+  EXPECT_EQ(dialogs.lastMessage(), "Connection is Ok!");
 }
 
 TEST_F(Connected, NewLogonClosesAllWindowsEvenWhenCancelled) {
@@ -266,13 +271,14 @@ TEST_F(Connected, GeneratedStatementRunsOnYesAndShowsErrors) {
   qm::TOracleForm& f = logOnAs("system", "manager");
   qm::TDmMain* dm = f.DmMain();
   dialogs.buttons.push_back(QMessageBox::Yes);
-  EXPECT_TRUE(dm->RunGenerated(&f, {"CREATE SEQUENCE QM_SEQ"}));
+  EXPECT_TRUE(dm->RunGenerated(&f, {"CREATE TABLE QM_GEN (N NUMBER)"}));
+  EXPECT_EQ(dialogs.shown.back().text, "This Command Will Executed \nCREATE TABLE QM_GEN (N NUMBER)");
   dialogs.buttons.push_back(QMessageBox::Yes);
-  EXPECT_FALSE(dm->RunGenerated(&f, {"CREATE SEQUENCE QM_SEQ"}));
+  EXPECT_FALSE(dm->RunGenerated(&f, {"CREATE TABLE QM_GEN (N NUMBER)"}));
   EXPECT_TRUE(dialogs.lastMessage().startsWith("ORA-00955")) << qPrintable(dialogs.lastMessage());
-  EXPECT_FALSE(dm->RunGenerated(&f, {"DROP SEQUENCE QM_NONE"}, false,
+  EXPECT_FALSE(dm->RunGenerated(&f, {"DROP TABLE QM_NONE"}, false,
                                 qm::TDmMain::ShowMessageAndStatement));
-  EXPECT_TRUE(dialogs.lastMessage().endsWith("\n\nDROP SEQUENCE QM_NONE"))
+  EXPECT_TRUE(dialogs.lastMessage().endsWith("\n\nDROP TABLE QM_NONE"))
       << qPrintable(dialogs.lastMessage());
   // The session is still usable after the error.
   f.VerifyConnection();

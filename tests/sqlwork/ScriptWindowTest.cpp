@@ -9,6 +9,7 @@
 #include "Shots.h"
 #include "controls/Dialogs.h"
 #include "controls/SqlEditor.h"
+#include "dbaccess/OracleScript.h"
 #include "dbaccess/OracleSession.h"
 #include "sqlwork/UnitScript.h"
 
@@ -33,7 +34,7 @@ TEST(ScriptWindow, StatementsAreEchoedWithFeedbackAndDashLines) {
   std::unique_ptr<TFrmScript> w(TFrmScript::Create(nullptr));
   EXPECT_EQ(w->windowTitle(), "SqlScript");
   EXPECT_TRUE(w->OraSession->Connected());
-  const QString dash = TFrmScript::DashLine();
+  const QString dash = TOracleScript::DashLine();
   EXPECT_EQ(dash.size(), 68);
   EXPECT_EQ(runScript(*w, "insert into t values (1);\ncommit;"),
             "insert into t values (1)\n\n1 row inserted\n\n" + dash + "\ncommit\n\nCommit complete\n\n" + dash);
@@ -84,7 +85,7 @@ TEST(ScriptWindow, LogOnlyErrorsKeepsTheFailureAlone) {
   EXPECT_TRUE(lines[1].startsWith("ORA-00942")) << out.toStdString();
   EXPECT_FALSE(out.contains("select 1")) << out.toStdString();
   EXPECT_FALSE(out.contains("select 2"));
-  EXPECT_FALSE(out.contains(TFrmScript::DashLine()));
+  EXPECT_FALSE(out.contains(TOracleScript::DashLine()));
 }
 
 TEST(ScriptWindow, StopOnErrorsAsksAndNoStops) {
@@ -99,12 +100,6 @@ TEST(ScriptWindow, StopOnErrorsAsksAndNoStops) {
   ASSERT_FALSE(dialogs.messages().isEmpty());
   EXPECT_TRUE(dialogs.lastMessage().endsWith("\nContinue Execution?"));
   EXPECT_EQ(FakeFrame::scalar(f.session, "select count(*) from t"), "0");
-}
-
-TEST(ScriptWindow, ErrorPositionShowsTenCharactersFromBeforeTheColumn) {
-  EXPECT_EQ(TFrmScript::ErrorPositionText("select *\nfrom emp wher x", 2, 10), "Error Position:  wher x");
-  EXPECT_EQ(TFrmScript::ErrorPositionText("abcdefghijklmnop", 1, 1), "Error Position: abcdefghij");
-  EXPECT_EQ(TFrmScript::ErrorPositionText("abc", 4, 1), "Error Position: ");
 }
 
 TEST(ScriptWindow, ConnectNeverWritesThePassword) {

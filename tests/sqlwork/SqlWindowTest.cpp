@@ -9,6 +9,8 @@
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QComboBox>
+#include <QStyleOptionViewItem>
+#include <QAbstractItemDelegate>
 #include <QTest>
 #include <QToolButton>
 
@@ -18,6 +20,8 @@
 #include "controls/Dialogs.h"
 #include "controls/SortGrid.h"
 #include "controls/SqlEditor.h"
+#include "dbaccess/OracleError.h"
+#include "dbaccess/OracleNavigator.h"
 #include "sqlwork/UnitSqlDb.h"
 
 using qm::TFrmSqlDb;
@@ -29,7 +33,8 @@ namespace {
 void run(TFrmSqlDb& w, const QString& text) {
   w.QueryMemo->setText(text);
   w.ExecBtnClick();
-  ASSERT_TRUE(qmtest::waitFor([&] { return !w.Busy(); })) << "statement still running: " << text.toStdString();
+  ASSERT_TRUE(qmtest::waitFor([&] { return !w.Busy() && !w.Query->ThreadRunning(); }))
+      << "statement still running: " << text.toStdString();
 }
 
 QStringList outputLines(TFrmSqlDb& w) {
@@ -304,8 +309,9 @@ TEST(SqlWindow, LargeResultFetchesOneBatchAndCountsOnTheServer) {
   REQUIRE_SIM();
   FakeFrame f;
   qm::ScriptedDialogs dialogs;
+  FakeFrame::makeDigits(f.session);
   TFrmSqlDb w;
-  run(w, "select level n, 'x' c from dual connect by level <= 1234567");
+  run(w, FakeFrame::numbersQuery(1234567, 7));
   ASSERT_TRUE(w.QryResult->Active()) << dialogs.lastMessage().toStdString();
   EXPECT_EQ(w.QryResult->RecordCount(), 25);
   w.BtnCountRowsClick();
@@ -380,6 +386,34 @@ TEST(SqlWindow, StatisticsShowWhatTheLastQueryCost) {
   QLocale::setDefault(QLocale::c());
 }
 
+TEST(SqlWindow, GridEditLocksAtOnceAndWaitsForCommit) {
+  REQUIRE_SIM();
+  FakeFrame f;
+  qm::ScriptedDialogs dialogs;
+  TFrmSqlDb w;
+  run(w, "SELECT A.*, A.ROWID FROM SCOTT.DEPT A ORDER BY DEPTNO");
+  ASSERT_TRUE(w.QryResult->Active()) << dialogs.lastMessage().toStdString();
+  const QModelIndex cell = w.ResultModel->index(0, 1);
+  QStyleOptionViewItem option;
+  std::unique_ptr<QWidget> editor(
+      w.DbGridShow->itemDelegate()->createEditor(w.DbGridShow->viewport(), option, cell));
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(w.QryResult->State(), dsEdit);
+  auto other = f.otherSession();
+  try {
+    FakeFrame::exec(*other, "select * from dept where deptno = 10 for update nowait");
+    ADD_FAILURE() << "the row is not locked";
+  } catch (const EOracleError& e) {
+    EXPECT_EQ(e.ErrorCode(), 54);
+  }
+  w.ResultModel->setData(cell, "BOOKS");
+  w.OracleNavigator1->BtnClick(nbPost);
+  EXPECT_EQ(w.QryResult->State(), dsBrowse);
+  EXPECT_EQ(FakeFrame::scalar(*other, "select dname from dept where deptno = 10"), "ACCOUNTING");
+  w.CommitBtnClick();
+  EXPECT_EQ(FakeFrame::scalar(*other, "select dname from dept where deptno = 10"), "BOOKS");
+}
+
 TEST(SqlWindow, CtrlEnterRunsUnlessBusy) {
   REQUIRE_SIM();
   FakeFrame f;
@@ -416,22 +450,30 @@ TEST(SqlWindow, LoadAndSaveStatementFiles) {
 
 TEST(SqlWindow, Screenshots) {
   REQUIRE_SIM();
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   FakeFrame f;
   qm::ScriptedDialogs dialogs;
   TFrmSqlDb w;
   w.resize(1000, 700);
   w.show();
-  run(w, "select empno, ename, job, sal, hiredate from emp order by empno");
   run(w, "update emp set sal = sal where deptno = 10");
-  QApplication::processEvents();
-  qmtest::saveShot(&w, "sqlwork-sql-window-result");
+  run(w, "insert into dept values (50, 'BOOKS', 'PARIS')");
+  run(w, "delete from nosuch");
   w.PageControl->setCurrentWidget(w.TabOutput);
+  QApplication::processEvents();
   qmtest::saveShot(&w, "sqlwork-sql-window-output");
   w.BtnStatCfg->setChecked(true);
   w.BtnStatCfgClick();
-  run(w, "select * from emp");
+  w.PageControl->setCurrentWidget(w.TabSql);
+  run(w, "select empno, ename, job, sal, hiredate\n  from emp\n order by empno");
+  QApplication::processEvents();
+  qmtest::saveShot(&w, "sqlwork-sql-window-result");
   w.PageControl->setCurrentWidget(w.TabStat);
+  QApplication::processEvents();
   qmtest::saveShot(&w, "sqlwork-sql-window-statistics");
+  w.QueryMemo->setText("select ename from emp where empno = :E and hiredate > :since");
   w.PageControl->setCurrentWidget(w.TabVariables);
+  QApplication::processEvents();
   qmtest::saveShot(&w, "sqlwork-sql-window-variables");
+  QLocale::setDefault(QLocale::c());
 }

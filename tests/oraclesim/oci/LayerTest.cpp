@@ -80,6 +80,21 @@ TEST_F(Layer, WrongOrFreedHandlesAreRefused) {
   EXPECT_EQ(oci.OCIErrorGet(err, 1, nullptr, &code, buf, sizeof buf, OCI_HTYPE_ERROR), OCI_INVALID_HANDLE);
 }
 
+TEST_F(Layer, TheTwoStepStartGivesAWorkingEnvironment) {
+  ASSERT_EQ(oci.OCIInitialize(OCI_THREADED, nullptr, nullptr, nullptr, nullptr), OCI_SUCCESS);
+  OCIEnv* env = nullptr;
+  ASSERT_EQ(oci.OCIEnvInit(&env, OCI_DEFAULT, 0, nullptr), OCI_SUCCESS);
+  OCIError* err = nullptr;
+  OCIServer* srv = nullptr;
+  ASSERT_EQ(oci.OCIHandleAlloc(env, reinterpret_cast<void**>(&err), OCI_HTYPE_ERROR, 0, nullptr), OCI_SUCCESS);
+  ASSERT_EQ(oci.OCIHandleAlloc(env, reinterpret_cast<void**>(&srv), OCI_HTYPE_SERVER, 0, nullptr), OCI_SUCCESS);
+  EXPECT_EQ(oci.OCIServerAttach(srv, err, nullptr, 0, OCI_DEFAULT), OCI_SUCCESS);
+  EXPECT_EQ(oci.OCIServerAttach(srv, err, nullptr, 0, OCI_DEFAULT), OCI_ERROR);  // attached already
+  EXPECT_EQ(ocitest::lastError(oci, err).code, 24309);
+  EXPECT_EQ(oci.OCIServerDetach(srv, err, OCI_DEFAULT), OCI_SUCCESS);
+  EXPECT_EQ(oci.OCIHandleFree(env, OCI_HTYPE_ENV), OCI_SUCCESS);
+}
+
 TEST_F(Layer, LogonOutcomesAndPasswordChange) {
   {
     Conn c(oci);

@@ -55,7 +55,8 @@ TEST_F(ClientTest, AKilledSessionLosesItsWorkAndItsNextCallFails) {
   ASSERT_EQ(dba.logon("SYSTEM", "MANAGER"), OCI_SUCCESS);
   ASSERT_EQ(victim.logon("SCOTT", "TIGER"), OCI_SUCCESS);
   ASSERT_EQ(victim.run("delete from emp"), OCI_SUCCESS) << victim.error().text;
-  Rows who = query(victim, "select sid, serial# from v$session where audsid = userenv('SESSIONID')");
+  // A plain user may not read V$SESSION; the DBA finds the victim's session.
+  Rows who = query(dba, "select sid, serial# from v$session where username = 'SCOTT'");
   ASSERT_EQ(who.size(), 1u);
   ASSERT_EQ(dba.run("alter system kill session '" + who[0][0] + "," + who[0][1] + "'"), OCI_SUCCESS)
       << dba.error().text;

@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -91,7 +93,7 @@ TEST_F(Tool, TheDemoContentIsThere) {
                  "select count(*) from scott.salgrade\n/\nselect count(*) from scott.bonus\n/\n"
                  "select count(*) from dba_tables where owner = 'OMS'\n/\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "COUNT(*)\n14\nCOUNT(*)\n4\nCOUNT(*)\n5\nCOUNT(*)\n0\nCOUNT(*)\n27\n");
+  EXPECT_EQ(r.out, "COUNT(*)\n14\nCOUNT(*)\n4\nCOUNT(*)\n5\nCOUNT(*)\n0\nCOUNT(*)\n28\n");
   Result rows = run("exec '" + db + "' oms/oms", "select count(*) from orders\n/\nselect count(*) from order_items\n/\n");
   ASSERT_EQ(rows.status, 0) << rows.err;
   EXPECT_EQ(rows.out.substr(0, 13), "COUNT(*)\n300\n");
@@ -105,6 +107,9 @@ TEST_F(Tool, TheDemoContentIsThere) {
     EXPECT_EQ(l.status, k.status) << k.who << ": " << l.err;
     EXPECT_NE(l.err.find(k.needle), std::string::npos) << k.who << ": " << l.err;
   }
+  // The expiring account's password outlives its creation by a moment only; account dates
+  // count whole seconds, so its first logon must come a second after the create.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   Result soon = run("exec '" + db + "' tempcon/tempcon", "select user from dual\n/\n");
   EXPECT_EQ(soon.status, 0);
   EXPECT_NE(soon.err.find("ORA-28002"), std::string::npos) << soon.err;

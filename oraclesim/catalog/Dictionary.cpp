@@ -1,0 +1,529 @@
+#include "catalog/Dictionary.h"
+
+#include "catalog/Schema.h"
+#include "engine/EngineImpl.h"
+#include "sql/Translator.h"
+
+#include <cstring>
+#include <map>
+
+namespace osim {
+
+namespace {
+
+struct DictEntry {
+  const char* view;
+  const char* column;
+  const char* type;
+  bool nullable;
+  const char* note;
+};
+const DictEntry kDict[] = {
+#include "catalog/DictColumns.inc"
+};
+
+bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+
+// Whether a column the list marks with a version note exists in this server version.
+bool inVersion(const std::string& note, bool oracle7) {
+  if (startsWith(note, "8.1+")) return false;  // we are 7.3 or 8.0
+  if (startsWith(note, "8.0+")) return !oracle7;
+  if (startsWith(note, "7 only")) return oracle7;
+  return true;
+}
+
+// The list's entries for VIEW; DBA_ and USER_ views fall back on their ALL_ twin.
+std::vector<const DictEntry*> entriesOf(const std::string& view) {
+  std::vector<const DictEntry*> out;
+  for (const auto& e : kDict)
+    if (view == e.view) out.push_back(&e);
+  return out;
+}
+
+std::string list(const std::set<int64_t>& ids, int64_t extra) {
+  std::string out = "(" + std::to_string(extra);
+  for (auto id : ids) out += ", " + std::to_string(id);
+  return out + ")";
+}
+
+using Cols = std::vector<std::pair<std::string, std::string>>;
+
+struct Body {
+  std::string from;  // everything after the select list
+  Cols cols;         // column -> expression; missing columns are NULL
+};
+
+const char* kStatusCase =
+    "CASE O.STATUS WHEN 1 THEN 'VALID' WHEN 0 THEN 'N/A' ELSE 'INVALID' END";
+
+std::string yesNo(const std::string& e) { return "CASE WHEN " + e + " THEN 'YES' ELSE 'NO' END"; }
+
+std::string addr(const std::string& base, const std::string& e) {
+  return "osim_addr(" + base + " + (" + e + "))";
+}
+
+// Visibility of object O for ALL_ views.
+std::string allFilter(SessionCore& s) {
+  if (s.canReadDba()) return "1";
+  std::string grantees = list(s.roles, s.userNo);
+  return "(O.OWNER IN (" + std::to_string(s.userNo) +
+         ", 1) OR O.OBJ IN (SELECT G.OBJ FROM OSIM_OBJGRANT G WHERE G.GRANTEE IN " + grantees +
+         "))";
+}
+
+// Which family (DBA, ALL, USER) a name belongs to and its base ("OBJECTS").
+enum class Scope { Dba, All, User, None };
+Scope scopeOf(const std::string& name, std::string& base) {
+  if (startsWith(name, "DBA_")) { base = name.substr(4); return Scope::Dba; }
+  if (startsWith(name, "ALL_")) { base = name.substr(4); return Scope::All; }
+  if (startsWith(name, "USER_")) { base = name.substr(5); return Scope::User; }
+  base = name;
+  return Scope::None;
+}
+
+std::string scopeWhere(Scope sc, SessionCore& s) {
+  switch (sc) {
+    case Scope::Dba: return "1";
+    case Scope::All: return allFilter(s);
+    case Scope::User: return "O.OWNER = " + std::to_string(s.userNo);
+    default: return "1";
+  }
+}
+
+std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
+  std::string base;
+  Scope sc = scopeOf(name, base);
+  const std::string uid = std::to_string(s.userNo);
+  const std::string sid = std::to_string(s.sid);
+  const std::string objJoin = " JOIN OSIM_USER U ON U.USERNO = O.OWNER ";
+
+  if (sc != Scope::None && base == "OBJECTS") {
+    return Body{"FROM OSIM_OBJ O" + objJoin + "WHERE " + scopeWhere(sc, s),
+                {{"OWNER", "U.NAME"}, {"OBJECT_NAME", "O.NAME"}, {"SUBOBJECT_NAME", "O.SUBNAME"},
+                 {"OBJECT_ID", "O.OBJ"},
+                 {"DATA_OBJECT_ID", "CASE WHEN O.TYPE IN (1, 2, 3) THEN O.OBJ END"},
+                 {"OBJECT_TYPE", objectTypeCase("O.TYPE")}, {"CREATED", "O.CTIME"},
+                 {"LAST_DDL_TIME", "O.MTIME"},
+                 {"TIMESTAMP", "strftime('%Y-%m-%d:%H:%M:%S', O.STIME)"},
+                 {"STATUS", kStatusCase}, {"TEMPORARY", "'N'"}, {"GENERATED", "'N'"},
+                 {"SECONDARY", "'N'"}}};
+  }
+  if ((sc == Scope::Dba || sc == Scope::All || sc == Scope::User) && base == "USERS") {
+    std::string where = sc == Scope::User ? "AND USERNO = " + uid : "";
+    return Body{"FROM OSIM_USER WHERE TYPE = 1 " + where,
+                {{"USERNAME", "NAME"}, {"USER_ID", "USERNO"},
+                 {"PASSWORD", "CASE WHEN EXTERNAL_NAME IS NOT NULL THEN 'EXTERNAL' "
+                              "ELSE substr(PASSWORD, 1, 16) END"},
+                 {"ACCOUNT_STATUS", "ACCOUNT_STATUS"}, {"LOCK_DATE", "LOCK_DATE"},
+                 {"EXPIRY_DATE", "EXPIRY_DATE"}, {"DEFAULT_TABLESPACE", "DEFAULT_TS"},
+                 {"TEMPORARY_TABLESPACE", "TEMP_TS"}, {"CREATED", "CREATED"},
+                 {"PROFILE", "PROFILE"}, {"EXTERNAL_NAME", "EXTERNAL_NAME"}}};
+  }
+  if (sc != Scope::None && base == "TABLES") {
+    return Body{"FROM OSIM_OBJ O JOIN OSIM_TAB T ON T.OBJ = O.OBJ" + objJoin +
+                    "WHERE O.TYPE = 2 AND " + scopeWhere(sc, s),
+                {{"OWNER", "U.NAME"}, {"TABLE_NAME", "O.NAME"},
+                 {"TABLESPACE_NAME", "T.TABLESPACE"}, {"PCT_FREE", "T.PCT_FREE"},
+                 {"PCT_USED", "T.PCT_USED"}, {"INI_TRANS", "T.INI_TRANS"},
+                 {"MAX_TRANS", "T.MAX_TRANS"}, {"INITIAL_EXTENT", "T.INITIAL_EXTENT"},
+                 {"NEXT_EXTENT", "T.NEXT_EXTENT"}, {"MIN_EXTENTS", "T.MIN_EXTENTS"},
+                 {"MAX_EXTENTS", "T.MAX_EXTENTS"}, {"PCT_INCREASE", "T.PCT_INCREASE"},
+                 {"FREELISTS", "1"}, {"FREELIST_GROUPS", "1"}, {"LOGGING", "'YES'"},
+                 {"BACKED_UP", "'N'"}, {"NUM_ROWS", "T.NUM_ROWS"}, {"BLOCKS", "T.BLOCKS"},
+                 {"EMPTY_BLOCKS", "CASE WHEN T.NUM_ROWS IS NOT NULL THEN 0 END"},
+                 {"AVG_SPACE", "CASE WHEN T.NUM_ROWS IS NOT NULL THEN 0 END"},
+                 {"CHAIN_CNT", "CASE WHEN T.NUM_ROWS IS NOT NULL THEN 0 END"},
+                 {"DEGREE", "'         1'"}, {"INSTANCES", "'         1'"},
+                 {"CACHE", "'    N'"}, {"TABLE_LOCK", "'ENABLED'"},
+                 {"LAST_ANALYZED", "T.LAST_ANALYZED"}, {"PARTITIONED", "'NO'"},
+                 {"TEMPORARY", "'N'"}, {"NESTED", "'NO'"}, {"BUFFER_POOL", "'DEFAULT'"}}};
+  }
+  if (sc != Scope::None && base == "TAB_COLUMNS") {
+    return Body{"FROM OSIM_COL C JOIN OSIM_OBJ O ON O.OBJ = C.OBJ" + objJoin +
+                    "WHERE O.TYPE IN (2, 4) AND " + scopeWhere(sc, s),
+                {{"OWNER", "U.NAME"}, {"TABLE_NAME", "O.NAME"}, {"COLUMN_NAME", "C.NAME"},
+                 {"DATA_TYPE", "C.TYPE"}, {"DATA_LENGTH", "C.LENGTH"},
+                 {"DATA_PRECISION", "C.PRECISION"}, {"DATA_SCALE", "C.SCALE"},
+                 {"NULLABLE", "CASE C.NULLABLE WHEN 0 THEN 'N' ELSE 'Y' END"},
+                 {"COLUMN_ID", "C.COLNO"}, {"DEFAULT_LENGTH", "length(C.DEFAULT_TEXT)"},
+                 {"DATA_DEFAULT", "C.DEFAULT_TEXT"},
+                 {"CHARACTER_SET_NAME",
+                  "CASE WHEN C.TYPE IN ('VARCHAR2', 'CHAR', 'LONG') THEN 'CHAR_CS' END"},
+                 {"CHAR_COL_DECL_LENGTH",
+                  "CASE WHEN C.TYPE IN ('VARCHAR2', 'CHAR') THEN C.LENGTH END"}}};
+  }
+  if (sc != Scope::None && base == "VIEWS") {
+    return Body{"FROM OSIM_VIEW V JOIN OSIM_OBJ O ON O.OBJ = V.OBJ" + objJoin + "WHERE " +
+                    scopeWhere(sc, s),
+                {{"OWNER", "U.NAME"}, {"VIEW_NAME", "O.NAME"}, {"TEXT_LENGTH", "length(V.TEXT)"},
+                 {"TEXT", "V.TEXT"}}};
+  }
+  if (sc != Scope::None && base == "SOURCE") {
+    return Body{"FROM OSIM_SOURCE S JOIN OSIM_OBJ O ON O.OBJ = S.OBJ" + objJoin + "WHERE " +
+                    scopeWhere(sc, s),
+                {{"OWNER", "U.NAME"}, {"NAME", "O.NAME"}, {"TYPE", objectTypeCase("O.TYPE")},
+                 {"LINE", "S.LINE"}, {"TEXT", "S.TEXT"}}};
+  }
+  if (name == "USER_ROLE_PRIVS" || name == "DBA_ROLE_PRIVS") {
+    std::string where = name == "USER_ROLE_PRIVS" ? "WHERE R.GRANTEE IN (" + uid + ", 1)" : "";
+    return Body{"FROM OSIM_ROLEGRANT R JOIN OSIM_USER G ON G.USERNO = R.GRANTEE "
+                "JOIN OSIM_USER RL ON RL.USERNO = R.ROLE " + where,
+                {{"USERNAME", "G.NAME"}, {"GRANTEE", "G.NAME"}, {"GRANTED_ROLE", "RL.NAME"},
+                 {"ADMIN_OPTION", yesNo("R.ADMIN_OPTION")},
+                 {"DEFAULT_ROLE", yesNo("R.DEFAULT_ROLE")}, {"OS_GRANTED", "'NO'"}}};
+  }
+  if (name == "USER_SYS_PRIVS" || name == "DBA_SYS_PRIVS") {
+    std::string where = name == "USER_SYS_PRIVS" ? "WHERE P.GRANTEE IN (" + uid + ", 1)" : "";
+    return Body{"FROM OSIM_SYSGRANT P JOIN OSIM_USER G ON G.USERNO = P.GRANTEE " + where,
+                {{"USERNAME", "G.NAME"}, {"GRANTEE", "G.NAME"}, {"PRIVILEGE", "P.PRIVILEGE"},
+                 {"ADMIN_OPTION", yesNo("P.ADMIN_OPTION")}}};
+  }
+  if (name == "DBA_ROLES") {
+    return Body{"FROM OSIM_USER WHERE TYPE = 0 AND NAME <> 'PUBLIC'",
+                {{"ROLE", "NAME"}, {"PASSWORD_REQUIRED", "COALESCE(PASSWORD_REQUIRED, 'NO')"}}};
+  }
+  if (name == "DUAL") return Body{"", {{"DUMMY", "'X'"}}};
+  if (name == "V$VERSION") return Body{"FROM OSIM_VERSION", {{"BANNER", "BANNER"}}};
+  if (name == "V$INSTANCE") {
+    if (s.db->oracle7) {
+      return Body{"FROM (SELECT 'RESTRICTED MODE' AS K, 0 AS V UNION ALL "
+                  "SELECT 'SHUTDOWN PENDING', 0 UNION ALL "
+                  "SELECT 'STARTUP TIME - JULIAN', CAST(M.VALUE + 0.5 AS INTEGER) FROM OSIM_META M "
+                  "WHERE M.KEY = 'startup' UNION ALL "
+                  "SELECT 'STARTUP TIME - SECONDS', CAST(round(((M.VALUE + 0.5) - CAST(M.VALUE + 0.5 AS INTEGER)) * 86400) AS INTEGER) "
+                  "FROM OSIM_META M WHERE M.KEY = 'startup')",
+                  {{"KEY", "K"}, {"VALUE", "V"}}};
+    }
+    return Body{"FROM OSIM_META M WHERE M.KEY = 'startup'",
+                {{"INSTANCE_NUMBER", "1"}, {"INSTANCE_NAME", "(SELECT VALUE FROM OSIM_META WHERE KEY = 'db_name')"},
+                 {"HOST_NAME", "(SELECT VALUE FROM OSIM_META WHERE KEY = 'host')"},
+                 {"VERSION", "'8.0.5.0.0'"}, {"STARTUP_TIME", "M.VALUE"}, {"STATUS", "'OPEN'"},
+                 {"PARALLEL", "'NO'"}, {"THREAD#", "1"}, {"ARCHIVER", "'STOPPED'"},
+                 {"LOG_SWITCH_WAIT", "NULL"}, {"LOGINS", "'ALLOWED'"},
+                 {"SHUTDOWN_PENDING", "'NO'"}}};
+  }
+  if (name == "V$DATABASE") {
+    std::string created = s.db->oracle7
+        ? "strftime('%m/%d/%y %H:%M:%S', C.VALUE)" : "C.VALUE";
+    return Body{"FROM OSIM_META N, OSIM_META C WHERE N.KEY = 'db_name' AND C.KEY = 'created'",
+                {{"DBID", "1843725901"}, {"NAME", "N.VALUE"}, {"CREATED", created},
+                 {"RESETLOGS_CHANGE#", "1"}, {"RESETLOGS_TIME", "C.VALUE"},
+                 {"PRIOR_RESETLOGS_CHANGE#", "0"}, {"LOG_MODE", "'NOARCHIVELOG'"},
+                 {"CHECKPOINT_CHANGE#", "(SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'xid') * 7 + 41234"},
+                 {"ARCHIVE_CHANGE#", "41001"}, {"CONTROLFILE_TYPE", "'CURRENT'"},
+                 {"CONTROLFILE_CREATED", "C.VALUE"},
+                 {"CONTROLFILE_SEQUENCE#", "(SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'xid') + 812"},
+                 {"CONTROLFILE_CHANGE#", "(SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'xid') * 7 + 41234"},
+                 {"CONTROLFILE_TIME", "osim_now()"}, {"OPEN_RESETLOGS", "'NOT ALLOWED'"},
+                 {"VERSION_TIME", "C.VALUE"}}};
+  }
+  if (name == "V$SESSION") {
+    const std::string from =
+        "FROM (SELECT SID, SERIAL, AUDSID, USERNO, USERNAME, COMMAND, TX, LOCKWAIT, STATUS, "
+        "OSUSER, PROCESS, MACHINE, TERMINAL, PROGRAM, TYPE, SQL_ID, PREV_SQL_ID, LOGON_TIME, "
+        "LAST_CALL, WAIT_OBJ FROM OSIM_SESSION UNION ALL "
+        "SELECT B.column1, 1, 0, 0, NULL, 0, NULL, NULL, 'ACTIVE', 'oracle', B.column3, "
+        "(SELECT VALUE FROM OSIM_META WHERE KEY = 'host'), 'UNKNOWN', "
+        "'oracle@' || (SELECT VALUE FROM OSIM_META WHERE KEY = 'host') || ' (' || B.column2 || ')', "
+        "'BACKGROUND', NULL, NULL, (SELECT VALUE FROM OSIM_META WHERE KEY = 'startup'), NULL, NULL "
+        "FROM (VALUES (1, 'PMON', '1201'), (2, 'DBW0', '1203'), (3, 'LGWR', '1205'), "
+        "(4, 'CKPT', '1207'), (5, 'SMON', '1209'), (6, 'RECO', '1211')) B) S";
+    return Body{from,
+                {{"SADDR", addr("2181038080", "S.SID * 512")}, {"SID", "S.SID"},
+                 {"SERIAL#", "S.SERIAL"}, {"AUDSID", "S.AUDSID"},
+                 {"PADDR", addr("2197815296", "S.SID * 256")}, {"USER#", "S.USERNO"},
+                 {"USERNAME", "S.USERNAME"}, {"COMMAND", "S.COMMAND"},
+                 {"TADDR", "CASE WHEN S.TX IS NOT NULL THEN printf('%08X', 2214592512 + S.TX * 64) END"},
+                 {"LOCKWAIT", "S.LOCKWAIT"}, {"STATUS", "S.STATUS"}, {"SERVER", "'DEDICATED'"},
+                 {"SCHEMA#", "S.USERNO"}, {"SCHEMANAME", "COALESCE(S.USERNAME, 'SYS')"},
+                 {"OSUSER", "S.OSUSER"}, {"PROCESS", "S.PROCESS"}, {"MACHINE", "S.MACHINE"},
+                 {"TERMINAL", "S.TERMINAL"}, {"PROGRAM", "S.PROGRAM"}, {"TYPE", "S.TYPE"},
+                 {"SQL_ADDRESS", "osim_addr(CASE WHEN S.SQL_ID IS NULL THEN 0 ELSE 2164260864 + S.SQL_ID * 64 END)"},
+                 {"SQL_HASH_VALUE", "COALESCE((SELECT Q.HASH FROM OSIM_SQL Q WHERE Q.ID = S.SQL_ID), 0)"},
+                 {"PREV_SQL_ADDR", "osim_addr(CASE WHEN S.PREV_SQL_ID IS NULL THEN 0 ELSE 2164260864 + S.PREV_SQL_ID * 64 END)"},
+                 {"PREV_HASH_VALUE", "COALESCE((SELECT Q.HASH FROM OSIM_SQL Q WHERE Q.ID = S.PREV_SQL_ID), 0)"},
+                 {"MODULE_HASH", "0"}, {"ACTION_HASH", "0"}, {"FIXED_TABLE_SEQUENCE", "S.SID * 17 + 3"},
+                 {"ROW_WAIT_OBJ#", "COALESCE(S.WAIT_OBJ, -1)"}, {"ROW_WAIT_FILE#", "0"},
+                 {"ROW_WAIT_BLOCK#", "0"}, {"ROW_WAIT_ROW#", "0"}, {"LOGON_TIME", "S.LOGON_TIME"},
+                 {"LAST_CALL_ET", "CAST((osim_now() - COALESCE(S.LAST_CALL, S.LOGON_TIME)) * 86400 AS INTEGER)"},
+                 {"PDML_ENABLED", "'NO'"}, {"FAILOVER_TYPE", "'NONE'"},
+                 {"FAILOVER_METHOD", "'NONE'"}, {"FAILED_OVER", "'NO'"}}};
+  }
+  if (name == "V$PROCESS") {
+    return Body{"FROM (SELECT 0 AS N, NULL AS SID, 'PSEUDO' AS PRG, NULL AS SP, NULL AS OSU, NULL AS BG, 0 AS SER UNION ALL "
+                "SELECT column1, column1, 'oracle@' || (SELECT VALUE FROM OSIM_META WHERE KEY = 'host') || ' (' || column2 || ')', "
+                "column3, 'oracle', '1', 1 FROM (VALUES (1, 'PMON', '1201'), (2, 'DBW0', '1203'), (3, 'LGWR', '1205'), "
+                "(4, 'CKPT', '1207'), (5, 'SMON', '1209'), (6, 'RECO', '1211')) UNION ALL "
+                "SELECT SID, SID, 'oracle@' || (SELECT VALUE FROM OSIM_META WHERE KEY = 'host') || ' (TNS V1-V3)', "
+                "CAST(20000 + SID * 7 AS TEXT), 'oracle', NULL, SERIAL FROM OSIM_SESSION) P",
+                {{"ADDR", addr("2197815296", "COALESCE(P.SID, 0) * 256")}, {"PID", "P.N + 1"},
+                 {"SPID", "P.SP"}, {"USERNAME", "P.OSU"}, {"SERIAL#", "P.SER"},
+                 {"TERMINAL", "CASE WHEN P.N > 0 THEN 'UNKNOWN' END"}, {"PROGRAM", "P.PRG"},
+                 {"BACKGROUND", "P.BG"}}};
+  }
+  if (name == "V$STATNAME") {
+    return Body{"FROM OSIM_STATNAME", {{"STATISTIC#", "STATNO"}, {"NAME", "NAME"}, {"CLASS", "CLASS"}}};
+  }
+  if (name == "V$SESSTAT" || name == "V$MYSTAT") {
+    std::string where = name == "V$MYSTAT" ? " WHERE S.SID = " + sid : "";
+    return Body{"FROM OSIM_SESSION S CROSS JOIN OSIM_STATNAME N LEFT JOIN OSIM_SESSTAT V "
+                "ON V.SID = S.SID AND V.STATNO = N.STATNO" + where,
+                {{"SID", "S.SID"}, {"STATISTIC#", "N.STATNO"}, {"VALUE", "COALESCE(V.VALUE, 0)"}}};
+  }
+  if (name == "V$SYSSTAT") {
+    return Body{"FROM OSIM_STATNAME N LEFT JOIN OSIM_SYSSTAT Y ON Y.STATNO = N.STATNO",
+                {{"STATISTIC#", "N.STATNO"}, {"NAME", "N.NAME"}, {"CLASS", "N.CLASS"},
+                 {"VALUE", "COALESCE(Y.VALUE, 0) + COALESCE((SELECT SUM(V.VALUE) FROM OSIM_SESSTAT V "
+                           "WHERE V.STATNO = N.STATNO), 0)"}}};
+  }
+  if (name == "V$SQLAREA") {
+    return Body{"FROM OSIM_SQL Q",
+                {{"SQL_TEXT", "substr(Q.TEXT, 1, 1000)"}, {"SHARABLE_MEM", "4000 + length(Q.TEXT) * 9"},
+                 {"PERSISTENT_MEM", "1200 + length(Q.TEXT)"}, {"RUNTIME_MEM", "900 + length(Q.TEXT) * 2"},
+                 {"SORTS", "Q.SORTS"}, {"VERSION_COUNT", "1"}, {"LOADED_VERSIONS", "1"},
+                 {"OPEN_VERSIONS", "CASE WHEN Q.USERS_OPENING > 0 THEN 1 ELSE 0 END"},
+                 {"USERS_OPENING", "Q.USERS_OPENING"}, {"EXECUTIONS", "Q.EXECUTIONS"},
+                 {"USERS_EXECUTING", "Q.USERS_EXECUTING"}, {"LOADS", "1"},
+                 {"FIRST_LOAD_TIME", "strftime('%Y-%m-%d/%H:%M:%S', Q.FIRST_LOAD)"},
+                 {"INVALIDATIONS", "0"}, {"PARSE_CALLS", "Q.PARSE_CALLS"},
+                 {"DISK_READS", "Q.DISK_READS"}, {"BUFFER_GETS", "Q.BUFFER_GETS"},
+                 {"ROWS_PROCESSED", "Q.ROWS_PROCESSED"}, {"COMMAND_TYPE", "Q.COMMAND_TYPE"},
+                 {"OPTIMIZER_MODE", "COALESCE(Q.OPTIMIZER_MODE, 'CHOOSE')"},
+                 {"PARSING_USER_ID", "Q.PARSING_USER"}, {"PARSING_SCHEMA_ID", "Q.PARSING_USER"},
+                 {"KEPT_VERSIONS", "0"}, {"ADDRESS", addr("2164260864", "Q.ID * 64")},
+                 {"HASH_VALUE", "Q.HASH"}, {"MODULE_HASH", "0"}, {"ACTION_HASH", "0"},
+                 {"SERIALIZABLE_ABORTS", "0"}}};
+  }
+  if (name == "V$SQLTEXT") {
+    return Body{"FROM OSIM_SQLTEXT T JOIN OSIM_SQL Q ON Q.ID = T.ID",
+                {{"ADDRESS", addr("2164260864", "Q.ID * 64")}, {"HASH_VALUE", "Q.HASH"},
+                 {"COMMAND_TYPE", "Q.COMMAND_TYPE"}, {"PIECE", "T.PIECE"}, {"SQL_TEXT", "T.TEXT"}}};
+  }
+  if (name == "V$OPEN_CURSOR") {
+    return Body{"FROM OSIM_CURSOR C JOIN OSIM_SESSION S ON S.SID = C.SID JOIN OSIM_SQL Q ON Q.ID = C.SQL_ID",
+                {{"SADDR", addr("2181038080", "S.SID * 512")}, {"SID", "S.SID"},
+                 {"USER_NAME", "S.USERNAME"}, {"ADDRESS", addr("2164260864", "Q.ID * 64")},
+                 {"HASH_VALUE", "Q.HASH"}, {"SQL_TEXT", "substr(Q.TEXT, 1, 60)"}}};
+  }
+  if (name == "V$ACCESS") {
+    return Body{"FROM OSIM_ACCESS A",
+                {{"SID", "A.SID"}, {"OWNER", "A.OWNER"}, {"OBJECT", "A.OBJECT"}, {"TYPE", "A.TYPE"}}};
+  }
+  if (name == "V$LICENSE") {
+    return Body{"",
+                {{"SESSIONS_MAX", "0"}, {"SESSIONS_WARNING", "0"},
+                 {"SESSIONS_CURRENT", "(SELECT COUNT(*) FROM OSIM_SESSION)"},
+                 {"SESSIONS_HIGHWATER", "(SELECT MAX(COUNT(*), COALESCE((SELECT CAST(VALUE AS INTEGER) "
+                                        "FROM OSIM_META WHERE KEY = 'highwater'), 0)) FROM OSIM_SESSION)"},
+                 {"USERS_MAX", "0"}}};
+  }
+  if (name == "V$LOCK") {
+    // Held TX and TM locks, and the TX requests of waiting sessions.
+    return Body{"FROM (SELECT X.SID AS SID, 'TX' AS TY, X.USN * 65536 + X.SLOT AS I1, X.SQN AS I2, 6 AS LM, 0 AS RQ, "
+                "X.START_TIME AS T0, (SELECT COUNT(*) FROM OSIM_SESSION W WHERE W.WAIT_TX = X.XID) > 0 AS BL, X.XID * 4 AS K "
+                "FROM OSIM_TX X UNION ALL "
+                "SELECT X.SID, 'TM', O.OBJ, 0, O.LMODE, 0, X.START_TIME, 0, X.XID * 4 + 1 "
+                "FROM OSIM_TXOBJ O JOIN OSIM_TX X ON X.XID = O.XID UNION ALL "
+                "SELECT W.SID, 'TX', H.USN * 65536 + H.SLOT, H.SQN, 0, 6, W.LAST_CALL, 0, W.SID * 4 + 2 "
+                "FROM OSIM_SESSION W JOIN OSIM_TX H ON H.XID = W.WAIT_TX) L",
+                {{"ADDR", addr("2231369728", "L.K * 32")}, {"KADDR", addr("2231369736", "L.K * 32")},
+                 {"SID", "L.SID"}, {"TYPE", "L.TY"}, {"ID1", "L.I1"}, {"ID2", "L.I2"},
+                 {"LMODE", "L.LM"}, {"REQUEST", "L.RQ"},
+                 {"CTIME", "CAST((osim_now() - COALESCE(L.T0, osim_now())) * 86400 AS INTEGER)"},
+                 {"BLOCK", "CASE WHEN L.BL THEN 1 ELSE 0 END"}}};
+  }
+  if (name == "V$LOCKED_OBJECT") {
+    return Body{"FROM OSIM_TXOBJ O JOIN OSIM_TX X ON X.XID = O.XID JOIN OSIM_SESSION S ON S.SID = X.SID",
+                {{"XIDUSN", "X.USN"}, {"XIDSLOT", "X.SLOT"}, {"XIDSQN", "X.SQN"},
+                 {"OBJECT_ID", "O.OBJ"}, {"SESSION_ID", "S.SID"}, {"ORACLE_USERNAME", "S.USERNAME"},
+                 {"OS_USER_NAME", "S.OSUSER"}, {"PROCESS", "S.PROCESS"}, {"LOCKED_MODE", "O.LMODE"}}};
+  }
+  if (name == "V$TRANSACTION") {
+    return Body{"FROM OSIM_TX X",
+                {{"ADDR", addr("2214592512", "X.XID * 64")}, {"XIDUSN", "X.USN"},
+                 {"XIDSLOT", "X.SLOT"}, {"XIDSQN", "X.SQN"}, {"UBAFIL", "2"},
+                 {"UBABLK", "X.XID % 2000 + 100"}, {"UBASQN", "X.SQN % 300"}, {"UBAREC", "X.USED_UREC"},
+                 {"STATUS", "'ACTIVE'"}, {"START_TIME", "strftime('%m/%d/%y %H:%M:%S', X.START_TIME)"},
+                 {"START_SCNB", "X.XID * 7 + 41234"}, {"START_SCNW", "0"}, {"START_UEXT", "0"},
+                 {"START_UBAFIL", "2"}, {"START_UBABLK", "X.XID % 2000 + 100"},
+                 {"START_UBASQN", "X.SQN % 300"}, {"START_UBAREC", "1"},
+                 {"SES_ADDR", addr("2181038080", "X.SID * 512")}, {"FLAG", "7683"},
+                 {"SPACE", "'NO'"}, {"RECURSIVE", "'NO'"}, {"NOUNDO", "'NO'"},
+                 {"PRV_XIDUSN", "0"}, {"PRV_XIDSLT", "0"}, {"PRV_XIDSQN", "0"},
+                 {"USED_UBLK", "CASE WHEN X.USED_UREC > 0 THEN 1 + X.USED_UREC / 40 ELSE 0 END"},
+                 {"USED_UREC", "X.USED_UREC"}, {"LOG_IO", "X.USED_UREC * 3"}, {"PHY_IO", "0"},
+                 {"CR_GET", "X.USED_UREC"}, {"CR_CHANGE", "0"}}};
+  }
+  if (name == "V$PARAMETER") {
+    // sql_trace and optimizer_mode follow the calling session.
+    return Body{"FROM OSIM_PARAMETER P LEFT JOIN OSIM_SESSION S ON S.SID = " + sid,
+                {{"NUM", "P.NUM"}, {"NAME", "P.NAME"}, {"TYPE", "P.TYPE"},
+                 {"VALUE", "CASE P.NAME WHEN 'sql_trace' THEN CASE WHEN S.SQL_TRACE = 1 THEN 'TRUE' ELSE 'FALSE' END "
+                           "WHEN 'optimizer_mode' THEN COALESCE(S.OPTIMIZER_GOAL, P.VALUE) ELSE P.VALUE END"},
+                 {"ISDEFAULT", "P.ISDEFAULT"}, {"ISSES_MODIFIABLE", "P.ISSES_MODIFIABLE"},
+                 {"ISSYS_MODIFIABLE", "P.ISSYS_MODIFIABLE"},
+                 {"ISMODIFIED", "CASE WHEN (P.NAME = 'sql_trace' AND S.SQL_TRACE = 1) OR "
+                                "(P.NAME = 'optimizer_mode' AND S.OPTIMIZER_GOAL IS NOT NULL) THEN 'MODIFIED' ELSE 'FALSE' END"},
+                 {"ISADJUSTED", "'FALSE'"}, {"DESCRIPTION", "P.DESCRIPTION"}}};
+  }
+  if (name == "OBJ$") {
+    return Body{"FROM OSIM_OBJ O",
+                {{"OBJ#", "O.OBJ"}, {"DATAOBJ#", "CASE WHEN O.TYPE IN (1, 2, 3) THEN O.OBJ END"},
+                 {"OWNER#", "O.OWNER"}, {"NAME", "O.NAME"}, {"NAMESPACE", "1"},
+                 {"SUBNAME", "O.SUBNAME"}, {"TYPE#", "O.TYPE"}, {"CTIME", "O.CTIME"},
+                 {"MTIME", "O.MTIME"}, {"STIME", "O.STIME"}, {"STATUS", "O.STATUS"},
+                 {"REMOTEOWNER", "NULL"}, {"LINKNAME", "NULL"}, {"FLAGS", "0"}}};
+  }
+  if (name == "USER$") {
+    return Body{"FROM OSIM_USER",
+                {{"USER#", "USERNO"}, {"NAME", "NAME"}, {"TYPE#", "TYPE"},
+                 {"PASSWORD", "substr(PASSWORD, 1, 16)"}, {"CTIME", "CREATED"}}};
+  }
+  return std::nullopt;
+}
+
+// Columns of internal views the list does not carry.
+std::vector<std::pair<std::string, std::string>> extraColumns(const std::string& name) {
+  if (name == "OBJ$")
+    return {{"OBJ#", "NUMBER"}, {"DATAOBJ#", "NUMBER"}, {"OWNER#", "NUMBER"}, {"NAME", "VARCHAR2(30)"},
+            {"NAMESPACE", "NUMBER"}, {"SUBNAME", "VARCHAR2(30)"}, {"TYPE#", "NUMBER"},
+            {"CTIME", "DATE"}, {"MTIME", "DATE"}, {"STIME", "DATE"}, {"STATUS", "NUMBER"},
+            {"REMOTEOWNER", "VARCHAR2(30)"}, {"LINKNAME", "VARCHAR2(128)"}, {"FLAGS", "NUMBER"}};
+  if (name == "USER$")
+    return {{"USER#", "NUMBER"}, {"NAME", "VARCHAR2(30)"}, {"TYPE#", "NUMBER"},
+            {"PASSWORD", "VARCHAR2(30)"}, {"CTIME", "DATE"}};
+  if (name == "DUAL") return {{"DUMMY", "VARCHAR2(1)"}};
+  return {};
+}
+
+}  // namespace
+
+std::string objectTypeCase(const std::string& expr) {
+  std::string out = "CASE " + expr;
+  for (int t : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14})
+    out += " WHEN " + std::to_string(t) + " THEN '" + objTypeName(t) + "'";
+  return out + " ELSE 'UNDEFINED' END";
+}
+
+sql::CatalogColumn columnOfType(const std::string& name, const std::string& type) {
+  sql::CatalogColumn c;
+  c.name = name;
+  c.sqlName = sql::quoteSqliteName(name);
+  std::string base = type;
+  int n1 = 0, n2 = 0;
+  bool hasN = false, hasScale = false;
+  auto p = type.find('(');
+  if (p != std::string::npos) {
+    base = type.substr(0, p);
+    hasN = true;
+    n1 = std::atoi(type.c_str() + p + 1);
+    auto comma = type.find(',', p);
+    if (comma != std::string::npos) { hasScale = true; n2 = std::atoi(type.c_str() + comma + 1); }
+  }
+  if (base == "NUMBER" || base == "INTEGER") {
+    c.type = OraType::Number;
+    c.size = 22;
+    if (hasN) { c.precision = n1; c.scale = hasScale ? n2 : 0; } else { c.precision = 0; c.scale = -127; }
+    if (base == "INTEGER") { c.precision = 38; c.scale = 0; }
+  } else if (base == "FLOAT") {
+    c.type = OraType::Number; c.size = 22; c.precision = hasN ? n1 : 126; c.scale = -127; c.isFloat = true;
+  } else if (base == "DATE") {
+    c.type = OraType::Date; c.size = 7;
+  } else if (base == "LONG") {
+    c.type = OraType::Long; c.size = 0;
+  } else if (base == "LONG RAW") {
+    c.type = OraType::LongRaw; c.size = 0;
+  } else if (base == "RAW") {
+    c.type = OraType::Raw; c.size = n1;
+  } else if (base == "CHAR") {
+    c.type = OraType::Char; c.size = hasN ? n1 : 1;
+  } else if (base == "ROWID") {
+    c.type = OraType::Rowid; c.size = 18;
+  } else if (base == "MLSLABEL") {
+    c.type = OraType::Varchar2; c.size = 255;
+  } else {
+    c.type = OraType::Varchar2; c.size = hasN ? n1 : 2000;
+  }
+  return c;
+}
+
+std::vector<sql::CatalogColumn> dictionaryColumns(const std::string& name, bool oracle7) {
+  std::vector<sql::CatalogColumn> out;
+  auto extra = extraColumns(name);
+  if (!extra.empty()) {
+    for (auto& e : extra) out.push_back(columnOfType(e.first, e.second));
+    return out;
+  }
+  std::string base;
+  Scope sc = scopeOf(name, base);
+  auto entries = entriesOf(name);
+  bool dropOwner = false;
+  if (entries.empty() && sc == Scope::Dba) entries = entriesOf("ALL_" + base);
+  if (entries.empty() && sc == Scope::User) { entries = entriesOf("ALL_" + base); dropOwner = true; }
+  for (const DictEntry* e : entries) {
+    if (!inVersion(e->note, oracle7)) continue;
+    if (dropOwner && std::strcmp(e->column, "OWNER") == 0) continue;
+    auto c = columnOfType(e->column, e->type);
+    c.nullable = e->nullable;
+    const std::string note = e->note;
+    auto seven = note.find("7: VARCHAR2(");
+    if (oracle7 && seven != std::string::npos) {
+      auto close = note.find(')', seven);
+      c = columnOfType(e->column, note.substr(seven + 3, close - seven - 2));
+      c.nullable = e->nullable;
+    }
+    if (oracle7 && std::string(e->note).find("7: width ") != std::string::npos) {
+      auto w = std::atoi(e->note + std::string(e->note).find("7: width ") + 9);
+      if (w > 0) c.size = w;
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<std::string> dictionaryViewNames() {
+  return {"DBA_OBJECTS", "ALL_OBJECTS", "USER_OBJECTS", "DBA_USERS", "ALL_USERS", "USER_USERS",
+          "DBA_TABLES", "ALL_TABLES", "USER_TABLES", "DBA_TAB_COLUMNS", "ALL_TAB_COLUMNS",
+          "USER_TAB_COLUMNS", "DBA_VIEWS", "ALL_VIEWS", "USER_VIEWS", "DBA_SOURCE", "ALL_SOURCE",
+          "USER_SOURCE", "USER_ROLE_PRIVS", "USER_SYS_PRIVS", "DBA_ROLE_PRIVS", "DBA_SYS_PRIVS",
+          "DBA_ROLES", "DUAL", "V$VERSION", "V$INSTANCE", "V$DATABASE", "V$SESSION", "V$PROCESS",
+          "V$STATNAME", "V$SESSTAT", "V$MYSTAT", "V$SYSSTAT", "V$SQLAREA", "V$SQLTEXT",
+          "V$OPEN_CURSOR", "V$ACCESS", "V$LICENSE", "V$LOCK", "V$LOCKED_OBJECT",
+          "V$TRANSACTION", "V$PARAMETER", "OBJ$", "USER$"};
+}
+
+std::optional<sql::RowSource> dictionaryView(const std::string& name, SessionCore& s) {
+  auto body = bodyOf(name, s);
+  if (!body) return std::nullopt;
+  auto cols = dictionaryColumns(name, s.db->oracle7);
+  if (name == "USER_USERS") {
+    cols.clear();
+    for (const char* c : {"USERNAME", "USER_ID", "ACCOUNT_STATUS", "LOCK_DATE", "EXPIRY_DATE",
+                          "DEFAULT_TABLESPACE", "TEMPORARY_TABLESPACE", "CREATED"}) {
+      for (auto& d : dictionaryColumns("DBA_USERS", s.db->oracle7))
+        if (d.name == c) cols.push_back(d);
+    }
+  }
+  std::map<std::string, std::string> exprs(body->cols.begin(), body->cols.end());
+  std::string sqlText = "(SELECT ";
+  bool first = true;
+  for (auto& c : cols) {
+    auto it = exprs.find(c.name);
+    std::string e = it == exprs.end() ? "NULL" : it->second;
+    if (c.type == OraType::Raw && it == exprs.end()) e = "NULL";
+    if (!first) sqlText += ", ";
+    first = false;
+    sqlText += e + " AS " + c.sqlName;
+  }
+  sqlText += " " + body->from + ")";
+  sql::RowSource rs;
+  rs.owner = "SYS";
+  rs.name = name;
+  rs.objectType = "VIEW";
+  rs.sql = sqlText;
+  rs.columns = std::move(cols);
+  rs.updatable = false;
+  return rs;
+}
+
+}  // namespace osim

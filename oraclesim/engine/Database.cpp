@@ -1,0 +1,708 @@
+// Opening and creating database files, logon, faults, dead-process cleanup.
+#include "catalog/FixedContent.h"
+#include "catalog/Schema.h"
+#include "engine/EngineImpl.h"
+#include "engine/SessionImpl.h"
+#include "sql/Functions.h"
+#include "sql/Parser.h"
+
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace osim {
+
+void registerFixedObjects(sqlite3* c, bool oracle7);
+void registerEngineFunctions(sqlite3* c);
+
+namespace {
+
+std::mutex gRegistryMutex;
+std::map<std::string, std::weak_ptr<DatabaseImpl>>& registry() {
+  static std::map<std::string, std::weak_ptr<DatabaseImpl>> r;
+  return r;
+}
+
+std::mutex gFaultMutex;
+std::string gFault;          // process-wide fault from setFault / ORACLESIM_FAULT
+int64_t gFaultSerial = 0;
+bool gFaultEnvRead = false;
+
+const std::map<int, const char*>& engineMessages() {
+  static const std::map<int, const char*> m = {
+      {12, "not logged on"},
+      {26, "missing or invalid session ID"},
+      {27, "cannot kill current session"},
+      {29, "session is not a user session"},
+      {30, "User session ID does not exist."},
+      {1012, "not logged on"},
+      {1034, "ORACLE not available"},
+      {1045, "user %s lacks CREATE SESSION privilege; logon denied"},
+      {1919, "role '%s' does not exist"},
+      {1921, "role name '%s' conflicts with another user or role name"},
+      {1927, "cannot REVOKE privileges you did not grant"},
+      {1952, "system privileges not granted to '%s'"},
+      {1951, "ROLE '%s' not granted to '%s'"},
+      {990, "missing or invalid privilege"},
+      {2019, "connection description for remote database not found"},
+      {3001, "unimplemented feature"},
+      {6510, "PL/SQL: unhandled user-defined exception"},
+      {6512, "at line %s"},
+      {12154, "TNS:could not resolve service name"},
+      {28000, "the account is locked"},
+      {28008, "invalid old password"},
+      {1435, "user does not exist"},
+      {2264, "name already used by an existing constraint"},
+      {910, "specified length too long for its datatype"},
+      {959, "tablespace '%s' does not exist"},
+      {1407, "cannot update (%s) to NULL"},
+      {1432, "public synonym to be dropped does not exist"},
+      {1434, "private synonym to be dropped does not exist"},
+      {1730, "invalid number of column names specified"},
+      {1731, "circular view definition encountered"},
+      {1917, "user or role '%s' does not exist"},
+      {1922, "CASCADE must be specified to drop '%s'"},
+      {1934, "circular role grant detected"},
+      {2248, "invalid option for ALTER SESSION"},
+      {2379, "profile %s already exists"},
+      {2380, "profile %s does not exist"},
+      {8004, "sequence %s %s and cannot be instantiated"},
+      {4002, "INCREMENT must be a non-zero integer"},
+      {4004, "MINVALUE must be less than MAXVALUE"},
+  };
+  return m;
+}
+
+std::string upperAscii(std::string s) {
+  for (auto& c : s) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
+bool processAlive(int64_t pid) {
+  if (pid <= 0) return false;
+  if (kill(static_cast<pid_t>(pid), 0) == 0) return true;
+  return errno == EPERM;
+}
+
+std::string thisHost() {
+  char buf[256] = {0};
+  if (gethostname(buf, sizeof buf - 1) != 0 || !buf[0]) return "localhost";
+  return buf;
+}
+
+// Start time of a process (field 22 of /proc/PID/stat), to tell a reused pid apart.
+std::string processStart(int64_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return {};
+  auto close = line.rfind(')');
+  if (close == std::string::npos) return {};
+  std::istringstream rest(line.substr(close + 2));
+  std::string field;
+  for (int i = 3; i <= 22 && rest >> field; ++i) {
+    if (i == 22) return field;
+  }
+  return {};
+}
+
+// A profile limit as written: a number, a quotient like 1/86400, UNLIMITED or DEFAULT (< 0).
+double limitDays(const std::string& text) {
+  if (text.empty() || text == "UNLIMITED" || text == "DEFAULT") return -1;
+  double value = 0;
+  char op = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t used = 0;
+    double n = 0;
+    try {
+      n = std::stod(text.substr(i), &used);
+    } catch (...) {
+      return -1;
+    }
+    i += used;
+    value = op == '/' ? (n != 0 ? value / n : value) : op == '*' ? value * n : n;
+    if (i < text.size()) op = text[i++];
+  }
+  return value;
+}
+
+// Moves an OPEN account whose password outlived its profile's life time into its grace time,
+// and one past the grace time to EXPIRED, as the server does at logon.
+std::string applyPasswordLife(sqlite3* c, int64_t userNo, const std::string& status, double& expiry,
+                              bool& hasExpiry) {
+  if (status != "OPEN" && status != "EXPIRED(GRACE)") return status;
+  Stmt q(c, "SELECT P.RESOURCE_NAME, P.LIMIT_TEXT, U.PASSWORD_DATE FROM OSIM_USER U JOIN OSIM_PROFILE P "
+            "ON P.PROFILE = U.PROFILE WHERE U.USERNO = ?");
+  q.bind(1, userNo);
+  double life = -1, grace = -1, changed = 0;
+  while (q.step()) {
+    if (q.text(0) == "PASSWORD_LIFE_TIME") life = limitDays(q.text(1));
+    if (q.text(0) == "PASSWORD_GRACE_TIME") grace = limitDays(q.text(1));
+    changed = q.isNull(2) ? 0 : q.dbl(2);
+  }
+  q.reset();
+  const double now = nowJulian();
+  std::string next = status;
+  if (status == "OPEN" && life >= 0 && changed > 0 && changed + life < now) {
+    if (grace > 0) {
+      next = "EXPIRED(GRACE)";
+      expiry = now + grace;
+    } else {
+      next = "EXPIRED";
+      expiry = now;
+    }
+    hasExpiry = true;
+  } else if (status == "EXPIRED(GRACE)" && hasExpiry && expiry < now) {
+    next = "EXPIRED";
+  }
+  if (next != status) {
+    WriteTxn w(c);
+    Stmt u(c, "UPDATE OSIM_USER SET ACCOUNT_STATUS = ?, EXPIRY_DATE = ? WHERE USERNO = ?");
+    u.bind(1, next).bind(2, expiry).bind(3, userNo).exec();
+    w.commit();
+  }
+  return next;
+}
+
+}  // namespace
+
+std::string oraText(int code, const std::vector<std::string>& args) {
+  auto it = engineMessages().find(code);
+  if (it == engineMessages().end()) return sql::oraMessage(code, args);
+  std::string fmt = it->second, body;
+  size_t a = 0;
+  for (size_t i = 0; i < fmt.size(); ++i) {
+    if (fmt[i] == '%' && i + 1 < fmt.size() && fmt[i + 1] == 's') {
+      body += a < args.size() ? args[a++] : std::string();
+      ++i;
+    } else {
+      body += fmt[i];
+    }
+  }
+  char head[16];
+  std::snprintf(head, sizeof head, "ORA-%05d: ", code);
+  return head + body;
+}
+
+void oraFail(int code, const std::vector<std::string>& args, int offset) {
+  throw OraError(code, oraText(code, args), offset);
+}
+
+double nowJulian() {
+  if (const char* fixed = std::getenv("ORACLESIM_SYSDATE")) {
+    try {
+      return sql::dateToJulian(sql::parseDate(fixed, "YYYY-MM-DD HH24:MI:SS"));
+    } catch (...) {
+    }
+  }
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  OraDate d;
+  d.year = tm.tm_year + 1900;
+  d.month = tm.tm_mon + 1;
+  d.day = tm.tm_mday;
+  d.hour = tm.tm_hour;
+  d.minute = tm.tm_min;
+  d.second = tm.tm_sec;
+  return sql::dateToJulian(d);
+}
+
+OraDate nowDate() { return sql::julianToDate(nowJulian()); }
+
+std::string sqlAddress(int64_t id) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%08X", static_cast<unsigned>(2164260864u + id * 64));
+  return buf;
+}
+
+namespace {
+const char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+void put64(std::string& out, int64_t v, int width) {
+  std::string part(width, 'A');
+  for (int i = width - 1; i >= 0; --i) {
+    part[i] = kB64[v & 63];
+    v >>= 6;
+  }
+  out += part;
+}
+bool get64(const std::string& s, size_t from, int width, int64_t& v) {
+  v = 0;
+  for (int i = 0; i < width; ++i) {
+    const char* p = std::strchr(kB64, s[from + i]);
+    if (!p || !*p) return false;
+    v = (v << 6) | (p - kB64);
+  }
+  return true;
+}
+}  // namespace
+
+// Extended ROWID layout: object (6), file (3), block (6), row (3). The logical row number is
+// spread over block and row so that rows of one table look like neighbouring blocks.
+std::string makeRowid(int64_t obj, int64_t xr) {
+  std::string out;
+  put64(out, obj, 6);
+  put64(out, 4, 3);
+  put64(out, 2 + (xr >> 8), 6);
+  put64(out, xr & 255, 3);
+  return out;
+}
+
+bool parseRowid(const std::string& rowid, int64_t& obj, int64_t& xr) {
+  if (rowid.size() != 18) return false;
+  int64_t file, block, row;
+  if (!get64(rowid, 0, 6, obj) || !get64(rowid, 6, 3, file) || !get64(rowid, 9, 6, block) ||
+      !get64(rowid, 15, 3, row))
+    return false;
+  if (block < 2 || row > 255) return false;
+  xr = ((block - 2) << 8) | row;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+DatabaseImpl::DatabaseImpl(const std::string& p) : path(p) {
+  admin = openConnection(path, false);
+  registerEngineFunctions(admin);
+  sql::registerFunctions(admin, nullptr);
+  if (queryInt(admin, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'OSIM_META'") == 0) {
+    sqlite3_close(admin);
+    admin = nullptr;
+    oraFail(1034);
+  }
+  oracle7 = queryText(admin, "SELECT VALUE FROM OSIM_META WHERE KEY = 'oracle7'") == "1";
+  try {
+    cleanupDeadSessions(admin);
+  } catch (const SqliteError&) {
+  }
+  banner = queryText(admin, "SELECT BANNER FROM OSIM_VERSION ORDER BY LINE LIMIT 1");
+}
+
+DatabaseImpl::~DatabaseImpl() {
+  if (admin) sqlite3_close(admin);
+}
+
+std::string DatabaseImpl::versionBanner() const {
+  return banner;
+}
+
+std::string DatabaseImpl::currentFault(sqlite3* c, int64_t& serial) {
+  {
+    std::lock_guard<std::mutex> g(gFaultMutex);
+    if (!gFaultEnvRead) {
+      gFaultEnvRead = true;
+      if (const char* env = std::getenv("ORACLESIM_FAULT")) {
+        if (*env) { gFault = env; ++gFaultSerial; }
+      }
+    }
+    if (!gFault.empty()) {
+      serial = gFaultSerial;
+      return gFault;
+    }
+  }
+  if (queryInt(c, "SELECT COUNT(*) FROM OSIM_FAULT") == 0) {
+    serial = 0;
+    return {};
+  }
+  Stmt q(c, "SELECT FAULT, SERIAL FROM OSIM_FAULT WHERE ID = 1");
+  if (q.step()) {
+    serial = q.i64(1) + 1000000;
+    return q.text(0);
+  }
+  serial = 0;
+  return {};
+}
+
+void DatabaseImpl::applyTransaction(sqlite3* c, int64_t xid) {
+  std::vector<int64_t> objs;
+  {
+    Stmt q(c, "SELECT OBJ FROM OSIM_TXOBJ WHERE XID = ?");
+    q.bind(1, xid);
+    while (q.step()) objs.push_back(q.i64(0));
+  }
+  const std::string x = std::to_string(xid);
+  for (auto obj : objs) {
+    const std::string t = userTableName(obj);
+    if (queryInt(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = '" + t + "'") == 0)
+      continue;
+    execSql(c, "DELETE FROM " + t + " WHERE XD = " + x + "; UPDATE " + t + " SET XC = 0 WHERE XC = " +
+                   x + "; UPDATE " + t + " SET XL = NULL WHERE XL = " + x);
+  }
+  execSql(c, "DELETE FROM OSIM_TXOBJ WHERE XID = " + x + "; DELETE FROM OSIM_TX WHERE XID = " + x +
+                 "; UPDATE OSIM_SESSION SET TX = NULL WHERE TX = " + x +
+                 "; UPDATE OSIM_SESSION SET WAIT_TX = NULL, WAIT_OBJ = NULL, LOCKWAIT = NULL WHERE WAIT_TX = " + x);
+}
+
+void DatabaseImpl::undoTransaction(sqlite3* c, int64_t xid) {
+  std::vector<int64_t> objs;
+  {
+    Stmt q(c, "SELECT OBJ FROM OSIM_TXOBJ WHERE XID = ?");
+    q.bind(1, xid);
+    while (q.step()) objs.push_back(q.i64(0));
+  }
+  const std::string x = std::to_string(xid);
+  for (auto obj : objs) {
+    const std::string t = userTableName(obj);
+    if (queryInt(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = '" + t + "'") == 0)
+      continue;
+    execSql(c, "DELETE FROM " + t + " WHERE XC = " + x + "; UPDATE " + t + " SET XD = NULL WHERE XD = " +
+                   x + "; UPDATE " + t + " SET XL = NULL WHERE XL = " + x);
+  }
+  execSql(c, "DELETE FROM OSIM_TXOBJ WHERE XID = " + x + "; DELETE FROM OSIM_TX WHERE XID = " + x +
+                 "; UPDATE OSIM_SESSION SET TX = NULL WHERE TX = " + x +
+                 "; UPDATE OSIM_SESSION SET WAIT_TX = NULL, WAIT_OBJ = NULL, LOCKWAIT = NULL WHERE WAIT_TX = " + x);
+}
+
+void DatabaseImpl::cleanupDeadSessions(sqlite3* c) {
+  struct Dead { int64_t sid; int64_t tx; };
+  std::vector<Dead> dead;
+  {
+    Stmt q(c, "SELECT SID, PID, PROCSTART, TX FROM OSIM_SESSION");
+    const int64_t me = getpid();
+    while (q.step()) {
+      int64_t pid = q.i64(1);
+      bool alive = processAlive(pid);
+      if (alive && pid != me && !q.isNull(2)) {
+        std::string start = processStart(pid);
+        if (!start.empty() && start != q.text(2)) alive = false;  // pid reused
+      }
+      if (!alive) dead.push_back({q.i64(0), q.isNull(3) ? 0 : q.i64(3)});
+    }
+  }
+  if (dead.empty()) return;
+  WriteTxn w(c);
+  for (auto& d : dead) {
+    if (d.tx) undoTransaction(c, d.tx);
+    const std::string sid = std::to_string(d.sid);
+    execSql(c, "INSERT OR REPLACE INTO OSIM_SYSSTAT(STATNO, VALUE) SELECT N.STATNO, "
+               "COALESCE(Y.VALUE, 0) + V.VALUE FROM OSIM_SESSTAT V JOIN OSIM_STATNAME N ON N.STATNO = V.STATNO "
+               "LEFT JOIN OSIM_SYSSTAT Y ON Y.STATNO = V.STATNO WHERE V.SID = " + sid +
+               "; DELETE FROM OSIM_SESSTAT WHERE SID = " + sid +
+               "; DELETE FROM OSIM_CURSOR WHERE SID = " + sid +
+               "; DELETE FROM OSIM_ACCESS WHERE SID = " + sid +
+               "; DELETE FROM OSIM_SESSION WHERE SID = " + sid);
+  }
+  w.commit();
+}
+
+std::unique_ptr<Session> DatabaseImpl::logon(const LogonInfo& info) {
+  auto core = std::make_shared<SessionCore>(shared_from_this());
+  sqlite3* c = core->conn;
+  cleanupDeadSessions(c);
+  {
+    int64_t serial = 0;
+    std::string fault = currentFault(c, serial);
+    if (fault == "server-gone") oraFail(1034);
+  }
+
+  std::string user = upperAscii(info.user);
+  std::string osUser = info.osUser;
+  if (osUser.empty()) {
+    const char* u = std::getenv("USER");
+    osUser = u && *u ? u : "oracle";
+  }
+  const bool external = info.user.empty() && info.password.empty();
+  if (external) user = "OPS$" + upperAscii(osUser);
+
+  int64_t userNo = -1;
+  std::string status, hash;
+  double expiry = 0;
+  bool hasExpiry = false;
+  {
+    Stmt q(c, "SELECT USERNO, PASSWORD, ACCOUNT_STATUS, EXPIRY_DATE, EXTERNAL_NAME FROM OSIM_USER "
+              "WHERE NAME = ? AND TYPE = 1");
+    q.bind(1, user);
+    if (!q.step()) oraFail(1017);
+    userNo = q.i64(0);
+    hash = q.text(1);
+    status = q.text(2);
+    hasExpiry = !q.isNull(3);
+    expiry = q.dbl(3);
+    bool isExternal = !q.isNull(4);
+    if (external) {
+      if (!isExternal) oraFail(1017);
+    } else if (isExternal || hash != passwordHash(user, info.password)) {
+      oraFail(1017);
+    }
+  }
+  status = applyPasswordLife(c, userNo, status, expiry, hasExpiry);
+  core->userNo = userNo;
+  core->user = user;
+  core->loadPrivileges();
+  if (info.mode != ConnectMode::Normal) {
+    const char* p = info.mode == ConnectMode::SysDba ? "SYSDBA" : "SYSOPER";
+    if (queryInt(c, "SELECT COUNT(*) FROM OSIM_SYSGRANT WHERE GRANTEE = " + std::to_string(userNo) +
+                        " AND PRIVILEGE = '" + p + "'") == 0)
+      oraFail(1031);
+  }
+  if (status.rfind("LOCKED", 0) == 0 || status.find("& LOCKED") != std::string::npos) oraFail(28000);
+  if (status == "EXPIRED") oraFail(28001);
+  std::string warning;
+  if (status == "EXPIRED(GRACE)") {
+    int days = hasExpiry ? static_cast<int>(expiry - nowJulian() + 0.999) : 7;
+    if (days < 0) days = 0;
+    warning = oraText(28002, {std::to_string(days)});
+  }
+  if (info.mode == ConnectMode::Normal && !core->hasPriv("CREATE SESSION")) oraFail(1045, {user});
+
+  core->mode = info.mode;
+  if (info.mode == ConnectMode::SysDba) {
+    core->userNo = 0;
+    core->user = "SYS";
+    core->loadPrivileges();
+  } else if (info.mode == ConnectMode::SysOper) {
+    core->userNo = 1;
+    core->user = "PUBLIC";
+    core->loadPrivileges();
+  }
+  std::string machine = info.machine.empty() ? thisHost() : info.machine;
+  {
+    WriteTxn w(c);
+    int64_t sid = queryInt(c, "SELECT MIN(S) FROM (SELECT 7 AS S UNION ALL SELECT SID + 1 FROM OSIM_SESSION) "
+                              "WHERE S NOT IN (SELECT SID FROM OSIM_SESSION)", 7);
+    execSql(c, "UPDATE OSIM_COUNTER SET VALUE = VALUE + 1 WHERE NAME IN ('session_serial', 'audsid')");
+    int64_t serial = queryInt(c, "SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'session_serial'");
+    int64_t audsid = queryInt(c, "SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'audsid'");
+    Stmt ins(c, "INSERT INTO OSIM_SESSION(SID, SERIAL, AUDSID, PID, PROCSTART, USERNO, USERNAME, OSUSER, "
+                "MACHINE, TERMINAL, PROGRAM, PROCESS, LOGON_TIME, LAST_CALL, STATUS, MODE) "
+                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, osim_now(), osim_now(), 'INACTIVE', ?)");
+    ins.bind(1, sid).bind(2, serial).bind(3, audsid).bind(4, static_cast<int64_t>(getpid()));
+    std::string start = processStart(getpid());
+    if (start.empty()) ins.bindNull(5); else ins.bind(5, start);
+    ins.bind(6, core->userNo).bind(7, core->user).bind(8, osUser).bind(9, machine);
+    ins.bind(10, "pts/0").bind(11, info.program).bind(12, std::to_string(getpid()));
+    ins.bind(13, info.mode == ConnectMode::SysDba ? "SYSDBA" : info.mode == ConnectMode::SysOper ? "SYSOPER" : "NORMAL");
+    ins.exec();
+    execSql(c, "UPDATE OSIM_META SET VALUE = MAX(CAST(VALUE AS INTEGER), (SELECT COUNT(*) FROM OSIM_SESSION)) "
+               "WHERE KEY = 'highwater'");
+    const std::string s = std::to_string(sid);
+    execSql(c, "INSERT OR IGNORE INTO OSIM_ACCESS(SID, OWNER, OBJECT, TYPE) VALUES(" + s +
+                   ", 'SYS', 'STANDARD', 'PACKAGE'), (" + s + ", 'SYS', 'DBMS_APPLICATION_INFO', 'PACKAGE')");
+    w.commit();
+    core->sid = static_cast<int>(sid);
+    core->serial = static_cast<int>(serial);
+    core->audsid = audsid;
+  }
+  core->count(kStatLogons);
+  core->count(kStatLogonsCurrent);
+  core->refreshContext();
+  {
+    int64_t serial = 0;
+    currentFault(c, serial);
+    core->faultSerial = serial;
+  }
+  return std::make_unique<SessionImpl>(core, warning);
+}
+
+void DatabaseImpl::changePassword(const std::string& userIn, const std::string& oldPassword,
+                                  const std::string& newPassword) {
+  std::lock_guard<std::mutex> g(mutex);
+  std::string user = upperAscii(userIn);
+  Stmt q(admin, "SELECT PASSWORD, ACCOUNT_STATUS FROM OSIM_USER WHERE NAME = ? AND TYPE = 1");
+  q.bind(1, user);
+  if (!q.step()) oraFail(1017);
+  if (q.text(0) != passwordHash(user, oldPassword)) oraFail(oracle7 ? 1017 : 28008);
+  std::string status = q.text(1);
+  q.reset();
+  if (status.rfind("LOCKED", 0) == 0) oraFail(28000);
+  WriteTxn w(admin);
+  Stmt u(admin, "UPDATE OSIM_USER SET PASSWORD = ?, ACCOUNT_STATUS = 'OPEN', EXPIRY_DATE = NULL WHERE NAME = ?");
+  u.bind(1, passwordHash(user, newPassword)).bind(2, user).exec();
+  w.commit();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::shared_ptr<Database> openFile(const std::string& path) {
+  std::string key = path;
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved)) key = resolved;
+  struct stat st{};
+  if (stat(key.c_str(), &st) != 0) oraFail(1034);
+  std::lock_guard<std::mutex> g(gRegistryMutex);
+  auto& slot = registry()[key];
+  if (auto existing = slot.lock()) return existing;
+  std::shared_ptr<DatabaseImpl> db;
+  try {
+    db = std::make_shared<DatabaseImpl>(key);
+  } catch (const SqliteError&) {
+    oraFail(1034);
+  }
+  slot = db;
+  return db;
+}
+
+namespace {
+
+// Finds the (FILE = ...) of ALIAS in a tnsnames.ora text; includes via IFILE.
+bool lookupAlias(const std::string& file, const std::string& alias, std::string& out, int depth) {
+  if (depth > 4) return false;
+  std::ifstream in(file);
+  if (!in) return false;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string text;
+  // Drop comments.
+  std::istringstream lines(ss.str());
+  std::string line;
+  while (std::getline(lines, line)) {
+    auto hash = line.find('#');
+    if (hash != std::string::npos) line = line.substr(0, hash);
+    text += line + "\n";
+  }
+  const std::string want = upperAscii(alias);
+  size_t i = 0;
+  int depthParen = 0;
+  const std::string dir = file.substr(0, file.find_last_of('/') + 1);
+  while (i < text.size()) {
+    char ch = text[i];
+    if (ch == '(') { ++depthParen; ++i; continue; }
+    if (ch == ')') { --depthParen; ++i; continue; }
+    if (depthParen == 0 && !std::isspace(static_cast<unsigned char>(ch))) {
+      size_t eq = text.find('=', i);
+      if (eq == std::string::npos) break;
+      std::string names = text.substr(i, eq - i);
+      // The entry's body: the balanced parentheses after '='.
+      size_t j = eq + 1;
+      while (j < text.size() && std::isspace(static_cast<unsigned char>(text[j]))) ++j;
+      size_t bodyStart = j;
+      int d = 0;
+      if (j < text.size() && text[j] == '(') {
+        for (; j < text.size(); ++j) {
+          if (text[j] == '(') ++d;
+          else if (text[j] == ')' && --d == 0) { ++j; break; }
+        }
+      } else {
+        while (j < text.size() && text[j] != '\n') ++j;
+      }
+      std::string body = text.substr(bodyStart, j - bodyStart);
+      std::string upperNames = upperAscii(names);
+      if (upperNames.find("IFILE") != std::string::npos && upperNames.find_first_not_of(" \t\r\nIFILE") == std::string::npos) {
+        std::string inc = body;
+        while (!inc.empty() && std::isspace(static_cast<unsigned char>(inc.back()))) inc.pop_back();
+        while (!inc.empty() && std::isspace(static_cast<unsigned char>(inc.front()))) inc.erase(0, 1);
+        if (!inc.empty() && inc[0] != '/') inc = dir + inc;
+        if (lookupAlias(inc, alias, out, depth + 1)) return true;
+      } else {
+        std::istringstream ns(upperNames);
+        std::string n;
+        bool match = false;
+        while (std::getline(ns, n, ',')) {
+          while (!n.empty() && std::isspace(static_cast<unsigned char>(n.back()))) n.pop_back();
+          while (!n.empty() && std::isspace(static_cast<unsigned char>(n.front()))) n.erase(0, 1);
+          if (n == want || n == want + ".WORLD" || (want.size() > 6 && n + ".WORLD" == want)) match = true;
+        }
+        if (match) {
+          std::string ub = upperAscii(body);
+          auto f = ub.find("FILE");
+          while (f != std::string::npos) {
+            size_t k = f + 4;
+            while (k < ub.size() && std::isspace(static_cast<unsigned char>(ub[k]))) ++k;
+            if (k < ub.size() && ub[k] == '=') {
+              ++k;
+              while (k < ub.size() && std::isspace(static_cast<unsigned char>(ub[k]))) ++k;
+              size_t e = body.find(')', k);
+              std::string p = body.substr(k, e - k);
+              while (!p.empty() && std::isspace(static_cast<unsigned char>(p.back()))) p.pop_back();
+              if (!p.empty() && p[0] != '/') p = dir + p;
+              out = p;
+              return true;
+            }
+            f = ub.find("FILE", f + 4);
+          }
+          return false;
+        }
+      }
+      i = j;
+      continue;
+    }
+    ++i;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::shared_ptr<Database> openByAlias(const std::string& alias) {
+  if (alias.empty()) {
+    const char* db = std::getenv("ORACLESIM_DB");
+    if (!db || !*db) oraFail(1034);
+    return openFile(db);
+  }
+  std::string dir;
+  if (const char* t = std::getenv("TNS_ADMIN")) dir = t;
+  else if (const char* h = std::getenv("ORACLE_HOME")) dir = std::string(h) + "/network/admin";
+  std::string file;
+  if (dir.empty() || !lookupAlias(dir + "/tnsnames.ora", alias, file, 0)) oraFail(12154);
+  return openFile(file);
+}
+
+void createDatabase(const std::string& path, const CreateOptions& options) {
+  ::unlink(path.c_str());
+  ::unlink((path + "-wal").c_str());
+  ::unlink((path + "-shm").c_str());
+  sqlite3* c = openConnection(path, true);
+  try {
+    registerEngineFunctions(c);
+    sql::registerFunctions(c, nullptr);
+    WriteTxn w(c);
+    createSchema(c, options.oracle7);
+    registerFixedObjects(c, options.oracle7);
+    w.commit();
+  } catch (...) {
+    sqlite3_close(c);
+    throw;
+  }
+  sqlite3_close(c);
+}
+
+void setFault(const std::string& fault) {
+  {
+    std::lock_guard<std::mutex> g(gFaultMutex);
+    gFaultEnvRead = true;
+    gFault = fault;
+    ++gFaultSerial;
+  }
+  // Other processes see it through the open database files of this process.
+  std::vector<std::shared_ptr<DatabaseImpl>> dbs;
+  {
+    std::lock_guard<std::mutex> g(gRegistryMutex);
+    for (auto& [k, w] : registry())
+      if (auto d = w.lock()) dbs.push_back(d);
+  }
+  for (auto& d : dbs) {
+    std::lock_guard<std::mutex> g(d->mutex);
+    try {
+      WriteTxn w(d->admin);
+      if (fault.empty()) {
+        execSql(d->admin, "DELETE FROM OSIM_FAULT");
+      } else {
+        Stmt s(d->admin, "INSERT INTO OSIM_FAULT(ID, FAULT, SERIAL) VALUES(1, ?, 1) ON CONFLICT(ID) "
+                         "DO UPDATE SET FAULT = excluded.FAULT, SERIAL = SERIAL + 1");
+        s.bind(1, fault).exec();
+      }
+      w.commit();
+    } catch (const SqliteError&) {
+    }
+  }
+}
+
+// Process-wide faults consumed by one statement ("error:NNNN").
+bool takeProcessFault(const std::string& expected) {
+  std::lock_guard<std::mutex> g(gFaultMutex);
+  if (gFault != expected) return false;
+  gFault.clear();
+  ++gFaultSerial;
+  return true;
+}
+
+}  // namespace osim

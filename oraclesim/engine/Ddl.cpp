@@ -1,0 +1,849 @@
+// Statements other than queries and DML: transaction control, DDL, DCL, ALTER SESSION/SYSTEM.
+#include "catalog/Dictionary.h"
+#include "catalog/FixedContent.h"
+#include "catalog/Schema.h"
+#include "engine/EngineImpl.h"
+#include "engine/SessionImpl.h"
+#include "sql/Functions.h"
+
+#include <cmath>
+
+namespace osim {
+
+uint64_t runCommandKind(SessionCore& s, const sql::Statement& stmt, const std::string& text,
+                        std::map<std::string, BindSlot>& binds);
+
+namespace {
+
+using namespace sql;
+
+std::string upperAscii(std::string s) {
+  for (auto& c : s) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
+int64_t nextObjectId(sqlite3* c) {
+  execSql(c, "UPDATE OSIM_COUNTER SET VALUE = VALUE + 1 WHERE NAME = 'obj'");
+  return queryInt(c, "SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'obj'");
+}
+
+void requirePriv(SessionCore& s, const std::string& p) {
+  if (s.userNo == 0 || s.hasPriv(p)) return;
+  oraFail(1031);
+}
+
+// Owner of a new object: SCHEMA or the session user; another schema needs the ANY privilege.
+int64_t ownerFor(SessionCore& s, const std::string& schema, const std::string& ownPriv,
+                 const std::string& anyPriv) {
+  if (schema.empty() || schema == s.user) {
+    if (!ownPriv.empty()) requirePriv(s, ownPriv);
+    return s.userNo;
+  }
+  int64_t no = userNumber(s.conn, schema);
+  if (no < 0) oraFail(1918, {schema});
+  requirePriv(s, anyPriv);
+  return no;
+}
+
+bool nameUsed(sqlite3* c, int64_t owner, const std::string& name) {
+  Stmt q(c, "SELECT COUNT(*) FROM OSIM_OBJ WHERE OWNER = ? AND NAME = ? AND TYPE NOT IN (9, 11, 1, 12)");
+  q.bind(1, owner).bind(2, name);
+  q.step();
+  return q.i64(0) > 0;
+}
+
+int64_t insertObject(sqlite3* c, int64_t owner, const std::string& name, int type, int status = 1) {
+  int64_t id = nextObjectId(c);
+  Stmt ins(c, "INSERT INTO OSIM_OBJ(OBJ, OWNER, NAME, TYPE, CTIME, MTIME, STIME, STATUS) "
+              "VALUES(?, ?, ?, ?, osim_now(), osim_now(), osim_now(), ?)");
+  ins.bind(1, id).bind(2, owner).bind(3, name).bind(4, type).bind(5, status).exec();
+  return id;
+}
+
+// Oracle type name, data length, precision and scale of a column declaration.
+struct ColType {
+  std::string name;
+  int length = 0;
+  bool hasPrecision = false;
+  int precision = 0;
+  bool hasScale = false;
+  int scale = 0;
+};
+
+ColType columnType(const TypeSpec& t) {
+  ColType c;
+  const std::string& n = t.name;
+  if (n == "NUMBER" || n == "DECIMAL" || n == "NUMERIC") {
+    c.name = "NUMBER";
+    c.length = 22;
+    if (t.hasSize) {
+      c.hasPrecision = true;
+      c.precision = t.precision ? t.precision : t.size;
+      c.hasScale = true;
+      c.scale = t.hasScale ? t.scale : 0;
+    }
+  } else if (n == "INTEGER" || n == "INT" || n == "SMALLINT") {
+    c.name = "NUMBER"; c.length = 22; c.hasScale = true; c.scale = 0;
+  } else if (n == "FLOAT" || n == "REAL" || n == "DOUBLE PRECISION") {
+    c.name = "FLOAT"; c.length = 22; c.hasPrecision = true;
+    c.precision = t.hasSize ? (t.precision ? t.precision : t.size) : (n == "REAL" ? 63 : 126);
+  } else if (n == "VARCHAR2" || n == "VARCHAR") {
+    c.name = "VARCHAR2"; c.length = t.size ? t.size : 1;
+    if (!t.hasSize) oraFail(906);
+  } else if (n == "CHAR" || n == "CHARACTER") {
+    c.name = "CHAR"; c.length = t.hasSize ? t.size : 1;
+  } else if (n == "DATE") {
+    c.name = "DATE"; c.length = 7;
+  } else if (n == "LONG") {
+    c.name = "LONG"; c.length = 0;
+  } else if (n == "LONG RAW") {
+    c.name = "LONG RAW"; c.length = 0;
+  } else if (n == "RAW") {
+    c.name = "RAW"; c.length = t.size;
+    if (!t.hasSize) oraFail(906);
+  } else if (n == "ROWID") {
+    c.name = "ROWID"; c.length = 10;
+  } else if (n == "MLSLABEL") {
+    c.name = "MLSLABEL"; c.length = 255;
+  } else {
+    oraFail(902);
+  }
+  if (c.name == "VARCHAR2" && c.length > 4000) oraFail(910);
+  if (c.name == "CHAR" && c.length > 2000) oraFail(910);
+  return c;
+}
+
+std::string sqliteAffinity(const std::string& oracleType) {
+  if (oracleType == "NUMBER" || oracleType == "FLOAT") return "NUMERIC";
+  if (oracleType == "DATE") return "REAL";
+  if (oracleType == "RAW" || oracleType == "LONG RAW") return "BLOB";
+  return "TEXT";
+}
+
+void makeUserTable(sqlite3* c, int64_t obj) {
+  const std::string t = userTableName(obj);
+  std::string ddl = "CREATE TABLE " + t + "(" + kHiddenColumns;
+  Stmt q(c, "SELECT COLNO, TYPE FROM OSIM_COL WHERE OBJ = ? ORDER BY COLNO");
+  q.bind(1, obj);
+  while (q.step()) ddl += ", C" + q.text(0) + " " + sqliteAffinity(q.text(1));
+  ddl += ")";
+  execSql(c, ddl);
+  execSql(c, "CREATE INDEX " + t + "_XR ON " + t + "(XR); CREATE INDEX " + t + "_XC ON " + t +
+                 "(XC) WHERE XC <> 0; CREATE INDEX " + t + "_XD ON " + t + "(XD) WHERE XD IS NOT NULL");
+}
+
+std::string clauseValue(const std::vector<PhysicalClause>& clauses, const char* keyword) {
+  for (auto& c : clauses)
+    if (c.keyword == keyword && !c.tokens.empty()) return c.tokens[0].text;
+  return {};
+}
+
+uint64_t createTable(SessionCore& s, const CreateTableStmt& st, const std::string& text) {
+  sqlite3* c = s.conn;
+  int64_t owner = ownerFor(s, st.schema, "CREATE TABLE", "CREATE ANY TABLE");
+  WriteTxn w(c);
+  if (nameUsed(c, owner, st.name)) oraFail(955, {}, st.nameOffset);
+  int64_t obj = insertObject(c, owner, st.name, kObjTable);
+  std::string ts = clauseValue(st.clauses, "TABLESPACE");
+  if (ts.empty())
+    ts = queryText(c, "SELECT DEFAULT_TS FROM OSIM_USER WHERE USERNO = " + std::to_string(owner), "SYSTEM");
+  Stmt tab(c, "INSERT INTO OSIM_TAB(OBJ, TABLESPACE, PCT_FREE, PCT_USED) VALUES(?, ?, ?, ?)");
+  std::string pctFree = clauseValue(st.clauses, "PCTFREE"), pctUsed = clauseValue(st.clauses, "PCTUSED");
+  tab.bind(1, obj).bind(2, ts).bind(3, pctFree.empty() ? 10 : std::atoi(pctFree.c_str()))
+      .bind(4, pctUsed.empty() ? 40 : std::atoi(pctUsed.c_str())).exec();
+
+  Stmt col(c, "INSERT INTO OSIM_COL(OBJ, COLNO, NAME, TYPE, LENGTH, PRECISION, SCALE, NULLABLE, DEFAULT_TEXT) "
+              "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  std::vector<std::string> names;
+  auto addColumn = [&](const std::string& name, const ColType& ct, bool nullable, const std::string& dflt) {
+    for (auto& n : names)
+      if (n == name) oraFail(957);
+    names.push_back(name);
+    col.reset();
+    col.bind(1, obj).bind(2, static_cast<int>(names.size())).bind(3, name).bind(4, ct.name).bind(5, ct.length);
+    if (ct.hasPrecision) col.bind(6, ct.precision); else col.bindNull(6);
+    if (ct.hasScale) col.bind(7, ct.scale); else col.bindNull(7);
+    col.bind(8, nullable ? 1 : 0);
+    if (dflt.empty()) col.bindNull(9); else col.bind(9, dflt);
+    col.exec();
+  };
+  std::vector<std::string> notNullOutOfLine;
+  for (auto& k : st.constraints)
+    if (k.type == ConstraintDef::Type::PrimaryKey)
+      for (auto& cn : k.columns) notNullOutOfLine.push_back(cn);
+  if (st.asQuery) {
+    CatalogImpl cat(s, c);
+    auto q = compileQuery(*st.asQuery, cat);
+    size_t i = 0;
+    for (auto& d : q.columns) {
+      std::string name = i < st.columns.size() ? st.columns[i].name : d.name;
+      ColType ct;
+      switch (d.type) {
+        case OraType::Number:
+          ct.name = "NUMBER"; ct.length = 22;
+          if (d.precision > 0) { ct.hasPrecision = true; ct.precision = d.precision; ct.hasScale = true; ct.scale = d.scale; }
+          break;
+        case OraType::Date: ct.name = "DATE"; ct.length = 7; break;
+        case OraType::Char: ct.name = "CHAR"; ct.length = d.size; break;
+        case OraType::Long: ct.name = "LONG"; break;
+        case OraType::Raw: ct.name = "RAW"; ct.length = d.size; break;
+        default: ct.name = "VARCHAR2"; ct.length = d.size > 0 ? d.size : 4000; break;
+      }
+      addColumn(name, ct, d.nullable, {});
+      ++i;
+    }
+    makeUserTable(c, obj);
+    s.ensureTransaction();
+    s.noteTableLock(obj, 3);
+    auto tcols = tableColumns(c, obj);
+    std::string ins = "INSERT INTO " + userTableName(obj) + "(XR, XC";
+    for (auto& tc : tcols) ins += ", " + tc.sqlName;
+    ins += ") SELECT row_number() OVER (), 0";
+    for (size_t k = 0; k < tcols.size(); ++k) ins += ", column" + std::to_string(k + 1);
+    ins += " FROM (" + q.sql + ")";
+    // Column names of a compiled query are not known here: go through a CTE naming them.
+    std::string cte = "WITH osim_src(";
+    for (size_t k = 0; k < tcols.size(); ++k) cte += (k ? ", " : "") + std::string("column") + std::to_string(k + 1);
+    cte += ") AS (" + q.sql + ") INSERT INTO " + userTableName(obj) + "(XR, XC";
+    for (auto& tc : tcols) cte += ", " + tc.sqlName;
+    cte += ") SELECT row_number() OVER (), 0";
+    for (size_t k = 0; k < tcols.size(); ++k) cte += ", column" + std::to_string(k + 1);
+    cte += " FROM osim_src";
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(c, cte.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
+      OraError e = sqliteError(c);
+      sqlite3_finalize(raw);
+      throw e;
+    }
+    bindEngineParams(raw, s);
+    int rc = sqlite3_step(raw);
+    uint64_t n = static_cast<uint64_t>(sqlite3_changes(c));
+    if (rc != SQLITE_DONE) {
+      OraError e = sqliteError(c);
+      sqlite3_finalize(raw);
+      throw e;
+    }
+    sqlite3_finalize(raw);
+    execSql(c, "UPDATE OSIM_TAB SET NEXT_ROW = " + std::to_string(n + 1) + " WHERE OBJ = " + std::to_string(obj));
+    execSql(c, "DELETE FROM OSIM_TXOBJ WHERE XID = " + std::to_string(s.tx.xid) +
+                   "; DELETE FROM OSIM_TX WHERE XID = " + std::to_string(s.tx.xid) +
+                   "; UPDATE OSIM_SESSION SET TX = NULL WHERE SID = " + std::to_string(s.sid));
+    s.tx = {};
+    (void)ins;
+    w.commit();
+    return n;
+  }
+  for (auto& cd : st.columns) {
+    ColType ct = columnType(cd.type);
+    bool nullable = true;
+    for (auto& k : cd.constraints)
+      if (k.type == ConstraintDef::Type::NotNull || k.type == ConstraintDef::Type::PrimaryKey) nullable = false;
+    for (auto& n : notNullOutOfLine)
+      if (n == cd.name) nullable = false;
+    std::string dflt;
+    if (cd.defaultValue && cd.defaultEnd > cd.defaultBegin)
+      dflt = text.substr(cd.defaultBegin, cd.defaultEnd - cd.defaultBegin);
+    addColumn(cd.name, ct, nullable, dflt);
+  }
+  if (names.empty()) oraFail(904);
+  makeUserTable(c, obj);
+  w.commit();
+  return 0;
+}
+
+// An object of OWNER (or the session's schema) for DROP: id and type.
+struct Found { int64_t obj = 0; int64_t owner = 0; int type = 0; };
+
+Found findOwned(SessionCore& s, const std::string& schema, const std::string& name, int type,
+                int errorIfMissing, int offset = 0) {
+  std::string owner = schema.empty() ? s.user : schema;
+  int64_t ownerNo = userNumber(s.conn, owner);
+  Stmt q(s.conn, "SELECT OBJ, FIXED FROM OSIM_OBJ WHERE OWNER = ? AND NAME = ? AND TYPE = ?");
+  q.bind(1, ownerNo).bind(2, name).bind(3, type);
+  if (!q.step() || q.integer(1)) oraFail(errorIfMissing, {}, offset);
+  return Found{q.i64(0), ownerNo, type};
+}
+
+void dropObjectRows(sqlite3* c, int64_t obj) {
+  const std::string o = std::to_string(obj);
+  execSql(c, "DELETE FROM OSIM_COL WHERE OBJ = " + o + "; DELETE FROM OSIM_TAB WHERE OBJ = " + o +
+                 "; DELETE FROM OSIM_VIEW WHERE OBJ = " + o + "; DELETE FROM OSIM_SOURCE WHERE OBJ = " + o +
+                 "; DELETE FROM OSIM_SYNONYM WHERE OBJ = " + o + "; DELETE FROM OSIM_SEQ WHERE OBJ = " + o +
+                 "; DELETE FROM OSIM_OBJGRANT WHERE OBJ = " + o +
+                 "; DELETE FROM OSIM_OBJ WHERE OBJ = " + o);
+}
+
+uint64_t dropTable(SessionCore& s, const DropTableStmt& st) {
+  sqlite3* c = s.conn;
+  Found f = findOwned(s, st.schema, st.name, kObjTable, 942, st.nameOffset);
+  if (f.owner != s.userNo) requirePriv(s, "DROP ANY TABLE");
+  WriteTxn w(c);
+  if (queryInt(c, "SELECT COUNT(*) FROM OSIM_TXOBJ WHERE OBJ = " + std::to_string(f.obj)) > 0) oraFail(54);
+  execSql(c, "DROP TABLE IF EXISTS " + userTableName(f.obj));
+  dropObjectRows(c, f.obj);
+  w.commit();
+  return 0;
+}
+
+uint64_t createView(SessionCore& s, const CreateViewStmt& st, const std::string& text) {
+  sqlite3* c = s.conn;
+  int64_t owner = ownerFor(s, st.schema, "CREATE VIEW", "CREATE ANY VIEW");
+  CatalogImpl cat(s, c);
+  auto q = compileQuery(*st.query, cat);
+  if (!st.columns.empty() && st.columns.size() != q.columns.size()) oraFail(st.columns.size() < q.columns.size() ? 1730 : 1731);
+  WriteTxn w(c);
+  int64_t obj = 0;
+  {
+    Stmt f(c, "SELECT OBJ, TYPE FROM OSIM_OBJ WHERE OWNER = ? AND NAME = ? AND TYPE NOT IN (1, 9, 11, 12)");
+    f.bind(1, owner).bind(2, st.name);
+    if (f.step()) {
+      if (!st.orReplace || f.integer(1) != kObjView) oraFail(955);
+      obj = f.i64(0);
+      f.reset();
+      execSql(c, "DELETE FROM OSIM_COL WHERE OBJ = " + std::to_string(obj) + "; DELETE FROM OSIM_VIEW WHERE OBJ = " +
+                     std::to_string(obj) + "; UPDATE OSIM_OBJ SET MTIME = osim_now(), STIME = osim_now(), STATUS = 1 WHERE OBJ = " +
+                     std::to_string(obj));
+    }
+  }
+  if (!obj) obj = insertObject(c, owner, st.name, kObjView);
+  Stmt v(c, "INSERT INTO OSIM_VIEW(OBJ, TEXT) VALUES(?, ?)");
+  v.bind(1, obj).bind(2, text.substr(st.queryBegin, st.queryEnd - st.queryBegin)).exec();
+  Stmt col(c, "INSERT INTO OSIM_COL(OBJ, COLNO, NAME, TYPE, LENGTH, PRECISION, SCALE, NULLABLE) "
+              "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+  for (size_t i = 0; i < q.columns.size(); ++i) {
+    const auto& d = q.columns[i];
+    std::string tn = "VARCHAR2";
+    int len = d.size;
+    switch (d.type) {
+      case OraType::Number: tn = "NUMBER"; len = 22; break;
+      case OraType::Date: tn = "DATE"; len = 7; break;
+      case OraType::Char: tn = "CHAR"; break;
+      case OraType::Long: tn = "LONG"; len = 0; break;
+      case OraType::Raw: tn = "RAW"; break;
+      case OraType::Rowid: tn = "ROWID"; len = 10; break;
+      default: break;
+    }
+    col.reset();
+    col.bind(1, obj).bind(2, static_cast<int>(i + 1)).bind(3, i < st.columns.size() ? st.columns[i] : d.name)
+        .bind(4, tn).bind(5, len);
+    if (d.type == OraType::Number && d.precision > 0) col.bind(6, d.precision).bind(7, d.scale);
+    else col.bindNull(6).bindNull(7);
+    col.bind(8, d.nullable ? 1 : 0).exec();
+  }
+  w.commit();
+  return 0;
+}
+
+uint64_t createSynonym(SessionCore& s, const CreateSynonymStmt& st) {
+  sqlite3* c = s.conn;
+  int64_t owner;
+  if (st.isPublic) {
+    requirePriv(s, "CREATE PUBLIC SYNONYM");
+    owner = 1;
+  } else {
+    owner = ownerFor(s, st.schema, "CREATE SYNONYM", "CREATE ANY SYNONYM");
+  }
+  WriteTxn w(c);
+  int64_t obj = 0;
+  {
+    Stmt f(c, "SELECT OBJ, TYPE FROM OSIM_OBJ WHERE OWNER = ? AND NAME = ? AND TYPE NOT IN (1, 9, 11, 12)");
+    f.bind(1, owner).bind(2, st.name);
+    if (f.step()) {
+      if (!st.orReplace || f.integer(1) != kObjSynonym) oraFail(955);
+      obj = f.i64(0);
+      f.reset();
+      execSql(c, "DELETE FROM OSIM_SYNONYM WHERE OBJ = " + std::to_string(obj));
+    }
+  }
+  if (!obj) obj = insertObject(c, owner, st.name, kObjSynonym);
+  Stmt y(c, "INSERT INTO OSIM_SYNONYM(OBJ, TARGET_OWNER, TARGET_NAME, LINK) VALUES(?, ?, ?, ?)");
+  y.bind(1, obj).bind(2, st.targetSchema.empty() ? s.user : st.targetSchema).bind(3, st.target);
+  if (st.dblink.empty()) y.bindNull(4); else y.bind(4, st.dblink);
+  y.exec();
+  w.commit();
+  return 0;
+}
+
+uint64_t createSequence(SessionCore& s, const SequenceStmt& st) {
+  sqlite3* c = s.conn;
+  int64_t owner = ownerFor(s, st.schema, "CREATE SEQUENCE", "CREATE ANY SEQUENCE");
+  auto num = [](const std::string& t, int64_t d) { return t.empty() ? d : std::stoll(t); };
+  int64_t inc = st.hasIncrement ? num(st.increment, 1) : 1;
+  if (inc == 0) oraFail(4002);
+  int64_t minV = st.hasMin && !st.noMin ? num(st.minValue, 1) : (inc > 0 ? 1 : -999999999999999999LL);
+  int64_t maxV = st.hasMax && !st.noMax ? num(st.maxValue, 0) : (inc > 0 ? 999999999999999999LL : -1);
+  int64_t start = st.hasStart ? num(st.start, 1) : (inc > 0 ? minV : maxV);
+  int64_t cache = st.noCache ? 0 : (st.hasCache ? num(st.cache, 20) : 20);
+  if (minV >= maxV) oraFail(4004);
+  WriteTxn w(c);
+  if (nameUsed(c, owner, st.name)) oraFail(955);
+  int64_t obj = insertObject(c, owner, st.name, kObjSequence);
+  Stmt ins(c, "INSERT INTO OSIM_SEQ(OBJ, MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, CACHE_SIZE, "
+              "LAST_NUMBER) VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+  ins.bind(1, obj).bind(2, minV).bind(3, maxV).bind(4, inc).bind(5, st.cycle == 1 ? 1 : 0)
+      .bind(6, st.order == 1 ? 1 : 0).bind(7, cache).bind(8, start).exec();
+  w.commit();
+  return 0;
+}
+
+uint64_t createUser(SessionCore& s, const UserStmt& st) {
+  sqlite3* c = s.conn;
+  requirePriv(s, "CREATE USER");
+  WriteTxn w(c);
+  if (userNumber(c, st.name) >= 0) oraFail(1920, {st.name});
+  execSql(c, "UPDATE OSIM_COUNTER SET VALUE = VALUE + 1 WHERE NAME = 'user'");
+  int64_t no = queryInt(c, "SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'user'");
+  for (auto* ts : {&st.defaultTablespace, &st.temporaryTablespace}) {
+    if (!ts->empty() && queryInt(c, "SELECT COUNT(*) FROM OSIM_TABLESPACE WHERE NAME = " + sqlLiteral(*ts)) == 0)
+      oraFail(959, {*ts});
+  }
+  std::string status = "OPEN";
+  if (st.passwordExpire) status = "EXPIRED";
+  if (st.accountLock == 1) status = st.passwordExpire ? "EXPIRED & LOCKED" : "LOCKED";
+  Stmt ins(c, "INSERT INTO OSIM_USER(USERNO, NAME, TYPE, PASSWORD, ACCOUNT_STATUS, DEFAULT_TS, TEMP_TS, "
+              "PROFILE, CREATED, EXTERNAL_NAME, PASSWORD_DATE, LOCK_DATE) "
+              "VALUES(?, ?, 1, ?, ?, ?, ?, ?, osim_now(), ?, osim_now(), ?)");
+  ins.bind(1, no).bind(2, st.name);
+  if (st.identifiedExternally) ins.bindNull(3); else ins.bind(3, passwordHash(st.name, st.password));
+  ins.bind(4, status).bind(5, st.defaultTablespace.empty() ? "SYSTEM" : st.defaultTablespace)
+      .bind(6, st.temporaryTablespace.empty() ? "SYSTEM" : st.temporaryTablespace)
+      .bind(7, st.profile.empty() ? "DEFAULT" : st.profile);
+  if (st.identifiedExternally) ins.bind(8, st.name); else ins.bindNull(8);
+  if (st.accountLock == 1) ins.bind(9, nowJulian()); else ins.bindNull(9);
+  ins.exec();
+  w.commit();
+  return 0;
+}
+
+uint64_t alterUser(SessionCore& s, const UserStmt& st) {
+  sqlite3* c = s.conn;
+  int64_t no = userNumber(c, st.name);
+  bool self = no == s.userNo;
+  // Changing one's own password needs no privilege.
+  bool onlyPassword = st.hasPassword && st.defaultTablespace.empty() && st.temporaryTablespace.empty() &&
+                      st.profile.empty() && st.accountLock < 0 && !st.passwordExpire && st.quotas.empty() &&
+                      st.defaultRoles.empty();
+  if (!(self && onlyPassword)) requirePriv(s, "ALTER USER");
+  if (no < 0 || queryInt(c, "SELECT TYPE FROM OSIM_USER WHERE USERNO = " + std::to_string(no)) != 1)
+    oraFail(1918, {st.name});
+  WriteTxn w(c);
+  const std::string where = " WHERE USERNO = " + std::to_string(no);
+  if (st.hasPassword) {
+    Stmt u(c, "UPDATE OSIM_USER SET PASSWORD = ?, EXTERNAL_NAME = NULL, PASSWORD_DATE = osim_now(), "
+              "ACCOUNT_STATUS = CASE WHEN ACCOUNT_STATUS LIKE '%LOCKED%' THEN 'LOCKED' ELSE 'OPEN' END, "
+              "EXPIRY_DATE = NULL" + where);
+    u.bind(1, passwordHash(st.name, st.password)).exec();
+  }
+  if (st.identifiedExternally)
+    execSql(c, "UPDATE OSIM_USER SET PASSWORD = NULL, EXTERNAL_NAME = NAME" + where);
+  if (!st.defaultTablespace.empty())
+    execSql(c, "UPDATE OSIM_USER SET DEFAULT_TS = " + sqlLiteral(st.defaultTablespace) + where);
+  if (!st.temporaryTablespace.empty())
+    execSql(c, "UPDATE OSIM_USER SET TEMP_TS = " + sqlLiteral(st.temporaryTablespace) + where);
+  if (!st.profile.empty()) execSql(c, "UPDATE OSIM_USER SET PROFILE = " + sqlLiteral(st.profile) + where);
+  if (st.passwordExpire)
+    execSql(c, "UPDATE OSIM_USER SET ACCOUNT_STATUS = CASE WHEN ACCOUNT_STATUS LIKE '%LOCKED%' THEN "
+               "'EXPIRED & LOCKED' ELSE 'EXPIRED' END, EXPIRY_DATE = osim_now()" + where);
+  if (st.accountLock == 1)
+    execSql(c, "UPDATE OSIM_USER SET ACCOUNT_STATUS = CASE WHEN ACCOUNT_STATUS LIKE 'EXPIRED%' THEN "
+               "'EXPIRED & LOCKED' ELSE 'LOCKED' END, LOCK_DATE = osim_now()" + where);
+  if (st.accountLock == 0)
+    execSql(c, "UPDATE OSIM_USER SET ACCOUNT_STATUS = CASE WHEN ACCOUNT_STATUS LIKE 'EXPIRED%' THEN "
+               "'EXPIRED' ELSE 'OPEN' END, LOCK_DATE = NULL" + where);
+  w.commit();
+  return 0;
+}
+
+uint64_t createRole(SessionCore& s, const CreateRoleStmt& st) {
+  sqlite3* c = s.conn;
+  requirePriv(s, "CREATE ROLE");
+  WriteTxn w(c);
+  if (userNumber(c, st.name) >= 0) oraFail(1921, {st.name});
+  execSql(c, "UPDATE OSIM_COUNTER SET VALUE = VALUE + 1 WHERE NAME = 'user'");
+  int64_t no = queryInt(c, "SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'user'");
+  Stmt ins(c, "INSERT INTO OSIM_USER(USERNO, NAME, TYPE, PASSWORD, CREATED, PASSWORD_REQUIRED) "
+              "VALUES(?, ?, 0, ?, osim_now(), ?)");
+  ins.bind(1, no).bind(2, st.name);
+  if (st.hasPassword) ins.bind(3, passwordHash(st.name, st.password)); else ins.bindNull(3);
+  ins.bind(4, st.hasPassword ? "YES" : "NO").exec();
+  // The creator receives the role with the admin option.
+  Stmt g(c, "INSERT OR IGNORE INTO OSIM_ROLEGRANT(GRANTEE, ROLE, ADMIN_OPTION) VALUES(?, ?, 1)");
+  if (s.userNo != 0) g.bind(1, s.userNo).bind(2, no).exec();
+  w.commit();
+  s.loadPrivileges();
+  return 0;
+}
+
+bool isSystemPrivilege(sqlite3* c, const std::string& p) {
+  (void)c;
+  static const char* extra[] = {"SYSDBA", "SYSOPER", "UNLIMITED TABLESPACE", "SELECT ANY TABLE",
+                                "CREATE SESSION", "ALTER SESSION", "ALTER SYSTEM"};
+  for (auto* e : extra)
+    if (p == e) return true;
+  return queryInt(c, "SELECT COUNT(*) FROM OSIM_SYSGRANT WHERE GRANTEE = 4 AND PRIVILEGE = " + sqlLiteral(p)) > 0;
+}
+
+uint64_t grantOrRevoke(SessionCore& s, const GrantStmt& st) {
+  sqlite3* c = s.conn;
+  const bool grant = st.kind == StmtKind::Grant;
+  WriteTxn w(c);
+  std::vector<int64_t> grantees;
+  for (auto& g : st.grantees) {
+    int64_t no = userNumber(c, g);
+    if (no < 0) oraFail(1917, {g});
+    grantees.push_back(no);
+  }
+  if (!st.object.empty()) {
+    // Object privileges: the owner or a holder with the grant option may grant.
+    std::string owner = st.objectSchema.empty() ? s.user : st.objectSchema;
+    int64_t ownerNo = userNumber(c, owner);
+    Stmt f(c, "SELECT OBJ FROM OSIM_OBJ WHERE OWNER = ? AND NAME = ? AND TYPE NOT IN (1, 11) ORDER BY FIXED DESC");
+    std::string objName = st.object;
+    if (ownerNo == 0 && objName.rfind("V$", 0) == 0) objName = "V_$" + objName.substr(2);
+    f.bind(1, ownerNo).bind(2, objName);
+    if (!f.step()) oraFail(942);
+    int64_t obj = f.i64(0);
+    f.reset();
+    if (ownerNo != s.userNo && s.userNo != 0 && !s.hasPriv("GRANT ANY PRIVILEGE") &&
+        queryInt(c, "SELECT COUNT(*) FROM OSIM_OBJGRANT WHERE OBJ = " + std::to_string(obj) +
+                        " AND GRANTEE = " + std::to_string(s.userNo) + " AND GRANTABLE = 1") == 0)
+      oraFail(1031);
+    std::vector<std::string> privs = st.privileges;
+    if (privs.size() == 1 && (privs[0] == "ALL" || privs[0] == "ALL PRIVILEGES"))
+      privs = {"ALTER", "DELETE", "INDEX", "INSERT", "REFERENCES", "SELECT", "UPDATE"};
+    for (auto no : grantees) {
+      for (auto& p : privs) {
+        if (grant) {
+          Stmt ins(c, "INSERT OR REPLACE INTO OSIM_OBJGRANT(OBJ, GRANTOR, GRANTEE, PRIVILEGE, GRANTABLE) "
+                      "VALUES(?, ?, ?, ?, ?)");
+          ins.bind(1, obj).bind(2, s.userNo).bind(3, no).bind(4, p).bind(5, st.withGrantOption ? 1 : 0).exec();
+        } else {
+          Stmt del(c, "DELETE FROM OSIM_OBJGRANT WHERE OBJ = ? AND GRANTEE = ? AND PRIVILEGE = ?");
+          del.bind(1, obj).bind(2, no).bind(3, p).exec();
+        }
+      }
+    }
+  } else {
+    for (auto& p : st.privileges) {
+      int64_t role = userNumber(c, p);
+      bool isRole = role >= 0 && queryInt(c, "SELECT TYPE FROM OSIM_USER WHERE USERNO = " + std::to_string(role)) == 0;
+      if (isRole) {
+        if (s.userNo != 0 && !s.hasPriv("GRANT ANY ROLE") &&
+            queryInt(c, "SELECT COUNT(*) FROM OSIM_ROLEGRANT WHERE GRANTEE = " + std::to_string(s.userNo) +
+                            " AND ROLE = " + std::to_string(role) + " AND ADMIN_OPTION = 1") == 0)
+          oraFail(1031);
+        for (auto no : grantees) {
+          if (grant) {
+            if (no == role) oraFail(1934);
+            Stmt ins(c, "INSERT OR REPLACE INTO OSIM_ROLEGRANT(GRANTEE, ROLE, ADMIN_OPTION) VALUES(?, ?, ?)");
+            ins.bind(1, no).bind(2, role).bind(3, st.withAdminOption ? 1 : 0).exec();
+          } else {
+            Stmt del(c, "DELETE FROM OSIM_ROLEGRANT WHERE GRANTEE = ? AND ROLE = ?");
+            del.bind(1, no).bind(2, role).exec();
+            if (sqlite3_changes(c) == 0) oraFail(1951, {p, st.grantees[&no - &grantees[0]]});
+          }
+        }
+      } else {
+        if (!isSystemPrivilege(c, p)) oraFail(grant ? 1919 : 1919, {p});
+        if (s.userNo != 0 && !s.hasPriv("GRANT ANY PRIVILEGE") &&
+            queryInt(c, "SELECT COUNT(*) FROM OSIM_SYSGRANT WHERE GRANTEE = " + std::to_string(s.userNo) +
+                            " AND PRIVILEGE = " + sqlLiteral(p) + " AND ADMIN_OPTION = 1") == 0)
+          oraFail(1031);
+        for (size_t i = 0; i < grantees.size(); ++i) {
+          if (grant) {
+            Stmt ins(c, "INSERT OR REPLACE INTO OSIM_SYSGRANT(GRANTEE, PRIVILEGE, ADMIN_OPTION) VALUES(?, ?, ?)");
+            ins.bind(1, grantees[i]).bind(2, p).bind(3, st.withAdminOption ? 1 : 0).exec();
+          } else {
+            Stmt del(c, "DELETE FROM OSIM_SYSGRANT WHERE GRANTEE = ? AND PRIVILEGE = ?");
+            del.bind(1, grantees[i]).bind(2, p).exec();
+            if (sqlite3_changes(c) == 0) oraFail(1952, {st.grantees[i]});
+          }
+        }
+      }
+    }
+  }
+  w.commit();
+  s.loadPrivileges();
+  return 0;
+}
+
+uint64_t dropOther(SessionCore& s, const DropStmt& st) {
+  sqlite3* c = s.conn;
+  const std::string& type = st.objectType;
+  if (type == "USER") {
+    requirePriv(s, "DROP USER");
+    int64_t no = userNumber(c, st.name);
+    if (no < 0 || no == 0 || no == 5) oraFail(1918, {st.name});
+    WriteTxn w(c);
+    if (queryInt(c, "SELECT COUNT(*) FROM OSIM_SESSION WHERE USERNO = " + std::to_string(no)) > 0) oraFail(1940);
+    int64_t owned = queryInt(c, "SELECT COUNT(*) FROM OSIM_OBJ WHERE OWNER = " + std::to_string(no));
+    if (owned > 0 && !st.cascade) oraFail(1922, {st.name});
+    std::vector<std::pair<int64_t, int>> objs;
+    {
+      Stmt q(c, "SELECT OBJ, TYPE FROM OSIM_OBJ WHERE OWNER = ?");
+      q.bind(1, no);
+      while (q.step()) objs.push_back({q.i64(0), q.integer(1)});
+    }
+    for (auto& [obj, t] : objs) {
+      if (t == kObjTable) execSql(c, "DROP TABLE IF EXISTS " + userTableName(obj));
+      dropObjectRows(c, obj);
+    }
+    const std::string n = std::to_string(no);
+    execSql(c, "DELETE FROM OSIM_SYSGRANT WHERE GRANTEE = " + n + "; DELETE FROM OSIM_ROLEGRANT WHERE GRANTEE = " + n +
+                   "; DELETE FROM OSIM_OBJGRANT WHERE GRANTEE = " + n + "; DELETE FROM OSIM_USER WHERE USERNO = " + n);
+    w.commit();
+    return 0;
+  }
+  if (type == "ROLE") {
+    requirePriv(s, "DROP ANY ROLE");
+    int64_t no = userNumber(c, st.name);
+    if (no < 0) oraFail(1919, {st.name});
+    WriteTxn w(c);
+    const std::string n = std::to_string(no);
+    execSql(c, "DELETE FROM OSIM_SYSGRANT WHERE GRANTEE = " + n + "; DELETE FROM OSIM_ROLEGRANT WHERE GRANTEE = " + n +
+                   " OR ROLE = " + n + "; DELETE FROM OSIM_OBJGRANT WHERE GRANTEE = " + n +
+                   "; DELETE FROM OSIM_USER WHERE USERNO = " + n);
+    w.commit();
+    s.loadPrivileges();
+    return 0;
+  }
+  int objType = 0;
+  int missing = 4043;
+  if (type == "VIEW") { objType = kObjView; missing = 942; }
+  else if (type == "SYNONYM") { objType = kObjSynonym; missing = 1434; }
+  else if (type == "PUBLIC SYNONYM") { objType = kObjSynonym; missing = 1432; }
+  else if (type == "SEQUENCE") { objType = kObjSequence; missing = 2289; }
+  else if (type == "PROCEDURE") objType = kObjProcedure;
+  else if (type == "FUNCTION") objType = kObjFunction;
+  else if (type == "PACKAGE") objType = kObjPackage;
+  else if (type == "PACKAGE BODY") objType = kObjPackageBody;
+  else oraFail(3001);
+  std::string schema = type == "PUBLIC SYNONYM" ? "PUBLIC" : st.schema;
+  Found f = findOwned(s, schema, st.name, objType, missing, st.nameOffset);
+  if (type == "PUBLIC SYNONYM") requirePriv(s, "DROP PUBLIC SYNONYM");
+  else if (f.owner != s.userNo) requirePriv(s, "DROP ANY " + (type == "PACKAGE BODY" ? std::string("PROCEDURE") : type));
+  WriteTxn w(c);
+  dropObjectRows(c, f.obj);
+  if (objType == kObjPackage) {
+    Stmt q(c, "SELECT OBJ FROM OSIM_OBJ WHERE OWNER = ? AND NAME = ? AND TYPE = 11");
+    q.bind(1, f.owner).bind(2, st.name);
+    if (q.step()) {
+      int64_t body = q.i64(0);
+      q.reset();
+      dropObjectRows(c, body);
+    }
+  }
+  w.commit();
+  return 0;
+}
+
+uint64_t alterSession(SessionCore& s, const AlterSessionStmt& st, std::map<std::string, BindSlot>& binds) {
+  sqlite3* c = s.conn;
+  auto valueText = [&](const Expr& e) -> std::string {
+    if (e.kind == Expr::Kind::Bind) {
+      auto it = binds.find(e.text);
+      if (it == binds.end()) oraFail(1008);
+      return it->second.value.s;
+    }
+    if (e.kind == Expr::Kind::Name && !e.parts.empty()) return e.parts.back();
+    return e.text;
+  };
+  for (auto& set : st.settings) {
+    std::string v = upperAscii(set.value ? valueText(*set.value) : "");
+    if (set.name == "SQL_TRACE") {
+      requirePriv(s, "ALTER SESSION");
+      if (v != "TRUE" && v != "FALSE") oraFail(922);
+      WriteTxn w(c);
+      execSql(c, "UPDATE OSIM_SESSION SET SQL_TRACE = " + std::string(v == "TRUE" ? "1" : "0") +
+                     " WHERE SID = " + std::to_string(s.sid));
+      Stmt t(c, "INSERT INTO OSIM_TRACE(SID, SERIAL, TRACE, AT) VALUES(?, ?, ?, osim_now())");
+      t.bind(1, s.sid).bind(2, s.serial).bind(3, v == "TRUE" ? 1 : 0).exec();
+      w.commit();
+    } else if (set.name == "OPTIMIZER_GOAL" || set.name == "OPTIMIZER_MODE") {
+      if (v != "RULE" && v != "CHOOSE" && v != "FIRST_ROWS" && v != "ALL_ROWS") oraFail(922);
+      WriteTxn w(c);
+      Stmt u(c, "UPDATE OSIM_SESSION SET OPTIMIZER_GOAL = ? WHERE SID = ?");
+      u.bind(1, v).bind(2, s.sid).exec();
+      w.commit();
+    } else if (set.name == "NLS_DATE_FORMAT") {
+      std::string raw = set.value ? valueText(*set.value) : "";
+      s.ctx.dateFormat = raw;
+    } else if (set.name == "CURRENT_SCHEMA" || set.name.rfind("NLS_", 0) == 0 ||
+               set.name == "HASH_JOIN_ENABLED" || set.name == "SORT_AREA_SIZE" ||
+               set.name == "ISOLATION_LEVEL" || set.name == "TIMED_STATISTICS" ||
+               set.name == "MAX_DUMP_FILE_SIZE" || set.name == "SKIP_UNUSABLE_INDEXES") {
+      // Accepted; no effect on the simulator.
+    } else {
+      oraFail(2248);
+    }
+  }
+  return 0;
+}
+
+uint64_t killSession(SessionCore& s, const AlterSystemKillStmt& st) {
+  sqlite3* c = s.conn;
+  requirePriv(s, "ALTER SYSTEM");
+  // 'sid,serial#'
+  const std::string& lit = st.session;
+  auto comma = lit.find(',');
+  auto isNum = [](const std::string& x) {
+    std::string t;
+    for (char ch : x) if (ch != ' ') t += ch;
+    if (t.empty()) return false;
+    for (char ch : t) if (ch < '0' || ch > '9') return false;
+    return true;
+  };
+  if (comma == std::string::npos || !isNum(lit.substr(0, comma)) || !isNum(lit.substr(comma + 1)))
+    oraFail(26, {}, st.literalOffset);
+  int64_t sid = std::atoll(lit.substr(0, comma).c_str());
+  int64_t serial = std::atoll(lit.substr(comma + 1).c_str());
+  if (sid == s.sid && serial == s.serial) oraFail(27);
+  if (sid >= 1 && sid <= 6 && serial == 1) oraFail(29);
+  WriteTxn w(c);
+  Stmt q(c, "SELECT TX, STATUS FROM OSIM_SESSION WHERE SID = ? AND SERIAL = ?");
+  q.bind(1, sid).bind(2, serial);
+  if (!q.step()) oraFail(30);
+  int64_t tx = q.isNull(0) ? 0 : q.i64(0);
+  q.reset();
+  if (tx) DatabaseImpl::undoTransaction(c, tx);
+  Stmt u(c, "UPDATE OSIM_SESSION SET STATUS = 'KILLED', TX = NULL, WAIT_TX = NULL, LOCKWAIT = NULL, "
+            "SQL_ID = NULL WHERE SID = ? AND SERIAL = ?");
+  u.bind(1, sid).bind(2, serial).exec();
+  w.commit();
+  return 0;
+}
+
+uint64_t lockTable(SessionCore& s, const LockTableStmt& st) {
+  sqlite3* c = s.conn;
+  int mode = 6;
+  if (st.mode == "ROW SHARE" || st.mode == "SHARE UPDATE") mode = 2;
+  else if (st.mode == "ROW EXCLUSIVE") mode = 3;
+  else if (st.mode == "SHARE") mode = 4;
+  else if (st.mode == "SHARE ROW EXCLUSIVE") mode = 5;
+  WriteTxn w(c);
+  s.ensureTransaction();
+  for (auto& t : st.tables) {
+    CatalogImpl cat(s, c);
+    auto rs = cat.table(t.schema, t.name, t.dblink);
+    if (!rs || rs->objectType != "TABLE") oraFail(942, {}, t.offset);
+    Stmt q(c, "SELECT O.OBJ FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER WHERE U.NAME = ? AND O.NAME = ? AND O.TYPE = 2");
+    q.bind(1, rs->owner).bind(2, rs->name);
+    if (!q.step()) oraFail(942, {}, t.offset);
+    int64_t obj = q.i64(0);
+    q.reset();
+    if (mode >= 4 && queryInt(c, "SELECT COUNT(*) FROM OSIM_TXOBJ WHERE OBJ = " + std::to_string(obj) +
+                                     " AND XID <> " + std::to_string(s.tx.xid)) > 0 && st.nowait)
+      oraFail(54);
+    s.noteTableLock(obj, mode);
+  }
+  w.commit();
+  return 0;
+}
+
+// CREATE PROFILE p LIMIT name value ... (kept as tokens by the parser).
+uint64_t genericStatement(SessionCore& s, const GenericStmt& st) {
+  sqlite3* c = s.conn;
+  const auto& t = st.tokens;
+  if (st.words == "CREATE PROFILE" || st.words == "ALTER PROFILE") {
+    requirePriv(s, st.words == "CREATE PROFILE" ? "CREATE PROFILE" : "ALTER PROFILE");
+    if (t.size() < 3) oraFail(922);
+    std::string name = t[2].text;
+    WriteTxn w(c);
+    if (st.words == "CREATE PROFILE" &&
+        queryInt(c, "SELECT COUNT(*) FROM OSIM_PROFILE WHERE PROFILE = " + sqlLiteral(name)) > 0)
+      oraFail(2379, {name});
+    size_t i = 3;
+    if (i < t.size() && t[i].isWord("LIMIT")) ++i;
+    while (i < t.size()) {
+      std::string resource = t[i++].text;
+      std::string limit;
+      // A limit is a word or an arithmetic expression of numbers (1/86400).
+      while (i < t.size() && !(t[i].kind == Tok::Ident && t[i].text.find('_') != std::string::npos &&
+                               !limit.empty())) {
+        if (t[i].kind == Tok::Ident && !limit.empty() && t[i].text != "UNLIMITED" && t[i].text != "DEFAULT") break;
+        limit += t[i++].text;
+        if (limit == "UNLIMITED" || limit == "DEFAULT") break;
+      }
+      Stmt ins(c, "INSERT OR REPLACE INTO OSIM_PROFILE(PROFILE, RESOURCE_NAME, LIMIT_TEXT) VALUES(?, ?, ?)");
+      ins.bind(1, name).bind(2, resource).bind(3, limit).exec();
+    }
+    w.commit();
+    return 0;
+  }
+  if (st.words == "SET ROLE") return 0;
+  if (st.words.rfind("ANALYZE", 0) == 0) return 0;
+  oraFail(3001);
+}
+
+}  // namespace
+
+namespace {
+// Statements that change what names resolve to (or who may see them): compiled statements of
+// every session are translated again after one of these.
+bool changesDictionary(StmtKind k) {
+  switch (k) {
+    case StmtKind::Commit: case StmtKind::Rollback: case StmtKind::Savepoint:
+    case StmtKind::SetTransaction: case StmtKind::AlterSession: case StmtKind::AlterSystemKill:
+    case StmtKind::LockTable: case StmtKind::Comment:
+      return false;
+    default:
+      return true;
+  }
+}
+}  // namespace
+
+uint64_t runCommand(SessionCore& s, const sql::Statement& stmt, const std::string& text,
+                    std::map<std::string, BindSlot>& binds) {
+  if (changesDictionary(stmt.kind)) {
+    struct Bump {
+      SessionCore& s;
+      ~Bump() {
+        try {
+          WriteTxn w(s.conn);
+          execSql(s.conn, "INSERT OR IGNORE INTO OSIM_COUNTER(NAME, VALUE) VALUES('ddl', 0); "
+                          "UPDATE OSIM_COUNTER SET VALUE = VALUE + 1 WHERE NAME = 'ddl'");
+          w.commit();
+          s.ddlSerial = -2;  // this session's own statements recompile too
+        } catch (...) {
+        }
+      }
+    } bump{s};
+    return runCommandKind(s, stmt, text, binds);
+  }
+  return runCommandKind(s, stmt, text, binds);
+}
+
+uint64_t runCommandKind(SessionCore& s, const sql::Statement& stmt, const std::string& text,
+                        std::map<std::string, BindSlot>& binds) {
+  switch (stmt.kind) {
+    case StmtKind::Commit: s.commitWork(); return 0;
+    case StmtKind::Rollback: {
+      auto& t = static_cast<const TransactionStmt&>(stmt);
+      if (!t.savepoint.empty()) oraFail(3001);
+      s.rollbackWork();
+      return 0;
+    }
+    case StmtKind::Savepoint:
+    case StmtKind::SetTransaction:
+      return 0;
+    case StmtKind::CreateTable: return createTable(s, static_cast<const CreateTableStmt&>(stmt), text);
+    case StmtKind::DropTable: return dropTable(s, static_cast<const DropTableStmt&>(stmt));
+    case StmtKind::CreateView: return createView(s, static_cast<const CreateViewStmt&>(stmt), text);
+    case StmtKind::CreateSynonym: return createSynonym(s, static_cast<const CreateSynonymStmt&>(stmt));
+    case StmtKind::CreateSequence: return createSequence(s, static_cast<const SequenceStmt&>(stmt));
+    case StmtKind::CreateUser: return createUser(s, static_cast<const UserStmt&>(stmt));
+    case StmtKind::AlterUser: return alterUser(s, static_cast<const UserStmt&>(stmt));
+    case StmtKind::CreateRole: return createRole(s, static_cast<const CreateRoleStmt&>(stmt));
+    case StmtKind::Grant:
+    case StmtKind::Revoke: return grantOrRevoke(s, static_cast<const GrantStmt&>(stmt));
+    case StmtKind::Drop: return dropOther(s, static_cast<const DropStmt&>(stmt));
+    case StmtKind::AlterSession: return alterSession(s, static_cast<const AlterSessionStmt&>(stmt), binds);
+    case StmtKind::AlterSystemKill: return killSession(s, static_cast<const AlterSystemKillStmt&>(stmt));
+    case StmtKind::LockTable: return lockTable(s, static_cast<const LockTableStmt&>(stmt));
+    case StmtKind::Comment: return 0;
+    case StmtKind::Generic: return genericStatement(s, static_cast<const GenericStmt&>(stmt));
+    default: oraFail(3001);
+  }
+}
+
+}  // namespace osim

@@ -1,0 +1,350 @@
+// DML and SELECT ... FOR UPDATE over row versions.
+//
+// A user table "T<obj#>" holds every version of its rows: the committed one (XC = 0) and at
+// most one uncommitted one of the transaction that changed the row (XC = that transaction).
+// A superseded or deleted committed version carries the changing transaction in XD; a row
+// locked by SELECT ... FOR UPDATE carries it in XL. Whoever appears in XC/XD/XL holds the row.
+#include "catalog/FixedContent.h"
+#include "catalog/Schema.h"
+#include "engine/EngineImpl.h"
+#include "engine/SessionImpl.h"
+#include "sql/Functions.h"
+
+namespace osim {
+
+namespace {
+
+struct Versions {
+  int64_t own = 0;        // SQLite rowid of this transaction's version, 0 when none
+  int64_t committed = 0;  // SQLite rowid of the committed version, 0 when none
+  int64_t holder = 0;     // another live transaction holding the row, 0 when none
+};
+
+Versions versionsOf(SessionCore& s, Stmt& q, int64_t xr) {
+  // q comes from the session's cache
+  Versions v;
+  q.reset();
+  q.bind(1, xr);
+  const int64_t me = s.tx.xid;
+  while (q.step()) {
+    int64_t rid = q.i64(0), xc = q.i64(1);
+    int64_t xd = q.isNull(2) ? 0 : q.i64(2);
+    int64_t xl = q.isNull(3) ? 0 : q.i64(3);
+    if (xc == 0) {
+      v.committed = rid;
+      if (xd && xd != me) v.holder = xd;
+      if (xl && xl != me) v.holder = xl;
+    } else if (xc == me) {
+      v.own = rid;
+    } else {
+      v.holder = xc;
+    }
+  }
+  q.reset();
+  return v;
+}
+
+int64_t objectIdOf(SessionCore& s, const std::string& owner, const std::string& name) {
+  StmtRef q = s.cached("SELECT O.OBJ FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER "
+                       "WHERE U.NAME = ? AND O.NAME = ? AND O.TYPE = 2");
+  q->bind(1, owner).bind(2, name);
+  if (!q->step()) oraFail(942);
+  return q->i64(0);
+}
+
+bool mayChange(SessionCore& s, int64_t obj, const std::string& owner, const char* privilege) {
+  if (owner == s.user || s.userNo == 0) return true;
+  if (s.hasPriv(std::string(privilege) + " ANY TABLE")) return true;
+  std::string grantees = "(" + std::to_string(s.userNo);
+  for (auto r : s.roles) grantees += ", " + std::to_string(r);
+  grantees += ")";
+  return queryInt(s.conn, "SELECT COUNT(*) FROM OSIM_OBJGRANT WHERE OBJ = " + std::to_string(obj) +
+                              " AND GRANTEE IN " + grantees + " AND PRIVILEGE = '" + privilege + "'") > 0;
+}
+
+void checkStep(sqlite3* c, int rc) {
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw sql::sqliteError(c);
+}
+
+sqlite3_stmt* prepareRaw(sqlite3* c, const std::string& sql) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(c, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) {
+    OraError e = sql::sqliteError(c);
+    sqlite3_finalize(st);
+    throw e;
+  }
+  return st;
+}
+
+struct RawStmt {
+  sqlite3_stmt* st = nullptr;
+  ~RawStmt() { sqlite3_finalize(st); }
+};
+
+struct ValueRows {
+  std::vector<std::vector<sqlite3_value*>> rows;
+  ~ValueRows() {
+    for (auto& r : rows)
+      for (auto* v : r) sqlite3_value_free(v);
+  }
+};
+
+std::string quotedName(const std::string& owner, const std::string& table, const std::string& col) {
+  return "\"" + owner + "\".\"" + table + "\".\"" + col + "\"";
+}
+
+}  // namespace
+
+uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
+                  const std::function<void(sqlite3_stmt*)>& bind, std::vector<Value>& returned,
+                  bool finishCall) {
+  sqlite3* c = s.conn;
+  const int64_t obj = objectIdOf(s, d.target.owner, d.target.name);
+  const char* privilege = d.kind == sql::StmtKind::Insert ? "INSERT"
+                          : d.kind == sql::StmtKind::Update ? "UPDATE" : "DELETE";
+  if (!mayChange(s, obj, d.target.owner, privilege)) oraFail(1031);
+  const std::string t = userTableName(obj);
+  const auto& cols = d.target.columns;
+
+  for (;;) {
+    s.checkInterrupt();
+    const bool created = !s.tx.xid;
+    int64_t holder = 0;
+    uint64_t count = 0;
+    try {
+      WriteTxn w(c);
+      s.startCallInTxn();
+      s.ensureTransaction();
+      s.noteTableLock(obj, 3);
+      const int64_t me = s.tx.xid;
+      ValueRows rows;
+      {
+        StmtRef q = s.cached(d.sql);
+        sqlite3_stmt* st = q->get();
+        bind(st);
+        int rc;
+        const int n = sqlite3_column_count(st);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+          std::vector<sqlite3_value*> r(n);
+          for (int i = 0; i < n; ++i) r[i] = sqlite3_value_dup(sqlite3_column_value(st, i));
+          rows.rows.push_back(std::move(r));
+          if ((rows.rows.size() & 1023) == 0) s.checkInterrupt();
+        }
+        checkStep(c, rc);
+      }
+      RawStmt ret;
+      if (!d.returningSql.empty()) ret.st = prepareRaw(c, d.returningSql);
+      auto runReturning = [&](const std::string& rowid) {
+        if (!ret.st) return;
+        sqlite3_reset(ret.st);
+        bind(ret.st);
+        int idx = sqlite3_bind_parameter_index(ret.st, ":r_rowid");
+        if (idx > 0) sqlite3_bind_text(ret.st, idx, rowid.c_str(), -1, SQLITE_TRANSIENT);
+        int rc = sqlite3_step(ret.st);
+        checkStep(c, rc);
+        returned.clear();
+        for (size_t i = 0; i < d.returningColumns.size(); ++i)
+          returned.push_back(rc == SQLITE_ROW ? sql::columnValue(ret.st, static_cast<int>(i),
+                                                                 d.returningColumns[i].type)
+                                              : Value());
+      };
+      StmtRef versions = s.cached("SELECT rowid, XC, XD, XL FROM " + t + " WHERE XR = ?");
+
+      if (d.kind == sql::StmtKind::Insert) {
+        int64_t next = 1;
+        {
+          StmtRef q = s.cached("SELECT NEXT_ROW FROM OSIM_TAB WHERE OBJ = ?");
+          q->bind(1, obj);
+          if (q->step()) next = q->i64(0);
+        }
+        std::string sqlText = "INSERT INTO " + t + "(XR, XC";
+        std::string vals = "?, " + std::to_string(me);
+        for (size_t i = 0; i < cols.size(); ++i) {
+          sqlText += ", " + cols[i].sqlName;
+          vals += ", ?";
+        }
+        sqlText += ") VALUES(" + vals + ")";
+        StmtRef ins = s.cached(sqlText);
+        for (auto& r : rows.rows) {
+          ins->reset();
+          ins->bind(1, next);
+          for (size_t i = 0; i < cols.size(); ++i) {
+            sqlite3_value* v = i < r.size() ? r[i] : nullptr;
+            if ((!v || sqlite3_value_type(v) == SQLITE_NULL) && !cols[i].nullable)
+              oraFail(1400, {quotedName(d.target.owner, d.target.name, cols[i].name)});
+            if (v) sqlite3_bind_value(ins->get(), static_cast<int>(i) + 2, v);
+          }
+          ins->exec();
+          runReturning(makeRowid(obj, next));
+          ++next;
+          ++count;
+        }
+        StmtRef up = s.cached("UPDATE OSIM_TAB SET NEXT_ROW = ? WHERE OBJ = ?");
+        up->bind(1, next).bind(2, obj).exec();
+      } else {
+        std::string setSql;
+        if (d.kind == sql::StmtKind::Update) {
+          setSql = "UPDATE " + t + " SET ";
+          for (size_t k = 0; k < d.setColumns.size(); ++k) {
+            if (k) setSql += ", ";
+            setSql += cols[d.setColumns[k]].sqlName + " = ?";
+          }
+          setSql += " WHERE rowid = ?";
+        }
+        std::string copySql = "INSERT INTO " + t + "(XR, XC";
+        std::string copySel = "SELECT XR, " + std::to_string(me);
+        for (auto& col : cols) {
+          copySql += ", " + col.sqlName;
+          copySel += ", " + col.sqlName;
+        }
+        copySql += ") " + copySel + " FROM " + t + " WHERE rowid = ?";
+        std::unique_ptr<Stmt> setStmt, copyStmt;
+        if (d.kind == sql::StmtKind::Update) {
+          setStmt = std::make_unique<Stmt>(c, setSql);
+          copyStmt = std::make_unique<Stmt>(c, copySql);
+        }
+        Stmt markDeleted(c, "UPDATE " + t + " SET XD = " + std::to_string(me) + " WHERE rowid = ?");
+        Stmt removeOwn(c, "DELETE FROM " + t + " WHERE rowid = ?");
+        for (auto& r : rows.rows) {
+          const unsigned char* txt = sqlite3_value_text(r[0]);
+          std::string rowid = txt ? reinterpret_cast<const char*>(txt) : "";
+          int64_t robj = 0, xr = 0;
+          if (!parseRowid(rowid, robj, xr) || robj != obj) continue;
+          Versions v = versionsOf(s, *versions, xr);
+          if (v.holder) {
+            holder = v.holder;
+            break;
+          }
+          if (d.kind == sql::StmtKind::Delete) {
+            runReturning(rowid);
+            if (v.own) { removeOwn.reset(); removeOwn.bind(1, v.own).exec(); }
+            if (v.committed) { markDeleted.reset(); markDeleted.bind(1, v.committed).exec(); }
+          } else {
+            for (size_t k = 0; k < d.setColumns.size(); ++k) {
+              sqlite3_value* val = r[k + 1];
+              if (sqlite3_value_type(val) == SQLITE_NULL && !cols[d.setColumns[k]].nullable)
+                oraFail(1407, {quotedName(d.target.owner, d.target.name, cols[d.setColumns[k]].name)});
+            }
+            int64_t target = v.own;
+            if (!target) {
+              if (!v.committed) continue;
+              markDeleted.reset();
+              markDeleted.bind(1, v.committed).exec();
+              copyStmt->reset();
+              copyStmt->bind(1, v.committed).exec();
+              target = sqlite3_last_insert_rowid(c);
+            }
+            setStmt->reset();
+            for (size_t k = 0; k < d.setColumns.size(); ++k)
+              sqlite3_bind_value(setStmt->get(), static_cast<int>(k) + 1, r[k + 1]);
+            setStmt->bind(static_cast<int>(d.setColumns.size()) + 1, target);
+            setStmt->exec();
+            runReturning(rowid);
+          }
+          ++count;
+        }
+      }
+      if (!holder) {
+        {
+          StmtRef up = s.cached("UPDATE OSIM_TX SET USED_UREC = USED_UREC + ? WHERE XID = ?");
+          up->bind(1, static_cast<int64_t>(count)).bind(2, me).exec();
+        }
+        if (finishCall) {
+          s.count(kStatDbBlockChanges, static_cast<int64_t>(count * 2));
+          s.finishCallInTxn();
+        }
+        w.commit();
+        if (!finishCall) s.count(kStatDbBlockChanges, static_cast<int64_t>(count * 2));
+        s.count(kStatRedoEntries, static_cast<int64_t>(count));
+        s.count(kStatRedoSize, static_cast<int64_t>(count * 180));
+        s.count(kStatSessionLogicalReads, static_cast<int64_t>(count + 1));
+        s.count(kStatDbBlockGets, static_cast<int64_t>(count + 1));
+        return count;
+      }
+    } catch (const SqliteError& e) {
+      if (created) s.tx = {};
+      oraFail(600, {e.what()});
+    } catch (...) {
+      if (created) s.tx = {};
+      throw;
+    }
+    if (created) s.tx = {};
+    s.waitFor(holder, obj);
+  }
+}
+
+std::vector<std::vector<Value>> runForUpdate(SessionCore& s, const sql::CompiledQuery& q,
+                                             const std::function<void(sqlite3_stmt*)>& bind) {
+  sqlite3* c = s.conn;
+  for (;;) {
+    s.checkInterrupt();
+    const bool created = !s.tx.xid;
+    int64_t holder = 0, holderObj = 0;
+    try {
+      WriteTxn w(c);
+      s.ensureTransaction();
+      const int64_t me = s.tx.xid;
+      struct Target { int64_t obj; std::string table; int column; };
+      std::vector<Target> targets;
+      for (auto& l : q.locks) {
+        int64_t obj = objectIdOf(s, l.owner, l.name);
+        s.noteTableLock(obj, 2);
+        targets.push_back({obj, userTableName(obj), l.column});
+      }
+      std::vector<std::vector<Value>> rows;
+      std::vector<std::vector<std::string>> lockIds;
+      {
+        RawStmt st;
+        st.st = prepareRaw(c, q.sql);
+        bind(st.st);
+        int rc;
+        while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
+          std::vector<Value> r;
+          for (size_t i = 0; i < q.columns.size(); ++i)
+            r.push_back(sql::columnValue(st.st, static_cast<int>(i), q.columns[i].type));
+          rows.push_back(std::move(r));
+          std::vector<std::string> ids;
+          for (auto& t : targets) {
+            const unsigned char* txt = sqlite3_column_text(st.st, t.column);
+            ids.push_back(txt ? reinterpret_cast<const char*>(txt) : "");
+          }
+          lockIds.push_back(std::move(ids));
+        }
+        checkStep(c, rc);
+      }
+      for (size_t k = 0; k < targets.size() && !holder; ++k) {
+        StmtRef versions = s.cached("SELECT rowid, XC, XD, XL FROM " + targets[k].table + " WHERE XR = ?");
+        Stmt lock(c, "UPDATE " + targets[k].table + " SET XL = " + std::to_string(me) + " WHERE rowid = ?");
+        for (auto& ids : lockIds) {
+          int64_t obj = 0, xr = 0;
+          if (!parseRowid(ids[k], obj, xr)) continue;
+          Versions v = versionsOf(s, *versions, xr);
+          if (v.holder) {
+            holder = v.holder;
+            holderObj = targets[k].obj;
+            break;
+          }
+          if (!v.own && v.committed) {
+            lock.reset();
+            lock.bind(1, v.committed).exec();
+          }
+        }
+      }
+      if (!holder) {
+        w.commit();
+        return rows;
+      }
+    } catch (const SqliteError& e) {
+      if (created) s.tx = {};
+      oraFail(600, {e.what()});
+    } catch (...) {
+      if (created) s.tx = {};
+      throw;
+    }
+    if (created) s.tx = {};
+    if (q.nowait) oraFail(54);
+    s.waitFor(holder, holderObj);
+  }
+}
+
+}  // namespace osim

@@ -1,0 +1,552 @@
+// Sessions: connections, call bracket, transactions, row-lock waits, statistics.
+#include "catalog/FixedContent.h"
+#include "catalog/Schema.h"
+#include "engine/EngineImpl.h"
+#include "engine/SessionImpl.h"
+#include "plsql/Interpreter.h"
+#include "sql/Functions.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace osim {
+
+namespace {
+
+void fnNow(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_double(ctx, nowJulian()); }
+
+void fnRowid(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  std::string r = makeRowid(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]));
+  sqlite3_result_text(ctx, r.c_str(), static_cast<int>(r.size()), SQLITE_TRANSIENT);
+}
+
+// A 4-byte RAW holding an address.
+void fnAddr(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  uint32_t v = static_cast<uint32_t>(sqlite3_value_int64(argv[0]));
+  unsigned char b[4] = {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
+                        static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+  sqlite3_result_blob(ctx, b, 4, SQLITE_TRANSIENT);
+}
+
+uint32_t textHash(const std::string& s) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : s) { h ^= c; h *= 16777619u; }
+  return h & 0x7fffffff;
+}
+
+}  // namespace
+
+void registerEngineFunctions(sqlite3* c) {
+  sqlite3_create_function_v2(c, "osim_now", 0, SQLITE_UTF8, nullptr, fnNow, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(c, "osim_rowid", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnRowid,
+                             nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(c, "osim_addr", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnAddr,
+                             nullptr, nullptr, nullptr);
+}
+
+void bindEngineParams(sqlite3_stmt* st, const SessionCore& s) {
+  int n = sqlite3_bind_parameter_count(st);
+  for (int i = 1; i <= n; ++i) {
+    const char* name = sqlite3_bind_parameter_name(st, i);
+    if (!name || std::strncmp(name, ":e_", 3) != 0) continue;
+    if (std::strcmp(name, ":e_tx") == 0) sqlite3_bind_int64(st, i, s.tx.xid ? s.tx.xid : -1);
+    else if (std::strcmp(name, ":e_uid") == 0) sqlite3_bind_int64(st, i, s.userNo);
+    else if (std::strcmp(name, ":e_sid") == 0) sqlite3_bind_int64(st, i, s.sid);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SessionCore::SessionCore(std::shared_ptr<DatabaseImpl> d) : db(std::move(d)) {
+  conn = newConnection();
+}
+
+SessionCore::~SessionCore() {
+  stmtCache.clear();
+  for (auto* c : idle) sqlite3_close(c);
+  if (conn) sqlite3_close(conn);
+}
+
+sqlite3* SessionCore::newConnection() {
+  sqlite3* c = openConnection(db->path, false);
+  registerEngineFunctions(c);
+  sql::registerFunctions(c, this);
+  return c;
+}
+
+StmtRef SessionCore::cached(const std::string& sql) {
+  auto& slot = stmtCache[sql];
+  if (!slot) slot = std::make_unique<Stmt>(conn, sql);
+  slot->reset();
+  return StmtRef(*slot);
+}
+
+sqlite3* SessionCore::acquireReader() {
+  if (!idle.empty()) {
+    sqlite3* c = idle.back();
+    idle.pop_back();
+    return c;
+  }
+  return newConnection();
+}
+
+void SessionCore::releaseReader(sqlite3* c) {
+  if (idle.size() < 4) idle.push_back(c);
+  else sqlite3_close(c);
+}
+
+bool SessionCore::hasRole(const std::string& name) const {
+  int64_t no = userNumber(conn, name);
+  return no >= 0 && roles.count(no) > 0;
+}
+
+void SessionCore::loadPrivileges() {
+  roles.clear();
+  sysPrivs.clear();
+  roles.insert(1);  // PUBLIC
+  std::vector<int64_t> todo{userNo, 1};
+  Stmt q(conn, "SELECT ROLE FROM OSIM_ROLEGRANT WHERE GRANTEE = ?");
+  while (!todo.empty()) {
+    int64_t who = todo.back();
+    todo.pop_back();
+    q.reset();
+    q.bind(1, who);
+    while (q.step()) {
+      int64_t r = q.i64(0);
+      if (roles.insert(r).second) todo.push_back(r);
+    }
+  }
+  std::string grantees = "(" + std::to_string(userNo);
+  for (auto r : roles) grantees += ", " + std::to_string(r);
+  grantees += ")";
+  Stmt p(conn, "SELECT DISTINCT PRIVILEGE FROM OSIM_SYSGRANT WHERE GRANTEE IN " + grantees);
+  while (p.step()) sysPrivs.insert(p.text(0));
+}
+
+void SessionCore::refreshContext() {
+  ctx.user = user;
+  ctx.uid = userNo;
+  ctx.sessionId = audsid;
+  ctx.terminal = "pts/0";
+  ctx.isDba = mode == ConnectMode::SysDba;
+  ctx.entryId = 0;
+  ctx.sysdate = nowDate();
+}
+
+namespace {
+int64_t sequenceObject(sqlite3* c, const std::string& owner, const std::string& name) {
+  Stmt q(c, "SELECT O.OBJ FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER "
+            "WHERE U.NAME = ? AND O.NAME = ? AND O.TYPE = 6");
+  q.bind(1, owner).bind(2, name);
+  if (!q.step()) oraFail(2289);
+  return q.i64(0);
+}
+}  // namespace
+
+int64_t SessionCore::nextval(const std::string& owner, const std::string& name) {
+  const int64_t obj = sequenceObject(conn, owner, name);
+  // Inside a statement of this connection's write transaction, or a short one of its own.
+  const bool own = sqlite3_get_autocommit(conn) != 0;
+  std::unique_ptr<WriteTxn> w;
+  if (own) w = std::make_unique<WriteTxn>(conn);
+  Stmt q(conn, "SELECT MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, LAST_NUMBER FROM OSIM_SEQ WHERE OBJ = ?");
+  q.bind(1, obj);
+  if (!q.step()) oraFail(2289);
+  int64_t minV = q.i64(0), maxV = q.i64(1), inc = q.i64(2), last = q.i64(4);
+  bool cycle = q.integer(3) != 0;
+  q.reset();
+  int64_t value = last;
+  if ((inc > 0 && value > maxV) || (inc < 0 && value < minV)) {
+    if (!cycle) oraFail(8004, {name + ".NEXTVAL", inc > 0 ? "exceeds MAXVALUE" : "goes below MINVALUE"});
+    value = inc > 0 ? minV : maxV;
+  }
+  Stmt u(conn, "UPDATE OSIM_SEQ SET LAST_NUMBER = ? WHERE OBJ = ?");
+  u.bind(1, value + inc).bind(2, obj).exec();
+  if (w) w->commit();
+  currvals[obj] = value;
+  return value;
+}
+
+int64_t SessionCore::currval(const std::string& owner, const std::string& name) {
+  const int64_t obj = sequenceObject(conn, owner, name);
+  auto it = currvals.find(obj);
+  if (it == currvals.end()) oraFail(8002, {name});
+  return it->second;
+}
+
+Value SessionCore::callFunction(const std::string& owner, const std::string& package,
+                                const std::string& name, const std::vector<Value>& args) {
+  return callBuiltinFunction(*this, owner, package, name, args);
+}
+
+void SessionCore::checkInterrupt() {
+  if (breakRequested.exchange(false)) oraFail(1013);
+}
+
+int64_t SessionCore::registerSql(const std::string& text, int commandType) {
+  const uint32_t h = textHash(text);
+  {
+    StmtRef q = cached("SELECT ID FROM OSIM_SQL WHERE HASH = ? AND TEXT = ?");
+    q->bind(1, static_cast<int64_t>(h)).bind(2, text);
+    if (q->step()) return q->i64(0);
+  }
+  StmtRef ins = cached("INSERT INTO OSIM_SQL(HASH, TEXT, COMMAND_TYPE, PARSING_USER, FIRST_LOAD) "
+                 "VALUES(?, ?, ?, ?, osim_now())");
+  ins->bind(1, static_cast<int64_t>(h)).bind(2, text).bind(3, commandType).bind(4, userNo).exec();
+  int64_t id = sqlite3_last_insert_rowid(conn);
+  StmtRef piece = cached("INSERT INTO OSIM_SQLTEXT(ID, PIECE, TEXT) VALUES(?, ?, ?)");
+  for (size_t off = 0, n = 0; off < text.size(); off += 64, ++n) {
+    piece->reset();
+    piece->bind(1, id).bind(2, static_cast<int64_t>(n)).bind(3, text.substr(off, 64)).exec();
+  }
+  return id;
+}
+
+namespace {
+void flushStats(SessionCore& s) {
+  StmtRef up = s.cached("INSERT INTO OSIM_SESSTAT(SID, STATNO, VALUE) VALUES(?, ?, ?) "
+                  "ON CONFLICT(SID, STATNO) DO UPDATE SET VALUE = excluded.VALUE");
+  for (auto& [k, v] : s.stats) {
+    auto it = s.flushed.find(k);
+    if (it != s.flushed.end() && it->second == v) continue;
+    up->reset();
+    up->bind(1, s.sid).bind(2, k).bind(3, v).exec();
+    s.flushed[k] = v;
+  }
+}
+}  // namespace
+
+int64_t SessionCore::beginCall(const std::string* text, int command, bool deferWrites) {
+  if (ended) oraFail(1012);
+  if (gone) {
+    int code = goneCode;
+    if (goneCode == 3113) goneCode = 3114;
+    if (goneCode == 28) goneCode = 1012;
+    oraFail(code);
+  }
+  breakRequested = false;
+  int64_t faultSer = 0;
+  std::string fault = db->currentFault(conn, faultSer);
+  lastFault = fault;
+  if (fault == "server-gone") {
+    // The connection is lost: its work is rolled back by the server.
+    try {
+      rollbackWork();
+    } catch (...) {
+    }
+    gone = true;
+    goneCode = 3114;
+    oraFail(3113);
+  }
+  if (fault.rfind("error:", 0) == 0) {
+    const int code = std::atoi(fault.c_str() + 6);
+    bool mine = takeProcessFault(fault);
+    {
+      WriteTxn w(conn);
+      execSql(conn, "DELETE FROM OSIM_FAULT WHERE ID = 1 AND FAULT = " + sqlLiteral(fault));
+      if (sqlite3_changes(conn) > 0) mine = true;
+      w.commit();
+    }
+    if (mine && code > 0) oraFail(code);
+  }
+  {
+    StmtRef q = cached("SELECT STATUS FROM OSIM_SESSION WHERE SID = ? AND SERIAL = ?");
+    q->bind(1, sid).bind(2, serial);
+    if (!q->step() || q->text(0) == "KILLED") {
+      q->reset();
+      WriteTxn w(conn);
+      execSql(conn, "DELETE FROM OSIM_SESSION WHERE SID = " + std::to_string(sid) + " AND SERIAL = " +
+                        std::to_string(this->serial));
+      w.commit();
+      tx = {};
+      gone = true;
+      goneCode = 1012;
+      oraFail(28);
+    }
+  }
+  {
+    StmtRef d = cached("SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'ddl'");
+    ddlSerial = d->step() ? d->i64(0) : 0;
+  }
+  count(kStatUserCalls);
+  pendingText = text ? *text : std::string();
+  hasPendingText = text != nullptr;
+  pendingCommand = command;
+  callStarted = false;
+  currentSqlId = 0;
+  inCall = true;
+  refreshContext();
+  if (!deferWrites) {
+    WriteTxn w(conn);
+    startCallInTxn();
+    w.commit();
+  }
+  return currentSqlId;
+}
+
+void SessionCore::startCallInTxn() {
+  if (!inCall || callStarted) return;
+  if (hasPendingText) {
+    currentSqlId = registerSql(pendingText, pendingCommand);
+    StmtRef ex = cached("UPDATE OSIM_SQL SET EXECUTIONS = EXECUTIONS + 1, PARSE_CALLS = PARSE_CALLS + 1 WHERE ID = ?");
+    ex->bind(1, currentSqlId).exec();
+  }
+  StmtRef up = cached("UPDATE OSIM_SESSION SET STATUS = 'ACTIVE', SQL_ID = ?, COMMAND = ?, "
+                      "LAST_CALL = osim_now() WHERE SID = ?");
+  if (currentSqlId) up->bind(1, currentSqlId); else up->bindNull(1);
+  up->bind(2, pendingCommand).bind(3, sid).exec();
+  flushStats(*this);
+  callStarted = true;
+}
+
+void SessionCore::finishCallInTxn() {
+  if (!inCall) return;
+  startCallInTxn();
+  inCall = false;
+  if (currentCursor && currentSqlId) openCursors[currentCursor] = currentSqlId;
+  currentCursor = 0;
+  StmtRef up = cached("UPDATE OSIM_SESSION SET STATUS = CASE STATUS WHEN 'KILLED' THEN 'KILLED' ELSE 'INACTIVE' END, "
+                      "PREV_SQL_ID = COALESCE(SQL_ID, PREV_SQL_ID), SQL_ID = NULL, LAST_CALL = osim_now() WHERE SID = ?");
+  up->bind(1, sid).exec();
+  flushStats(*this);
+  const std::string sidText = std::to_string(sid);
+  for (int c : closedCursors) {
+    openCursors.erase(c);
+    if (cursorsWritten.erase(c))
+      execSql(conn, "DELETE FROM OSIM_CURSOR WHERE SID = " + sidText + " AND CURNO = " + std::to_string(c));
+  }
+  closedCursors.clear();
+  StmtRef cur = cached("INSERT OR REPLACE INTO OSIM_CURSOR(SID, CURNO, SQL_ID) VALUES(?, ?, ?)");
+  for (auto& [no, id] : openCursors) {
+    if (!id) continue;
+    auto w = cursorsWritten.find(no);
+    if (w != cursorsWritten.end() && w->second == id) continue;
+    cur->reset();
+    cur->bind(1, sid).bind(2, no).bind(3, id).exec();
+    cursorsWritten[no] = id;
+  }
+  StmtRef acc = cached("INSERT OR IGNORE INTO OSIM_ACCESS(SID, OWNER, OBJECT, TYPE) VALUES(?, ?, ?, ?)");
+  for (auto& a : pendingAccess) {
+    acc->reset();
+    acc->bind(1, sid).bind(2, a.owner).bind(3, a.object).bind(4, a.type).exec();
+  }
+  pendingAccess.clear();
+}
+
+void SessionCore::endCall() {
+  if (!inCall) return;
+  if (!callStarted) {
+    // Nothing of this call reached the file (it failed before its first write).
+    inCall = false;
+    return;
+  }
+  try {
+    WriteTxn w(conn);
+    finishCallInTxn();
+    w.commit();
+  } catch (...) {
+    inCall = false;
+  }
+}
+
+void SessionCore::ensureTransaction() {
+  if (tx.xid) return;
+  execSql(conn, "UPDATE OSIM_COUNTER SET VALUE = VALUE + 1 WHERE NAME = 'xid'");
+  int64_t xid = queryInt(conn, "SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'xid'");
+  TxInfo t;
+  t.xid = xid;
+  t.usn = 1 + xid % 4;
+  t.slot = (xid * 7) % 48;
+  t.sqn = 1000 + xid;
+  StmtRef ins = cached("INSERT INTO OSIM_TX(XID, SID, USN, SLOT, SQN, START_TIME) VALUES(?, ?, ?, ?, ?, osim_now())");
+  ins->bind(1, t.xid).bind(2, sid).bind(3, t.usn).bind(4, t.slot).bind(5, t.sqn).exec();
+  StmtRef up = cached("UPDATE OSIM_SESSION SET TX = ? WHERE SID = ?");
+  up->bind(1, t.xid).bind(2, sid).exec();
+  tx = t;
+}
+
+void SessionCore::noteTableLock(int64_t obj, int lockMode) {
+  StmtRef ins = cached("INSERT INTO OSIM_TXOBJ(XID, OBJ, LMODE) VALUES(?, ?, ?) "
+                 "ON CONFLICT(XID, OBJ) DO UPDATE SET LMODE = MAX(LMODE, excluded.LMODE)");
+  ins->bind(1, tx.xid).bind(2, obj).bind(3, lockMode).exec();
+}
+
+void SessionCore::commitWork() {
+  count(kStatUserCommits);
+  if (!tx.xid) return;
+  WriteTxn w(conn);
+  // A killer may have rolled us back already; then there is nothing left to apply.
+  if (queryInt(conn, "SELECT COUNT(*) FROM OSIM_TX WHERE XID = " + std::to_string(tx.xid)) > 0)
+    DatabaseImpl::applyTransaction(conn, tx.xid);
+  w.commit();
+  tx = {};
+}
+
+void SessionCore::rollbackWork() {
+  count(kStatUserRollbacks);
+  if (!tx.xid) return;
+  WriteTxn w(conn);
+  DatabaseImpl::undoTransaction(conn, tx.xid);
+  w.commit();
+  tx = {};
+}
+
+void SessionCore::waitFor(int64_t holder, int64_t obj) {
+  {
+    WriteTxn w(conn);
+    bool created = !tx.xid;
+    try {
+      ensureTransaction();
+      noteTableLock(obj, 3);
+      startCallInTxn();
+      Stmt up(conn, "UPDATE OSIM_SESSION SET WAIT_TX = ?, WAIT_OBJ = ?, LOCKWAIT = ? WHERE SID = ?");
+      char addr[16];
+      std::snprintf(addr, sizeof addr, "%08X", static_cast<unsigned>(0x8500A000u + sid * 0x40));
+      up.bind(1, holder).bind(2, obj).bind(3, std::string(addr)).bind(4, sid).exec();
+      w.commit();
+    } catch (...) {
+      if (created) tx = {};
+      throw;
+    }
+  }
+  auto clearWait = [&] {
+    try {
+      WriteTxn w(conn);
+      Stmt up(conn, "UPDATE OSIM_SESSION SET WAIT_TX = NULL, WAIT_OBJ = NULL, LOCKWAIT = NULL WHERE SID = ?");
+      up.bind(1, sid).exec();
+      w.commit();
+    } catch (...) {
+    }
+  };
+  int polls = 0;
+  for (;;) {
+    if (breakRequested.exchange(false)) {
+      clearWait();
+      oraFail(1013);
+    }
+    {
+      Stmt q(conn, "SELECT (SELECT COUNT(*) FROM OSIM_TX WHERE XID = ?), "
+                   "(SELECT STATUS FROM OSIM_SESSION WHERE SID = ? AND SERIAL = ?)");
+      q.bind(1, holder).bind(2, sid).bind(3, serial);
+      q.step();
+      bool holderAlive = q.i64(0) > 0;
+      bool killed = q.isNull(1) || q.text(1) == "KILLED";
+      q.reset();
+      if (killed) {
+        clearWait();
+        tx = {};
+        gone = true;
+        goneCode = 1012;
+        try {
+          WriteTxn w(conn);
+          execSql(conn, "DELETE FROM OSIM_SESSION WHERE SID = " + std::to_string(sid) +
+                            " AND SERIAL = " + std::to_string(serial));
+          w.commit();
+        } catch (...) {
+        }
+        oraFail(28);
+      }
+      if (!holderAlive) break;
+    }
+    if (++polls % 50 == 0) db->cleanupDeadSessions(conn);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  clearWait();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SessionImpl::~SessionImpl() {
+  try {
+    if (!core_->ended) close(false);
+  } catch (...) {
+  }
+}
+
+void SessionImpl::close(bool commitWork) {
+  SessionCore& s = *core_;
+  if (s.ended) return;
+  s.ended = true;
+  if (!s.gone) {
+    if (s.tx.xid) {
+      if (commitWork) s.commitWork(); else s.rollbackWork();
+    }
+  }
+  try {
+    WriteTxn w(s.conn);
+    // A session still marked in the file (not killed and cleaned up) leaves it now; its
+    // counters go to the instance totals.
+    const std::string sid = std::to_string(s.sid);
+    bool present = queryInt(s.conn, "SELECT COUNT(*) FROM OSIM_SESSION WHERE SID = " + sid +
+                                        " AND SERIAL = " + std::to_string(s.serial)) > 0;
+    if (present) {
+      if (s.tx.xid) DatabaseImpl::undoTransaction(s.conn, s.tx.xid);
+      execSql(s.conn, "INSERT OR REPLACE INTO OSIM_SYSSTAT(STATNO, VALUE) SELECT V.STATNO, "
+                      "COALESCE(Y.VALUE, 0) + V.VALUE FROM OSIM_SESSTAT V "
+                      "LEFT JOIN OSIM_SYSSTAT Y ON Y.STATNO = V.STATNO WHERE V.SID = " + sid +
+                      "; DELETE FROM OSIM_SESSTAT WHERE SID = " + sid +
+                      "; DELETE FROM OSIM_CURSOR WHERE SID = " + sid +
+                      "; DELETE FROM OSIM_ACCESS WHERE SID = " + sid +
+                      "; DELETE FROM OSIM_SESSION WHERE SID = " + sid);
+    }
+    w.commit();
+  } catch (...) {
+  }
+  s.tx = {};
+}
+
+void SessionImpl::end() {
+  SessionCore& s = *core_;
+  if (s.ended) return;
+  if (s.gone) {
+    close(false);
+    return;
+  }
+  close(true);
+}
+
+void SessionImpl::commit() {
+  SessionCore& s = *core_;
+  s.beginCall(nullptr, 44);
+  try {
+    s.commitWork();
+  } catch (...) {
+    s.endCall();
+    throw;
+  }
+  s.endCall();
+}
+
+void SessionImpl::rollback() {
+  SessionCore& s = *core_;
+  s.beginCall(nullptr, 45);
+  try {
+    s.rollbackWork();
+  } catch (...) {
+    s.endCall();
+    throw;
+  }
+  s.endCall();
+}
+
+void SessionImpl::changePassword(const std::string& oldPassword, const std::string& newPassword) {
+  SessionCore& s = *core_;
+  s.beginCall(nullptr, 43);
+  try {
+    s.db->changePassword(s.user, oldPassword, newPassword);
+  } catch (...) {
+    s.endCall();
+    throw;
+  }
+  s.endCall();
+}
+
+std::unique_ptr<Statement> SessionImpl::prepare(const std::string& sql) {
+  if (core_->ended) oraFail(1012);
+  return std::make_unique<StatementImpl>(core_, sql);
+}
+
+}  // namespace osim

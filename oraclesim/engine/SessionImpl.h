@@ -1,0 +1,118 @@
+// Session and Statement of Engine.h over a SessionCore.
+#pragma once
+
+#include "engine/EngineImpl.h"
+#include "sql/Ast.h"
+#include "sql/Parser.h"
+#include "sql/Translator.h"
+
+#include <functional>
+#include <map>
+
+namespace osim {
+
+class SessionImpl : public Session {
+public:
+  SessionImpl(std::shared_ptr<SessionCore> core, std::string warning)
+      : core_(std::move(core)), warning_(std::move(warning)) {}
+  ~SessionImpl() override;
+
+  int sid() const override { return core_->sid; }
+  int serial() const override { return core_->serial; }
+  std::string user() const override { return core_->user; }
+  std::unique_ptr<Statement> prepare(const std::string& sql) override;
+  void commit() override;
+  void rollback() override;
+  void breakCall() override { core_->breakRequested = true; }
+  void changePassword(const std::string& oldPassword, const std::string& newPassword) override;
+  void end() override;
+  std::string logonWarning() const override { return warning_; }
+
+  SessionCore& core() { return *core_; }
+
+private:
+  void close(bool commitWork);
+  std::shared_ptr<SessionCore> core_;
+  std::string warning_;
+};
+
+// A bound value and whether the caller gave it.
+struct BindSlot {
+  Value value;
+  bool bound = false;
+};
+
+class StatementImpl : public Statement {
+public:
+  StatementImpl(std::shared_ptr<SessionCore> core, std::string sql);
+  ~StatementImpl() override;
+
+  StmtType type() const override { return info_.type; }
+  std::vector<std::string> bindNames() const override { return bindNames_; }
+  void bind(const std::string& name, const Value& value) override;
+  void execute(bool describeOnly) override;
+  const std::vector<ColumnDesc>& columns() const override { return columns_; }
+  bool fetch(std::vector<Value>& row) override;
+  uint64_t rowCount() const override { return rowCount_; }
+  int sqlFunctionCode() const override { return functionCode_; }
+  Value boundValue(const std::string& name) const override;
+  int warningCode() const override { return warning_; }
+
+private:
+  void closeCursor();
+  void runQuery(sql::SelectStmt& sel, bool describeOnly);
+  std::unique_ptr<sql::CompiledQuery> compiledQuery_;
+  std::unique_ptr<sql::CompiledDml> compiledDml_;
+  int64_t compiledSerial_ = -1;
+  std::vector<Access> access_;
+  void runDml(const sql::Statement& stmt);
+  void bindCompiled(sqlite3_stmt* st, const std::vector<std::string>& binds);
+
+  std::shared_ptr<SessionCore> core_;
+  std::string sql_;
+  sql::StatementInfo info_;
+  sql::StatementPtr ast_;
+  std::vector<std::string> bindNames_;
+  std::map<std::string, BindSlot> binds_;
+  std::vector<ColumnDesc> columns_;
+  std::vector<OraType> fetchTypes_;
+  uint64_t rowCount_ = 0;
+  int functionCode_ = 0;
+  int warning_ = 0;
+  int64_t sqlId_ = 0;
+  int cursorNo_ = 0;
+
+  // An open cursor: a live SQLite statement on a reader connection, or buffered rows.
+  sqlite3* reader_ = nullptr;
+  sqlite3_stmt* cursor_ = nullptr;
+  std::vector<std::vector<Value>> buffered_;
+  size_t bufferedPos_ = 0;
+  bool useBuffer_ = false;
+  bool atEnd_ = true;
+  bool pending_ = false;  // a stepped row not yet handed out
+};
+
+// Runs statement kinds other than queries and DML (DDL, DCL, session and system control).
+// Returns rows processed.
+uint64_t runCommand(SessionCore& s, const sql::Statement& stmt, const std::string& text,
+                    std::map<std::string, BindSlot>& binds);
+
+// Runs an anonymous PL/SQL block; out-binds are written back into BINDS.
+void runPlsqlBlock(SessionCore& s, const sql::PlsqlBlockStmt& block, const std::string& text,
+                   std::map<std::string, BindSlot>& binds);
+
+// DML with row versions, shared with the PL/SQL interpreter. BIND gives each compiled
+// parameter's value. Returns rows processed; RETURNING values land in RETURNED (one per
+// returningInto entry, last row's).
+// FINISHCALL: the statement is the whole call; its end is written in the same transaction.
+uint64_t applyDml(SessionCore& s, const sql::CompiledDml& dml,
+                  const std::function<void(sqlite3_stmt*)>& bind, std::vector<Value>& returned,
+                  bool finishCall = false);
+
+// A query with FOR UPDATE: runs it, locks the rows (waiting or NOWAIT), returns all rows.
+std::vector<std::vector<Value>> runForUpdate(SessionCore& s, const sql::CompiledQuery& q,
+                                             const std::function<void(sqlite3_stmt*)>& bind);
+
+bool takeProcessFault(const std::string& expected);
+
+}  // namespace osim

@@ -1,0 +1,283 @@
+// Statements: prepare, binds, execute (queries, DML, commands, PL/SQL), fetch.
+#include "catalog/FixedContent.h"
+#include "engine/EngineImpl.h"
+#include "engine/SessionImpl.h"
+#include "sql/Functions.h"
+#include "sql/Lexer.h"
+
+#include <chrono>
+#include <thread>
+
+namespace osim {
+
+namespace {
+
+std::string upperAscii(std::string s) {
+  for (auto& c : s) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
+// V$SESSION.COMMAND (audit action codes) of a statement kind.
+int commandOf(const sql::StatementInfo& info) {
+  switch (info.type) {
+    case StmtType::Select: return 3;
+    case StmtType::Insert: return 2;
+    case StmtType::Update: return 6;
+    case StmtType::Delete: return 7;
+    case StmtType::Begin:
+    case StmtType::Declare: return 47;
+    default: break;
+  }
+  switch (info.functionCode) {
+    case 1: return 1;
+    case 54: return 44;
+    case 55: return 45;
+    case 52: return 42;
+    default: return info.functionCode;
+  }
+}
+
+}  // namespace
+
+StatementImpl::StatementImpl(std::shared_ptr<SessionCore> core, std::string sql)
+    : core_(std::move(core)), sql_(std::move(sql)) {
+  info_ = sql::classify(sql_);
+  functionCode_ = info_.functionCode;
+  try {
+    for (const auto& t : sql::lex(sql_)) {
+      if (t.kind != sql::Tok::Bind) continue;
+      bool seen = false;
+      for (auto& n : bindNames_) seen = seen || n == t.text;
+      if (!seen) bindNames_.push_back(t.text);
+    }
+  } catch (const OraError&) {
+  }
+  core_->count(kStatParseCountTotal);
+  ast_ = sql::parseStatement(sql_);
+  if (ast_->functionCode) functionCode_ = ast_->functionCode;
+  cursorNo_ = ++core_->cursorCount;
+}
+
+StatementImpl::~StatementImpl() {
+  closeCursor();
+  core_->closedCursors.push_back(cursorNo_);
+}
+
+void StatementImpl::closeCursor() {
+  if (cursor_) {
+    sqlite3_finalize(cursor_);
+    cursor_ = nullptr;
+  }
+  if (reader_) {
+    core_->releaseReader(reader_);
+    reader_ = nullptr;
+  }
+  buffered_.clear();
+  bufferedPos_ = 0;
+  useBuffer_ = false;
+  atEnd_ = true;
+  pending_ = false;
+}
+
+void StatementImpl::bind(const std::string& nameIn, const Value& value) {
+  std::string name = nameIn;
+  if (!name.empty() && name[0] == ':') name.erase(0, 1);
+  name = upperAscii(name);
+  bool known = false;
+  for (auto& n : bindNames_) known = known || n == name;
+  if (!known) oraFail(1036);
+  auto& slot = binds_[name];
+  slot.value = value;
+  slot.bound = true;
+}
+
+Value StatementImpl::boundValue(const std::string& nameIn) const {
+  std::string name = nameIn;
+  if (!name.empty() && name[0] == ':') name.erase(0, 1);
+  name = upperAscii(name);
+  auto it = binds_.find(name);
+  return it == binds_.end() ? Value() : it->second.value;
+}
+
+void StatementImpl::bindCompiled(sqlite3_stmt* st, const std::vector<std::string>& names) {
+  bindEngineParams(st, *core_);
+  for (size_t i = 0; i < names.size(); ++i) {
+    int idx = sqlite3_bind_parameter_index(st, sql::bindParameter(i).c_str());
+    if (idx <= 0) continue;
+    auto it = binds_.find(names[i]);
+    sql::bindValue(st, idx, it == binds_.end() ? Value() : it->second.value);
+  }
+}
+
+void StatementImpl::execute(bool describeOnly) {
+  closeCursor();
+  rowCount_ = 0;
+  warning_ = 0;
+  SessionCore& s = *core_;
+  if (!describeOnly) {
+    for (auto& n : bindNames_) {
+      auto it = binds_.find(n);
+      if (it == binds_.end() || !it->second.bound) oraFail(1008);
+    }
+  }
+  s.currentCursor = cursorNo_;
+  const bool isDml = ast_->kind == sql::StmtKind::Insert || ast_->kind == sql::StmtKind::Update ||
+                     ast_->kind == sql::StmtKind::Delete;
+  sqlId_ = s.beginCall(&sql_, commandOf(info_), isDml && !describeOnly);
+  s.count(kStatExecuteCount);
+  s.count(kStatOpenedCursors);
+  if (sqlId_) s.openCursors[cursorNo_] = sqlId_;
+  try {
+    if (s.lastFault == "slow" && !describeOnly) {
+      // A call that only ends when it is broken.
+      for (;;) {
+        s.checkInterrupt();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    if (info_.isDdl && s.tx.xid) s.commitWork();
+    switch (ast_->kind) {
+      case sql::StmtKind::Select:
+        runQuery(static_cast<sql::SelectStmt&>(*ast_), describeOnly);
+        break;
+      case sql::StmtKind::Insert:
+      case sql::StmtKind::Update:
+      case sql::StmtKind::Delete:
+        if (!describeOnly) runDml(*ast_);
+        break;
+      case sql::StmtKind::PlsqlBlock:
+        if (!describeOnly) runPlsqlBlock(s, static_cast<sql::PlsqlBlockStmt&>(*ast_), sql_, binds_);
+        break;
+      default:
+        if (!describeOnly) rowCount_ = runCommand(s, *ast_, sql_, binds_);
+        break;
+    }
+  } catch (...) {
+    if (!useBuffer_ && !cursor_) closeCursor();
+    s.endCall();
+    throw;
+  }
+  s.endCall();
+}
+
+void StatementImpl::runQuery(sql::SelectStmt& sel, bool describeOnly) {
+  SessionCore& s = *core_;
+  reader_ = s.acquireReader();
+  // A re-execution reuses the translation while the dictionary is unchanged.
+  if (!compiledQuery_ || compiledSerial_ != s.ddlSerial) {
+    CatalogImpl cat(s, reader_);
+    compiledQuery_ = std::make_unique<sql::CompiledQuery>(sql::compileQuery(sel, cat));
+    compiledDml_.reset();
+    compiledSerial_ = s.ddlSerial;
+    access_ = cat.touched;
+  }
+  s.noteAccess(access_);
+  const sql::CompiledQuery& q = *compiledQuery_;
+  columns_ = q.columns;
+  fetchTypes_.clear();
+  for (auto& c : columns_) fetchTypes_.push_back(c.type);
+  if (describeOnly) {
+    closeCursor();
+    return;
+  }
+  if (q.forUpdate) {
+    s.releaseReader(reader_);
+    reader_ = nullptr;
+    buffered_ = runForUpdate(s, q, [&](sqlite3_stmt* st) { bindCompiled(st, q.binds); });
+    useBuffer_ = true;
+    atEnd_ = false;
+    return;
+  }
+  int rc = sqlite3_prepare_v2(reader_, q.sql.c_str(), static_cast<int>(q.sql.size()), &cursor_, nullptr);
+  if (rc != SQLITE_OK) {
+    OraError e = sql::sqliteError(reader_);
+    closeCursor();
+    throw e;
+  }
+  bindCompiled(cursor_, q.binds);
+  // The first step fixes the read snapshot: the query sees the data as of its execution.
+  rc = sqlite3_step(cursor_);
+  if (rc == SQLITE_ROW) {
+    pending_ = true;
+    atEnd_ = false;
+  } else if (rc == SQLITE_DONE) {
+    pending_ = false;
+    atEnd_ = false;
+  } else {
+    OraError e = sql::sqliteError(reader_);
+    closeCursor();
+    throw e;
+  }
+}
+
+bool StatementImpl::fetch(std::vector<Value>& row) {
+  SessionCore& s = *core_;
+  if (s.gone || s.ended) {
+    int code = s.ended ? 1012 : s.goneCode;
+    if (s.goneCode == 3113) s.goneCode = 3114;
+    closeCursor();
+    oraFail(code ? code : 1012);
+  }
+  if (useBuffer_) {
+    if (bufferedPos_ >= buffered_.size()) {
+      closeCursor();
+      return false;
+    }
+    row = std::move(buffered_[bufferedPos_++]);
+    ++rowCount_;
+    s.count(kStatRowsFetched);
+    return true;
+  }
+  if (!cursor_ || atEnd_) {
+    if (columns_.empty() && !cursor_ && atEnd_ && ast_->kind != sql::StmtKind::Select) oraFail(1002);
+    return false;
+  }
+  if (!pending_) {
+    if ((rowCount_ & 255) == 255 && s.breakRequested.exchange(false)) {
+      closeCursor();
+      oraFail(1013);
+    }
+    int rc = sqlite3_step(cursor_);
+    if (rc == SQLITE_DONE) {
+      s.count(kStatRowsFetched, static_cast<int64_t>(rowCount_));
+      s.count(kStatSessionLogicalReads, static_cast<int64_t>(rowCount_ / 20 + 1));
+      s.count(kStatConsistentGets, static_cast<int64_t>(rowCount_ / 20 + 1));
+      closeCursor();
+      return false;
+    }
+    if (rc != SQLITE_ROW) {
+      OraError e = sql::sqliteError(reader_);
+      closeCursor();
+      throw e;
+    }
+  }
+  pending_ = false;
+  const size_t n = fetchTypes_.size();
+  row.resize(n);
+  for (size_t i = 0; i < n; ++i) row[i] = sql::columnValue(cursor_, static_cast<int>(i), fetchTypes_[i]);
+  ++rowCount_;
+  return true;
+}
+
+void StatementImpl::runDml(const sql::Statement& stmt) {
+  SessionCore& s = *core_;
+  if (!compiledDml_ || compiledSerial_ != s.ddlSerial) {
+    CatalogImpl cat(s, s.conn);
+    compiledDml_ = std::make_unique<sql::CompiledDml>(sql::compileDml(stmt, cat));
+    compiledQuery_.reset();
+    compiledSerial_ = s.ddlSerial;
+    access_ = cat.touched;
+  }
+  s.noteAccess(access_);
+  const sql::CompiledDml& d = *compiledDml_;
+  std::vector<Value> returned;
+  // The call's end is written with the change itself.
+  rowCount_ = applyDml(s, d, [&](sqlite3_stmt* st) { bindCompiled(st, d.binds); }, returned, true);
+  for (size_t i = 0; i < d.returningInto.size() && i < returned.size(); ++i) {
+    auto& slot = binds_[d.returningInto[i]];
+    slot.value = returned[i];
+    slot.bound = true;
+  }
+}
+
+}  // namespace osim

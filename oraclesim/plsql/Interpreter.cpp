@@ -1,0 +1,704 @@
+#include "plsql/Interpreter.h"
+
+#include "catalog/Dictionary.h"
+#include "engine/EngineImpl.h"
+#include "engine/SessionImpl.h"
+#include "sql/Functions.h"
+#include "sql/Lexer.h"
+#include "sql/Translator.h"
+
+#include <map>
+
+namespace osim {
+
+namespace {
+
+using namespace sql;
+
+struct Variable {
+  CatalogColumn type;        // declared type (name unused)
+  Value value;
+  std::string param;         // ":v<n>"
+  bool isBoolean = false;
+  bool constant = false;
+};
+
+// Control flow out of loops and blocks.
+struct ExitSignal { std::string label; };
+struct ReturnSignal {};
+
+// An exception raised inside the block: an Oracle error or a user-declared one.
+struct PlRaise {
+  int code;             // Oracle error number (1 for a user-defined exception without a number)
+  std::string name;     // declared exception name, empty for Oracle errors
+  std::string message;
+};
+
+struct PredefinedException { const char* name; int code; };
+const PredefinedException kPredefined[] = {
+    {"NO_DATA_FOUND", 1403}, {"TOO_MANY_ROWS", 1422}, {"ZERO_DIVIDE", 1476},
+    {"INVALID_NUMBER", 1722}, {"VALUE_ERROR", 6502}, {"DUP_VAL_ON_INDEX", 1},
+    {"TIMEOUT_ON_RESOURCE", 51}, {"NOT_LOGGED_ON", 1012}, {"LOGIN_DENIED", 1017},
+    {"CURSOR_ALREADY_OPEN", 6511}, {"INVALID_CURSOR", 1001}, {"STORAGE_ERROR", 6500},
+    {"PROGRAM_ERROR", 6501}, {"ROWTYPE_MISMATCH", 6504},
+};
+
+int predefinedCode(const std::string& name) {
+  for (auto& p : kPredefined)
+    if (name == p.name) return p.code;
+  return 0;
+}
+
+// Errors a handler must not swallow: the session is gone or the call was cancelled.
+bool uncatchable(int code) { return code == 1013 || code == 28 || code == 3113 || code == 3114 || code == 1012; }
+
+CatalogColumn columnFor(const TypeSpec& t) {
+  std::string spelled = t.name;
+  if (t.name == "VARCHAR2" || t.name == "VARCHAR" || t.name == "CHAR" || t.name == "RAW") {
+    spelled = (t.name == "VARCHAR" ? std::string("VARCHAR2") : t.name) + "(" +
+              std::to_string(t.hasSize ? t.size : (t.name == "CHAR" ? 1 : 32767)) + ")";
+  } else if (t.name == "NUMBER" || t.name == "DECIMAL" || t.name == "NUMERIC") {
+    spelled = "NUMBER";
+    if (t.hasSize) {
+      int p = t.precision ? t.precision : t.size;
+      spelled += "(" + std::to_string(p) + "," + std::to_string(t.hasScale ? t.scale : 0) + ")";
+    }
+  } else if (t.name == "INTEGER" || t.name == "INT" || t.name == "SMALLINT" || t.name == "BINARY_INTEGER" ||
+             t.name == "PLS_INTEGER" || t.name == "NATURAL" || t.name == "POSITIVE" ||
+             t.name == "NATURALN" || t.name == "POSITIVEN" || t.name == "SIGNTYPE") {
+    spelled = "NUMBER(38,0)";
+  } else if (t.name == "FLOAT" || t.name == "REAL" || t.name == "DOUBLE PRECISION") {
+    spelled = "FLOAT";
+  } else if (t.name == "BOOLEAN") {
+    spelled = "NUMBER(1,0)";
+  } else if (t.name == "LONG") {
+    spelled = "VARCHAR2(32760)";
+  } else if (t.name == "STRING") {
+    spelled = "VARCHAR2(" + std::to_string(t.hasSize ? t.size : 32767) + ")";
+  }
+  auto c = columnOfType("", spelled);
+  if (c.type == OraType::Varchar2 && c.size > 32767) c.size = 32767;
+  return c;
+}
+
+class Interpreter : public VariableScope {
+public:
+  Interpreter(SessionCore& s, const std::string& text, std::map<std::string, BindSlot>& binds)
+      : s_(s), text_(text), binds_(binds), catalog_(s, s.conn) {}
+  ~Interpreter() override {
+    for (auto& [k, st] : prepared_) sqlite3_finalize(st);
+  }
+
+  void run(const PlBlock& block) {
+    try {
+      runBlock(block);
+    } catch (ReturnSignal&) {
+    } catch (ExitSignal&) {
+    } catch (PlRaise& r) {
+      if (!r.name.empty() && r.code == 1)
+        throw OraError(6510, oraText(6510));
+      throw OraError(r.code, r.message.empty() ? oraText(r.code) : r.message);
+    }
+  }
+
+  // VariableScope
+  std::optional<VariableRef> lookup(const std::vector<std::string>& parts) override {
+    Variable* v = find(joinParts(parts));
+    if (!v) return std::nullopt;
+    VariableRef r;
+    r.parameter = v->param;
+    r.type.type = v->type.type;
+    r.type.size = v->type.size;
+    r.type.precision = v->type.precision;
+    r.type.scale = v->type.scale;
+    return r;
+  }
+
+private:
+  static std::string joinParts(const std::vector<std::string>& parts) {
+    std::string n;
+    for (auto& p : parts) n += (n.empty() ? "" : ".") + p;
+    return n;
+  }
+
+  Variable* find(const std::string& name) {
+    for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+      auto f = it->vars.find(name);
+      if (f != it->vars.end()) return &f->second;
+    }
+    return nullptr;
+  }
+
+  struct Scope {
+    std::map<std::string, Variable> vars;
+    std::map<std::string, int> exceptions;  // declared exception -> error number (1: none)
+    std::map<std::string, const PlDecl*> cursors;
+  };
+
+  Variable& declare(const std::string& name, const CatalogColumn& type) {
+    Variable v;
+    v.type = type;
+    v.param = ":v" + std::to_string(++paramCounter_);
+    byParam_[v.param] = name;
+    auto& slot = scopes_.back().vars[name];
+    slot = v;
+    return slot;
+  }
+
+  Variable* byParameter(const std::string& param) {
+    auto it = byParam_.find(param);
+    return it == byParam_.end() ? nullptr : find(it->second);
+  }
+
+  void bindAll(sqlite3_stmt* st, const std::vector<std::string>& binds,
+               const std::vector<std::string>& variables) {
+    bindEngineParams(st, s_);
+    for (size_t i = 0; i < binds.size(); ++i) {
+      int idx = sqlite3_bind_parameter_index(st, bindParameter(i).c_str());
+      if (idx <= 0) continue;
+      auto it = binds_.find(binds[i]);
+      bindValue(st, idx, it == binds_.end() ? Value() : it->second.value);
+    }
+    for (auto& p : variables) {
+      int idx = sqlite3_bind_parameter_index(st, p.c_str());
+      if (idx <= 0) continue;
+      Variable* v = byParameter(p);
+      bindValue(st, idx, v ? v->value : Value());
+    }
+  }
+
+  sqlite3_stmt* prepareCached(const void* key, const std::string& sql) {
+    auto it = prepared_.find(key);
+    if (it != prepared_.end() && it->second) {
+      sqlite3_reset(it->second);
+      sqlite3_clear_bindings(it->second);
+      return it->second;
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(s_.conn, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+      OraError e = sqliteError(s_.conn);
+      sqlite3_finalize(st);
+      throw e;
+    }
+    prepared_[key] = st;
+    return st;
+  }
+
+  // Errors from SQL inside the block become PL/SQL exceptions (handlers may catch them).
+  template <typename F>
+  auto guarded(F&& f) -> decltype(f()) {
+    try {
+      return f();
+    } catch (const OraError& e) {
+      if (uncatchable(e.code)) throw;
+      throw PlRaise{e.code, {}, e.what()};
+    }
+  }
+
+  Value eval(const Expr& e) {
+    switch (e.kind) {
+      case Expr::Kind::Null: return Value();
+      case Expr::Kind::Boolean: return Value::integer(e.text == "TRUE" ? 1 : 0);
+      case Expr::Kind::Bind: {
+        auto it = binds_.find(e.text);
+        if (it == binds_.end()) oraFail(1008);
+        return it->second.value;
+      }
+      case Expr::Kind::Name:
+        if (Variable* v = find(joinParts(e.parts))) return v->value;
+        break;
+      case Expr::Kind::Not: {
+        Value a = eval(*e.args[0]);
+        if (a.isNull()) return Value();
+        return Value::integer(truth(a) ? 0 : 1);
+      }
+      case Expr::Kind::And: {
+        bool sawNull = false;
+        for (auto& a : e.args) {
+          Value v = eval(*a);
+          if (v.isNull()) sawNull = true;
+          else if (!truth(v)) return Value::integer(0);
+        }
+        return sawNull ? Value() : Value::integer(1);
+      }
+      case Expr::Kind::Or: {
+        bool sawNull = false;
+        for (auto& a : e.args) {
+          Value v = eval(*a);
+          if (v.isNull()) sawNull = true;
+          else if (truth(v)) return Value::integer(1);
+        }
+        return sawNull ? Value() : Value::integer(0);
+      }
+      default: break;
+    }
+    return guarded([&] {
+      auto it = compiled_.find(&e);
+      if (it == compiled_.end()) it = compiled_.emplace(&e, compileExpression(e, catalog_, this)).first;
+      const CompiledExpr& c = it->second;
+      sqlite3_stmt* st = prepareCached(&e, c.sql);
+      bindAll(st, c.binds, c.variables);
+      int rc = sqlite3_step(st);
+      if (rc != SQLITE_ROW) {
+        OraError err = sqliteError(s_.conn);
+        sqlite3_reset(st);
+        throw err;
+      }
+      Value v = columnValue(st, 0, c.type.type);
+      sqlite3_reset(st);
+      return v;
+    });
+  }
+
+  static bool truth(const Value& v) {
+    switch (v.kind) {
+      case Value::Kind::Integer: return v.i != 0;
+      case Value::Kind::Real: return v.d != 0;
+      case Value::Kind::Text: return v.s == "TRUE" || v.s == "1";
+      default: return false;
+    }
+  }
+
+  bool condition(const Expr& e) {
+    Value v = eval(e);
+    return !v.isNull() && truth(v);
+  }
+
+  void assignTo(const Expr& target, const Value& value) {
+    if (target.kind == Expr::Kind::Bind) {
+      auto& slot = binds_[target.text];
+      slot.value = value;
+      slot.bound = true;
+      return;
+    }
+    if (target.kind == Expr::Kind::Name) {
+      Variable* v = find(joinParts(target.parts));
+      if (!v) notDeclared(joinParts(target.parts), target.offset);
+      if (v->constant) notDeclared(joinParts(target.parts), target.offset);
+      v->value = coerce(value, *v);
+      return;
+    }
+    oraFail(6502);
+  }
+
+  Value coerce(const Value& value, const Variable& v) {
+    if (value.isNull() || v.isBoolean) return value;
+    try {
+      CatalogColumn c = v.type;
+      if (c.type == OraType::Varchar2 && c.size == 0) c.size = 32767;
+      return coerceToColumn(value, c, s_.ctx.dateFormat);
+    } catch (const OraError& e) {
+      if (e.code == 1401 || e.code == 1438 || e.code == 12899) throw PlRaise{6502, {}, oraText(6502) };
+      throw PlRaise{e.code, {}, e.what()};
+    }
+  }
+
+  [[noreturn]] void notDeclared(const std::string& what, int offset) {
+    int line = 1, col = 1;
+    lineColumn(text_, offset, line, col);
+    std::string pos = "line " + std::to_string(line) + ", column " + std::to_string(col) + ":\n";
+    throw OraError(6550, "ORA-06550: " + pos + "PLS-00201: identifier '" + what +
+                             "' must be declared\nORA-06550: " + pos + "PL/SQL: Statement ignored",
+                   offset);
+  }
+
+  void declareAll(const std::vector<PlDecl>& decls) {
+    for (auto& d : decls) {
+      switch (d.kind) {
+        case PlDecl::Kind::Variable:
+        case PlDecl::Kind::Constant: {
+          if (d.type.anchor == TypeSpec::Anchor::RowType) {
+            declareRowType(d.name, d.type);
+            break;
+          }
+          CatalogColumn type = d.type.anchor == TypeSpec::Anchor::Type ? anchoredType(d.type) : columnFor(d.type);
+          Variable& v = declare(d.name, type);
+          v.isBoolean = d.type.name == "BOOLEAN";
+          if (d.init) v.value = coerce(eval(*d.init), v);
+          v.constant = d.kind == PlDecl::Kind::Constant;
+          break;
+        }
+        case PlDecl::Kind::Exception:
+          scopes_.back().exceptions[d.name] = 1;
+          break;
+        case PlDecl::Kind::Pragma: {
+          // PRAGMA EXCEPTION_INIT(name, -nnnn)
+          const auto& t = d.pragma;
+          std::string name;
+          int code = 0;
+          bool negative = false;
+          for (size_t i = 0; i < t.size(); ++i) {
+            if (t[i].kind == Tok::Ident && t[i].text != "EXCEPTION_INIT" && t[i].text != "PRAGMA" && name.empty())
+              name = t[i].text;
+            if (t[i].isOp("-")) negative = true;
+            if (t[i].kind == Tok::Number) code = std::atoi(t[i].text.c_str());
+          }
+          (void)negative;
+          if (!name.empty() && code) {
+            for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+              auto f = it->exceptions.find(name);
+              if (f != it->exceptions.end()) {
+                f->second = code == 100 ? 1403 : code;
+                break;
+              }
+            }
+          }
+          break;
+        }
+        case PlDecl::Kind::Cursor:
+          scopes_.back().cursors[d.name] = &d;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  CatalogColumn anchoredType(const TypeSpec& t) {
+    // variable%TYPE or [schema.]table.column%TYPE
+    const auto& p = t.anchorParts;
+    if (Variable* v = find(joinParts(p))) return v->type;
+    if (p.size() >= 2) {
+      std::string schema = p.size() == 3 ? p[0] : "";
+      auto rs = catalog_.table(schema, p[p.size() - 2], "");
+      if (rs)
+        for (auto& c : rs->columns)
+          if (c.name == p.back()) return c;
+    }
+    notDeclared(joinParts(p), t.offset);
+  }
+
+  void declareRowType(const std::string& name, const TypeSpec& t) {
+    const auto& p = t.anchorParts;
+    std::vector<CatalogColumn> cols;
+    if (p.size() == 1 && findCursor(p[0])) {
+      auto q = compileQuery(*findCursor(p[0])->query, catalog_, this);
+      for (auto& c : q.columns) {
+        CatalogColumn cc;
+        cc.name = c.name;
+        cc.type = c.type;
+        cc.size = c.size;
+        cc.precision = c.precision;
+        cc.scale = c.scale;
+        cols.push_back(cc);
+      }
+    } else {
+      std::string schema = p.size() == 2 ? p[0] : "";
+      auto rs = catalog_.table(schema, p.back(), "");
+      if (!rs) notDeclared(joinParts(p), t.offset);
+      cols = rs->columns;
+    }
+    for (auto& c : cols) declare(name + "." + c.name, c);
+  }
+
+  const PlDecl* findCursor(const std::string& name) {
+    for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+      auto f = it->cursors.find(name);
+      if (f != it->cursors.end()) return f->second;
+    }
+    return nullptr;
+  }
+
+  int exceptionCode(const std::string& name, bool& known) {
+    known = true;
+    for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+      auto f = it->exceptions.find(name);
+      if (f != it->exceptions.end()) return f->second;
+    }
+    int p = predefinedCode(name);
+    if (p) return p;
+    known = false;
+    return 0;
+  }
+
+  bool handles(const PlHandler& h, const PlRaise& r) {
+    for (auto& name : h.exceptions) {
+      if (name == "OTHERS") return true;
+      bool known = false;
+      int code = exceptionCode(name, known);
+      if (!known) continue;
+      if (!r.name.empty() && r.name == name) return true;
+      if (r.name.empty() && code == r.code && code != 1) return true;
+      if (!r.name.empty() && code != 1 && code == r.code) return true;
+    }
+    return false;
+  }
+
+  void runBlock(const PlBlock& b) {
+    scopes_.emplace_back();
+    try {
+      try {
+        declareAll(b.decls);
+        runList(b.body);
+      } catch (PlRaise& r) {
+        for (auto& h : b.handlers) {
+          if (!handles(h, r)) continue;
+          PlErrorState saved = errorState_;
+          errorState_.code = r.code;
+          errorState_.message = r.message.empty() ? (r.code == 1 ? "User-Defined Exception" : oraText(r.code)) : r.message;
+          PlErrorState* prev = s_.plError;
+          s_.plError = &errorState_;
+          try {
+            runList(h.body);
+          } catch (...) {
+            s_.plError = prev;
+            errorState_ = saved;
+            throw;
+          }
+          s_.plError = prev;
+          errorState_ = saved;
+          scopes_.pop_back();
+          return;
+        }
+        throw;
+      }
+    } catch (...) {
+      scopes_.pop_back();
+      throw;
+    }
+    scopes_.pop_back();
+  }
+
+  void runList(const PlStmtList& list) {
+    for (auto& st : list) runStmt(*st);
+  }
+
+  void loopBody(const PlStmt& st, bool& exited) {
+    exited = false;
+    try {
+      runList(st.body);
+    } catch (ExitSignal& e) {
+      if (!e.label.empty() && e.label != st.label) throw;
+      exited = true;
+    }
+  }
+
+  void runStmt(const PlStmt& st) {
+    s_.checkInterrupt();
+    switch (st.kind) {
+      case PlStmt::Kind::Null:
+        return;
+      case PlStmt::Kind::Assign:
+        assignTo(*st.target, eval(*st.value));
+        return;
+      case PlStmt::Kind::If:
+        for (size_t i = 0; i < st.conditions.size(); ++i) {
+          if (condition(*st.conditions[i])) {
+            runList(st.branches[i]);
+            return;
+          }
+        }
+        if (st.hasElse) runList(st.elseBranch);
+        return;
+      case PlStmt::Kind::Loop:
+        for (;;) {
+          bool exited;
+          loopBody(st, exited);
+          if (exited) return;
+        }
+      case PlStmt::Kind::While:
+        while (condition(*st.value)) {
+          bool exited;
+          loopBody(st, exited);
+          if (exited) return;
+        }
+        return;
+      case PlStmt::Kind::ForRange: {
+        Value lo = eval(*st.low), hi = eval(*st.high);
+        if (lo.isNull() || hi.isNull()) throw PlRaise{6502, {}, oraText(6502)};
+        int64_t a = toInt(lo), b = toInt(hi);
+        scopes_.emplace_back();
+        Variable& v = declare(st.loopVar, columnOfType("", "NUMBER(38,0)"));
+        const std::string param = v.param;
+        try {
+          for (int64_t i = st.reverse ? b : a; st.reverse ? i >= a : i <= b; st.reverse ? --i : ++i) {
+            find(st.loopVar)->value = Value::integer(i);
+            bool exited;
+            loopBody(st, exited);
+            if (exited) break;
+          }
+        } catch (...) {
+          scopes_.pop_back();
+          throw;
+        }
+        scopes_.pop_back();
+        return;
+      }
+      case PlStmt::Kind::ForCursor: {
+        const Query* q = st.query.get();
+        if (!q) {
+          const PlDecl* d = findCursor(st.cursor);
+          if (!d) notDeclared(st.cursor, st.offset);
+          q = d->query.get();
+        }
+        auto compiled = guarded([&] { return compileQuery(*q, catalog_, this); });
+        auto rows = guarded([&] { return queryRows(compiled, q); });
+        scopes_.emplace_back();
+        for (auto& c : compiled.columns) {
+          CatalogColumn cc;
+          cc.type = c.type;
+          cc.size = c.size;
+          cc.precision = c.precision;
+          cc.scale = c.scale;
+          declare(st.loopVar + "." + c.name, cc);
+        }
+        try {
+          for (auto& r : rows) {
+            for (size_t i = 0; i < compiled.columns.size(); ++i)
+              find(st.loopVar + "." + compiled.columns[i].name)->value = r[i];
+            bool exited;
+            loopBody(st, exited);
+            if (exited) break;
+          }
+        } catch (...) {
+          scopes_.pop_back();
+          throw;
+        }
+        scopes_.pop_back();
+        return;
+      }
+      case PlStmt::Kind::Exit:
+        if (!st.value || condition(*st.value)) throw ExitSignal{st.label};
+        return;
+      case PlStmt::Kind::Return:
+        throw ReturnSignal{};
+      case PlStmt::Kind::Block:
+        runBlock(*st.block);
+        return;
+      case PlStmt::Kind::Raise: {
+        if (st.exception.empty()) {
+          if (errorState_.code == 0) throw PlRaise{6510, {}, oraText(6510)};
+          throw PlRaise{errorState_.code, {}, errorState_.message};
+        }
+        bool known = false;
+        int code = exceptionCode(st.exception, known);
+        if (!known) notDeclared(st.exception, st.offset);
+        if (predefinedCode(st.exception) && code == predefinedCode(st.exception))
+          throw PlRaise{code, {}, oraText(code)};
+        throw PlRaise{code, st.exception, code == 1 ? std::string() : oraText(code)};
+      }
+      case PlStmt::Kind::Call:
+        call(*st.value, st.offset);
+        return;
+      case PlStmt::Kind::Sql:
+        guarded([&] { runSql(*st.sql); return 0; });
+        return;
+      default:
+        throw OraError(3001, oraText(3001), st.offset);
+    }
+  }
+
+  static int64_t toInt(const Value& v) {
+    if (v.kind == Value::Kind::Integer) return v.i;
+    if (v.kind == Value::Kind::Real) return static_cast<int64_t>(v.d < 0 ? v.d - 0.5 : v.d + 0.5);
+    if (v.kind == Value::Kind::Text) return std::atoll(v.s.c_str());
+    return 0;
+  }
+
+  void call(const Expr& e, int offset) {
+    std::vector<std::string> parts = e.parts;
+    std::vector<Value> args;
+    for (auto& a : e.args) args.push_back(eval(*a));
+    std::vector<Value> out;
+    bool done = guarded([&] { return callBuiltinProcedure(s_, parts, args, out, offset, text_); });
+    if (!done) notDeclared(joinParts(parts), e.offset);
+    // Out parameters go back to their variables and binds.
+    auto p = parts;
+    if (p.size() == 3 && p[0] == "SYS") p.erase(p.begin());
+    bool hasOut = p.size() == 2 && p[0] == "DBMS_OUTPUT" && (p[1] == "GET_LINE" || p[1] == "GET_LINES");
+    if (!hasOut) return;
+    for (size_t i = 0; i < e.args.size() && i < out.size(); ++i) {
+      const Expr& a = *e.args[i];
+      if (a.kind == Expr::Kind::Bind || a.kind == Expr::Kind::Name) assignTo(a, out[i]);
+    }
+  }
+
+  std::vector<std::vector<Value>> queryRows(const CompiledQuery& q, const void* key) {
+    sqlite3_stmt* st = prepareCached(key, q.sql);
+    bindAll(st, q.binds, q.variables);
+    std::vector<std::vector<Value>> rows;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      std::vector<Value> r;
+      for (size_t i = 0; i < q.columns.size(); ++i) r.push_back(columnValue(st, static_cast<int>(i), q.columns[i].type));
+      rows.push_back(std::move(r));
+      if ((rows.size() & 255) == 0) s_.checkInterrupt();
+    }
+    if (rc != SQLITE_DONE) {
+      OraError e = sqliteError(s_.conn);
+      sqlite3_reset(st);
+      throw e;
+    }
+    sqlite3_reset(st);
+    return rows;
+  }
+
+  void runSql(const sql::Statement& stmt) {
+    switch (stmt.kind) {
+      case StmtKind::Select: {
+        auto& sel = static_cast<const SelectStmt&>(stmt);
+        auto q = compileQuery(sel, catalog_, this);
+        std::vector<std::vector<Value>> rows;
+        if (q.forUpdate) {
+          rows = runForUpdate(s_, q, [&](sqlite3_stmt* st) { bindAll(st, q.binds, q.variables); });
+        } else {
+          rows = queryRows(q, &stmt);
+        }
+        if (!q.into || q.into->empty()) return;
+        if (rows.empty()) oraFail(1403);
+        if (rows.size() > 1) oraFail(1422);
+        for (size_t i = 0; i < q.into->size() && i < rows[0].size(); ++i) assignTo(*(*q.into)[i], rows[0][i]);
+        return;
+      }
+      case StmtKind::Insert:
+      case StmtKind::Update:
+      case StmtKind::Delete: {
+        auto d = compileDml(stmt, catalog_, this);
+        std::vector<Value> returned;
+        uint64_t n = applyDml(s_, d, [&](sqlite3_stmt* st) { bindAll(st, d.binds, d.variables); }, returned);
+        s_.plRowCount = static_cast<int64_t>(n);
+        for (size_t i = 0; i < d.returningInto.size() && i < returned.size(); ++i) {
+          if (d.returningIntoIsVariable.size() > i && d.returningIntoIsVariable[i]) {
+            if (Variable* v = byParameter(d.returningInto[i])) v->value = coerce(returned[i], *v);
+          } else {
+            auto& slot = binds_[d.returningInto[i]];
+            slot.value = returned[i];
+            slot.bound = true;
+          }
+        }
+        return;
+      }
+      case StmtKind::Commit: s_.commitWork(); return;
+      case StmtKind::Rollback: s_.rollbackWork(); return;
+      case StmtKind::Savepoint:
+      case StmtKind::SetTransaction:
+        return;
+      case StmtKind::LockTable:
+        runCommand(s_, stmt, text_, binds_);
+        return;
+      default:
+        oraFail(3001);
+    }
+  }
+
+  SessionCore& s_;
+  const std::string& text_;
+  std::map<std::string, BindSlot>& binds_;
+  CatalogImpl catalog_;
+  std::vector<Scope> scopes_;
+  std::map<std::string, std::string> byParam_;
+  int paramCounter_ = 0;
+  std::map<const void*, CompiledExpr> compiled_;
+  std::map<const void*, sqlite3_stmt*> prepared_;
+  PlErrorState errorState_;
+};
+
+}  // namespace
+
+void runPlsqlBlock(SessionCore& s, const sql::PlsqlBlockStmt& block, const std::string& text,
+                   std::map<std::string, BindSlot>& binds) {
+  Interpreter interp(s, text, binds);
+  interp.run(*block.block);
+}
+
+}  // namespace osim

@@ -1,0 +1,33 @@
+// Interpreter of anonymous PL/SQL blocks: declarations, assignments, control flow, SQL inside
+// blocks, exceptions and the built-in package routines. Expressions are compiled by the SQL
+// translator (variables become SQLite parameters) and evaluated by SQLite.
+#pragma once
+
+#include "engine/Engine.h"
+#include "sql/Catalog.h"
+
+#include <string>
+#include <vector>
+
+namespace osim {
+
+class SessionCore;
+
+// Built-in package functions callable from SQL and PL/SQL expressions.
+std::optional<sql::FunctionRef> builtinFunction(SessionCore& s, const std::vector<std::string>& parts);
+Value callBuiltinFunction(SessionCore& s, const std::string& owner, const std::string& package,
+                          const std::string& name, const std::vector<Value>& args);
+
+// Built-in package procedures. ARGS are the evaluated arguments; OUT receives values for out
+// parameters by position (empty Value where none). Returns false when the procedure is unknown.
+bool callBuiltinProcedure(SessionCore& s, const std::vector<std::string>& parts,
+                          const std::vector<Value>& args, std::vector<Value>& out, int offset,
+                          const std::string& text);
+
+// The current exception in a handler (SQLCODE / SQLERRM).
+struct PlErrorState {
+  int code = 0;
+  std::string message;
+};
+
+}  // namespace osim

@@ -1,0 +1,232 @@
+// The built-in packages the windows call: DBMS_OUTPUT, DBMS_TRANSACTION, DBMS_SYSTEM, DBMS_LOCK,
+// DBMS_APPLICATION_INFO, and RAISE_APPLICATION_ERROR.
+#include "catalog/Dictionary.h"
+#include "engine/EngineImpl.h"
+#include "engine/SessionImpl.h"
+#include "plsql/Interpreter.h"
+#include "sql/Functions.h"
+#include "sql/Lexer.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace osim {
+
+namespace {
+
+// Parts without a leading SYS: ["DBMS_OUTPUT","PUT_LINE"].
+std::vector<std::string> unqualified(const std::vector<std::string>& parts) {
+  if (parts.size() == 3 && parts[0] == "SYS") return {parts[1], parts[2]};
+  return parts;
+}
+
+double number(const Value& v) {
+  switch (v.kind) {
+    case Value::Kind::Integer: return static_cast<double>(v.i);
+    case Value::Kind::Real: return v.d;
+    case Value::Kind::Text: {
+      char* end = nullptr;
+      double d = std::strtod(v.s.c_str(), &end);
+      if (end == v.s.c_str()) oraFail(6502);
+      return d;
+    }
+    case Value::Kind::Null: return 0;
+    default: oraFail(6502);
+  }
+}
+
+std::string textOf(const Value& v) {
+  switch (v.kind) {
+    case Value::Kind::Null: return {};
+    case Value::Kind::Integer: return std::to_string(v.i);
+    case Value::Kind::Real: {
+      if (!v.s.empty()) return v.s;
+      return sql::numberText(v.d);
+    }
+      break;
+    case Value::Kind::Date: return sql::formatDate(v.date, "DD-MON-YY");
+    default: return v.s;
+  }
+}
+
+bool truthy(const Value& v) {
+  if (v.isNull()) return false;
+  if (v.kind == Value::Kind::Text) return v.s == "TRUE" || v.s == "1";
+  return number(v) != 0;
+}
+
+[[noreturn]] void notDeclared(const std::string& what, int offset, const std::string& text) {
+  int line = 1, col = 1;
+  sql::lineColumn(text, offset, line, col);
+  std::string pos = "line " + std::to_string(line) + ", column " + std::to_string(col) + ":\n";
+  throw OraError(6550, "ORA-06550: " + pos + "PLS-00201: identifier '" + what +
+                           "' must be declared\nORA-06550: " + pos + "PL/SQL: Statement ignored",
+                 offset);
+}
+
+bool mayExecuteSysPackage(SessionCore& s, const std::string& name) {
+  if (s.userNo == 0 || s.hasPriv("EXECUTE ANY PROCEDURE")) return true;
+  std::string grantees = "(" + std::to_string(s.userNo);
+  for (auto r : s.roles) grantees += ", " + std::to_string(r);
+  grantees += ")";
+  return queryInt(s.conn, "SELECT COUNT(*) FROM OSIM_OBJGRANT G JOIN OSIM_OBJ O ON O.OBJ = G.OBJ "
+                          "WHERE O.OWNER = 0 AND O.NAME = " + sqlLiteral(name) +
+                          " AND O.TYPE = 9 AND G.PRIVILEGE = 'EXECUTE' AND G.GRANTEE IN " + grantees) > 0;
+}
+
+void flushOutputLine(SessionCore& s) {
+  s.outputLines.push_back(s.outputPartial);
+  s.outputPartial.clear();
+}
+
+}  // namespace
+
+std::optional<sql::FunctionRef> builtinFunction(SessionCore& s, const std::vector<std::string>& parts) {
+  (void)s;
+  auto p = unqualified(parts);
+  sql::FunctionRef f;
+  if (p.size() == 2 && p[0] == "DBMS_TRANSACTION" && p[1] == "LOCAL_TRANSACTION_ID") {
+    f.owner = "SYS";
+    f.package = p[0];
+    f.name = p[1];
+    f.result.name = "LOCAL_TRANSACTION_ID";
+    f.result.type = OraType::Varchar2;
+    f.result.size = 64;
+    return f;
+  }
+  if (p.size() == 1 && (p[0] == "SQLCODE" || p[0] == "SQLERRM")) {
+    f.name = p[0];
+    f.result.name = p[0];
+    if (p[0] == "SQLCODE") {
+      f.result.type = OraType::Number;
+      f.result.size = 22;
+      f.result.scale = -127;
+    } else {
+      f.result.type = OraType::Varchar2;
+      f.result.size = 512;
+    }
+    return f;
+  }
+  return std::nullopt;
+}
+
+Value callBuiltinFunction(SessionCore& s, const std::string& owner, const std::string& package,
+                          const std::string& name, const std::vector<Value>& args) {
+  (void)owner;
+  if (package == "DBMS_TRANSACTION" && name == "LOCAL_TRANSACTION_ID") {
+    if (!s.tx.xid) return Value();
+    return Value::text(std::to_string(s.tx.usn) + "." + std::to_string(s.tx.slot) + "." +
+                       std::to_string(s.tx.sqn));
+  }
+  if (name == "SQLCODE") {
+    int code = s.plError ? s.plError->code : 0;
+    return Value::integer(code == 0 ? 0 : (code == 1403 ? 100 : -code));
+  }
+  if (name == "SQLERRM") {
+    if (!args.empty() && !args[0].isNull()) {
+      int code = static_cast<int>(-number(args[0]));
+      if (code == 0) return Value::text("ORA-0000: normal, successful completion");
+      return Value::text(oraText(code));
+    }
+    if (!s.plError || s.plError->code == 0) return Value::text("ORA-0000: normal, successful completion");
+    return Value::text(s.plError->message);
+  }
+  oraFail(904);
+}
+
+bool callBuiltinProcedure(SessionCore& s, const std::vector<std::string>& parts,
+                          const std::vector<Value>& args, std::vector<Value>& out, int offset,
+                          const std::string& text) {
+  auto p = unqualified(parts);
+  out.assign(args.size(), Value());
+  auto arg = [&](size_t i) { return i < args.size() ? args[i] : Value(); };
+  if (p.size() == 1 && p[0] == "RAISE_APPLICATION_ERROR") {
+    int code = static_cast<int>(number(arg(0)));
+    if (code > -20000 || code < -20999) oraFail(21000, {std::to_string(code)});
+    char head[16];
+    std::snprintf(head, sizeof head, "ORA-%05d: ", -code);
+    throw OraError(-code, head + textOf(arg(1)));
+  }
+  if (p.size() != 2) return false;
+  const std::string& pkg = p[0];
+  const std::string& proc = p[1];
+  if (pkg == "DBMS_OUTPUT") {
+    if (proc == "ENABLE") { s.outputEnabled = true; return true; }
+    if (proc == "DISABLE") {
+      s.outputEnabled = false;
+      s.outputLines.clear();
+      s.outputPartial.clear();
+      return true;
+    }
+    if (proc == "PUT") { if (s.outputEnabled) s.outputPartial += textOf(arg(0)); return true; }
+    if (proc == "PUT_LINE") {
+      if (s.outputEnabled) {
+        s.outputPartial += textOf(arg(0));
+        flushOutputLine(s);
+      }
+      return true;
+    }
+    if (proc == "NEW_LINE") { if (s.outputEnabled) flushOutputLine(s); return true; }
+    if (proc == "GET_LINE") {
+      if (s.outputLines.empty()) {
+        out[0] = Value();
+        if (out.size() > 1) out[1] = Value::integer(1);
+      } else {
+        const std::string& line = s.outputLines.front();
+        out[0] = line.empty() ? Value() : Value::text(line);
+        if (out.size() > 1) out[1] = Value::integer(0);
+        s.outputLines.pop_front();
+      }
+      return true;
+    }
+    if (proc == "GET_LINES") {
+      // Lines come back joined by line feeds in one text (our binds are scalars).
+      int64_t want = args.size() > 1 && !args[1].isNull() ? static_cast<int64_t>(number(args[1])) : 1;
+      std::string joined;
+      int64_t n = 0;
+      while (n < want && !s.outputLines.empty()) {
+        if (n) joined += "\n";
+        joined += s.outputLines.front();
+        s.outputLines.pop_front();
+        ++n;
+      }
+      out[0] = n ? Value::text(joined) : Value();
+      if (out.size() > 1) out[1] = Value::integer(n);
+      return true;
+    }
+    return false;
+  }
+  if (pkg == "DBMS_SYSTEM") {
+    if (!mayExecuteSysPackage(s, "DBMS_SYSTEM")) notDeclared("SYS.DBMS_SYSTEM", offset, text);
+    if (proc == "SET_SQL_TRACE_IN_SESSION") {
+      int64_t sid = static_cast<int64_t>(number(arg(0)));
+      int64_t serial = static_cast<int64_t>(number(arg(1)));
+      bool on = truthy(arg(2));
+      WriteTxn w(s.conn);
+      Stmt u(s.conn, "UPDATE OSIM_SESSION SET SQL_TRACE = ? WHERE SID = ? AND SERIAL = ?");
+      u.bind(1, on ? 1 : 0).bind(2, sid).bind(3, serial).exec();
+      if (sqlite3_changes(s.conn) == 0) oraFail(30);
+      Stmt t(s.conn, "INSERT INTO OSIM_TRACE(SID, SERIAL, TRACE, AT) VALUES(?, ?, ?, osim_now())");
+      t.bind(1, sid).bind(2, serial).bind(3, on ? 1 : 0).exec();
+      w.commit();
+      return true;
+    }
+    return false;
+  }
+  if (pkg == "DBMS_LOCK" && proc == "SLEEP") {
+    double seconds = number(arg(0));
+    auto until = std::chrono::steady_clock::now() +
+                 std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
+    while (std::chrono::steady_clock::now() < until) {
+      s.checkInterrupt();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+  if (pkg == "DBMS_APPLICATION_INFO") return true;
+  if (pkg == "DBMS_TRANSACTION" && (proc == "READ_ONLY" || proc == "READ_WRITE")) return true;
+  return false;
+}
+
+}  // namespace osim

@@ -1,0 +1,77 @@
+#include "MonitorCommon.h"
+
+#include <QToolBar>
+#include <QToolButton>
+
+#include "MonitorText.h"
+#include "controls/DataGrid.h"
+#include "controls/Dialogs.h"
+#include "dbaccess/OracleDataSet.h"
+#include "dbaccess/OracleError.h"
+#include "dbaccess/OracleQuery.h"
+#include "shell/Frame.h"
+#include "shell/UnitDmMain.h"
+
+namespace qm::monitor {
+
+Frame& frame() {
+  Frame* f = Frame::instance();
+  if (!f) throw EDatabaseError(QStringLiteral("Not logged on"));
+  return *f;
+}
+
+TOracleSession* mainSession() { return frame().MainSession(); }
+
+TOracleDataSet* makeDataSet(QObject* owner, const char* name, const QStringList& lines,
+                            bool queryAllRecords) {
+  auto* ds = new TOracleDataSet(owner);
+  ds->setObjectName(QString::fromLatin1(name));
+  ds->setSession(mainSession());
+  ds->setSQL(lines);
+  ds->ReadBuffer = 25;
+  ds->QueryAllRecords = queryAllRecords;
+  ds->ReadOnly = true;
+  return ds;
+}
+
+QString currentText(TOracleDataSet* ds, const QString& field) {
+  if (!ds || !ds->Active() || ds->IsEmpty()) return QString();
+  return ds->FieldByName(field).AsString();
+}
+
+qint64 currentInteger(TOracleDataSet* ds, const QString& field) {
+  if (!ds || !ds->Active() || ds->IsEmpty()) return 0;
+  return ds->FieldByName(field).AsInteger();
+}
+
+void fitColumns(DataGrid* grid) {
+  grid->resizeColumnsToContents();
+  if (!grid->model()) return;
+  for (int c = 0; c < grid->model()->columnCount(); ++c)
+    grid->setColumnWidth(c, grid->columnWidth(c) * 11 / 10 + 6);
+}
+
+QToolButton* toolButton(QToolBar* bar, const char* name, const QString& caption) {
+  auto* b = new QToolButton(bar);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setText(caption);
+  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  b->setAutoRaise(true);
+  bar->addWidget(b);
+  return b;
+}
+
+bool KillSession(QWidget* parent, const QString& title, const QString& sid, const QString& serial) {
+  if (!Dialogs::confirm(parent, QStringLiteral("Kill Session?"), title, QMessageBox::Warning))
+    return false;
+  TOracleQuery* exec = frame().DmMain()->QryExec;
+  exec->Close();
+  exec->SQL().clear();
+  exec->DeleteVariables();
+  exec->SQL() << KillStatement(sid, serial);
+  exec->Execute();
+  exec->Close();
+  return true;
+}
+
+}  // namespace qm::monitor

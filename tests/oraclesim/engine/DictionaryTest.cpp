@@ -1,0 +1,202 @@
+// Dictionary and dynamic performance views: privileges, live content, version shapes.
+#include "EngineFixture.h"
+
+using namespace osimtest;
+using osim::Value;
+
+namespace {
+
+TEST_F(EngineTest, DictionaryAccessFollowsPrivileges) {
+  makeUser("plain", "CREATE SESSION");
+  makeUser("reader", "CONNECT, SELECT ANY TABLE");
+  {
+    auto s = sys();
+    run(*s, "CREATE ROLE boss");
+    run(*s, "GRANT DBA TO boss");
+    s->end();
+  }
+  makeUser("indirect", "CONNECT, boss");
+  auto plain = logon("PLAIN", "PLAIN");
+  for (const char* q : {"select count(*) from dba_objects", "select count(*) from dba_users",
+                        "select count(*) from v$session", "select banner from v$version",
+                        "select count(*) from sys.v_$session"})
+    EXPECT_EQ(errorOf(*plain, q), 942) << q;
+  EXPECT_EQ(errorOf(*plain, "select count(*) from all_objects"), 0);
+  EXPECT_EQ(scalar(*plain, "SELECT Count(*) FROM SYS.USER_ROLE_PRIVS where GRANTED_ROLE = 'DBA'"), "0");
+  EXPECT_EQ(scalar(*plain, "SELECT Count(*) FROM SYS.USER_SYS_PRIVS where privilege = 'SELECT ANY TABLE'"), "0");
+
+  auto reader = logon("READER", "READER");
+  EXPECT_EQ(errorOf(*reader, "select count(*) from dba_objects"), 0);
+  EXPECT_EQ(scalar(*reader, "SELECT Count(*) FROM SYS.USER_SYS_PRIVS where privilege = 'SELECT ANY TABLE'"), "1");
+
+  // DBA through another role counts for reading, but USER_ROLE_PRIVS shows direct grants only.
+  auto indirect = logon("INDIRECT", "INDIRECT");
+  EXPECT_EQ(errorOf(*indirect, "select count(*) from v$session"), 0);
+  EXPECT_EQ(scalar(*indirect, "SELECT Count(*) FROM SYS.USER_ROLE_PRIVS where GRANTED_ROLE = 'DBA'"), "0");
+  EXPECT_EQ(scalar(*indirect, "SELECT Count(*) FROM SYS.USER_ROLE_PRIVS where GRANTED_ROLE = 'BOSS'"), "1");
+
+  // A grant on the V_$ view opens the V$ name.
+  {
+    auto s = logon("SYS", "CHANGE_ON_INSTALL", osim::ConnectMode::SysDba);
+    run(*s, "grant select on v_$session to plain");
+  }
+  EXPECT_EQ(errorOf(*plain, "select count(*) from v$session"), 0);
+  EXPECT_EQ(errorOf(*plain, "select count(*) from v$sesstat"), 942);
+}
+
+TEST_F(EngineTest, DdlKeepsTheDictionaryCoherent) {
+  makeUser("owner1", "CONNECT, RESOURCE");
+  auto s = logon("OWNER1", "OWNER1");
+  run(*s, "create table gadget (id number(6,2) not null, label varchar2(40) default 'none', made date)");
+  auto rows = run(*s, "select object_type, status, created, last_ddl_time from user_objects where object_name = 'GADGET'");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(text(rows[0][0]), "TABLE");
+  EXPECT_EQ(text(rows[0][1]), "VALID");
+  EXPECT_EQ(rows[0][2].kind, Value::Kind::Date);
+  auto cols = run(*s, "select column_name, data_type, data_length, data_precision, data_scale, nullable, data_default "
+                      "from all_tab_columns where owner = 'OWNER1' and table_name = 'GADGET' order by column_id");
+  ASSERT_EQ(cols.size(), 3u);
+  EXPECT_EQ(text(cols[0][1]), "NUMBER");
+  EXPECT_EQ(text(cols[0][3]), "6");
+  EXPECT_EQ(text(cols[0][4]), "2");
+  EXPECT_EQ(text(cols[0][5]), "N");
+  EXPECT_EQ(text(cols[1][2]), "40");
+  EXPECT_EQ(text(cols[1][6]), "'none'");
+  EXPECT_EQ(text(cols[2][1]), "DATE");
+  EXPECT_EQ(scalar(*s, "select count(*) from user_tables where table_name = 'GADGET'"), "1");
+  // Describe of a user table follows its declaration.
+  auto st = s->prepare("select id, label, made from gadget");
+  st->execute(true);
+  ASSERT_EQ(st->columns().size(), 3u);
+  EXPECT_EQ(st->columns()[0].precision, 6);
+  EXPECT_EQ(st->columns()[0].scale, 2);
+  EXPECT_FALSE(st->columns()[0].nullable);
+  EXPECT_EQ(st->columns()[1].size, 40);
+  EXPECT_EQ(st->columns()[2].type, osim::OraType::Date);
+
+  EXPECT_EQ(errorOf(*s, "create table gadget (x number)"), 955);
+  run(*s, "drop table gadget");
+  EXPECT_EQ(scalar(*s, "select count(*) from all_objects where object_name = 'GADGET'"), "0");
+  EXPECT_EQ(errorOf(*s, "select * from gadget"), 942);
+  EXPECT_EQ(errorOf(*s, "drop table gadget"), 942);
+}
+
+TEST_F(EngineTest, SessionCountersGrowWithWork) {
+  auto s = sys();
+  auto watch = sys();
+  const std::string q =
+      "select b.value from v$sesstat b, v$statname c where b.statistic# = c.statistic# "
+      "and c.name = :n and b.sid = :sid";
+  auto value = [&](const char* name) {
+    return std::stoll(scalar(*watch, q, {{"N", Value::text(name)}, {"SID", Value::integer(s->sid())}}));
+  };
+  long long exec0 = value("execute count"), parse0 = value("parse count (total)"), calls0 = value("user calls");
+  for (int i = 0; i < 3; ++i) run(*s, "select 'x' from dual");
+  run(*s, "create table counted (a number)");
+  run(*s, "insert into counted values (1)");
+  s->commit();
+  EXPECT_GE(value("execute count"), exec0 + 5);
+  EXPECT_GE(value("parse count (total)"), parse0 + 5);
+  EXPECT_GT(value("user calls"), calls0);
+  EXPECT_GE(value("user commits"), 1);
+  // V$MYSTAT is the calling session's.
+  EXPECT_EQ(scalar(*s, "select count(distinct sid) from v$mystat"), "1");
+  EXPECT_EQ(scalar(*s, "select max(sid) from v$mystat"), std::to_string(s->sid()));
+  // The instance totals include ended sessions.
+  long long sysExec = std::stoll(scalar(*watch, "select value from v$sysstat where name = 'execute count'"));
+  s->end();
+  EXPECT_GE(std::stoll(scalar(*watch, "select value from v$sysstat where name = 'execute count'")), sysExec);
+  // Statistic numbers stay within 0-300 except one.
+  EXPECT_EQ(scalar(*watch, "select count(*) from v$statname where statistic# > 300"), "1");
+}
+
+TEST_F(EngineTest, SqlTextMatchesTheSessionsStatement) {
+  auto s = sys();
+  auto watch = sys();
+  const std::string longSql =
+      "select 'a fairly long literal that makes this statement run past sixty-four characters' from dual";
+  run(*s, longSql);
+  auto rows = run(*watch, "select prev_sql_addr, prev_hash_value, sql_address from v$session where sid = :sid",
+                  {{"SID", Value::integer(s->sid())}});
+  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_EQ(rows[0][0].kind, Value::Kind::Bytes);
+  EXPECT_EQ(rows[0][0].s.size(), 4u);
+  EXPECT_EQ(rows[0][2].s, std::string(4, '\0'));  // idle: no current statement
+  auto pieces = run(*watch, "select t.piece, t.sql_text from v$sqltext t, v$session s where s.sid = :sid "
+                            "and t.address = s.prev_sql_addr and t.hash_value = s.prev_hash_value order by t.piece",
+                    {{"SID", Value::integer(s->sid())}});
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(text(pieces[0][1]).size(), 64u);
+  EXPECT_EQ(text(pieces[0][1]) + text(pieces[1][1]), longSql);
+  EXPECT_EQ(scalar(*watch, "select executions from v$sqlarea where hash_value = :h", {{"H", rows[0][1]}}), "1");
+}
+
+TEST_F(EngineTest, SessionViewShowsLiveSessions) {
+  auto s = sys();
+  auto rows = run(*s, "select status, username, program, audsid from v$session where audsid = userenv('SESSIONID')");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(text(rows[0][0]), "ACTIVE");  // running this very query
+  EXPECT_EQ(text(rows[0][1]), "SYSTEM");
+  EXPECT_EQ(text(rows[0][2]), "enginetest");
+  EXPECT_GT(std::stoll(scalar(*s, "select count(*) from v$session where username is null")), 0);
+  auto other = sys();
+  EXPECT_EQ(scalar(*s, "select status from v$session where sid = :s", {{"S", Value::integer(other->sid())}}),
+            "INACTIVE");
+  EXPECT_EQ(scalar(*s, "select sessions_current from v$license"), "2");
+  EXPECT_NE(scalar(*s, "select userenv('SESSIONID') from dual"),
+            scalar(*other, "select userenv('SESSIONID') from dual"));
+  // Processes join sessions.
+  EXPECT_EQ(scalar(*s, "select count(*) from v$process b, v$session a where a.paddr = b.addr and a.username is not null"),
+            "2");
+}
+
+TEST_F(EngineTest, SqlTraceAndOptimizerGoalArePerSession) {
+  auto s = sys();
+  auto other = sys();
+  run(*s, "alter session set sql_trace = true");
+  run(*s, "alter session set optimizer_goal = rule");
+  EXPECT_EQ(scalar(*s, "select value from v$parameter where name = 'sql_trace'"), "TRUE");
+  EXPECT_EQ(scalar(*s, "select value from v$parameter where name = 'optimizer_mode'"), "RULE");
+  EXPECT_EQ(scalar(*other, "select value from v$parameter where name = 'sql_trace'"), "FALSE");
+  EXPECT_EQ(errorOf(*s, "alter session set optimizer_goal = fastest"), 922);
+}
+
+class Oracle7Test : public EngineTest {
+  bool oracle7() const override { return true; }
+};
+
+TEST_F(Oracle7Test, BannerAndViewShapes) {
+  EXPECT_EQ(db_->versionBanner(), "Oracle7 Server Release 7.3.4.0.0 - Production");
+  auto s = sys();
+  EXPECT_EQ(scalar(*s, "select count(*) from v$version where banner like 'Oracle7%'"), "1");
+  EXPECT_EQ(errorOf(*s, "select key, value from v$instance"), 0);
+  EXPECT_EQ(errorOf(*s, "select instance_name from v$instance"), 904);
+  EXPECT_EQ(errorOf(*s, "select account_status from dba_users"), 904);
+  EXPECT_EQ(errorOf(*s, "select pdml_enabled from v$session"), 904);
+  // CREATED is text on 7; the startup time is a julian day number and seconds after midnight.
+  auto st = s->prepare("select created from v$database");
+  st->execute(true);
+  EXPECT_EQ(st->columns()[0].type, osim::OraType::Varchar2);
+  auto jd = std::stoll(scalar(*s, "select value from v$instance where key = 'STARTUP TIME - JULIAN'"));
+  EXPECT_EQ(scalar(*s, "select to_char(to_date(:j, 'J'), 'YYYY') from dual", {{"J", Value::integer(jd)}}),
+            scalar(*s, "select to_char(sysdate, 'YYYY') from dual"));
+  auto secs = std::stoll(scalar(*s, "select value from v$instance where key = 'STARTUP TIME - SECONDS'"));
+  EXPECT_GE(secs, 0);
+  EXPECT_LT(secs, 86400);
+}
+
+TEST_F(EngineTest, Oracle8Shapes) {
+  EXPECT_EQ(db_->versionBanner(), "Oracle8 Enterprise Edition Release 8.0.5.0.0 - Production");
+  auto s = sys();
+  EXPECT_EQ(errorOf(*s, "select key from v$instance"), 904);
+  EXPECT_EQ(scalar(*s, "select status from v$instance"), "OPEN");
+  EXPECT_EQ(errorOf(*s, "select secondary from all_objects"), 904);  // an 8.1 column
+  EXPECT_EQ(scalar(*s, "select account_status from dba_users where username = 'SYSTEM'"), "OPEN");
+  // Dictionary views carry a text and are visible to everyone.
+  makeUser("viewer", "CONNECT");
+  auto v = logon("VIEWER", "VIEWER");
+  EXPECT_EQ(scalar(*v, "select count(*) from all_views where view_name = 'ALL_OBJECTS'"), "1");
+  EXPECT_EQ(scalar(*v, "select count(*) from all_views where view_name = 'DBA_OBJECTS'"), "0");
+}
+
+}  // namespace

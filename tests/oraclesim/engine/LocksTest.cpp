@@ -1,0 +1,167 @@
+// Isolation, row locks and their waits between sessions.
+#include "EngineFixture.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace osimtest;
+using osim::Value;
+
+namespace {
+
+class LocksTest : public EngineTest {
+protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    auto s = sys();
+    run(*s, "create table acct (id number(4) not null, bal number(10,2))");
+    run(*s, "insert into acct values (1, 100)");
+    run(*s, "insert into acct values (2, 200)");
+    s->end();
+  }
+  // Waits until session SID shows a lock wait in V$SESSION.
+  void awaitWaiting(osim::Session& observer, int sid) {
+    for (int i = 0; i < 500; ++i) {
+      if (scalar(observer, "select count(*) from v$session where sid = :s and lockwait is not null",
+                 {{"S", Value::integer(sid)}}) == "1")
+        return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    FAIL() << "session " << sid << " never waited";
+  }
+};
+
+TEST_F(LocksTest, UncommittedChangesStayPrivate) {
+  auto a = sys();
+  auto b = sys();
+  run(*a, "update acct set bal = bal + 1 where id = 1");
+  run(*a, "insert into acct values (3, 300)");
+  run(*a, "delete from acct where id = 2");
+  EXPECT_EQ(scalar(*a, "select sum(bal) from acct"), "401");
+  EXPECT_EQ(scalar(*b, "select sum(bal) from acct"), "300");
+  a->rollback();
+  EXPECT_EQ(scalar(*a, "select sum(bal) from acct"), "300");
+  run(*a, "update acct set bal = 150 where id = 1");
+  a->commit();
+  EXPECT_EQ(scalar(*b, "select bal from acct where id = 1"), "150");
+  // The ROWID stays across the update.
+  auto before = scalar(*b, "select rowid from acct where id = 2");
+  EXPECT_EQ(before.size(), 18u);
+  run(*b, "update acct set bal = 1 where rowid = :r", {{"R", Value::text(before)}});
+  b->commit();
+  EXPECT_EQ(scalar(*a, "select rowid from acct where id = 2"), before);
+}
+
+TEST_F(LocksTest, StatementFailureLeavesNothing) {
+  auto a = sys();
+  // The second row violates NOT NULL: neither row may stay.
+  EXPECT_EQ(errorOf(*a, "insert into acct select decode(id, 2, null, id + 10), bal from acct"), 1400);
+  EXPECT_EQ(scalar(*a, "select count(*) from acct"), "2");
+}
+
+TEST_F(LocksTest, WaitEndsAtCommitAndDifferentRowsDoNotBlock) {
+  auto a = sys();
+  auto b = sys();
+  auto watch = sys();
+  run(*a, "update acct set bal = 111 where id = 1");
+  // Another row proceeds at once.
+  run(*b, "update acct set bal = 222 where id = 2");
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    run(*b, "update acct set bal = bal + 1 where id = 1");
+    done = true;
+  });
+  awaitWaiting(*watch, b->sid());
+  EXPECT_FALSE(done);
+  EXPECT_EQ(scalar(*watch, "select count(*) from v$lock where type = 'TX' and request = 6 and sid = :s",
+                   {{"S", Value::integer(b->sid())}}), "1");
+  EXPECT_EQ(scalar(*watch, "select count(*) from v$lock where type = 'TX' and block = 1 and sid = :s",
+                   {{"S", Value::integer(a->sid())}}), "1");
+  a->commit();
+  t.join();
+  EXPECT_TRUE(done);
+  b->commit();
+  EXPECT_EQ(scalar(*watch, "select bal from acct where id = 1"), "112");
+}
+
+TEST_F(LocksTest, NowaitAndForUpdate) {
+  auto a = sys();
+  auto b = sys();
+  auto rows = run(*a, "select id from acct where id = 1 for update");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(errorOf(*b, "select * from acct where id = 1 for update nowait"), 54);
+  EXPECT_EQ(run(*b, "select * from acct where id = 2 for update nowait").size(), 1u);
+  // A plain query never waits.
+  EXPECT_EQ(scalar(*b, "select bal from acct where id = 1"), "100");
+  a->rollback();
+  EXPECT_EQ(run(*b, "select * from acct where id = 1 for update nowait").size(), 1u);
+}
+
+TEST_F(LocksTest, BreakEndsAWait) {
+  auto a = sys();
+  auto b = sys();
+  auto watch = sys();
+  run(*a, "update acct set bal = 0 where id = 2");
+  int code = 0;
+  std::thread t([&] { code = errorOf(*b, "delete from acct where id = 2"); });
+  awaitWaiting(*watch, b->sid());
+  b->breakCall();
+  t.join();
+  EXPECT_EQ(code, 1013);
+  // The session stays usable and its lock wait is gone.
+  EXPECT_EQ(scalar(*b, "select count(*) from acct"), "2");
+  EXPECT_EQ(scalar(*watch, "select count(*) from v$session where lockwait is not null"), "0");
+}
+
+TEST_F(LocksTest, KillRollsBackAndReleasesTheWaiter) {
+  auto holder = sys();
+  auto waiter = sys();
+  auto dba = sys();
+  run(*holder, "update acct set bal = -1 where id = 1");
+  std::thread t([&] { run(*waiter, "update acct set bal = bal + 5 where id = 1"); });
+  awaitWaiting(*dba, waiter->sid());
+  EXPECT_EQ(scalar(*dba, "select count(*) from v$locked_object where session_id = :s",
+                   {{"S", Value::integer(holder->sid())}}), "1");
+  run(*dba, "alter system kill session '" + std::to_string(holder->sid()) + "," +
+                std::to_string(holder->serial()) + "'");
+  // At once, before the waiter wakes: the holder's locks are gone and nobody waits for them.
+  EXPECT_EQ(scalar(*dba, "select count(*) from v$locked_object where session_id = :s",
+                   {{"S", Value::integer(holder->sid())}}), "0");
+  EXPECT_EQ(scalar(*dba, "select count(*) from v$session where lockwait is not null"), "0");
+  t.join();
+  EXPECT_EQ(scalar(*dba, "select status from v$session where sid = :s",
+                   {{"S", Value::integer(holder->sid())}}), "KILLED");
+  EXPECT_EQ(errorOf(*holder, "select 1 from dual"), 28);
+  waiter->commit();
+  EXPECT_EQ(scalar(*dba, "select bal from acct where id = 1"), "105");
+  EXPECT_EQ(scalar(*dba, "select count(*) from v$session where sid = :s",
+                   {{"S", Value::integer(holder->sid())}}), "0");
+}
+
+TEST_F(LocksTest, EndCommitsAndDisconnectRollsBack) {
+  {
+    auto a = sys();
+    run(*a, "update acct set bal = 7 where id = 1");
+    a->end();
+  }
+  {
+    auto a = sys();
+    run(*a, "update acct set bal = 8 where id = 2");
+    // destroyed without end(): a lost connection
+  }
+  auto c = sys();
+  EXPECT_EQ(scalar(*c, "select bal from acct where id = 1"), "7");
+  EXPECT_EQ(scalar(*c, "select bal from acct where id = 2"), "200");
+  EXPECT_EQ(scalar(*c, "select count(*) from v$transaction"), "0");
+}
+
+TEST_F(LocksTest, DdlCommitsFirst) {
+  auto a = sys();
+  auto b = sys();
+  run(*a, "update acct set bal = 9 where id = 1");
+  run(*a, "create table other (x number)");
+  EXPECT_EQ(scalar(*b, "select bal from acct where id = 1"), "9");
+}
+
+}  // namespace

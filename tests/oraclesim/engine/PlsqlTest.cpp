@@ -1,0 +1,173 @@
+// Anonymous PL/SQL blocks: binds, control flow, SQL inside, exceptions, built-in packages.
+#include "EngineFixture.h"
+
+#include <chrono>
+#include <thread>
+
+using namespace osimtest;
+using osim::Value;
+
+namespace {
+
+Value outBind(osim::Session& s, const std::string& block, const std::string& name,
+              const std::vector<std::pair<std::string, Value>>& binds = {}) {
+  auto st = s.prepare(block);
+  for (auto& b : binds) st->bind(b.first, b.second);
+  for (auto& n : st->bindNames())
+    if (n == name) st->bind(name, Value());
+  st->execute();
+  return st->boundValue(name);
+}
+
+TEST_F(EngineTest, LocalTransactionIdFollowsTheTransaction) {
+  auto s = sys();
+  const std::string block = "begin :id := sys.dbms_transaction.local_transaction_id; end;";
+  EXPECT_TRUE(outBind(*s, block, "ID").isNull());
+  EXPECT_TRUE(outBind(*s, block, "ID").isNull());  // the block itself opens nothing
+  run(*s, "create table tx (a number)");
+  run(*s, "insert into tx values (1)");
+  Value id = outBind(*s, block, "ID");
+  ASSERT_EQ(id.kind, Value::Kind::Text);
+  int dots = 0;
+  for (char c : id.s) dots += c == '.';
+  EXPECT_EQ(dots, 2) << id.s;
+  s->commit();
+  EXPECT_TRUE(outBind(*s, block, "ID").isNull());
+  // SELECT ... FOR UPDATE opens one too.
+  run(*s, "select * from tx for update");
+  EXPECT_FALSE(outBind(*s, block, "ID").isNull());
+  s->rollback();
+}
+
+TEST_F(EngineTest, BlocksComputeWithDeclarationsLoopsAndSql) {
+  auto s = sys();
+  run(*s, "create table nums (n number, label varchar2(10))");
+  const char* block =
+      "declare\n"
+      "  total number := 0;\n"
+      "  i integer;\n"
+      "begin\n"
+      "  for i in 1 .. 5 loop\n"
+      "    if mod(i, 2) = 0 then\n"
+      "      insert into nums values (i, 'even');\n"
+      "    elsif i = 5 then\n"
+      "      exit;\n"
+      "    else\n"
+      "      insert into nums values (i, 'odd');\n"
+      "    end if;\n"
+      "    total := total + i;\n"
+      "  end loop;\n"
+      "  while total < 100 loop total := total * 2; end loop;\n"
+      "  select count(*) into i from nums where label = 'odd';\n"
+      "  :result := total || '/' || i;\n"
+      "end;";
+  EXPECT_EQ(text(outBind(*s, block, "RESULT")), "160/2");
+  EXPECT_EQ(scalar(*s, "select count(*) from nums"), "4");
+}
+
+TEST_F(EngineTest, BlockExceptions) {
+  auto s = sys();
+  run(*s, "create table one (n number)");
+  run(*s, "insert into one values (1)");
+  run(*s, "insert into one values (2)");
+  struct Case { const char* body; const char* result; int error; } cases[] = {
+      {"select n into v from one where n = 9; :r := 'found';", nullptr, 1403},
+      {"select n into v from one; :r := 'found';", nullptr, 1422},
+      {"select n into v from one where n = 9; exception when no_data_found then :r := 'none';", "none", 0},
+      {"select n into v from one; exception when too_many_rows then :r := 'many';", "many", 0},
+      {"v := 1 / 0; exception when zero_divide then :r := 'zero';", "zero", 0},
+      {"raise_application_error(-20001, 'custom failure');", nullptr, 20001},
+      {"raise_application_error(-20002, 'x'); exception when others then :r := sqlcode || ' ' || sqlerrm;",
+       "-20002 ORA-20002: x", 0},
+      {"raise oops; exception when oops then :r := 'mine';", "mine", 0},
+      {"raise oops;", nullptr, 6510},
+      {"begin raise no_data_found; exception when too_many_rows then :r := 'wrong'; end; "
+       "exception when no_data_found then :r := 'outer';", "outer", 0},
+  };
+  for (const auto& c : cases) {
+    std::string block = std::string("declare v number; oops exception; begin ") + c.body + " end;";
+    int code = 0;
+    Value r;
+    try {
+      r = outBind(*s, block, "R");
+    } catch (const osim::OraError& e) {
+      code = e.code;
+      if (c.error == 20001) EXPECT_EQ(std::string(e.what()), "ORA-20001: custom failure");
+    }
+    EXPECT_EQ(code, c.error) << c.body;
+    if (c.result) EXPECT_EQ(text(r), c.result) << c.body;
+  }
+}
+
+TEST_F(EngineTest, DbmsOutputBuffersLines) {
+  auto s = sys();
+  run(*s, "begin dbms_output.put_line('lost: not enabled'); end;");
+  run(*s, "begin dbms_output.enable; dbms_output.put('a'); dbms_output.put('b'); dbms_output.new_line; "
+          "dbms_output.put_line('second'); end;");
+  const char* get = "begin dbms_output.get_line(:line, :status); end;";
+  auto st = s->prepare(get);
+  std::vector<std::string> lines;
+  for (int i = 0; i < 3; ++i) {
+    st->bind("LINE", Value());
+    st->bind("STATUS", Value());
+    st->execute();
+    if (text(st->boundValue("STATUS")) != "0") break;
+    lines.push_back(text(st->boundValue("LINE")));
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"ab", "second"}));
+}
+
+TEST_F(EngineTest, SetSqlTraceInAnotherSession) {
+  makeUser("nosys", "CONNECT");
+  auto dba = logon("SYS", "CHANGE_ON_INSTALL", osim::ConnectMode::SysDba);
+  auto target = sys();
+  const std::string block = "begin sys.dbms_system.set_sql_trace_in_session(:sid, :serial#, TRUE); end;";
+  auto st = dba->prepare(block);
+  st->bind("SID", Value::integer(target->sid()));
+  st->bind("SERIAL#", Value::integer(target->serial()));
+  st->execute();
+  EXPECT_EQ(scalar(*target, "select value from v$parameter where name = 'sql_trace'"), "TRUE");
+  // An unknown pair is an error; so is a caller without EXECUTE on the package.
+  st->bind("SID", Value::integer(999));
+  EXPECT_THROW(st->execute(), osim::OraError);
+  auto plain = logon("NOSYS", "NOSYS");
+  try {
+    auto p = plain->prepare(block);
+    p->bind("SID", Value::integer(target->sid()));
+    p->bind("SERIAL#", Value::integer(target->serial()));
+    p->execute();
+    ADD_FAILURE() << "ran without EXECUTE on SYS.DBMS_SYSTEM";
+  } catch (const osim::OraError& e) {
+    EXPECT_EQ(e.code, 6550);
+    EXPECT_NE(std::string(e.what()).find("PLS-00201: identifier 'SYS.DBMS_SYSTEM' must be declared"),
+              std::string::npos);
+  }
+}
+
+TEST_F(EngineTest, SleepIsBrokenByBreak) {
+  auto s = sys();
+  int code = 0;
+  auto start = std::chrono::steady_clock::now();
+  std::thread t([&] { code = errorOf(*s, "begin dbms_lock.sleep(30); end;"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  s->breakCall();
+  t.join();
+  EXPECT_EQ(code, 1013);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(scalar(*s, "select 'x' from dual"), "x");
+}
+
+TEST_F(EngineTest, SlowFaultRunsUntilBroken) {
+  auto s = sys();
+  osim::setFault("slow");
+  int code = 0;
+  std::thread t([&] { code = errorOf(*s, "select 'x' from dual"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  s->breakCall();
+  t.join();
+  osim::setFault("");
+  EXPECT_EQ(code, 1013);
+  EXPECT_EQ(scalar(*s, "select 'x' from dual"), "x");
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// Logon outcomes, session identity, kill and faults through the engine interface.
+#include "EngineFixture.h"
+
+using namespace osimtest;
+using osim::ConnectMode;
+
+TEST_F(EngineTest, LogonOutcomes) {
+  {
+    auto s = sys();
+    run(*s, "CREATE USER plain IDENTIFIED BY plain");
+    run(*s, "GRANT CREATE SESSION TO plain");
+    run(*s, "CREATE USER nosession IDENTIFIED BY nosession");
+    run(*s, "CREATE USER gone IDENTIFIED BY gone PASSWORD EXPIRE");
+    run(*s, "GRANT CONNECT TO gone");
+    run(*s, "CREATE USER ops$tester IDENTIFIED EXTERNALLY");
+    run(*s, "GRANT CONNECT TO ops$tester");
+    run(*s, "CREATE USER shut IDENTIFIED BY shut ACCOUNT LOCK");
+    run(*s, "GRANT CONNECT TO shut");
+    s->end();
+  }
+  struct Case { const char* user; const char* password; ConnectMode mode; int code; } cases[] = {
+      {"SYSTEM", "MANAGER", ConnectMode::Normal, 0},
+      {"system", "manager", ConnectMode::Normal, 0},  // case does not matter
+      {"SYSTEM", "WRONG", ConnectMode::Normal, 1017},
+      {"NOBODY", "X", ConnectMode::Normal, 1017},
+      {"PLAIN", "PLAIN", ConnectMode::Normal, 0},
+      {"NOSESSION", "NOSESSION", ConnectMode::Normal, 1045},
+      {"GONE", "GONE", ConnectMode::Normal, 28001},
+      {"SHUT", "SHUT", ConnectMode::Normal, 28000},
+      {"SYS", "CHANGE_ON_INSTALL", ConnectMode::SysDba, 0},
+      {"PLAIN", "PLAIN", ConnectMode::SysDba, 1031},
+      {"SYSTEM", "MANAGER", ConnectMode::SysOper, 1031},
+  };
+  {
+    // External credentials: no user and no password, the OS user names the account.
+    osim::LogonInfo info;
+    info.osUser = "tester";
+    auto s = db_->logon(info);
+    EXPECT_EQ(s->user(), "OPS$TESTER");
+  }
+  for (const auto& c : cases) {
+    int code = 0;
+    try {
+      auto s = logon(c.user, c.password, c.mode);
+      if (c.mode == ConnectMode::SysDba) EXPECT_EQ(s->user(), "SYS");
+      s->end();
+    } catch (const osim::OraError& e) {
+      code = e.code;
+    }
+    EXPECT_EQ(code, c.code) << c.user;
+  }
+}
+
+TEST_F(EngineTest, PasswordChangeOpensAnExpiredAccount) {
+  {
+    auto s = sys();
+    run(*s, "CREATE USER newbie IDENTIFIED BY first PASSWORD EXPIRE");
+    run(*s, "GRANT CONNECT TO newbie");
+  }
+  EXPECT_THROW(logon("NEWBIE", "FIRST"), osim::OraError);
+  try {
+    db_->changePassword("NEWBIE", "WRONG", "SECOND");
+    ADD_FAILURE() << "wrong old password accepted";
+  } catch (const osim::OraError& e) {
+    EXPECT_EQ(e.code, 28008);
+  }
+  db_->changePassword("newbie", "first", "second");
+  auto s = logon("NEWBIE", "SECOND");
+  EXPECT_EQ(s->user(), "NEWBIE");
+  EXPECT_THROW(logon("NEWBIE", "FIRST"), osim::OraError);
+}
+
+TEST_F(EngineTest, SessionsGetDistinctIdentities) {
+  auto a = sys();
+  auto b = sys();
+  EXPECT_NE(a->sid(), b->sid());
+  EXPECT_GT(a->sid(), 6);  // the background processes come first
+  int sidB = b->sid();
+  b->end();
+  auto c = sys();
+  EXPECT_EQ(c->sid(), sidB);       // the slot is reused...
+  EXPECT_NE(c->serial(), 0);
+}
+
+TEST_F(EngineTest, KillSessionAndItsErrors) {
+  makeUser("victim", "CONNECT");
+  auto killer = sys();
+  auto victim = logon("VICTIM", "VICTIM");
+  const std::string pair = std::to_string(victim->sid()) + "," + std::to_string(victim->serial());
+  EXPECT_EQ(errorOf(*killer, "ALTER SYSTEM KILL SESSION '" + pair + "'"), 0);
+  EXPECT_EQ(errorOf(*victim, "CREATE TABLE x (a NUMBER)"), 28);
+  EXPECT_EQ(errorOf(*victim, "CREATE TABLE x (a NUMBER)"), 1012);
+  // Once the victim saw its fate the session is gone.
+  EXPECT_EQ(errorOf(*killer, "ALTER SYSTEM KILL SESSION '" + pair + "'"), 30);
+  const std::string self = std::to_string(killer->sid()) + "," + std::to_string(killer->serial());
+  EXPECT_EQ(errorOf(*killer, "ALTER SYSTEM KILL SESSION '" + self + "'"), 27);
+  EXPECT_EQ(errorOf(*killer, "ALTER SYSTEM KILL SESSION ','"), 26);
+  // Without ALTER SYSTEM.
+  auto plain = logon("VICTIM", "VICTIM");
+  EXPECT_EQ(errorOf(*plain, "ALTER SYSTEM KILL SESSION '" + self + "'"), 1031);
+}
+
+TEST_F(EngineTest, ServerGoneThenNotConnected) {
+  auto s = sys();
+  osim::setFault("server-gone");
+  EXPECT_EQ(errorOf(*s, "CREATE TABLE x (a NUMBER)"), 3113);
+  EXPECT_EQ(errorOf(*s, "CREATE TABLE x (a NUMBER)"), 3114);
+  EXPECT_THROW(sys(), osim::OraError);
+  osim::setFault("");
+  auto again = sys();
+  EXPECT_EQ(errorOf(*again, "CREATE TABLE x (a NUMBER)"), 0);
+}
+
+TEST_F(EngineTest, ChosenErrorHitsOnlyTheNextStatement) {
+  auto s = sys();
+  osim::setFault("error:1000");
+  EXPECT_EQ(errorOf(*s, "CREATE TABLE x (a NUMBER)"), 1000);
+  EXPECT_EQ(errorOf(*s, "CREATE TABLE x (a NUMBER)"), 0);
+}
+
+TEST_F(EngineTest, QueryDualAndACreatedTable) {
+  auto s = sys();
+  EXPECT_EQ(scalar(*s, "select 'x' from dual"), "x");
+  run(*s, "create table t1 (id number(5) not null, name varchar2(20), born date)");
+  run(*s, "insert into t1 values (1, 'one', sysdate)");
+  run(*s, "insert into t1 (id, name) values (:id, :name)",
+      {{"ID", osim::Value::integer(2)}, {"NAME", osim::Value::text("two")}});
+  s->commit();
+  auto other = sys();
+  auto rows = run(*other, "select id, name from t1 order by id");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(text(rows[0][1]), "one");
+  EXPECT_EQ(text(rows[1][1]), "two");
+}
+
+TEST_F(EngineTest, ProfileLifeTimeMovesTheAccountIntoGrace) {
+  {
+    auto s = sys();
+    run(*s, "CREATE PROFILE short_life LIMIT PASSWORD_LIFE_TIME 1/86400 PASSWORD_GRACE_TIME 7");
+    run(*s, "CREATE USER tempcon IDENTIFIED BY tempcon PROFILE short_life");
+    run(*s, "GRANT CONNECT TO tempcon");
+  }
+  EXPECT_EQ(logon("TEMPCON", "TEMPCON")->logonWarning(), "");
+  // A day later the password has outlived its profile: grace time, then expired.
+  setenv("ORACLESIM_SYSDATE", "2099-01-01 10:00:00", 1);
+  EXPECT_EQ(logon("TEMPCON", "TEMPCON")->logonWarning(), "ORA-28002: the password will expire within 7 days");
+  setenv("ORACLESIM_SYSDATE", "2099-01-05 10:00:00", 1);
+  EXPECT_EQ(logon("TEMPCON", "TEMPCON")->logonWarning(), "ORA-28002: the password will expire within 3 days");
+  setenv("ORACLESIM_SYSDATE", "2099-01-09 10:00:00", 1);
+  int code = 0;
+  try {
+    logon("TEMPCON", "TEMPCON");
+  } catch (const osim::OraError& e) {
+    code = e.code;
+  }
+  unsetenv("ORACLESIM_SYSDATE");
+  EXPECT_EQ(code, 28001);
+}
+
+TEST_F(EngineTest, SequencesCountPerSession) {
+  auto s = sys();
+  run(*s, "create sequence seq1 start with 10 increment by 5");
+  EXPECT_EQ(errorOf(*s, "select seq1.currval from dual"), 8002);
+  EXPECT_EQ(scalar(*s, "select seq1.nextval from dual"), "10");
+  EXPECT_EQ(scalar(*s, "select seq1.nextval from dual"), "15");
+  EXPECT_EQ(scalar(*s, "select seq1.currval from dual"), "15");
+  run(*s, "create table seqt (n number)");
+  run(*s, "insert into seqt values (seq1.nextval)");
+  EXPECT_EQ(scalar(*s, "select n from seqt"), "20");
+  auto other = sys();
+  EXPECT_EQ(scalar(*other, "select seq1.nextval from dual"), "25");
+  EXPECT_EQ(errorOf(*s, "select nosuch.nextval from dual"), 2289);
+}
