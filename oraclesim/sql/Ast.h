@@ -77,6 +77,7 @@ struct Expr {
   bool parenthesized = false;
   int offset = 0;  // first byte of the expression in the statement text
   int end = 0;     // one past its last byte
+  int height = 1;  // levels of the tree below and including this node
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -452,6 +452,10 @@ void fDateAdd(sqlite3_context* ctx, int, sqlite3_value** a) {
 }
 void fToDate(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  // the implicit conversion passes a value that already is a date (a bound DATE) through
+  int t = sqlite3_value_type(a[0]);
+  if (argc == 1 && (t == SQLITE_FLOAT || t == SQLITE_INTEGER))
+    return sqlite3_result_double(ctx, dateToJulian(julianToDate(sqlite3_value_double(a[0]))));
   std::string fmt = argc > 1 && sqlite3_value_type(a[1]) != SQLITE_NULL ? textArg(a[1])
                                                                         : sessionDateFormat(ctx);
   sqlite3_result_double(ctx, dateToJulian(parseDate(textArg(a[0]), fmt)));
@@ -1060,6 +1064,8 @@ double dateToJulian(const OraDate& d) {
 }
 
 OraDate julianToDate(double j) {
+  // Oracle's dates run from 4712 BC to 9999 AD
+  if (!(j >= 0.0 && j < 5373484.5)) ora(1841);
   double shifted = j + 0.5;
   int64_t day = static_cast<int64_t>(std::floor(shifted));
   int64_t secs = std::llround((shifted - static_cast<double>(day)) * 86400.0);

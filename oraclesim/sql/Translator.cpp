@@ -67,6 +67,7 @@ struct TExpr {
   bool isNull = false;      // the NULL literal (or '')
   bool isStringLiteral = false;
   bool isNumberLiteral = false;
+  int prec = 0;  // 0 stands alone; 1 a product, 2 a sum (written without parentheses)
 };
 
 struct Source {
@@ -92,6 +93,7 @@ struct Block {
   bool aggregatesAllowed = false;
   bool inAggregate = false;
   bool sawPrior = false;
+  std::string levelSql;         // what LEVEL reads in the part being translated
   const std::vector<SelectItem>* items = nullptr;
 };
 
@@ -394,7 +396,9 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       TExpr a = expr(*e.args[0], b);
       r.aggregate = a.aggregate;
       if (isDate(a.type)) raise(932, e.offset);
-      r.sql = "(" + e.op + toNumber(a) + ")";
+      std::string v = toNumber(a);
+      if (a.prec) v = "(" + v + ")";
+      r.sql = "(" + e.op + v + ")";
       r.type = numberType();
       return r;
     }
@@ -432,7 +436,13 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       if (e.op == "/") {
         r.sql = "osim_div(" + toNumber(a) + "," + toNumber(c) + ")";
       } else {
-        r.sql = "(" + toNumber(a) + e.op + toNumber(c) + ")";
+        // Sums and products are written flat: SQLite's parser stack is shallow.
+        int p = e.op == "*" ? 1 : 2;
+        std::string l = toNumber(a), rr = toNumber(c);
+        if (l == a.sql && a.prec > p) l = "(" + l + ")";
+        if (rr == c.sql && c.prec >= p && c.prec != 0) rr = "(" + rr + ")";
+        r.sql = l + " " + e.op + " " + rr;
+        r.prec = p;
       }
       r.type = numberType();
       return r;
@@ -666,8 +676,9 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       }
       if (e.text == "LEVEL") {
         if (!b || !b->hierarchical) raise(1788, e.offset);
-        r.sql = (b->mode == RefMode::Prior ? std::string("osim_h") : b->wrapAlias) +
-                ".osim_level";
+        r.sql = b->mode == RefMode::Prior ? std::string("osim_h.osim_level")
+                : b->levelSql.empty()     ? b->wrapAlias + ".osim_level"
+                                          : b->levelSql;
         r.type = numberType();
         return r;
       }
@@ -1099,6 +1110,22 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
     onConds.emplace_back(static_cast<size_t>(target), cond);
   }
 
+  // With no plain source left, (+) means nothing: the first source drives and its
+  // conditions filter as usual.
+  bool anyInner = false;
+  for (const Source& s : b.sources) anyInner |= !s.outer;
+  if (!anyInner && !b.sources.empty()) {
+    b.sources[0].outer = false;
+    for (auto it = onConds.begin(); it != onConds.end();) {
+      if (it->first == 0) {
+        whereConds.push_back(it->second);
+        it = onConds.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
   bool hasAgg = !c.groupBy.empty() || c.having;
   for (const SelectItem& it : c.items)
     if (it.expr->kind != Expr::Kind::Star && containsAggregate(*it.expr)) hasAgg = true;
@@ -1126,12 +1153,6 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
       std::string on;
       for (auto& [idx, cond] : onConds)
         if (idx == i) on += (on.empty() ? "" : " AND ") + condition(*cond, &b);
-      if (first) {
-        from += b.sources[i].from;  // every source outer: Oracle treats the first as driving
-        if (!on.empty()) whereConds.clear();
-        first = false;
-        continue;
-      }
       from += " LEFT JOIN " + b.sources[i].from + " ON " + (on.empty() ? "1" : on);
     }
     return from;
@@ -1166,10 +1187,13 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
     if (hierarchical) {
       b.hierarchical = true;
       const Source& s = b.sources[0];
+      b.levelSql = "1";
       std::string startWith = c.startWith ? condition(*c.startWith, &b) : "1";
       std::string anchor = "SELECT " + cols + ", 1 AS osim_level FROM " + s.from + " WHERE " +
                            startWith;
+      b.levelSql = "(osim_h.osim_level + 1)";
       std::string connect = condition(*c.connectBy, &b);
+      b.levelSql.clear();
       if (!b.sawPrior) connect = "0";  // no PRIOR: only the roots
       std::string rec = "SELECT " + cols + ", osim_h.osim_level + 1 FROM osim_h JOIN " + s.from +
                         " ON " + connect + " WHERE osim_connect_guard(osim_h.osim_level)" +

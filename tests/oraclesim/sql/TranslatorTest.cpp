@@ -48,6 +48,12 @@ TEST_F(Translate, ConnectByWalksDepthFirstWithLevel) {
                    "connect by prior empno = mgr order by ename"),
             "ADAMS,SMITH");
   EXPECT_EQ(errorOf("select level from emp"), 1788);
+  // LEVEL in CONNECT BY is the level of the row being joined
+  EXPECT_EQ(column("select count(*) from emp start with mgr is null "
+                   "connect by prior empno = mgr and level <= 2"),
+            "4");
+  // a lone (+) table is just filtered
+  EXPECT_EQ(column("select count(*) from emp e where e.deptno(+) = 10"), "2");
 }
 
 TEST_F(Translate, RownumNumbersRowsBeforeOrdering) {
@@ -98,6 +104,7 @@ TEST_F(Translate, ImplicitConversionsAndArithmeticErrors) {
   EXPECT_EQ(errorOf("select 1 / 0 from dual"), 1476);
   EXPECT_EQ(column("select 7 / 2 from dual"), "3.5");
   EXPECT_EQ(column("select '3' + 4 from dual"), "7");
+  EXPECT_EQ(column("select -(1 + 2) * 3 - (4 - 5) - 2 * (1 - 1) from dual"), "-8");
   EXPECT_EQ(column("select to_char(hiredate + 1, 'YYYY-MM-DD') from emp where empno = 7839"),
             "1981-11-18");
   EXPECT_EQ(column("select round(to_date('02-01-2000', 'DD-MM-YYYY') - "
@@ -255,6 +262,18 @@ TEST_F(Translate, SessionValuesAndSequences) {
             "SCOTT:21:4711");
   EXPECT_EQ(column("select emp_seq.nextval from dual"), "1");
   EXPECT_EQ(column("select scott.emp_seq.nextval + emp_seq.currval from dual"), "4");
+}
+
+TEST_F(Translate, DeepExpressionsEndInAnErrorNotACrash) {
+  std::string chain = "select 1";
+  for (int i = 0; i < 200; ++i) chain += "+1";
+  EXPECT_EQ(column(chain + " from dual"), "201");
+  for (int i = 0; i < 200; ++i) chain += "+1";
+  EXPECT_EQ(errorOf(chain + " from dual"), 600);
+  EXPECT_EQ(errorOf("select " + std::string(5000, '(') + "1 from dual"), 600);
+  std::string minus;
+  for (int i = 0; i < 2000; ++i) minus += "- ";
+  EXPECT_EQ(errorOf("select " + minus + "1 from dual"), 600);
 }
 
 TEST_F(Translate, IndexedColumnsStayIndexable) {
