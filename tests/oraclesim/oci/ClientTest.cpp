@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "ClientHelpers.h"
@@ -45,6 +47,18 @@ TEST_F(ClientTest, LogonByAliasOrDefaultAndItsFailures) {
       for (char& ch : u) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
       EXPECT_EQ(scalar(c, "select user from dual"), u);
     }
+  }
+}
+
+TEST_F(ClientTest, ABrokenOrMissingDatabaseFileIsNotAvailable) {
+  const std::string broken = db->addDatabase("BROKEN");
+  std::ofstream(broken, std::ios::trunc) << "this is not a database\n";
+  const std::string gone = db->addDatabase("GONE");
+  std::filesystem::remove(gone);
+  for (const char* alias : {"BROKEN", "GONE"}) {
+    Conn c(oci);
+    EXPECT_EQ(c.logon("SCOTT", "TIGER", alias), OCI_ERROR) << alias;
+    EXPECT_EQ(c.error().code, 1034) << alias << ": " << c.error().text;
   }
 }
 
