@@ -1305,6 +1305,17 @@ Value coerceToColumn(const Value& value, const CatalogColumn& column,
       if (value.kind == Value::Kind::Text) n = textToNumber(value.s);
       else if (value.kind == Value::Kind::Date) ora(932);
       else if (value.kind == Value::Kind::Bytes) ora(932);
+      if (n.kind == Value::Kind::Integer && column.precision > 0 && !column.isFloat &&
+          column.scale >= 0) {
+        // integers stay exact: no trip through a double
+        int digits = column.precision - column.scale;
+        if (digits < 19) {
+          int64_t limit = 1;
+          for (int k = 0; k < digits; ++k) limit *= 10;
+          if (n.i >= limit || n.i <= -limit) ora(1438);
+        }
+        return n;
+      }
       if (column.precision > 0 && !column.isFloat) {
         double v = n.kind == Value::Kind::Integer ? static_cast<double>(n.i) : n.d;
         double r = roundTo(v, column.scale, false);

@@ -373,6 +373,9 @@ TExpr Translator::expr(const Expr& e, Block* b) {
     case K::Bind:
       r.sql = bind(e.text);
       r.type = textType(4000);
+      if (scope_)
+        if (auto t = scope_->bindType(e.text)) r.type = *t;
+      r.type.name.clear();
       return r;
     case K::Name: {
       if (e.parts.size() == 1 && e.parts[0] == "DEFAULT") raise(936, e.offset);
@@ -878,6 +881,12 @@ TExpr Translator::call(const Expr& e, Block* b) {
     }
     return r;
   }
+  if (fn == "TO_DATE" && argc >= 1 && isDate(a[0].type)) {
+    // already a date: kept whole (Oracle would round-trip it through the session format)
+    r.sql = a[0].sql;
+    r.type = dateType();
+    return r;
+  }
   if (fn == "SYSDATE" && argc == 0) {
     r.sql = "osim_sysdate()";
     r.type = dateType();
@@ -1009,14 +1018,25 @@ std::string Translator::orderBy(const Query& q, Block* b, const std::vector<Colu
       term = std::to_string(pos);
     } else {
       int pos = 0;
-      if (e.kind == Expr::Kind::Name && e.parts.size() == 1) {
-        for (size_t k = 0; k < cols.size(); ++k) {
-          bool isAlias = items && k < items->size() && (*items)[k].hasAlias;
-          if (cols[k].name == e.parts[0] && (isAlias || !b)) {
-            pos = static_cast<int>(k) + 1;
+      if (e.kind == Expr::Kind::Name && e.parts.size() == 1 && items) {
+        // a bare name means a select-list item first (alias or selected column), as on Oracle
+        int matches = 0;
+        size_t k = 0;
+        for (const SelectItem& it : *items) {
+          if (it.expr->kind == Expr::Kind::Star) {
+            k = cols.size();  // positions after a * are not tracked; names resolve below
             break;
           }
+          bool named = it.hasAlias ? it.alias == e.parts[0]
+                                   : it.expr->kind == Expr::Kind::Name &&
+                                         it.expr->parts.back() == e.parts[0];
+          if (named) {
+            if (!matches) pos = static_cast<int>(k) + 1;
+            ++matches;
+          }
+          ++k;
         }
+        if (matches > 1) raise(960, e.offset);
       }
       if (pos) {
         term = std::to_string(pos);

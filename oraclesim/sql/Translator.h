@@ -30,6 +30,12 @@ class VariableScope {
 public:
   virtual ~VariableScope() = default;
   virtual std::optional<VariableRef> lookup(const std::vector<std::string>& parts) = 0;
+  // The type of the Oracle placeholder NAME (upper case, no colon) when the caller knows it
+  // (a bound value); otherwise placeholders count as VARCHAR2(4000).
+  virtual std::optional<ColumnDesc> bindType(const std::string& name) {
+    (void)name;
+    return std::nullopt;
+  }
 };
 
 // A table whose rows a SELECT ... FOR UPDATE locks: the ROWID of its row is result column

@@ -114,6 +114,26 @@ TEST_F(Translate, ImplicitConversionsAndArithmeticErrors) {
             "24/12/2026 10:30:15");
 }
 
+TEST_F(Translate, DateBindsStayDates) {
+  class BindTypes : public VariableScope {
+  public:
+    std::optional<VariableRef> lookup(const std::vector<std::string>&) override { return {}; }
+    std::optional<ColumnDesc> bindType(const std::string& n) override {
+      if (n != "D") return std::nullopt;
+      ColumnDesc d;
+      d.type = OraType::Date;
+      d.size = 7;
+      return d;
+    }
+  } types;
+  StatementPtr s = parseStatement("select :d + 1, to_date(:d) from dual");
+  CompiledQuery q = compileQuery(static_cast<SelectStmt&>(*s), catalog, &types);
+  EXPECT_EQ(q.columns[0].type, OraType::Date);
+  Rows r = run(q.sql, q.binds, q.columns, 0, {{"D", Value::dateValue({1999, 12, 31, 8, 0, 0})}});
+  EXPECT_EQ(r[0][0], "2000-01-01 08:00:00");
+  EXPECT_EQ(r[0][1], "1999-12-31 08:00:00");
+}
+
 TEST_F(Translate, RawComparesWithHexText) {
   EXPECT_EQ(column("select sid from v$session where saddr = :a", {{"A", Value::text("8100b000")}}),
             "8");
@@ -241,6 +261,11 @@ TEST_F(Translate, OrderByAliasPositionAndNullsLast) {
   EXPECT_EQ(column("select comm c from emp where deptno = 30 order by c"), "0,300,1400,NULL");
   EXPECT_EQ(column("select comm from emp where deptno = 30 order by 1 desc"), "NULL,1400,300,0");
   EXPECT_EQ(column("select ename from emp where deptno = 10 order by sal"), "CLARK,KING");
+  // a name selected once is not ambiguous even when two tables have it
+  EXPECT_EQ(column("select e.deptno, d.dname from emp e, dept d where e.deptno = d.deptno "
+                   "and e.job = 'PRESIDENT' order by deptno"),
+            "10");
+  EXPECT_EQ(errorOf("select deptno, deptno from dept order by deptno"), 960);
 }
 
 TEST_F(Translate, ForUpdateCarriesTheRowidsToLock) {
