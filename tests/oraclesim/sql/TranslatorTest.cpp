@@ -234,6 +234,9 @@ TEST_F(Translate, SetOperatorsAndSubqueries) {
             "ACCOUNTING");
   EXPECT_EQ(column("select n from (select deptno n from dept) where n > 20 order by n desc"),
             "40,30");
+  EXPECT_EQ(column("select nvl((select ename from emp where empno = 1), 'none') from dual"),
+            "none");
+  EXPECT_EQ(errorOf("select (select ename from emp) from dual"), 1427);
 }
 
 TEST_F(Translate, LikeIsCaseSensitiveWithEscape) {
@@ -401,6 +404,9 @@ TEST_F(Dml, UpdateAndDeleteSelectTheTargetRows) {
   EXPECT_EQ(row[0][1] + "," + row[0][2], "1,2");
   EXPECT_EQ(values("delete from emp where job = 'CLERK'").size(), 2u);
   EXPECT_EQ(values("delete emp").size(), 11u);
+  auto blk = parseStatement("begin update emp set sal = 0 where current of c; end;");
+  auto& upd = *static_cast<PlsqlBlockStmt&>(*blk).block->body[0]->sql;
+  EXPECT_NE(compileDml(upd, catalog).sql.find("= :r_current"), std::string::npos);
   CompiledDml d = dml("insert into dept (deptno, dname) values (:d, :n) returning rowid, dname "
                       "into :rid, :nm");
   EXPECT_EQ(d.returningInto, (std::vector<std::string>{"RID", "NM"}));
