@@ -199,6 +199,7 @@ struct UpdateStmt : Statement {
   TableRef table;
   std::vector<SetClause> sets;
   ExprPtr where;
+  std::string currentOf;              // PL/SQL WHERE CURRENT OF cursor (then where is null)
   Returning returning;
 };
 
@@ -206,6 +207,7 @@ struct DeleteStmt : Statement {
   DeleteStmt() : Statement(StmtKind::Delete) {}
   TableRef table;
   ExprPtr where;
+  std::string currentOf;              // PL/SQL WHERE CURRENT OF cursor
   Returning returning;
 };
 

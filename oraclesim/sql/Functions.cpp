@@ -822,6 +822,7 @@ void fCall(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   for (int i = 3; i < argc; ++i) args.push_back(valueOf(a[i]));
   resultValue(ctx, h->callFunction(textArg(a[0]), textArg(a[1]), textArg(a[2]), args));
 }
+void fRaise(sqlite3_context*, int, sqlite3_value** a) { ora(sqlite3_value_int(a[0])); }
 void fConnectGuard(sqlite3_context* ctx, int, sqlite3_value** a) {
   // a walk this deep means the data loops
   if (sqlite3_value_int64(a[0]) > 10000) ora(1436);
@@ -1499,6 +1500,7 @@ void registerFunctions(sqlite3* db, FunctionHost* h) {
       {"osim_currval", 2, guarded<fCurrval>, false},
       {"osim_call", -1, guarded<fCall>, false},
       {"osim_connect_guard", 1, guarded<fConnectGuard>, true},
+      {"osim_raise", 1, guarded<fRaise>, false},
       {"osim_like", 3, guarded<fLike>, true},
       {"osim_greatest", -1, guarded<fGreatest>, true},
       {"osim_least", -1, guarded<fLeast>, true},

@@ -980,7 +980,15 @@ StatementPtr Parser::updateStmt() {
     }
     s->sets.push_back(std::move(sc));
   } while (acceptOp(","));
-  if (acceptWord("WHERE")) s->where = cond();
+  if (acceptWord("WHERE")) {
+    if (plsql_ && word("CURRENT") && peek().isWord("OF")) {
+      next();
+      next();
+      s->currentOf = name(103);
+    } else {
+      s->where = cond();
+    }
+  }
   returning(s->returning);
   return s;
 }
@@ -991,7 +999,15 @@ StatementPtr Parser::deleteStmt() {
   acceptWord("FROM");
   if (!isName(cur()) && !op("(")) fail(903, "a table name");
   dmlTable(s->table);
-  if (acceptWord("WHERE")) s->where = cond();
+  if (acceptWord("WHERE")) {
+    if (plsql_ && word("CURRENT") && peek().isWord("OF")) {
+      next();
+      next();
+      s->currentOf = name(103);
+    } else {
+      s->where = cond();
+    }
+  }
   returning(s->returning);
   return s;
 }

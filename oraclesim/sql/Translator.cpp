@@ -612,7 +612,9 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       std::vector<ColumnDesc> cols;
       TExpr sq = subquery(*e.subquery, b, &cols);
       if (cols.size() != 1) raise(913, e.offset);
-      r.sql = sq.sql;
+      // Oracle refuses a second row (ORA-01427); reading at most two keeps that cheap.
+      r.sql = "(SELECT CASE WHEN count(*) > 1 THEN osim_raise(1427) ELSE max(c1) END FROM "
+              "(SELECT * FROM " + sq.sql + " LIMIT 2))";
       r.type = cols[0];
       r.type.name.clear();
       r.type.nullable = true;
@@ -1646,6 +1648,8 @@ CompiledDml compileDml(const Statement& stmt, Catalog& catalog, VariableScope* s
     }
     out.sql = "SELECT " + select + " FROM " + src.from;
     if (s.where) out.sql += " WHERE " + tr.condition(*s.where, &b);
+    if (!s.currentOf.empty())
+      out.sql += " WHERE " + src.alias + "." + out.target.rowidSql + " = :r_current";
     returningPart(tr, b, s.returning, out);
   } else if (stmt.kind == StmtKind::Delete) {
     const auto& s = static_cast<const DeleteStmt&>(stmt);
@@ -1655,6 +1659,8 @@ CompiledDml compileDml(const Statement& stmt, Catalog& catalog, VariableScope* s
     const Source& src = b.sources[0];
     out.sql = "SELECT " + src.alias + "." + out.target.rowidSql + " FROM " + src.from;
     if (s.where) out.sql += " WHERE " + tr.condition(*s.where, &b);
+    if (!s.currentOf.empty())
+      out.sql += " WHERE " + src.alias + "." + out.target.rowidSql + " = :r_current";
     returningPart(tr, b, s.returning, out);
   } else {
     raise(900, stmt.offset);

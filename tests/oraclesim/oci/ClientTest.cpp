@@ -331,6 +331,11 @@ TEST_F(ClientTest, ParseErrorOffsetPointsIntoTheText) {
   ub2 offset = c.attrUb2(st, OCI_ATTR_PARSE_ERROR_OFFSET);
   EXPECT_EQ(offset, sql.find("NOSUCH"));
   oci.OCIHandleFree(st, OCI_HTYPE_STMT);
+  // The one blank the client sends for an empty text is an invalid statement.
+  st = c.prepare(" ");
+  EXPECT_EQ(oci.OCIStmtExecute(c.svc, st, c.err, 1, 0, nullptr, nullptr, OCI_DEFAULT), OCI_ERROR);
+  EXPECT_EQ(c.error().code, 900) << c.error().text;
+  oci.OCIHandleFree(st, OCI_HTYPE_STMT);
   // A run-time error is no parse error: offset 0.
   st = c.prepare("select 1/0 from dual");
   EXPECT_NE(oci.OCIStmtExecute(c.svc, st, c.err, 1, 0, nullptr, nullptr, OCI_DEFAULT), OCI_SUCCESS);

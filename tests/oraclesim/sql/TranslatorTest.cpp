@@ -70,6 +70,10 @@ TEST_F(Translate, RownumNumbersRowsBeforeOrdering) {
   EXPECT_EQ(r[0][1], "ADAMS");
   EXPECT_EQ(r[0][0], "3");
   EXPECT_EQ(column("select count(*) from emp where rownum <= :n", {{"N", Value::text("4")}}), "4");
+  // top-N over an ordered inline view
+  EXPECT_EQ(column("select ename from (select ename from emp order by sal desc, ename) "
+                   "where rownum <= 3"),
+            "KING,FORD,SCOTT");
 }
 
 TEST_F(Translate, NullRulesOfOracle) {
@@ -234,6 +238,9 @@ TEST_F(Translate, SetOperatorsAndSubqueries) {
             "ACCOUNTING");
   EXPECT_EQ(column("select n from (select deptno n from dept) where n > 20 order by n desc"),
             "40,30");
+  EXPECT_EQ(column("select nvl((select ename from emp where empno = 1), 'none') from dual"),
+            "none");
+  EXPECT_EQ(errorOf("select (select ename from emp) from dual"), 1427);
 }
 
 TEST_F(Translate, LikeIsCaseSensitiveWithEscape) {
@@ -401,6 +408,9 @@ TEST_F(Dml, UpdateAndDeleteSelectTheTargetRows) {
   EXPECT_EQ(row[0][1] + "," + row[0][2], "1,2");
   EXPECT_EQ(values("delete from emp where job = 'CLERK'").size(), 2u);
   EXPECT_EQ(values("delete emp").size(), 11u);
+  auto blk = parseStatement("begin update emp set sal = 0 where current of c; end;");
+  auto& upd = *static_cast<PlsqlBlockStmt&>(*blk).block->body[0]->sql;
+  EXPECT_NE(compileDml(upd, catalog).sql.find("= :r_current"), std::string::npos);
   CompiledDml d = dml("insert into dept (deptno, dname) values (:d, :n) returning rowid, dname "
                       "into :rid, :nm");
   EXPECT_EQ(d.returningInto, (std::vector<std::string>{"RID", "NM"}));
