@@ -5,6 +5,8 @@
 #include "OracleError.h"
 #include "OracleQuery.h"
 
+#include <controls/Dialogs.h>
+
 namespace {
 
 QString failure(const std::function<void()>& f) {

@@ -106,31 +106,36 @@ TEST_F(Connected, LogonShowsUserAndAliasAndEnablesBuiltCommands) {
 }
 
 TEST_F(Connected, DbaViewsThroughRoleOrSelectAnyTableOnly) {
-  qm::TOracleForm& f = logOnAs("system", "manager");
-  ASSERT_TRUE(f.MainSession()->Connected());
-  exec("create user plain identified by pw");
-  exec("grant create session to plain");
-  exec("create user reader identified by pw");
-  exec("grant create session, select any table to reader");
-  exec("create role wrapper");
-  exec("grant dba to wrapper");
-  exec("create user nested identified by pw");
-  exec("grant create session, wrapper to nested");
-  f.FormActivate();
-  ASSERT_EQ(snapText(), "SELECT NAME FROM DBA_SNAPSHOTS ORDER BY NAME");
-
-  struct Case { const char* user; bool dba; };
-  for (const Case c : {Case{"plain", false}, Case{"reader", true}, Case{"nested", false}}) {
+  // The seeded accounts: a DBA, SELECT ANY TABLE without DBA, DBA only through another role,
+  // and a plain user, who may not even read V$VERSION: that error is shown, the session stays
+  // and the version word comes from the client library's version text.
+  struct Case { const char* user; bool dba; const char* error; };
+  const Case cases[] = {{"dbadmin", true, ""},
+                        {"auditor", true, ""},
+                        {"operator", false, ""},
+                        {"clerk", false, "ORA-00942"}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.user);
-    logOnAs(c.user, "pw");
+    dialogs.shown.clear();
+    qm::TOracleForm& f = logOnAs(c.user, c.user);
     ASSERT_TRUE(f.MainSession()->Connected());
+    EXPECT_EQ(f.windowTitle(), "Quillmark - " + QString(c.user).toUpper() + "@SIMDB");
     EXPECT_EQ(f.DbaViews(), c.dba);
+    EXPECT_EQ(f.ServerVersion(), "ORACLE8");
+    if (*c.error) {
+      ASSERT_EQ(dialogs.messages().size(), 1);
+      EXPECT_TRUE(dialogs.messages()[0].startsWith(c.error)) << qPrintable(dialogs.messages()[0]);
+    } else {
+      EXPECT_TRUE(dialogs.messages().isEmpty())
+          << qPrintable(dialogs.messages().join("|") + " after " + f.Query()->SentText());
+    }
     f.FormActivate();
     EXPECT_EQ(snapText(), c.dba ? "SELECT NAME FROM DBA_SNAPSHOTS ORDER BY NAME"
                                 : "SELECT NAME FROM ALL_SNAPSHOTS ORDER BY NAME");
+    EXPECT_EQ(f.DmMain()->QryUser->SQL().join("\n"),
+              c.dba ? "SELECT USERNAME FROM DBA_USERS ORDER BY USERNAME"
+                    : "SELECT USERNAME FROM ALL_USERS ORDER BY USERNAME");
   }
-  EXPECT_TRUE(dialogs.messages().isEmpty())
-      << qPrintable(dialogs.messages().join("|") + " after " + f.Query()->SentText());
 }
 
 TEST_F(Connected7, Oracle7ServerIsDetected) {
