@@ -70,6 +70,10 @@ TEST_F(Translate, RownumNumbersRowsBeforeOrdering) {
   EXPECT_EQ(r[0][1], "ADAMS");
   EXPECT_EQ(r[0][0], "3");
   EXPECT_EQ(column("select count(*) from emp where rownum <= :n", {{"N", Value::text("4")}}), "4");
+  // top-N over an ordered inline view
+  EXPECT_EQ(column("select ename from (select ename from emp order by sal desc, ename) "
+                   "where rownum <= 3"),
+            "KING,FORD,SCOTT");
 }
 
 TEST_F(Translate, NullRulesOfOracle) {
