@@ -86,6 +86,7 @@ public:
   }
   [[noreturn]] void fail(int code, const std::string& expecting = std::string()) const {
     const Token& t = cur();
+    if (t.kind == Tok::End && (code == 905 || code == 922)) code = 921;
     std::string sym;
     if (t.kind == Tok::End) sym = "end-of-file";
     else if (t.kind == Tok::String) sym = "'" + t.text + "'";
@@ -742,7 +743,7 @@ QueryPtr Parser::query() {
 void Parser::orderBy(Query& q) {
   if (!word("ORDER")) return;
   next();
-  expectWord("BY", 905);
+  expectWord("BY", 924);
   do {
     OrderItem it;
     it.expr = expr();
@@ -829,7 +830,7 @@ std::unique_ptr<SelectCore> Parser::selectCore() {
       c->connectBy = cond();
     } else if (c->groupBy.empty() && word("GROUP")) {
       next();
-      expectWord("BY", 905);
+      expectWord("BY", 924);
       do c->groupBy.push_back(expr());
       while (acceptOp(","));
     } else if (!c->having && acceptWord("HAVING")) {
@@ -936,6 +937,7 @@ StatementPtr Parser::insertStmt() {
         s->values.push_back(expr());
       }
     } while (acceptOp(","));
+    if (!op(")") && cur().kind != Tok::End) fail(917);
     expectOp(")", 907);
     returning(s->returning);
   } else if (startsQuery()) {
