@@ -55,19 +55,20 @@ protected:
     q.setSQL(statement);
     q.Execute();
   }
-  // Faults of the simulated server are read from its database file.
-  void setFault(const std::string& fault) {
+  // The simulated server keeps its faults and its banner in its database file.
+  void sqlite(const std::string& sql) {
     sqlite3* c = nullptr;
     ASSERT_EQ(sqlite3_open(db->path().c_str(), &c), SQLITE_OK);
     sqlite3_busy_timeout(c, 5000);
-    const std::string sql =
-        fault.empty() ? std::string("DELETE FROM OSIM_FAULT")
-                      : "INSERT INTO OSIM_FAULT(ID, FAULT, SERIAL) VALUES(1, '" + fault +
-                            "', 1) ON CONFLICT(ID) DO UPDATE SET FAULT = excluded.FAULT, "
-                            "SERIAL = SERIAL + 1";
     EXPECT_EQ(sqlite3_exec(c, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
         << sqlite3_errmsg(c);
     sqlite3_close(c);
+  }
+  void setFault(const std::string& fault) {
+    sqlite(fault.empty() ? std::string("DELETE FROM OSIM_FAULT")
+                         : "INSERT INTO OSIM_FAULT(ID, FAULT, SERIAL) VALUES(1, '" + fault +
+                               "', 1) ON CONFLICT(ID) DO UPDATE SET FAULT = excluded.FAULT, "
+                               "SERIAL = SERIAL + 1");
   }
   QString snapText() const { return frame->DmMain()->QrySnapShot->SQL().join("\n"); }
 
@@ -139,9 +140,16 @@ TEST_F(Connected, DbaViewsThroughRoleOrSelectAnyTableOnly) {
 }
 
 TEST_F(Connected7, Oracle7ServerIsDetected) {
-  qm::TOracleForm& f = logOnAs("system", "manager");
+  // First a user who may not read V$VERSION: the word comes from the client library's version
+  // text; then one who reads it.
+  qm::TOracleForm& f = logOnAs("clerk", "clerk");
   ASSERT_TRUE(f.MainSession()->Connected());
   EXPECT_EQ(f.ServerVersion(), "ORACLE7");
+  EXPECT_FALSE(f.DbaViews());
+  logOnAs("system", "manager");
+  ASSERT_TRUE(f.MainSession()->Connected());
+  EXPECT_EQ(f.ServerVersion(), "ORACLE7");
+  EXPECT_TRUE(f.DbaViews());
 }
 
 TEST_F(Connected, DetectionErrorKeepsTheSessionAndFallsBack) {
@@ -162,6 +170,18 @@ TEST_F(Connected, DetectionErrorKeepsTheSessionAndFallsBack) {
   // The session goes on working.
   f.VerifyConnection();
   EXPECT_EQ(dialogs.lastMessage(), "Connection is Ok!");
+}
+
+TEST_F(Connected, BannerNamingNeitherVersion) {
+  // A newer server: its banner names neither Oracle 7 nor Oracle 8.
+  sqlite("UPDATE OSIM_VERSION SET BANNER = 'Oracle9i Enterprise Edition Release 9.2.0.1.0 - "
+         "Production' WHERE LINE = (SELECT MIN(LINE) FROM OSIM_VERSION)");
+  qm::TOracleForm& f = logOnAs("system", "manager");
+  ASSERT_TRUE(f.MainSession()->Connected());
+  ASSERT_TRUE(f.MainSession()->ServerVersionText().contains("Oracle9i"));
+  EXPECT_EQ(f.ServerVersion(), "ORACLE8");
+  EXPECT_TRUE(f.DbaViews());
+  EXPECT_TRUE(dialogs.messages().isEmpty()) << qPrintable(dialogs.messages().join("|"));
 }
 
 TEST_F(Connected, NewLogonClosesAllWindowsEvenWhenCancelled) {
