@@ -152,7 +152,8 @@ std::string applyPasswordLife(sqlite3* c, int64_t userNo, const std::string& sta
   q.reset();
   const double now = nowJulian();
   std::string next = status;
-  if (status == "OPEN" && life >= 0 && changed > 0 && changed + life < now) {
+  // The clock counts whole seconds: a life time of a second or less is over at once.
+  if (status == "OPEN" && life >= 0 && changed > 0 && changed + life < now + 1.5 / 86400) {
     if (grace > 0) {
       next = "EXPIRED(GRACE)";
       expiry = now + grace;
