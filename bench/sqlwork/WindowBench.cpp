@@ -21,9 +21,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// ROWS numbers from a cross join of digit tables: the rows come as they are joined, so the
+// first batch costs the same whatever the total.
 QString rowsQuery(long rows) {
-  return QString("select level n, 'row ' || level txt, level * 1.5 amount from dual connect by level <= %1")
-      .arg(rows);
+  int digits = 1;
+  for (long r = 10; r < rows; r *= 10) ++digits;
+  return qmtest::FakeFrame::numbersQuery(rows, digits);
 }
 
 long residentKb() {
@@ -118,7 +121,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Quillmark");
   benchmark::Initialize(&argc, argv);
-  if (qmtest::SimDb::available()) frame();
+  if (qmtest::SimDb::available()) qmtest::FakeFrame::makeDigits(frame().session);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

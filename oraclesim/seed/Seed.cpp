@@ -1,5 +1,7 @@
 #include "seed/Seed.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <memory>
 
 namespace osimseed {
@@ -38,6 +40,34 @@ void runScript(osim::Database& db, const Script& script, std::unique_ptr<osim::S
   (void)log;
 }
 
+// An identifier as a statement needs it: plain names as they are, others in double quotes.
+std::string quotedName(const std::string& name) {
+  bool plain = !name.empty() && std::isalpha(static_cast<unsigned char>(name[0]));
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '$' && c != '#') plain = false;
+  if (plain) return name;
+  std::string q = "\"";
+  for (char c : name) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return q + "\"";
+}
+
+// The externally identified account of the operating-system user who makes the database, so
+// that a logon with empty user name and password works for them as it does on a server.
+void addExternalAccount(osim::Session& system) {
+  const char* u = std::getenv("USER");
+  if (!u || !*u) return;
+  std::string name = "OPS$";
+  for (const char* p = u; *p; ++p) name += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+  if (name == "OPS$ORACLE") return;
+  const std::string q = quotedName(name);
+  for (const std::string& sql :
+       {"CREATE USER " + q + " IDENTIFIED EXTERNALLY DEFAULT TABLESPACE USERS TEMPORARY TABLESPACE TEMP",
+        "GRANT CONNECT, RESOURCE TO " + q}) {
+    std::unique_ptr<osim::Statement> st = system.prepare(sql);
+    st->execute(false);
+  }
+}
+
 }  // namespace
 
 void load(osim::Database& db, std::ostream& log) {
@@ -45,6 +75,7 @@ void load(osim::Database& db, std::ostream& log) {
   const auto& all = scripts();
   for (const Script& s : all) {
     runScript(db, s, session, log);
+    if (std::string(s.name) == "01_accounts.sql") addExternalAccount(*session);
     if (std::string(s.name) == "03_oms_tables.sql") {
       size_t rows = generateOms(*session);
       log << "order management rows: " << rows << "\n";

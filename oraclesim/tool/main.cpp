@@ -32,7 +32,8 @@ const Account kAccounts[] = {
     {"AUDITOR", "AUDITOR", "SELECT ANY TABLE, but not a DBA"},
     {"CLERK", "CLERK", "plain user: neither DBA nor SELECT ANY TABLE; a few object grants"},
     {"NEWHIRE", "WELCOME", "password expired: logon fails with ORA-28001 until it is changed"},
-    {"TEMPCON", "TEMPCON", "password about to expire: logon warns with ORA-28002"},
+    {"TEMPCON", "TEMPCON", "password about to expire: logon warns with ORA-28002 (for 7 days, then expired)"},
+    {"OPS$ORACLE", "(external)", "empty user name and password as OS user oracle; also OPS$ of the creating user"},
 };
 
 int help() {

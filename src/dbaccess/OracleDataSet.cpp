@@ -293,15 +293,26 @@ void TOracleDataSet::fetchRows(int max) {
   if (!cursorOpen_) return;
   int got = 0;
   const int first = rows_.size();
-  while (got < max) {
-    if (pendingNext_) {
-      query_->Next();
-      pendingNext_ = false;
+  try {
+    while (got < max) {
+      if (pendingNext_) {
+        query_->Next();
+        pendingNext_ = false;
+      }
+      if (query_->Eof()) break;
+      rows_.append(readRow());
+      ++got;
+      pendingNext_ = true;
     }
-    if (query_->Eof()) break;
-    rows_.append(readRow());
-    ++got;
-    pendingNext_ = true;
+  } catch (...) {
+    // A failed fetch ends the cursor; the rows read so far stay.
+    cursorOpen_ = false;
+    pendingNext_ = false;
+    if (got > 0) {
+      const int last = rows_.size() - 1;
+      notify([&] { emit rowsFetched(first, last); });
+    }
+    throw;
   }
   if (query_->Eof()) {
     cursorOpen_ = false;
@@ -1098,20 +1109,25 @@ TOracleDataModel::TOracleDataModel(TOracleDataSet* ds, QObject* parent)
   connect(ds_, &TOracleDataSet::rowChanged, this, [this](int row) {
     emit dataChanged(index(row, 0), index(row, qMax(0, columnCount() - 1)));
   });
+  connect(ds_, &QObject::destroyed, this, [this] {
+    beginResetModel();
+    shown_ = 0;
+    endResetModel();
+  });
 }
 
 int TOracleDataModel::rowCount(const QModelIndex& parent) const {
-  if (parent.isValid() || ds_->State() == dsInactive) return 0;
+  if (parent.isValid() || !ds_ || ds_->State() == dsInactive) return 0;
   return shown_;
 }
 
 int TOracleDataModel::columnCount(const QModelIndex& parent) const {
-  if (parent.isValid()) return 0;
+  if (parent.isValid() || !ds_) return 0;
   return ds_->State() == dsInactive ? 0 : ds_->FieldCount();
 }
 
 QVariant TOracleDataModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid()) return QVariant();
+  if (!index.isValid() || !ds_) return QVariant();
   const int r = index.row(), c = index.column();
   const bool qbe = ds_->State() == dsQBE;
   switch (role) {
@@ -1131,7 +1147,7 @@ QVariant TOracleDataModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TOracleDataModel::headerData(int section, Qt::Orientation o, int role) const {
-  if (role != Qt::DisplayRole) return QVariant();
+  if (role != Qt::DisplayRole || !ds_) return QVariant();
   if (o == Qt::Horizontal) {
     if (section < 0 || section >= ds_->FieldCount()) return QVariant();
     return ds_->Fields(section).FieldName();
@@ -1140,12 +1156,12 @@ QVariant TOracleDataModel::headerData(int section, Qt::Orientation o, int role) 
 }
 
 bool TOracleDataModel::canFetchMore(const QModelIndex& parent) const {
-  if (parent.isValid() || ds_->State() == dsInactive || ds_->State() == dsQBE) return false;
+  if (parent.isValid() || !ds_ || ds_->State() == dsInactive || ds_->State() == dsQBE) return false;
   return shown_ < ds_->RecordCount() || !ds_->AllFetched();
 }
 
 void TOracleDataModel::fetchMore(const QModelIndex& parent) {
-  if (parent.isValid()) return;
+  if (parent.isValid() || !ds_) return;
   qm::guarded(nullptr, [&] {
     if (shown_ < ds_->RecordCount()) {
       beginInsertRows(QModelIndex(), shown_, ds_->RecordCount() - 1);
@@ -1159,13 +1175,13 @@ void TOracleDataModel::fetchMore(const QModelIndex& parent) {
 
 Qt::ItemFlags TOracleDataModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags f = QAbstractTableModel::flags(index);
-  if (!index.isValid()) return f;
+  if (!index.isValid() || !ds_) return f;
   if (ds_->State() == dsQBE || (Editable && !ds_->ReadOnly)) f |= Qt::ItemIsEditable;
   return f;
 }
 
 bool TOracleDataModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-  if (!index.isValid() || role != Qt::EditRole) return false;
+  if (!index.isValid() || role != Qt::EditRole || !ds_) return false;
   return qm::guarded(nullptr, [&] {
     if (ds_->State() == dsQBE) {
       ds_->setQBEValue(index.column(), value);
@@ -1180,10 +1196,11 @@ bool TOracleDataModel::setData(const QModelIndex& index, const QVariant& value, 
 }
 
 void TOracleDataModel::bindView(QAbstractItemView* view) {
+  if (!ds_) return;
   auto syncing = std::make_shared<bool>(false);
   connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this, syncing](const QModelIndex& cur) {
-            if (*syncing || !cur.isValid() || ds_->State() == dsQBE) return;
+            if (*syncing || !ds_ || !cur.isValid() || ds_->State() == dsQBE) return;
             *syncing = true;
             qm::guarded(nullptr, [&] { ds_->setRecNo(cur.row()); });
             *syncing = false;

@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -253,6 +254,6 @@ public:
   void bindView(QAbstractItemView* view);
 
 private:
-  TOracleDataSet* ds_;
-  int shown_ = 0;  // rows the view has been told about
+  QPointer<TOracleDataSet> ds_;  // the model may outlive its result set
+  int shown_ = 0;                // rows the view has been told about
 };

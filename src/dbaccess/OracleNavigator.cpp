@@ -12,15 +12,22 @@ namespace {
 struct ButtonInfo {
   const char* name;
   const char* hint;
-  const char* glyph;
+  const char* glyph;  // shown when the style has no icon for it
+  int icon;           // QStyle::StandardPixmap, -1 for none
 };
 const ButtonInfo kButtons[] = {
-    {"NavFirst", "First record", "|<"},      {"NavPrior", "Prior record", "<"},
-    {"NavNext", "Next record", ">"},         {"NavLast", "Last record", ">|"},
-    {"NavInsert", "Insert record", "+"},     {"NavDelete", "Delete record", "-"},
-    {"NavEdit", "Edit record", "^"},         {"NavPost", "Post edit", "\u2713"},
-    {"NavCancel", "Cancel edit", "x"},       {"NavEnterQBE", "Enter query", "?"},
-    {"NavExecuteQBE", "Execute query", "!"}, {"NavRefresh", "Refresh data", "\u21bb"},
+    {"NavFirst", "First record", "|<", QStyle::SP_MediaSkipBackward},
+    {"NavPrior", "Prior record", "<", QStyle::SP_ArrowLeft},
+    {"NavNext", "Next record", ">", QStyle::SP_ArrowRight},
+    {"NavLast", "Last record", ">|", QStyle::SP_MediaSkipForward},
+    {"NavInsert", "Insert record", "+", -1},
+    {"NavDelete", "Delete record", "\u2212", -1},
+    {"NavEdit", "Edit record", "\u270e", -1},
+    {"NavPost", "Post edit", "\u2713", QStyle::SP_DialogApplyButton},
+    {"NavCancel", "Cancel edit", "x", QStyle::SP_DialogCancelButton},
+    {"NavEnterQBE", "Enter query", "?", -1},
+    {"NavExecuteQBE", "Execute query", "!", QStyle::SP_MediaPlay},
+    {"NavRefresh", "Refresh data", "\u21bb", QStyle::SP_BrowserReload},
 };
 }  // namespace
 
@@ -36,6 +43,10 @@ TOracleNavigator::TOracleNavigator(QWidget* parent) : QWidget(parent) {
     b->setObjectName(kButtons[i].name);
     b->setToolTip(kButtons[i].hint);
     b->setText(QString::fromUtf8(kButtons[i].glyph));
+    if (kButtons[i].icon >= 0) {
+      const QIcon icon = style()->standardIcon(QStyle::StandardPixmap(kButtons[i].icon));
+      if (!icon.isNull()) b->setIcon(icon);
+    }
     b->setAutoRaise(true);
     b->setMinimumWidth(24);
     if (i == nbEnterQBE) b->setCheckable(true);

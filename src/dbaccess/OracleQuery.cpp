@@ -152,6 +152,7 @@ TOracleQuery::~TOracleQuery() {
 
 void TOracleQuery::setSession(TOracleSession* session) {
   if (session == session_) return;
+  if (ThreadRunning()) BreakThread();
   freeStatement();
   if (session_) session_->unregisterQuery(this);
   session_ = session;

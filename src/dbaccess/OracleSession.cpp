@@ -207,6 +207,7 @@ void TOracleSession::LogOff() {
   }
   for (TOracleQuery* q : QVector<TOracleQuery*>(queries_)) {
     try {
+      if (q->ThreadRunning()) q->BreakThread();  // its worker must not outlive the handles
       q->sessionGone();
     } catch (...) {
     }

@@ -210,10 +210,19 @@ QToolButton* TOracleForm::addButton(const QString& name, const QString& hint, co
   b->setToolTip(hint);
   b->setStatusTip(hint);
   b->setAutoRaise(true);
-  static const QColor colours[] = {QColor(0x2B, 0x57, 0x9A), QColor(0x2E, 0x7D, 0x32),
-                                   QColor(0x8E, 0x24, 0xAA), QColor(0xC6, 0x28, 0x28),
-                                   QColor(0xEF, 0x6C, 0x00), QColor(0x00, 0x83, 0x8F)};
-  b->setIcon(glyph(text, colours[items_.size() % 6]));
+  // One colour per family: connection, SQL, instance, storage, administration, tools, close.
+  static const std::pair<const char*, QColor> families[] = {
+      {"BtnConnect BtnCheckConnection", QColor(0x2B, 0x57, 0x9A)},
+      {"BtnSql BtnScript", QColor(0x6A, 0x1B, 0x9A)},
+      {"BtnSession BtnLock BtnStat BtnTime", QColor(0x00, 0x79, 0x6B)},
+      {"BtnTablespace BtnTsFrag BtnLog", QColor(0xE6, 0x5C, 0x00)},
+      {"BtnParameters BtnSequence BtnLinks BtnJob SpeedButton1", QColor(0x2E, 0x7D, 0x32)},
+      {"BtnExplorer BtnCloseAll BtnFindObject BtnOpenReport", QColor(0x45, 0x5A, 0x64)},
+      {"BtnClose", QColor(0xB7, 0x1C, 0x1C)}};
+  QColor colour(0x45, 0x5A, 0x64);
+  for (const auto& f : families)
+    if (QString::fromLatin1(f.first).split(QLatin1Char(' ')).contains(name)) colour = f.second;
+  b->setIcon(glyph(text, colour));
   b->setIconSize(QSize(28, 28));
   PanelTop->addWidget(b);
   connect(b, &QToolButton::clicked, this, [this, command] { execute(command); });
@@ -484,7 +493,7 @@ void TOracleForm::AddChildWindow(QWidget* w) {
   QMdiSubWindow* sub = Mdi->addSubWindow(w);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   // A window that closes itself takes its frame along.
-  QPointer<QMdiSubWindow> guardSub(sub);
+  QPointer<QObject> guardSub(sub);
   connect(w, &QObject::destroyed, sub, [guardSub] {
     if (guardSub) guardSub->deleteLater();
   });

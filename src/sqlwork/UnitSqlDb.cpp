@@ -517,8 +517,11 @@ void TFrmSqlDb::ExecBtnClick() {
   AddToHistory(editorText);
   failed_ = false;
   failure_.clear();
-  // The worker goes idle right after its last event; give it that moment.
-  for (int i = 0; Query->ThreadRunning() && i < 2000; ++i) QThread::msleep(1);
+  // After a failure the worker still has its finishing event to deliver: let it.
+  for (int i = 0; Query->ThreadRunning() && i < 5000; ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+  }
   setBusy(true);
   try {
     Query->Execute();

@@ -5,6 +5,8 @@
 #include "OracleError.h"
 #include "OracleQuery.h"
 
+#include <controls/Dialogs.h>
+
 namespace {
 
 QString failure(const std::function<void()>& f) {
@@ -169,6 +171,7 @@ TEST_F(SimTest, EditingUpdatesInsertsAndDeletesByRowid) {
   ds.CommitOnPost = false;
   ds.First();
   ds.FieldByName("ENAME").setValue("PENDING");
+  EXPECT_EQ(failure([&] { ds.setQBEMode(true); }), "QBE mode not allowed with pending updates");
   ds.Post();
   EXPECT_TRUE(s->InTransaction());
   EXPECT_EQ(scalar(*other, "select ename from emp where empno = 7369"), "SMYTHE");

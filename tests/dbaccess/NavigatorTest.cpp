@@ -6,6 +6,8 @@
 
 #include <controls/Dialogs.h>
 
+#include <Shots.h>
+
 #include <QToolButton>
 
 TEST_F(SimTest, NavigatorButtonsFollowTheSetAndDeleteAsksFirst) {
@@ -25,6 +27,11 @@ TEST_F(SimTest, NavigatorButtonsFollowTheSetAndDeleteAsksFirst) {
   EXPECT_FALSE(nav.button(nbNext)->isHidden());
 
   ds.Open();
+  nav.setVisibleButtons({nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost,
+                         nbCancel, nbEnterQBE, nbExecuteQBE, nbRefresh});
+  nav.show();
+  qmtest::saveShot(&nav, "dbaccess-navigator");
+  nav.setVisibleButtons({nbPrior, nbNext, nbDelete, nbEnterQBE, nbExecuteQBE, nbRefresh});
   EXPECT_TRUE(nav.button(nbNext)->isEnabled());
   EXPECT_FALSE(nav.button(nbPrior)->isEnabled());
   nav.button(nbNext)->click();

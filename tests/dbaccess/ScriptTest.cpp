@@ -109,7 +109,20 @@ TEST_F(SimTest, ScriptConnectNeverShowsThePassword) {
   EXPECT_FALSE(s->Connected());
 }
 
-TEST_F(SimTest, ScriptErrorsAndCompilationWarnings) {
+TEST_F(SimTest, ScriptCreatedWithCompilationErrorsWarns) {
+  auto s = logon("scott", "tiger");
+  TOracleScript script;
+  script.Session = s.get();
+  Output run;
+  run.attach(script, false);
+  script.setText("create or replace procedure bad is\nbegin\n  x := 1;\nend;\n/\n");
+  script.Execute();
+  EXPECT_TRUE(run.errors.isEmpty());
+  EXPECT_TRUE(run.out.contains("Warning: Procedure created with compilation errors"))
+      << run.out.join('\n').toStdString();
+}
+
+TEST_F(SimTest, ScriptErrorsKeepTheirPlace) {
   auto s = logon("scott", "tiger");
   TOracleScript script;
   script.Session = s.get();
@@ -117,14 +130,15 @@ TEST_F(SimTest, ScriptErrorsAndCompilationWarnings) {
   run.attach(script, false);
   script.setText("select * from dual;\n"
                  "select *\nfrom nosuch;\n"
-                 "create or replace procedure bad is\nbegin\n  x := ;\nend;\n/\n");
+                 "select 'after' from dual;\n");
   script.Execute();
   ASSERT_EQ(run.errors, QVector<int>({1}));
   const TOracleCommand& failed = script.Commands()[1];
   EXPECT_EQ(failed.errorCode, 942);
   EXPECT_EQ(failed.errorLine, 2);
-  EXPECT_TRUE(TOracleScript::ErrorPositionText(failed).startsWith("Error Position: "));
-  EXPECT_TRUE(run.out.contains("Warning: Procedure created with compilation errors"));
+  EXPECT_EQ(TOracleScript::ErrorPositionText(failed), "Error Position:  nosuch");  // from one before
+  EXPECT_TRUE(run.out.contains("'AFTER'") || run.out.filter("after").size() > 0);
+  EXPECT_EQ(run.out.filter("selected").size(), 2);  // no feedback for the failed one
 
   // Without output options only the error event tells.
   run.out.clear();

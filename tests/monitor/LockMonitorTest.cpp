@@ -30,7 +30,8 @@ protected:
     main_->Commit();
   }
   void openWindow() {
-    w_ = std::make_unique<TFrmLock>();
+    w_.reset(qobject_cast<TFrmLock*>(createRegistered(QStringLiteral("TFrmLock"))));
+    ASSERT_NE(w_, nullptr);
     w_->resize(1100, 300);
     w_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w_.get()));
@@ -61,6 +62,19 @@ TEST_F(LockMonitor, WaiterIsRedUntilTheHolderIsKilled) {
     errorCode = code;
   });
   blocked.Execute();
+  // Whatever fails below, the waiter must not be left blocked when its statement goes.
+  struct Release {
+    TOracleSession* holder;
+    TOracleSession* waiter;
+    bool& finished;
+    ~Release() {
+      try {
+        holder->Rollback();
+      } catch (...) {
+      }
+      if (waitFor([this] { return finished; })) waiter->Rollback();
+    }
+  } release{holder.get(), waiter.get(), finished};
   ASSERT_TRUE(waitFor([&] {
     return value(main_.get(), "select count(*) from v$session where lockwait is not null and sid = " + wt.sid) == "1";
   })) << "the second update does not wait";
@@ -113,7 +127,6 @@ TEST_F(LockMonitor, WaiterIsRedUntilTheHolderIsKilled) {
   EXPECT_EQ(errorCode, 0);
   EXPECT_LT(rowOf(h), 0) << "the killed holder's locks are gone";
   EXPECT_EQ(cell(wt, "STATUS"), QStringLiteral("LOCKED"));
-  waiter->Rollback();
 }
 
 TEST_F(LockMonitor, DetailsOpenWithAnEmptyPaneUntilRefresh) {

@@ -9,7 +9,10 @@
 #include "dbaccess/OciLibrary.h"
 #include "dbaccess/OracleQuery.h"
 #include "dbaccess/OracleSession.h"
+#include "shell/CommandRegistry.h"
 #include "shell/UnitDmMain.h"
+
+void qmRegisterCommands_monitor(qm::CommandRegistry& registry);
 
 TestFrame::TestFrame(TOracleSession* session)
     : session_(session), query_(new TOracleQuery), dm_(new qm::TDmMain(session)),
@@ -72,6 +75,14 @@ QString MonitorTest::value(TOracleSession* session, const QString& sql) {
   q.setSQL(sql);
   q.Execute();
   return q.Eof() ? QString() : q.FieldAsString(0);
+}
+
+QWidget* MonitorTest::createRegistered(const QString& id) {
+  qm::CommandRegistry registry;
+  qmRegisterCommands_monitor(registry);
+  const qm::WindowCommand* command = registry.find(id);
+  if (!command || !command->create) return nullptr;
+  return command->create(nullptr);
 }
 
 int MonitorTest::rowWhere(qm::DataGrid* grid, const QString& column, const QString& text) {

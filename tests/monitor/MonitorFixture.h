@@ -83,6 +83,9 @@ protected:
   // The first value of a one-row query.
   static QString value(TOracleSession* session, const QString& sql);
 
+  // A window made as the frame's menu makes it: through the command registry.
+  static QWidget* createRegistered(const QString& id);
+
   // Row of the grid whose COLUMN reads TEXT, -1 when none.
   static int rowWhere(qm::DataGrid* grid, const QString& column, const QString& text);
   // Pixels of a drawn grid row that are clearly red / clearly white.

@@ -22,7 +22,8 @@ namespace {
 class SessionMonitor : public MonitorTest {
 protected:
   void openWindow() {
-    w_ = std::make_unique<TFrmSession>();
+    w_.reset(qobject_cast<TFrmSession*>(createRegistered(QStringLiteral("TFrmSession"))));
+    ASSERT_NE(w_, nullptr);
     w_->resize(1100, 420);
     w_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w_.get()));

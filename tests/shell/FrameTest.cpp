@@ -13,7 +13,10 @@
 #include "Shots.h"
 #include "controls/SqlEditor.h"
 #include "dbaccess/OracleQuery.h"
+#include "shell/OkCancl1.h"
 #include "shell/UnitDmMain.h"
+#include <QPushButton>
+#include <QTimer>
 
 using namespace shelltest;
 
@@ -342,6 +345,17 @@ TEST_F(Frame, GeneratedStatementDeclinedRunsNothing) {
   // The statement stands in QryExec as the window gave it.
   EXPECT_EQ(f.DmMain()->QryExec->SQL(), QStringList({"DROP USER SCOTT", "CASCADE"}));
   closeFrame();
+}
+
+TEST(OkCancelDialog, ButtonsCloseWithTheirResults) {
+  TOKBottomDlg dlg;
+  EXPECT_TRUE(dlg.OKBtn->isDefault());
+  EXPECT_EQ(dlg.OKBtn->text(), "OK");
+  EXPECT_EQ(dlg.CancelBtn->text(), "Cancel");
+  QTimer::singleShot(0, dlg.OKBtn, [&] { QTest::mouseClick(dlg.OKBtn, Qt::LeftButton); });
+  EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+  QTimer::singleShot(0, dlg.CancelBtn, [&] { QTest::mouseClick(dlg.CancelBtn, Qt::LeftButton); });
+  EXPECT_EQ(dlg.exec(), QDialog::Rejected);
 }
 
 #include "FrameTest.moc"

@@ -14,6 +14,17 @@ namespace qmtest {
 FakeFrame::FakeFrame(const QString& user, const QString& password, const QString& multi)
     : multiSession(multi) {
   OciLibrary::setLibraryPath(QString::fromStdString(SimDb::clientLibrary()));
+  {
+    // Reading its own SID and counters needs the grants a DBA gives developers.
+    TOracleSession sys;
+    sys.setLogonUsername("SYS");
+    sys.setLogonPassword("CHANGE_ON_INSTALL");
+    sys.setLogonDatabase(QString::fromStdString(db.alias()));
+    sys.LogOn();
+    for (const char* view : {"v_$session", "v_$sesstat", "v_$statname", "v_$mystat"})
+      exec(sys, QString("grant select on %1 to %2").arg(view, user));
+    sys.LogOff();
+  }
   session.setThreadSafe(true);
   session.setLogonUsername(user);
   session.setLogonPassword(password);
@@ -51,6 +62,23 @@ QString FakeFrame::scalar(TOracleSession& s, const QString& text) {
   const QString v = q.Eof() ? QString() : q.FieldAsString(0);
   q.Close();
   return v;
+}
+
+void FakeFrame::makeDigits(TOracleSession& s) {
+  exec(s, "create table digits (n number(1))");
+  for (int i = 0; i < 10; ++i) exec(s, QString("insert into digits values (%1)").arg(i));
+  s.Commit();
+}
+
+QString FakeFrame::numbersQuery(long below, int digitCount) {
+  QStringList terms, tables;
+  long weight = 1;
+  for (int i = 0; i < digitCount; ++i, weight *= 10) {
+    terms << QString("%1 * d%2.n").arg(weight).arg(i);
+    tables << QString("digits d%1").arg(i);
+  }
+  const QString n = terms.join(" + ");
+  return QString("select %1 n, 'x' c from %2 where %1 < %3").arg(n, tables.join(", ")).arg(below);
 }
 
 std::unique_ptr<TOracleSession> FakeFrame::otherSession() {

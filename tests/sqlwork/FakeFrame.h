@@ -34,6 +34,10 @@ public:
   static void exec(TOracleSession& s, const QString& text);
   // The first column of the first row of TEXT on S, as text.
   static QString scalar(TOracleSession& s, const QString& text);
+  // A table DIGITS of the numbers 0 to 9, committed, and a query over it of the numbers 0 to
+  // BELOW - 1 in a column N (a cross join of DIGITCOUNT copies: rows come as they are joined).
+  static void makeDigits(TOracleSession& s);
+  static QString numbersQuery(long below, int digitCount);
   // A second session with the main logon.
   std::unique_ptr<TOracleSession> otherSession();
 

@@ -33,7 +33,8 @@ namespace {
 void run(TFrmSqlDb& w, const QString& text) {
   w.QueryMemo->setText(text);
   w.ExecBtnClick();
-  ASSERT_TRUE(qmtest::waitFor([&] { return !w.Busy(); })) << "statement still running: " << text.toStdString();
+  ASSERT_TRUE(qmtest::waitFor([&] { return !w.Busy() && !w.Query->ThreadRunning(); }))
+      << "statement still running: " << text.toStdString();
 }
 
 QStringList outputLines(TFrmSqlDb& w) {
@@ -308,8 +309,9 @@ TEST(SqlWindow, LargeResultFetchesOneBatchAndCountsOnTheServer) {
   REQUIRE_SIM();
   FakeFrame f;
   qm::ScriptedDialogs dialogs;
+  FakeFrame::makeDigits(f.session);
   TFrmSqlDb w;
-  run(w, "select level n, 'x' c from dual connect by level <= 1234567");
+  run(w, FakeFrame::numbersQuery(1234567, 7));
   ASSERT_TRUE(w.QryResult->Active()) << dialogs.lastMessage().toStdString();
   EXPECT_EQ(w.QryResult->RecordCount(), 25);
   w.BtnCountRowsClick();
@@ -448,22 +450,30 @@ TEST(SqlWindow, LoadAndSaveStatementFiles) {
 
 TEST(SqlWindow, Screenshots) {
   REQUIRE_SIM();
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   FakeFrame f;
   qm::ScriptedDialogs dialogs;
   TFrmSqlDb w;
   w.resize(1000, 700);
   w.show();
-  run(w, "select empno, ename, job, sal, hiredate from emp order by empno");
   run(w, "update emp set sal = sal where deptno = 10");
-  QApplication::processEvents();
-  qmtest::saveShot(&w, "sqlwork-sql-window-result");
+  run(w, "insert into dept values (50, 'BOOKS', 'PARIS')");
+  run(w, "delete from nosuch");
   w.PageControl->setCurrentWidget(w.TabOutput);
+  QApplication::processEvents();
   qmtest::saveShot(&w, "sqlwork-sql-window-output");
   w.BtnStatCfg->setChecked(true);
   w.BtnStatCfgClick();
-  run(w, "select * from emp");
+  w.PageControl->setCurrentWidget(w.TabSql);
+  run(w, "select empno, ename, job, sal, hiredate\n  from emp\n order by empno");
+  QApplication::processEvents();
+  qmtest::saveShot(&w, "sqlwork-sql-window-result");
   w.PageControl->setCurrentWidget(w.TabStat);
+  QApplication::processEvents();
   qmtest::saveShot(&w, "sqlwork-sql-window-statistics");
+  w.QueryMemo->setText("select ename from emp where empno = :E and hiredate > :since");
   w.PageControl->setCurrentWidget(w.TabVariables);
+  QApplication::processEvents();
   qmtest::saveShot(&w, "sqlwork-sql-window-variables");
+  QLocale::setDefault(QLocale::c());
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -62,9 +63,31 @@ TEST_F(ClientTest, ExpiredPasswordIsChangedAtLogon) {
   EXPECT_EQ(scalar(c, "select user from dual"), "NEWHIRE");
   Conn again(oci);
   EXPECT_EQ(again.logon("NEWHIRE", "FRESH1"), OCI_SUCCESS) << again.error().text;
+  // On a live session the default mode changes the password of the session's user.
+  const char* next = "FRESH2";
+  ASSERT_EQ(oci.OCIPasswordChange(again.svc, again.err, reinterpret_cast<const OraText*>(u), 7,
+                                  reinterpret_cast<const OraText*>(n), 6, reinterpret_cast<const OraText*>(next), 6,
+                                  OCI_DEFAULT),
+            OCI_SUCCESS)
+      << again.error().text;
+  Conn third(oci);
+  EXPECT_EQ(third.logon("NEWHIRE", "FRESH2"), OCI_SUCCESS) << third.error().text;
   Conn old(oci);
   EXPECT_EQ(old.logon("NEWHIRE", "WELCOME"), OCI_ERROR);
   EXPECT_EQ(old.error().code, 1017);
+}
+
+// Empty user name and password: external credentials, the OPS$ account of the OS user (the
+// seed has one for "oracle", the name taken when USER is not set, and one for the user who made
+// the database).
+TEST_F(ClientTest, ExternalCredentialsLogOnTheOsUsersAccount) {
+  const char* u = std::getenv("USER");
+  if (!u || !*u) u = "oracle";
+  std::string want = "OPS$";
+  for (const char* p = u; *p; ++p) want += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+  Conn c(oci);
+  ASSERT_EQ(c.logon("", ""), OCI_SUCCESS) << c.error().text;
+  EXPECT_EQ(scalar(c, "select user from dual"), want);
 }
 
 TEST_F(ClientTest, ConnectModesNeedThePrivilege) {

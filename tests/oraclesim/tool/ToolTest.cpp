@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -105,6 +107,9 @@ TEST_F(Tool, TheDemoContentIsThere) {
     EXPECT_EQ(l.status, k.status) << k.who << ": " << l.err;
     EXPECT_NE(l.err.find(k.needle), std::string::npos) << k.who << ": " << l.err;
   }
+  // The expiring account's password outlives its creation by a moment only; account dates
+  // count whole seconds, so its first logon must come a second after the create.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   Result soon = run("exec '" + db + "' tempcon/tempcon", "select user from dual\n/\n");
   EXPECT_EQ(soon.status, 0);
   EXPECT_NE(soon.err.find("ORA-28002"), std::string::npos) << soon.err;
