@@ -6,6 +6,7 @@
 #include "engine/SessionImpl.h"
 #include "sql/Lexer.h"
 #include "sql/Parser.h"
+#include "sql/Translator.h"
 
 #include <set>
 
@@ -94,6 +95,84 @@ void usesOfBlock(const PlBlock* b, std::vector<TableUse>& out) {
   for (auto& h : b->handlers) usesOfList(h.body, out);
 }
 
+// Names a unit declares (parameters, variables, constants, cursors, loop variables), upper
+// case; one set for the whole unit is enough to find undeclared identifiers.
+struct Declared : VariableScope {
+  std::set<std::string> names;
+  std::optional<VariableRef> lookup(const std::vector<std::string>& parts) override {
+    if (parts.empty() || !names.count(parts[0])) return std::nullopt;
+    VariableRef r;
+    r.parameter = ":v1";
+    r.type.type = OraType::Varchar2;
+    r.type.size = 4000;
+    return r;
+  }
+};
+
+void declaredIn(const std::vector<PlDecl>& decls, Declared& d);
+void declaredInList(const PlStmtList& list, Declared& d) {
+  for (auto& st : list) {
+    if (!st->loopVar.empty()) d.names.insert(st->loopVar);
+    declaredInList(st->body, d);
+    for (auto& br : st->branches) declaredInList(br, d);
+    declaredInList(st->elseBranch, d);
+    if (st->block) {
+      declaredIn(st->block->decls, d);
+      declaredInList(st->block->body, d);
+      for (auto& h : st->block->handlers) declaredInList(h.body, d);
+    }
+  }
+}
+void declaredIn(const std::vector<PlDecl>& decls, Declared& d) {
+  for (auto& dc : decls) {
+    d.names.insert(dc.name);
+    for (auto& p : dc.params) d.names.insert(p.name);
+    if (dc.body) {
+      declaredIn(dc.body->decls, d);
+      declaredInList(dc.body->body, d);
+    }
+  }
+}
+
+// Statements whose names do not resolve: (offset, message) pairs.
+void checkList(const PlStmtList& list, Declared& d, Catalog& cat, std::vector<std::pair<int, std::string>>& out) {
+  for (auto& st : list) {
+    if (st->kind == PlStmt::Kind::Assign && st->target && st->target->kind == Expr::Kind::Name &&
+        !st->target->parts.empty() && !d.names.count(st->target->parts[0]))
+      out.push_back({st->target->offset, "PLS-00201: identifier '" + st->target->parts[0] + "' must be declared"});
+    if (st->sql) {
+      try {
+        if (st->sql->kind == StmtKind::Select) {
+          auto q = compileQuery(*static_cast<const SelectStmt*>(st->sql.get()), cat, &d);
+          if (q.into) {
+            for (auto& t : *q.into)
+              if (t->kind == Expr::Kind::Name && !t->parts.empty() && !d.names.count(t->parts[0]))
+                out.push_back({t->offset, "PLS-00201: identifier '" + t->parts[0] + "' must be declared"});
+          }
+        } else if (st->sql->kind == StmtKind::Insert || st->sql->kind == StmtKind::Update ||
+                   st->sql->kind == StmtKind::Delete) {
+          compileDml(*st->sql, cat, &d);
+        }
+      } catch (const OraError& e) {
+        if (e.code != 942) out.push_back({e.parseOffset ? e.parseOffset : st->offset, std::string("PL/SQL: ") + e.what()});
+      }
+    }
+    checkList(st->body, d, cat, out);
+    for (auto& br : st->branches) checkList(br, d, cat, out);
+    checkList(st->elseBranch, d, cat, out);
+    if (st->block) {
+      checkList(st->block->body, d, cat, out);
+      for (auto& h : st->block->handlers) checkList(h.body, d, cat, out);
+    }
+  }
+}
+
+void checkBlock(const PlBlock* b, Declared& d, Catalog& cat, std::vector<std::pair<int, std::string>>& out) {
+  if (!b) return;
+  checkList(b->body, d, cat, out);
+  for (auto& h : b->handlers) checkList(h.body, d, cat, out);
+}
+
 int unitType(const std::string& t) {
   if (t == "PROCEDURE") return kObjProcedure;
   if (t == "FUNCTION") return kObjFunction;
@@ -121,6 +200,41 @@ int compileUnit(SessionCore& s, int64_t obj, const std::string& source) {
       errors = unit->errors;
       usesOfBlock(unit->body.get(), uses);
       usesOfDecls(unit->decls, uses);
+      if (errors.empty()) {
+        Declared d;
+        for (auto& p : unit->params) d.names.insert(p.name);
+        if (unit->body) {
+          declaredIn(unit->body->decls, d);
+          declaredInList(unit->body->body, d);
+        }
+        declaredIn(unit->decls, d);
+        d.names.insert(unit->name);
+        if (unit->unitType == "PACKAGE BODY") {
+          // What the specification declares is visible in the body.
+          Stmt spec(s.conn, "SELECT TEXT FROM OSIM_SOURCE S JOIN OSIM_OBJ O ON O.OBJ = S.OBJ WHERE O.OWNER = "
+                            "(SELECT OWNER FROM OSIM_OBJ WHERE OBJ = ?) AND O.NAME = ? AND O.TYPE = 9 ORDER BY S.LINE");
+          spec.bind(1, obj).bind(2, unit->name);
+          std::string specText;
+          while (spec.step()) specText += spec.text(0);
+          try {
+            auto sp = parseStatement("CREATE " + specText);
+            if (auto* su = dynamic_cast<CreateUnitStmt*>(sp.get())) declaredIn(su->decls, d);
+          } catch (const OraError&) {
+          }
+        }
+        CatalogImpl checkCat(s, s.conn);
+        std::vector<std::pair<int, std::string>> found;
+        checkBlock(unit->body.get(), d, checkCat, found);
+        for (auto& dc : unit->decls)
+          if (dc.body) checkBlock(dc.body.get(), d, checkCat, found);
+        for (auto& [off, msg] : found) {
+          CompileError ce;
+          lineColumn(text, off, ce.line, ce.position);
+          if (ce.line == 1) ce.position = std::max(1, ce.position - 7);
+          ce.text = msg;
+          errors.push_back(ce);
+        }
+      }
     }
   } catch (const OraError& e) {
     CompileError ce;

@@ -209,6 +209,19 @@ TEST_F(EngineTest, StoredUnitsKeepSourceErrorsAndStatus) {
   EXPECT_EQ(warningOf(*s, "create procedure broken is\nbegin\n  x := ;\nend;"), 24344);
   EXPECT_EQ(scalar(*s, "select status from user_objects where object_name = 'BROKEN'"), "INVALID");
   EXPECT_EQ(scalar(*s, "select line from user_errors where name = 'BROKEN'"), "3");
+  // Names that do not resolve are compilation errors too.
+  struct Case { const char* body; const char* error; } cases[] = {
+      {"x := 1;", "PLS-00201: identifier 'X' must be declared"},
+      {"select nothing_here into v from dual;", "ORA-00904"},
+      {"select 1 into w from dual;", "PLS-00201: identifier 'W' must be declared"},
+  };
+  for (const auto& c : cases) {
+    std::string sql = std::string("create or replace procedure semantic is v number; begin ") + c.body + " end;";
+    EXPECT_EQ(warningOf(*s, sql), 24344) << c.body;
+    EXPECT_NE(scalar(*s, "select text from user_errors where name = 'SEMANTIC'").find(c.error), std::string::npos)
+        << c.body;
+  }
+  EXPECT_EQ(warningOf(*s, "create or replace procedure semantic is v number; begin v := 1; end;"), 0);
   EXPECT_EQ(errorOf(*s, "alter procedure nosuch compile"), 4043);
   EXPECT_EQ(errorOf(*s, "create procedure broken is begin null; end;"), 955);
   run(*s, "drop procedure broken");
