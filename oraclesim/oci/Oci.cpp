@@ -866,6 +866,10 @@ extern "C" sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errh
   if (!srv || !srv->attached) return fail(err, 3114);
   if (!ses || !ses->session) return fail(err, 1012);
   std::lock_guard<std::recursive_mutex> g(srv->call);
+  // Parameter descriptors describe the previous execute; a client re-running a statement many
+  // times would otherwise pile them up until the handle is freed.
+  for (size_t i = st->children.size(); i-- > 0;)
+    if (st->children[i]->type == OCI_DTYPE_PARAM) destroy(st->children[i]);
   st->server = srv;
   st->executed = false;
   st->described = false;

@@ -77,6 +77,7 @@ struct Expr {
   bool parenthesized = false;
   int offset = 0;  // first byte of the expression in the statement text
   int end = 0;     // one past its last byte
+  int height = 1;  // levels of the tree below and including this node
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -198,6 +199,7 @@ struct UpdateStmt : Statement {
   TableRef table;
   std::vector<SetClause> sets;
   ExprPtr where;
+  std::string currentOf;              // PL/SQL WHERE CURRENT OF cursor (then where is null)
   Returning returning;
 };
 
@@ -205,6 +207,7 @@ struct DeleteStmt : Statement {
   DeleteStmt() : Statement(StmtKind::Delete) {}
   TableRef table;
   ExprPtr where;
+  std::string currentOf;              // PL/SQL WHERE CURRENT OF cursor
   Returning returning;
 };
 

@@ -4,6 +4,7 @@
 // failure becomes a PLS-00103 ("Encountered the symbol ...") with its line and column.
 #include "sql/Parser.h"
 
+#include <algorithm>
 #include <set>
 
 namespace osim::sql {
@@ -85,6 +86,7 @@ public:
   }
   [[noreturn]] void fail(int code, const std::string& expecting = std::string()) const {
     const Token& t = cur();
+    if (t.kind == Tok::End && (code == 905 || code == 922)) code = 921;
     std::string sym;
     if (t.kind == Tok::End) sym = "end-of-file";
     else if (t.kind == Tok::String) sym = "'" + t.text + "'";
@@ -175,8 +177,30 @@ public:
   }
   ExprPtr finish(ExprPtr e) {
     e->end = prevEnd();
+    int h = 0;
+    for (auto& a : e->args) h = std::max(h, a ? a->height : 0);
+    if (e->caseOperand) h = std::max(h, e->caseOperand->height);
+    e->height = h + 1;
+    if (e->height > kMaxHeight) tooDeep();
     return e;
   }
+  // Deep trees would exhaust the stack of every pass that walks them.
+  static constexpr int kMaxHeight = 256;
+  static constexpr int kMaxNesting = 150;
+  int nesting_ = 0;
+  [[noreturn]] void tooDeep() const {
+    throw SyntaxError{600, cur().offset, "", "statement too deeply nested"};
+  }
+  struct Nest {
+    Parser& p;
+    explicit Nest(Parser& parser) : p(parser) {
+      if (++p.nesting_ > kMaxNesting) {
+        --p.nesting_;
+        p.tooDeep();
+      }
+    }
+    ~Nest() { --p.nesting_; }
+  };
   ExprPtr rightOfIn();
 
   // --- queries ---------------------------------------------------------------------------
@@ -250,6 +274,7 @@ public:
 // Expressions
 
 ExprPtr Parser::orCond() {
+  Nest guard(*this);
   int off = cur().offset;
   ExprPtr left = andCond();
   if (!word("OR")) return left;
@@ -270,6 +295,7 @@ ExprPtr Parser::andCond() {
 }
 
 ExprPtr Parser::notCond() {
+  Nest guard(*this);
   int off = cur().offset;
   if (acceptWord("NOT")) {
     auto e = node(Expr::Kind::Not, off);
@@ -389,6 +415,7 @@ ExprPtr Parser::multiplicative() {
 }
 
 ExprPtr Parser::unary() {
+  Nest guard(*this);
   int off = cur().offset;
   if (op("-") || op("+")) {
     std::string o = cur().text;
@@ -684,6 +711,7 @@ QueryPtr Parser::queryTerm() {
 }
 
 QueryPtr Parser::query() {
+  Nest guard(*this);
   int off = cur().offset;
   QueryPtr left = queryTerm();
   for (;;) {
@@ -715,7 +743,7 @@ QueryPtr Parser::query() {
 void Parser::orderBy(Query& q) {
   if (!word("ORDER")) return;
   next();
-  expectWord("BY", 905);
+  expectWord("BY", 924);
   do {
     OrderItem it;
     it.expr = expr();
@@ -802,7 +830,7 @@ std::unique_ptr<SelectCore> Parser::selectCore() {
       c->connectBy = cond();
     } else if (c->groupBy.empty() && word("GROUP")) {
       next();
-      expectWord("BY", 905);
+      expectWord("BY", 924);
       do c->groupBy.push_back(expr());
       while (acceptOp(","));
     } else if (!c->having && acceptWord("HAVING")) {
@@ -909,6 +937,7 @@ StatementPtr Parser::insertStmt() {
         s->values.push_back(expr());
       }
     } while (acceptOp(","));
+    if (!op(")") && cur().kind != Tok::End) fail(917);
     expectOp(")", 907);
     returning(s->returning);
   } else if (startsQuery()) {
@@ -953,7 +982,15 @@ StatementPtr Parser::updateStmt() {
     }
     s->sets.push_back(std::move(sc));
   } while (acceptOp(","));
-  if (acceptWord("WHERE")) s->where = cond();
+  if (acceptWord("WHERE")) {
+    if (plsql_ && word("CURRENT") && peek().isWord("OF")) {
+      next();
+      next();
+      s->currentOf = name(103);
+    } else {
+      s->where = cond();
+    }
+  }
   returning(s->returning);
   return s;
 }
@@ -964,7 +1001,15 @@ StatementPtr Parser::deleteStmt() {
   acceptWord("FROM");
   if (!isName(cur()) && !op("(")) fail(903, "a table name");
   dmlTable(s->table);
-  if (acceptWord("WHERE")) s->where = cond();
+  if (acceptWord("WHERE")) {
+    if (plsql_ && word("CURRENT") && peek().isWord("OF")) {
+      next();
+      next();
+      s->currentOf = name(103);
+    } else {
+      s->where = cond();
+    }
+  }
   returning(s->returning);
   return s;
 }
@@ -2244,6 +2289,7 @@ PlStmtList Parser::statements(std::initializer_list<const char*> enders) {
 }
 
 std::unique_ptr<PlStmt> Parser::plStatement() {
+  Nest guard(*this);
   auto s = std::make_unique<PlStmt>();
   s->offset = cur().offset;
   using K = PlStmt::Kind;
@@ -2557,6 +2603,7 @@ StatementPtr parseStatement(const std::string& sql) {
     s->functionCode = info.functionCode;
     return s;
   } catch (const SyntaxError& e) {
+    if (e.code == 600) throw OraError(600, oraMessage(600, {e.expecting}), e.offset);
     if (info.isPlsql) {
       int line = 0, col = 0;
       lineColumn(sql, e.offset, line, col);
@@ -2566,6 +2613,7 @@ StatementPtr parseStatement(const std::string& sql) {
                      e.offset);
     }
     int code = e.code == 103 ? 900 : e.code;
+    if (code == 600) throw OraError(600, oraMessage(600, {e.expecting}), e.offset);
     throw OraError(code, oraMessage(code), e.offset);
   }
 }
@@ -2576,7 +2624,7 @@ ExprPtr parseExpression(const std::string& text) {
     return p.standaloneExpression();
   } catch (const SyntaxError& e) {
     int code = e.code == 103 ? 936 : e.code;
-    throw OraError(code, oraMessage(code), e.offset);
+    throw OraError(code, oraMessage(code, {e.expecting}), e.offset);
   }
 }
 

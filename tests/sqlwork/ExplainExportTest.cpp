@@ -242,7 +242,9 @@ TEST(ColumnExport, CancelKeepsTheRowsWritten) {
   auto d = exportDialog(f, FakeFrame::numbersQuery(5000, 4));
   d->IncAllBtnClick();
   QObject::connect(d->Query, &TOracleQuery::OnThreadRecord, d.get(), [&] {
-    if (d->LinesWritten() == 1000) QTimer::singleShot(0, d.get(), [&] { d->BtnCancelClick(); });
+    // As a click would, from outside the row event (a zero timeout would post the call, and a
+    // break waiting inside posted-event delivery never sees the worker's last event).
+    if (d->LinesWritten() == 1000) QTimer::singleShot(1, d.get(), [&] { d->BtnCancelClick(); });
   });
   const QStringList lines = runExport(*d, dialogs, QString::fromStdString(f.db.dir()) + "/n.txt");
   EXPECT_GE(lines.size(), 1000);

@@ -259,6 +259,12 @@ TEST_F(Layer, DescribeReportsOracleTypesWithTheirValueWidths) {
   }
   void* parm = nullptr;
   EXPECT_EQ(oci.OCIParamGet(st, OCI_HTYPE_STMT, c.err, &parm, 4), OCI_ERROR);
+  // Descriptors of one execute go with the next one instead of piling up.
+  ASSERT_EQ(oci.OCIParamGet(st, OCI_HTYPE_STMT, c.err, &parm, 1), OCI_SUCCESS);
+  fake::engine().plan = p;
+  ASSERT_EQ(oci.OCIStmtExecute(c.svc, st, c.err, 0, 0, nullptr, nullptr, OCI_DESCRIBE_ONLY), OCI_SUCCESS);
+  ub2 stale = 0;
+  EXPECT_EQ(oci.OCIAttrGet(parm, OCI_DTYPE_PARAM, &stale, nullptr, OCI_ATTR_DATA_TYPE, c.err), OCI_INVALID_HANDLE);
   // A describe-only execute leaves nothing to fetch.
   EXPECT_EQ(oci.OCIStmtFetch(st, c.err, 1, OCI_FETCH_NEXT, 0), OCI_ERROR);
   oci.OCIHandleFree(st, OCI_HTYPE_STMT);

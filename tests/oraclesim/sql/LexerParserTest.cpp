@@ -40,6 +40,7 @@ TEST(Lexer, TokensOffsetsAndNormalisation) {
        "id:A@0 op:||@1 id:B@3 op:(+)@5 op:<>@9 op:<>@12 op:<>@15 op:>=@18 op:<=@21 op:**@24 "
        "op:@@27 id:LINK@28"},
       {"a -- comment\n/* block\n comment */ b", "id:A@0 id:B@34"},
+      {"b.x( + ) f(+1)", "id:B@0 op:.@1 id:X@2 op:(+)@3 id:F@9 op:(@10 op:+@11 num:1@12 op:)@13"},
       {"x%rowtype <<lbl>>", "id:X@0 op:%@1 id:ROWTYPE@2 op:<<@10 id:LBL@12 op:>>@15"},
   };
   for (const Case& c : cases) EXPECT_EQ(kinds(c.sql), c.tokens) << c.sql;
@@ -74,7 +75,10 @@ TEST(Parser, SyntaxErrorsAsOracleReportsThem) {
       {"select # from dual", 911, 7},
       {"select count(* from dual", 907, 15},
       {"select a from t where a = = 1", 936, 26},
-      {"select a from t group a", 905, 22},
+      {"select a from t group a", 924, 22},
+      {"insert into t values (1 2)", 917, 24},
+      {"alter session set", 921, 17},
+      {"select a from t where a between 1", 921, 33},
       {"select a from t where a between 1 or 2", 905, 34},
       {"insert into t (a) valuse (1)", 926, 18},
       {"insert t values (1)", 925, 7},
@@ -87,6 +91,7 @@ TEST(Parser, SyntaxErrorsAsOracleReportsThem) {
       {"create foo x", 901, 7},
       {"drop thing x", 950, 5},
       {"select \"\" from dual", 1741, 7},
+      {"select abcdefghij_abcdefghij_abcdefghij from dual", 972, 7},
       {"select a from t where a in (1, 2", 907, 32},
   };
   for (const Case& c : cases) {
