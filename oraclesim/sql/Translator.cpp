@@ -208,7 +208,19 @@ public:
     return "osim_to_date(" + e.sql + ")";
   }
   // Both sides of a comparison in one type, as Oracle converts them (numbers and dates win).
+  // CHAR against a literal compares blank-padded: pad the literal, so an index still serves.
+  static void padChar(const TExpr& column, TExpr& lit) {
+    if (column.type.type != OraType::Char || column.isStringLiteral || !lit.isStringLiteral)
+      return;
+    std::string v = lit.sql.substr(1, lit.sql.size() - 2);  // still with doubled quotes
+    int len = 0;
+    for (size_t i = 0; i < v.size(); ++i, ++len)
+      if (v[i] == '\'') ++i;
+    if (len < column.type.size) lit.sql = "'" + v + std::string(static_cast<size_t>(column.type.size - len), ' ') + "'";
+  }
   static void unify(TExpr& a, TExpr& b) {
+    padChar(a, b);
+    padChar(b, a);
     // RAW against text: the text is hex digits (HEXTORAW), compared as bytes
     if (isRaw(a.type) && isText(b.type)) b.sql = "osim_hextoraw(" + b.sql + ")";
     else if (isRaw(b.type) && isText(a.type)) a.sql = "osim_hextoraw(" + a.sql + ")";
@@ -1293,7 +1305,9 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
   std::vector<std::string> itemSql;
   std::vector<TExpr> itemExprs;
   std::vector<std::pair<const Expr*, TExpr>> checked;
+  std::vector<std::string> selectedSql;
   auto addColumn = [&](const std::string& sql, ColumnDesc d) {
+    selectedSql.push_back(sql);
     std::string alias = positional ? "c" + std::to_string(out.columns.size() + 1) : d.name;
     select += (select.empty() ? "" : ", ") + sql + " AS " + quoteSqliteName(alias);
     out.columns.push_back(std::move(d));
@@ -1364,6 +1378,21 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
     }
   }
 
+  if (c.distinct) {
+    // with DISTINCT only what is selected can order the rows
+    for (const OrderItem& o : q.orderBy) {
+      const Expr& e = *o.expr;
+      if (e.kind == Expr::Kind::Number) continue;
+      if (e.kind == Expr::Kind::Name && e.parts.size() == 1) {
+        bool named = false;
+        for (size_t k = 0; k < out.columns.size(); ++k) named |= out.columns[k].name == e.parts[0];
+        if (named) continue;
+      }
+      std::string t = expr(e, &b).sql;
+      if (std::find(selectedSql.begin(), selectedSql.end(), t) == selectedSql.end())
+        raise(1791, e.offset);
+    }
+  }
   out.sql = "SELECT " + std::string(c.distinct ? "DISTINCT " : "") + select;
   // FOR UPDATE: the ROWIDs of the rows to lock ride along as hidden columns.
   if (top && q.forUpdate) {

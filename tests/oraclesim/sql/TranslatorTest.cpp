@@ -99,6 +99,12 @@ TEST_F(Translate, DecodeMatchesNullAndKeepsTheFirstResultType) {
             "low,high,high,low,high");
 }
 
+TEST_F(Translate, CharComparesBlankPadded) {
+  EXPECT_EQ(column("select dname from dept where code = 'SA'"), "SALES");
+  EXPECT_EQ(column("select dname from dept where 'RE' = code"), "RESEARCH");
+  EXPECT_EQ(column("select count(*) from dept where code in ('AC', 'OP')"), "2");
+}
+
 TEST_F(Translate, ImplicitConversionsAndArithmeticErrors) {
   EXPECT_EQ(column("select ename from emp where empno = '7839'"), "KING");
   EXPECT_EQ(column("select ename from emp where empno = :id", {{"ID", Value::text("7788")}}),
@@ -181,12 +187,12 @@ TEST_F(Translate, DescribesAsOracleDoes) {
     EXPECT_EQ(d.scale, c.scale) << c.sql;
   }
   CompiledQuery star = compile("select * from dept");
-  ASSERT_EQ(star.columns.size(), 3u);
+  ASSERT_EQ(star.columns.size(), 4u);
   EXPECT_EQ(star.columns[1].name, "DNAME");
   EXPECT_FALSE(star.columns[0].nullable);
   CompiledQuery aStar = compile("select a.*, a.rowid from scott.dept a");
-  ASSERT_EQ(aStar.columns.size(), 4u);
-  EXPECT_EQ(aStar.columns[3].type, OraType::Rowid);
+  ASSERT_EQ(aStar.columns.size(), 5u);
+  EXPECT_EQ(aStar.columns[4].type, OraType::Rowid);
 }
 
 TEST_F(Translate, NameErrorsCarryTheOffsetOfTheName) {
@@ -208,6 +214,7 @@ TEST_F(Translate, NameErrorsCarryTheOffsetOfTheName) {
       {"select nofunc(1) from dual", 904, 7},
       {"select ename from emp union select deptno, dname from dept", 1789, 28},
       {"select ename from emp order by 3", 1785, 31},
+      {"select distinct job from emp order by ename", 1791, 38},
   };
   for (const Case& c : cases) {
     int off = -1;
@@ -369,7 +376,7 @@ TEST_F(Dml, InsertFillsDefaultsAndConvertsToColumnTypes) {
   Rows many = values("insert into emp (empno, ename) select empno + 1000, ename from emp "
                      "where deptno = 10");
   EXPECT_EQ(many.size(), 2u);
-  EXPECT_EQ(values("insert into dept values (:1, :2, null)",
+  EXPECT_EQ(values("insert into dept values (:1, :2, null, 'X')",
                    {{"1", Value::text("50")}, {"2", Value::text("NEW")}})[0][0],
             "50");
 }
@@ -386,7 +393,7 @@ TEST_F(Dml, ValueErrors) {
       {"insert into emp (empno, sal) values (1, 'abc')", 1722},
       {"insert into emp (empno, hiredate) values (1, '31-FEB-99')", 1839},
       {"insert into dept values (1, 'A')", 947},
-      {"insert into dept values (1, 'A', 'B', 'C')", 913},
+      {"insert into dept values (1, 'A', 'B', 'C', 'D')", 913},
       {"insert into dept (deptno, nosuch) values (1, 2)", 904},
       {"insert into dept (deptno, deptno) values (1, 2)", 957},
       {"update emp set empno = null", 1407},
