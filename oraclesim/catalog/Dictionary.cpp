@@ -164,6 +164,18 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
                 {{"OWNER", "U.NAME"}, {"NAME", "O.NAME"}, {"TYPE", objectTypeCase("O.TYPE")},
                  {"LINE", "S.LINE"}, {"TEXT", "S.TEXT"}}};
   }
+  if (sc != Scope::None && base == "ERRORS") {
+    return Body{"FROM OSIM_ERROR E JOIN OSIM_OBJ O ON O.OBJ = E.OBJ" + objJoin + "WHERE " + scopeWhere(sc, s),
+                {{"OWNER", "U.NAME"}, {"NAME", "O.NAME"}, {"TYPE", objectTypeCase("O.TYPE")},
+                 {"SEQUENCE", "E.SEQUENCE"}, {"LINE", "E.LINE"}, {"POSITION", "E.POSITION"},
+                 {"TEXT", "E.TEXT"}}};
+  }
+  if (sc != Scope::None && base == "DEPENDENCIES") {
+    return Body{"FROM OSIM_DEPENDENCY D JOIN OSIM_OBJ O ON O.OBJ = D.OBJ" + objJoin + "WHERE " + scopeWhere(sc, s),
+                {{"OWNER", "U.NAME"}, {"NAME", "O.NAME"}, {"TYPE", objectTypeCase("O.TYPE")},
+                 {"REFERENCED_OWNER", "D.REF_OWNER"}, {"REFERENCED_NAME", "D.REF_NAME"},
+                 {"REFERENCED_TYPE", "D.REF_TYPE"}, {"DEPENDENCY_TYPE", "'HARD'"}}};
+  }
   if (name == "USER_ROLE_PRIVS" || name == "DBA_ROLE_PRIVS") {
     std::string where = name == "USER_ROLE_PRIVS" ? "WHERE R.GRANTEE IN (" + uid + ", 1)" : "";
     return Body{"FROM OSIM_ROLEGRANT R JOIN OSIM_USER G ON G.USERNO = R.GRANTEE "
@@ -489,7 +501,8 @@ std::vector<std::string> dictionaryViewNames() {
           "DBA_ROLES", "DUAL", "V$VERSION", "V$INSTANCE", "V$DATABASE", "V$SESSION", "V$PROCESS",
           "V$STATNAME", "V$SESSTAT", "V$MYSTAT", "V$SYSSTAT", "V$SQLAREA", "V$SQLTEXT",
           "V$OPEN_CURSOR", "V$ACCESS", "V$LICENSE", "V$LOCK", "V$LOCKED_OBJECT",
-          "V$TRANSACTION", "V$PARAMETER", "OBJ$", "USER$"};
+          "V$TRANSACTION", "V$PARAMETER", "OBJ$", "USER$", "DBA_ERRORS", "ALL_ERRORS",
+          "USER_ERRORS", "DBA_DEPENDENCIES", "ALL_DEPENDENCIES", "USER_DEPENDENCIES"};
 }
 
 std::optional<sql::RowSource> dictionaryView(const std::string& name, SessionCore& s) {

@@ -266,7 +266,9 @@ void registerFixedObjects(sqlite3* c, bool oracle7) {
       vt.bind(1, id).bind(2, text).exec();
     }
     addSynonym(view, objName);
-    if (view.rfind("ALL_", 0) == 0 || view.rfind("USER_", 0) == 0 || view == "DUAL") {
+    // As on a real server: the user views, DUAL and V$VERSION are granted to PUBLIC (a revoke
+    // makes V$VERSION deniable again).
+    if (view.rfind("ALL_", 0) == 0 || view.rfind("USER_", 0) == 0 || view == "DUAL" || view == "V$VERSION") {
       grant.reset();
       grant.bind(1, id).bind(2, "SELECT").exec();
     }

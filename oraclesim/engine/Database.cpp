@@ -76,6 +76,8 @@ const std::map<int, const char*>& engineMessages() {
       {2379, "profile %s already exists"},
       {2380, "profile %s does not exist"},
       {8004, "sequence %s %s and cannot be instantiated"},
+      {24344, "success with compilation error"},
+      {940, "invalid ALTER command"},
       {4002, "INCREMENT must be a non-zero integer"},
       {4004, "MINVALUE must be less than MAXVALUE"},
   };
@@ -152,7 +154,8 @@ std::string applyPasswordLife(sqlite3* c, int64_t userNo, const std::string& sta
   q.reset();
   const double now = nowJulian();
   std::string next = status;
-  if (status == "OPEN" && life >= 0 && changed > 0 && changed + life < now) {
+  // The clock counts whole seconds: a life time of a second or less is over at once.
+  if (status == "OPEN" && life >= 0 && changed > 0 && changed + life < now + 1.5 / 86400) {
     if (grace > 0) {
       next = "EXPIRED(GRACE)";
       expiry = now + grace;

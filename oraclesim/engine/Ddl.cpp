@@ -12,6 +12,9 @@ namespace osim {
 
 uint64_t runCommandKind(SessionCore& s, const sql::Statement& stmt, const std::string& text,
                         std::map<std::string, BindSlot>& binds);
+uint64_t createUnit(SessionCore& s, const sql::CreateUnitStmt& st, int& warning);
+uint64_t alterCompile(SessionCore& s, const sql::AlterCompileStmt& st, int& warning);
+void invalidateDependents(sqlite3* c, const std::string& owner, const std::string& name);
 
 namespace {
 
@@ -268,7 +271,8 @@ void dropObjectRows(sqlite3* c, int64_t obj) {
   const std::string o = std::to_string(obj);
   execSql(c, "DELETE FROM OSIM_COL WHERE OBJ = " + o + "; DELETE FROM OSIM_TAB WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_VIEW WHERE OBJ = " + o + "; DELETE FROM OSIM_SOURCE WHERE OBJ = " + o +
-                 "; DELETE FROM OSIM_SYNONYM WHERE OBJ = " + o + "; DELETE FROM OSIM_SEQ WHERE OBJ = " + o +
+                 "; DELETE FROM OSIM_SYNONYM WHERE OBJ = " + o + "; DELETE FROM OSIM_SEQ WHERE OBJ = " + o + "; DELETE FROM OSIM_ERROR WHERE OBJ = " + o +
+                 "; DELETE FROM OSIM_DEPENDENCY WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_OBJGRANT WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_OBJ WHERE OBJ = " + o);
 }
@@ -281,6 +285,7 @@ uint64_t dropTable(SessionCore& s, const DropTableStmt& st) {
   if (queryInt(c, "SELECT COUNT(*) FROM OSIM_TXOBJ WHERE OBJ = " + std::to_string(f.obj)) > 0) oraFail(54);
   execSql(c, "DROP TABLE IF EXISTS " + userTableName(f.obj));
   dropObjectRows(c, f.obj);
+  invalidateDependents(c, st.schema.empty() ? s.user : st.schema, st.name);
   w.commit();
   return 0;
 }
@@ -617,6 +622,7 @@ uint64_t dropOther(SessionCore& s, const DropStmt& st) {
   else if (type == "FUNCTION") objType = kObjFunction;
   else if (type == "PACKAGE") objType = kObjPackage;
   else if (type == "PACKAGE BODY") objType = kObjPackageBody;
+  else if (type == "TRIGGER") objType = kObjTrigger;
   else oraFail(3001);
   std::string schema = type == "PUBLIC SYNONYM" ? "PUBLIC" : st.schema;
   Found f = findOwned(s, schema, st.name, objType, missing, st.nameOffset);
@@ -624,6 +630,8 @@ uint64_t dropOther(SessionCore& s, const DropStmt& st) {
   else if (f.owner != s.userNo) requirePriv(s, "DROP ANY " + (type == "PACKAGE BODY" ? std::string("PROCEDURE") : type));
   WriteTxn w(c);
   dropObjectRows(c, f.obj);
+  if (objType == kObjView || objType == kObjSynonym)
+    invalidateDependents(c, type == "PUBLIC SYNONYM" ? "PUBLIC" : (st.schema.empty() ? s.user : st.schema), st.name);
   if (objType == kObjPackage) {
     Stmt q(c, "SELECT OBJ FROM OSIM_OBJ WHERE OWNER = ? AND NAME = ? AND TYPE = 11");
     q.bind(1, f.owner).bind(2, st.name);
@@ -841,6 +849,8 @@ uint64_t runCommandKind(SessionCore& s, const sql::Statement& stmt, const std::s
     case StmtKind::AlterSystemKill: return killSession(s, static_cast<const AlterSystemKillStmt&>(stmt));
     case StmtKind::LockTable: return lockTable(s, static_cast<const LockTableStmt&>(stmt));
     case StmtKind::Comment: return 0;
+    case StmtKind::CreateUnit: return createUnit(s, static_cast<const CreateUnitStmt&>(stmt), s.lastWarning);
+    case StmtKind::AlterCompile: return alterCompile(s, static_cast<const AlterCompileStmt&>(stmt), s.lastWarning);
     case StmtKind::Generic: return genericStatement(s, static_cast<const GenericStmt&>(stmt));
     default: oraFail(3001);
   }

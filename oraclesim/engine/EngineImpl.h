@@ -75,6 +75,7 @@ public:
                      const std::string& name, const std::vector<Value>& args) override;
   PlErrorState* plError = nullptr;   // exception being handled (SQLCODE, SQLERRM)
   int64_t plRowCount = 0;            // SQL%ROWCOUNT
+  int lastWarning = 0;               // success-with-info of the last command (24344)
 
   std::shared_ptr<DatabaseImpl> db;
   sqlite3* conn = nullptr;           // DML, DDL and bookkeeping

@@ -149,7 +149,9 @@ void StatementImpl::execute(bool describeOnly) {
         if (!describeOnly) runPlsqlBlock(s, static_cast<sql::PlsqlBlockStmt&>(*ast_), sql_, binds_);
         break;
       default:
+        s.lastWarning = 0;
         if (!describeOnly) rowCount_ = runCommand(s, *ast_, sql_, binds_);
+        warning_ = s.lastWarning;
         break;
     }
   } catch (...) {

@@ -711,10 +711,12 @@ sword OCIAttrGet(const void* trgthndlp, ub4 trghndltyp, void* attributep, ub4* s
     case OCI_DTYPE_PARAM: {
       const osim::ColumnDesc& c = static_cast<ParamH*>(h)->column;
       switch (attrtype) {
-        case OCI_ATTR_NAME:
-          *static_cast<const OraText**>(attributep) = reinterpret_cast<const OraText*>(c.name.c_str());
-          if (sizep) *sizep = static_cast<ub4>(c.name.size());
+        case OCI_ATTR_NAME: {
+          const std::string& name = *static_cast<ParamH*>(h)->name;
+          *static_cast<const OraText**>(attributep) = reinterpret_cast<const OraText*>(name.c_str());
+          if (sizep) *sizep = static_cast<ub4>(name.size());
           return OCI_SUCCESS;
+        }
         case OCI_ATTR_DATA_TYPE: return putAttr<ub2>(attributep, sizep, describeType(c.type));
         case OCI_ATTR_DATA_SIZE: return putAttr<ub2>(attributep, sizep, static_cast<ub2>(c.size));
         case OCI_ATTR_DISP_SIZE: return putAttr<ub2>(attributep, sizep, static_cast<ub2>(c.size));
@@ -866,6 +868,10 @@ extern "C" sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errh
   if (!srv || !srv->attached) return fail(err, 3114);
   if (!ses || !ses->session) return fail(err, 1012);
   std::lock_guard<std::recursive_mutex> g(srv->call);
+  // Parameter descriptors describe the previous execute; a client re-running a statement many
+  // times would otherwise pile them up until the handle is freed.
+  for (size_t i = st->children.size(); i-- > 0;)
+    if (st->children[i]->type == OCI_DTYPE_PARAM) destroy(st->children[i]);
   st->server = srv;
   st->executed = false;
   st->described = false;
@@ -941,6 +947,7 @@ extern "C" sword OCIParamGet(const void* hndlp, ub4 htype, OCIError* errhp, void
   if (pos == 0 || pos > st->columns.size()) return fail(err, 24334);
   auto* p = new ParamH();
   p->column = st->columns[pos - 1];
+  p->name = &st->columns[pos - 1].name;
   enroll(p, st);
   *parmdpp = p;
   return OCI_SUCCESS;

@@ -452,6 +452,10 @@ void fDateAdd(sqlite3_context* ctx, int, sqlite3_value** a) {
 }
 void fToDate(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  // the implicit conversion passes a value that already is a date (a bound DATE) through
+  int t = sqlite3_value_type(a[0]);
+  if (argc == 1 && (t == SQLITE_FLOAT || t == SQLITE_INTEGER))
+    return sqlite3_result_double(ctx, dateToJulian(julianToDate(sqlite3_value_double(a[0]))));
   std::string fmt = argc > 1 && sqlite3_value_type(a[1]) != SQLITE_NULL ? textArg(a[1])
                                                                         : sessionDateFormat(ctx);
   sqlite3_result_double(ctx, dateToJulian(parseDate(textArg(a[0]), fmt)));
@@ -818,6 +822,7 @@ void fCall(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   for (int i = 3; i < argc; ++i) args.push_back(valueOf(a[i]));
   resultValue(ctx, h->callFunction(textArg(a[0]), textArg(a[1]), textArg(a[2]), args));
 }
+void fRaise(sqlite3_context*, int, sqlite3_value** a) { ora(sqlite3_value_int(a[0])); }
 void fConnectGuard(sqlite3_context* ctx, int, sqlite3_value** a) {
   // a walk this deep means the data loops
   if (sqlite3_value_int64(a[0]) > 10000) ora(1436);
@@ -1060,6 +1065,8 @@ double dateToJulian(const OraDate& d) {
 }
 
 OraDate julianToDate(double j) {
+  // Oracle's dates run from 4712 BC to 9999 AD
+  if (!(j >= 0.0 && j < 5373484.5)) ora(1841);
   double shifted = j + 0.5;
   int64_t day = static_cast<int64_t>(std::floor(shifted));
   int64_t secs = std::llround((shifted - static_cast<double>(day)) * 86400.0);
@@ -1299,6 +1306,17 @@ Value coerceToColumn(const Value& value, const CatalogColumn& column,
       if (value.kind == Value::Kind::Text) n = textToNumber(value.s);
       else if (value.kind == Value::Kind::Date) ora(932);
       else if (value.kind == Value::Kind::Bytes) ora(932);
+      if (n.kind == Value::Kind::Integer && column.precision > 0 && !column.isFloat &&
+          column.scale >= 0) {
+        // integers stay exact: no trip through a double
+        int digits = column.precision - column.scale;
+        if (digits < 19) {
+          int64_t limit = 1;
+          for (int k = 0; k < digits; ++k) limit *= 10;
+          if (n.i >= limit || n.i <= -limit) ora(1438);
+        }
+        return n;
+      }
       if (column.precision > 0 && !column.isFloat) {
         double v = n.kind == Value::Kind::Integer ? static_cast<double>(n.i) : n.d;
         double r = roundTo(v, column.scale, false);
@@ -1482,6 +1500,7 @@ void registerFunctions(sqlite3* db, FunctionHost* h) {
       {"osim_currval", 2, guarded<fCurrval>, false},
       {"osim_call", -1, guarded<fCall>, false},
       {"osim_connect_guard", 1, guarded<fConnectGuard>, true},
+      {"osim_raise", 1, guarded<fRaise>, false},
       {"osim_like", 3, guarded<fLike>, true},
       {"osim_greatest", -1, guarded<fGreatest>, true},
       {"osim_least", -1, guarded<fLeast>, true},

@@ -22,7 +22,7 @@ OraError sqliteError(sqlite3* db);
 
 // Encoding of values (see Catalog.h).
 double dateToJulian(const OraDate& d);
-OraDate julianToDate(double julian);   // rounded to the second
+OraDate julianToDate(double julian);   // rounded to the second; outside 4712 BC..9999: 1841
 // Binds VALUE to parameter INDEX of STMT: Date -> REAL julian day, '' -> NULL.
 void bindValue(sqlite3_stmt* stmt, int index, const Value& value);
 // Reads column COL of the current row as a value of Oracle type TYPE (DATE from REAL julian,

@@ -47,6 +47,7 @@ std::vector<Token> lex(const std::string& sql) {
     }
     if (identStart(c)) {
       while (i < n && identChar(static_cast<unsigned char>(sql[i]))) ++i;
+      if (i - start > 30) throw OraError(972, oraMessage(972), static_cast<int>(start));
       push(Tok::Ident, upper(sql.substr(start, i - start)), start);
       continue;
     }
@@ -87,6 +88,7 @@ std::vector<Token> lex(const std::string& sql) {
       size_t e = sql.find('"', i + 1);
       if (e == std::string::npos) throw OraError(1740, oraMessage(1740), static_cast<int>(start));
       if (e == i + 1) throw OraError(1741, oraMessage(1741), static_cast<int>(start));
+      if (e - i - 1 > 30) throw OraError(972, oraMessage(972), static_cast<int>(start));
       i = e + 1;
       push(Tok::QuotedIdent, sql.substr(start + 1, e - start - 1), start);
       continue;
@@ -113,10 +115,18 @@ std::vector<Token> lex(const std::string& sql) {
       continue;
     }
     auto two = [&](const char* op) { return i + 1 < n && sql[i] == op[0] && sql[i + 1] == op[1]; };
-    if (c == '(' && i + 2 < n && sql[i + 1] == '+' && sql[i + 2] == ')') {
-      i += 3;
-      push(Tok::Op, "(+)", start);
-      continue;
+    if (c == '(') {  // the outer-join marker, blanks allowed inside: ( + )
+      size_t j = i + 1;
+      while (j < n && std::isspace(static_cast<unsigned char>(sql[j]))) ++j;
+      if (j < n && sql[j] == '+') {
+        size_t k = j + 1;
+        while (k < n && std::isspace(static_cast<unsigned char>(sql[k]))) ++k;
+        if (k < n && sql[k] == ')') {
+          i = k + 1;
+          push(Tok::Op, "(+)", start);
+          continue;
+        }
+      }
     }
     static const char* twos[] = {"||", "<>", "!=", "^=", "~=", ">=", "<=", "=>", "..", "**", "<<", ">>"};
     bool done = false;

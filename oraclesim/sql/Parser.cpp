@@ -4,6 +4,7 @@
 // failure becomes a PLS-00103 ("Encountered the symbol ...") with its line and column.
 #include "sql/Parser.h"
 
+#include <algorithm>
 #include <set>
 
 namespace osim::sql {
@@ -85,6 +86,7 @@ public:
   }
   [[noreturn]] void fail(int code, const std::string& expecting = std::string()) const {
     const Token& t = cur();
+    if (t.kind == Tok::End && (code == 905 || code == 922)) code = 921;
     std::string sym;
     if (t.kind == Tok::End) sym = "end-of-file";
     else if (t.kind == Tok::String) sym = "'" + t.text + "'";
@@ -175,8 +177,30 @@ public:
   }
   ExprPtr finish(ExprPtr e) {
     e->end = prevEnd();
+    int h = 0;
+    for (auto& a : e->args) h = std::max(h, a ? a->height : 0);
+    if (e->caseOperand) h = std::max(h, e->caseOperand->height);
+    e->height = h + 1;
+    if (e->height > kMaxHeight) tooDeep();
     return e;
   }
+  // Deep trees would exhaust the stack of every pass that walks them.
+  static constexpr int kMaxHeight = 256;
+  static constexpr int kMaxNesting = 150;
+  int nesting_ = 0;
+  [[noreturn]] void tooDeep() const {
+    throw SyntaxError{600, cur().offset, "", "statement too deeply nested"};
+  }
+  struct Nest {
+    Parser& p;
+    explicit Nest(Parser& parser) : p(parser) {
+      if (++p.nesting_ > kMaxNesting) {
+        --p.nesting_;
+        p.tooDeep();
+      }
+    }
+    ~Nest() { --p.nesting_; }
+  };
   ExprPtr rightOfIn();
 
   // --- queries ---------------------------------------------------------------------------
@@ -221,6 +245,12 @@ public:
   StatementPtr createRole(int offset);
   StatementPtr createDbLink(int offset, bool isPublic);
   StatementPtr alterTable(int offset);
+  std::string sizeValue();
+  void storageList(StorageList& out);
+  DataFileSpec dataFile();
+  StatementPtr tablespaceStmt(int offset, bool create, bool temporaryKeyword);
+  StatementPtr rollbackSegmentStmt(int offset, bool create, bool isPublic);
+  StatementPtr createSnapshot(int offset);
   TypeSpec typeSpec(bool sqlType);
   ColumnDef columnDef(bool modify);
   bool constraintStart() const {
@@ -250,6 +280,7 @@ public:
 // Expressions
 
 ExprPtr Parser::orCond() {
+  Nest guard(*this);
   int off = cur().offset;
   ExprPtr left = andCond();
   if (!word("OR")) return left;
@@ -270,6 +301,7 @@ ExprPtr Parser::andCond() {
 }
 
 ExprPtr Parser::notCond() {
+  Nest guard(*this);
   int off = cur().offset;
   if (acceptWord("NOT")) {
     auto e = node(Expr::Kind::Not, off);
@@ -389,6 +421,7 @@ ExprPtr Parser::multiplicative() {
 }
 
 ExprPtr Parser::unary() {
+  Nest guard(*this);
   int off = cur().offset;
   if (op("-") || op("+")) {
     std::string o = cur().text;
@@ -684,6 +717,7 @@ QueryPtr Parser::queryTerm() {
 }
 
 QueryPtr Parser::query() {
+  Nest guard(*this);
   int off = cur().offset;
   QueryPtr left = queryTerm();
   for (;;) {
@@ -715,7 +749,7 @@ QueryPtr Parser::query() {
 void Parser::orderBy(Query& q) {
   if (!word("ORDER")) return;
   next();
-  expectWord("BY", 905);
+  expectWord("BY", 924);
   do {
     OrderItem it;
     it.expr = expr();
@@ -802,7 +836,7 @@ std::unique_ptr<SelectCore> Parser::selectCore() {
       c->connectBy = cond();
     } else if (c->groupBy.empty() && word("GROUP")) {
       next();
-      expectWord("BY", 905);
+      expectWord("BY", 924);
       do c->groupBy.push_back(expr());
       while (acceptOp(","));
     } else if (!c->having && acceptWord("HAVING")) {
@@ -909,6 +943,7 @@ StatementPtr Parser::insertStmt() {
         s->values.push_back(expr());
       }
     } while (acceptOp(","));
+    if (!op(")") && cur().kind != Tok::End) fail(917);
     expectOp(")", 907);
     returning(s->returning);
   } else if (startsQuery()) {
@@ -953,7 +988,15 @@ StatementPtr Parser::updateStmt() {
     }
     s->sets.push_back(std::move(sc));
   } while (acceptOp(","));
-  if (acceptWord("WHERE")) s->where = cond();
+  if (acceptWord("WHERE")) {
+    if (plsql_ && word("CURRENT") && peek().isWord("OF")) {
+      next();
+      next();
+      s->currentOf = name(103);
+    } else {
+      s->where = cond();
+    }
+  }
   returning(s->returning);
   return s;
 }
@@ -964,7 +1007,15 @@ StatementPtr Parser::deleteStmt() {
   acceptWord("FROM");
   if (!isName(cur()) && !op("(")) fail(903, "a table name");
   dmlTable(s->table);
-  if (acceptWord("WHERE")) s->where = cond();
+  if (acceptWord("WHERE")) {
+    if (plsql_ && word("CURRENT") && peek().isWord("OF")) {
+      next();
+      next();
+      s->currentOf = name(103);
+    } else {
+      s->where = cond();
+    }
+  }
   returning(s->returning);
   return s;
 }
@@ -1715,6 +1766,213 @@ StatementPtr Parser::generic(int offset, const std::string& words) {
   return s;
 }
 
+// 10K, 5M, 100, UNLIMITED, NULL
+std::string Parser::sizeValue() {
+  if (word("UNLIMITED") || word("NULL")) {
+    std::string v = cur().text;
+    next();
+    return v;
+  }
+  if (cur().kind != Tok::Number) fail(922);
+  std::string v = cur().text;
+  next();
+  if ((word("K") || word("M")) && cur().offset == prevEnd()) {
+    v += cur().text;
+    next();
+  }
+  return v;
+}
+
+void Parser::storageList(StorageList& out) {
+  expectOp("(", 906);
+  while (isAnyIdent(cur())) {
+    std::string k = cur().text;
+    next();
+    if (k == "FREELIST" && word("GROUPS")) {
+      next();
+      k = "FREELIST GROUPS";
+    }
+    out.emplace_back(k, sizeValue());
+  }
+  if (out.empty()) fail(922);
+  expectOp(")", 907);
+}
+
+DataFileSpec Parser::dataFile() {
+  DataFileSpec f;
+  if (cur().kind != Tok::String) fail(922);
+  f.file = cur().text;
+  next();
+  for (;;) {
+    if (acceptWord("SIZE")) {
+      f.size = sizeValue();
+    } else if (acceptWord("REUSE")) {
+      f.reuse = true;
+    } else if (acceptWord("AUTOEXTEND")) {
+      if (acceptWord("OFF")) {
+        f.autoextend = 0;
+      } else {
+        expectWord("ON", 922);
+        f.autoextend = 1;
+        if (acceptWord("NEXT")) f.next = sizeValue();
+        if (acceptWord("MAXSIZE")) f.maxSize = sizeValue();
+      }
+    } else {
+      break;
+    }
+  }
+  return f;
+}
+
+StatementPtr Parser::tablespaceStmt(int offset, bool create, bool temporaryKeyword) {
+  auto s = std::make_unique<TablespaceStmt>(create ? StmtKind::CreateTablespace
+                                                   : StmtKind::AlterTablespace);
+  s->offset = offset;
+  s->temporaryKeyword = temporaryKeyword;
+  s->name = name(931);
+  auto files = [&]() {
+    do s->datafiles.push_back(dataFile());
+    while (acceptOp(","));
+  };
+  bool any = false;
+  for (;;) {
+    if (create && (acceptWord("DATAFILE") || acceptWord("TEMPFILE"))) {
+      files();
+    } else if (!create && word("ADD") && (peek().isWord("DATAFILE") || peek().isWord("TEMPFILE"))) {
+      next();
+      next();
+      s->action = "ADD DATAFILE";
+      files();
+    } else if (word("DEFAULT") && peek().isWord("STORAGE")) {
+      next();
+      next();
+      storageList(s->defaultStorage);
+      if (!create) s->action = "DEFAULT STORAGE";
+    } else if (word("MINIMUM") && peek().isWord("EXTENT")) {
+      next();
+      next();
+      s->minimumExtent = sizeValue();
+      if (!create) s->action = "MINIMUM EXTENT";
+    } else if (acceptWord("ONLINE")) {
+      s->action = "ONLINE";
+    } else if (acceptWord("OFFLINE")) {
+      s->action = "OFFLINE";
+      if (word("NORMAL") || word("TEMPORARY") || word("IMMEDIATE")) {
+        s->offlineMode = cur().text;
+        next();
+      }
+    } else if (acceptWord("TEMPORARY")) {
+      s->temporary = 1;
+      if (!create) s->action = "TEMPORARY";
+    } else if (acceptWord("PERMANENT")) {
+      s->temporary = 0;
+      if (!create) s->action = "PERMANENT";
+    } else if (acceptWord("LOGGING") || acceptWord("NOLOGGING")) {
+    } else if (!create && acceptWord("COALESCE")) {
+      s->action = "COALESCE";
+    } else if (!create && (word("BEGIN") || word("END")) && peek().isWord("BACKUP")) {
+      s->action = cur().text + " BACKUP";
+      next();
+      next();
+    } else if (!create && word("READ")) {
+      next();
+      if (!word("ONLY") && !word("WRITE")) fail(922);
+      s->action = "READ " + cur().text;
+      next();
+    } else if (!create && word("RENAME") && peek().isWord("DATAFILE")) {
+      next();
+      next();
+      s->action = "RENAME DATAFILE";
+      do {
+        if (cur().kind != Tok::String) fail(922);
+        s->renameFrom.push_back(cur().text);
+        next();
+      } while (acceptOp(","));
+      expectWord("TO", 905);
+      do {
+        if (cur().kind != Tok::String) fail(922);
+        s->renameTo.push_back(cur().text);
+        next();
+      } while (acceptOp(","));
+    } else {
+      break;
+    }
+    any = true;
+  }
+  if (!any || (create && s->datafiles.empty())) fail(922);
+  return s;
+}
+
+StatementPtr Parser::rollbackSegmentStmt(int offset, bool create, bool isPublic) {
+  auto s = std::make_unique<RollbackSegmentStmt>(create ? StmtKind::CreateRollbackSegment
+                                                        : StmtKind::AlterRollbackSegment);
+  s->offset = offset;
+  s->isPublic = isPublic;
+  s->name = name(931);
+  bool any = false;
+  for (;;) {
+    if (create && acceptWord("TABLESPACE")) {
+      s->tablespace = name(922);
+    } else if (acceptWord("STORAGE")) {
+      storageList(s->storage);
+      if (!create) s->action = "STORAGE";
+    } else if (!create && (word("ONLINE") || word("OFFLINE"))) {
+      s->action = cur().text;
+      next();
+    } else if (!create && acceptWord("SHRINK")) {
+      s->action = "SHRINK";
+      if (acceptWord("TO")) s->shrinkTo = sizeValue();
+    } else {
+      break;
+    }
+    any = true;
+  }
+  if (!create && !any) fail(922);
+  return s;
+}
+
+StatementPtr Parser::createSnapshot(int offset) {
+  auto s = start<CreateSnapshotStmt>(offset);
+  qualifiedName(s->schema, s->name);
+  for (;;) {
+    if (physicalKeyword()) {
+      physicalClauses(s->clauses);
+    } else if (acceptWord("REFRESH")) {
+      if (word("FAST") || word("COMPLETE") || word("FORCE")) {
+        s->refresh = cur().text;
+        next();
+      }
+      for (;;) {
+        if (word("START") && peek().isWord("WITH")) {
+          next();
+          next();
+          s->startBegin = cur().offset;
+          s->startWith = expr();
+          s->startEnd = prevEnd();
+        } else if (acceptWord("NEXT")) {
+          s->nextBegin = cur().offset;
+          s->next = expr();
+          s->nextEnd = prevEnd();
+        } else if (word("WITH") && (peek().isWord("PRIMARY") || peek().isWord("ROWID"))) {
+          next();
+          if (acceptWord("PRIMARY")) expectWord("KEY", 905);
+          else next();
+        } else {
+          break;
+        }
+      }
+    } else {
+      break;
+    }
+  }
+  expectWord("AS", 905);
+  if (!startsQuery()) fail(928, "SELECT");
+  s->queryBegin = cur().offset;
+  s->query = query();
+  s->queryEnd = prevEnd();
+  return s;
+}
+
 StatementPtr Parser::createStmt() {
   int off = cur().offset;
   next();  // CREATE
@@ -1734,6 +1992,31 @@ StatementPtr Parser::createStmt() {
   }
   if (acceptWord("SYNONYM")) return createSynonym(off, orReplace, isPublic);
   if (orReplace) fail(922);
+  if (word("PUBLIC") && peek().isWord("ROLLBACK")) {
+    next();
+    isPublic = true;
+  }
+  if (word("ROLLBACK") && peek().isWord("SEGMENT")) {
+    next();
+    next();
+    return rollbackSegmentStmt(off, true, isPublic);
+  }
+  if (acceptWord("TABLESPACE")) return tablespaceStmt(off, true, false);
+  if (word("TEMPORARY") && peek().isWord("TABLESPACE")) {
+    next();
+    next();
+    return tablespaceStmt(off, true, true);
+  }
+  if (word("SNAPSHOT") && peek().isWord("LOG")) {
+    next();
+    next();
+    auto s = start<CreateSnapshotLogStmt>(off);
+    expectWord("ON", 969);
+    qualifiedName(s->schema, s->table);
+    physicalClauses(s->clauses);
+    return s;
+  }
+  if (acceptWord("SNAPSHOT")) return createSnapshot(off);
   if (word("DATABASE") && peek().isWord("LINK")) {
     next();
     next();
@@ -2015,6 +2298,12 @@ StatementPtr Parser::alterStmt() {
   }
   if (acceptWord("SEQUENCE")) return sequenceStmt(off, StmtKind::AlterSequence);
   if (acceptWord("USER")) return userStmt(off, StmtKind::AlterUser);
+  if (acceptWord("TABLESPACE")) return tablespaceStmt(off, false, false);
+  if (word("ROLLBACK") && peek().isWord("SEGMENT")) {
+    next();
+    next();
+    return rollbackSegmentStmt(off, false, false);
+  }
   static const char* generics[] = {"TABLESPACE", "ROLLBACK", "INDEX", "ROLE", "DATABASE",
                                    "PROFILE", "SNAPSHOT", "MATERIALIZED", "CLUSTER",
                                    "RESOURCE"};
@@ -2244,6 +2533,7 @@ PlStmtList Parser::statements(std::initializer_list<const char*> enders) {
 }
 
 std::unique_ptr<PlStmt> Parser::plStatement() {
+  Nest guard(*this);
   auto s = std::make_unique<PlStmt>();
   s->offset = cur().offset;
   using K = PlStmt::Kind;
@@ -2557,6 +2847,7 @@ StatementPtr parseStatement(const std::string& sql) {
     s->functionCode = info.functionCode;
     return s;
   } catch (const SyntaxError& e) {
+    if (e.code == 600) throw OraError(600, oraMessage(600, {e.expecting}), e.offset);
     if (info.isPlsql) {
       int line = 0, col = 0;
       lineColumn(sql, e.offset, line, col);
@@ -2566,6 +2857,7 @@ StatementPtr parseStatement(const std::string& sql) {
                      e.offset);
     }
     int code = e.code == 103 ? 900 : e.code;
+    if (code == 600) throw OraError(600, oraMessage(600, {e.expecting}), e.offset);
     throw OraError(code, oraMessage(code), e.offset);
   }
 }
@@ -2576,7 +2868,7 @@ ExprPtr parseExpression(const std::string& text) {
     return p.standaloneExpression();
   } catch (const SyntaxError& e) {
     int code = e.code == 103 ? 936 : e.code;
-    throw OraError(code, oraMessage(code), e.offset);
+    throw OraError(code, oraMessage(code, {e.expecting}), e.offset);
   }
 }
 

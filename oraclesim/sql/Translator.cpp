@@ -67,6 +67,7 @@ struct TExpr {
   bool isNull = false;      // the NULL literal (or '')
   bool isStringLiteral = false;
   bool isNumberLiteral = false;
+  int prec = 0;  // 0 stands alone; 1 a product, 2 a sum (written without parentheses)
 };
 
 struct Source {
@@ -92,6 +93,7 @@ struct Block {
   bool aggregatesAllowed = false;
   bool inAggregate = false;
   bool sawPrior = false;
+  std::string levelSql;         // what LEVEL reads in the part being translated
   const std::vector<SelectItem>* items = nullptr;
 };
 
@@ -206,7 +208,19 @@ public:
     return "osim_to_date(" + e.sql + ")";
   }
   // Both sides of a comparison in one type, as Oracle converts them (numbers and dates win).
+  // CHAR against a literal compares blank-padded: pad the literal, so an index still serves.
+  static void padChar(const TExpr& column, TExpr& lit) {
+    if (column.type.type != OraType::Char || column.isStringLiteral || !lit.isStringLiteral)
+      return;
+    std::string v = lit.sql.substr(1, lit.sql.size() - 2);  // still with doubled quotes
+    int len = 0;
+    for (size_t i = 0; i < v.size(); ++i, ++len)
+      if (v[i] == '\'') ++i;
+    if (len < column.type.size) lit.sql = "'" + v + std::string(static_cast<size_t>(column.type.size - len), ' ') + "'";
+  }
   static void unify(TExpr& a, TExpr& b) {
+    padChar(a, b);
+    padChar(b, a);
     // RAW against text: the text is hex digits (HEXTORAW), compared as bytes
     if (isRaw(a.type) && isText(b.type)) b.sql = "osim_hextoraw(" + b.sql + ")";
     else if (isRaw(b.type) && isText(a.type)) a.sql = "osim_hextoraw(" + a.sql + ")";
@@ -371,6 +385,9 @@ TExpr Translator::expr(const Expr& e, Block* b) {
     case K::Bind:
       r.sql = bind(e.text);
       r.type = textType(4000);
+      if (scope_)
+        if (auto t = scope_->bindType(e.text)) r.type = *t;
+      r.type.name.clear();
       return r;
     case K::Name: {
       if (e.parts.size() == 1 && e.parts[0] == "DEFAULT") raise(936, e.offset);
@@ -394,7 +411,9 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       TExpr a = expr(*e.args[0], b);
       r.aggregate = a.aggregate;
       if (isDate(a.type)) raise(932, e.offset);
-      r.sql = "(" + e.op + toNumber(a) + ")";
+      std::string v = toNumber(a);
+      if (a.prec) v = "(" + v + ")";
+      r.sql = "(" + e.op + v + ")";
       r.type = numberType();
       return r;
     }
@@ -432,7 +451,13 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       if (e.op == "/") {
         r.sql = "osim_div(" + toNumber(a) + "," + toNumber(c) + ")";
       } else {
-        r.sql = "(" + toNumber(a) + e.op + toNumber(c) + ")";
+        // Sums and products are written flat: SQLite's parser stack is shallow.
+        int p = e.op == "*" ? 1 : 2;
+        std::string l = toNumber(a), rr = toNumber(c);
+        if (l == a.sql && a.prec > p) l = "(" + l + ")";
+        if (rr == c.sql && c.prec >= p && c.prec != 0) rr = "(" + rr + ")";
+        r.sql = l + " " + e.op + " " + rr;
+        r.prec = p;
       }
       r.type = numberType();
       return r;
@@ -599,7 +624,9 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       std::vector<ColumnDesc> cols;
       TExpr sq = subquery(*e.subquery, b, &cols);
       if (cols.size() != 1) raise(913, e.offset);
-      r.sql = sq.sql;
+      // Oracle refuses a second row (ORA-01427); reading at most two keeps that cheap.
+      r.sql = "(SELECT CASE WHEN count(*) > 1 THEN osim_raise(1427) ELSE max(c1) END FROM "
+              "(SELECT * FROM " + sq.sql + " LIMIT 2))";
       r.type = cols[0];
       r.type.name.clear();
       r.type.nullable = true;
@@ -666,8 +693,9 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       }
       if (e.text == "LEVEL") {
         if (!b || !b->hierarchical) raise(1788, e.offset);
-        r.sql = (b->mode == RefMode::Prior ? std::string("osim_h") : b->wrapAlias) +
-                ".osim_level";
+        r.sql = b->mode == RefMode::Prior ? std::string("osim_h.osim_level")
+                : b->levelSql.empty()     ? b->wrapAlias + ".osim_level"
+                                          : b->levelSql;
         r.type = numberType();
         return r;
       }
@@ -867,6 +895,12 @@ TExpr Translator::call(const Expr& e, Block* b) {
     }
     return r;
   }
+  if (fn == "TO_DATE" && argc >= 1 && isDate(a[0].type)) {
+    // already a date: kept whole (Oracle would round-trip it through the session format)
+    r.sql = a[0].sql;
+    r.type = dateType();
+    return r;
+  }
   if (fn == "SYSDATE" && argc == 0) {
     r.sql = "osim_sysdate()";
     r.type = dateType();
@@ -998,14 +1032,25 @@ std::string Translator::orderBy(const Query& q, Block* b, const std::vector<Colu
       term = std::to_string(pos);
     } else {
       int pos = 0;
-      if (e.kind == Expr::Kind::Name && e.parts.size() == 1) {
-        for (size_t k = 0; k < cols.size(); ++k) {
-          bool isAlias = items && k < items->size() && (*items)[k].hasAlias;
-          if (cols[k].name == e.parts[0] && (isAlias || !b)) {
-            pos = static_cast<int>(k) + 1;
+      if (e.kind == Expr::Kind::Name && e.parts.size() == 1 && items) {
+        // a bare name means a select-list item first (alias or selected column), as on Oracle
+        int matches = 0;
+        size_t k = 0;
+        for (const SelectItem& it : *items) {
+          if (it.expr->kind == Expr::Kind::Star) {
+            k = cols.size();  // positions after a * are not tracked; names resolve below
             break;
           }
+          bool named = it.hasAlias ? it.alias == e.parts[0]
+                                   : it.expr->kind == Expr::Kind::Name &&
+                                         it.expr->parts.back() == e.parts[0];
+          if (named) {
+            if (!matches) pos = static_cast<int>(k) + 1;
+            ++matches;
+          }
+          ++k;
         }
+        if (matches > 1) raise(960, e.offset);
       }
       if (pos) {
         term = std::to_string(pos);
@@ -1099,16 +1144,34 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
     onConds.emplace_back(static_cast<size_t>(target), cond);
   }
 
+  // With no plain source left, (+) means nothing: the first source drives and its
+  // conditions filter as usual.
+  bool anyInner = false;
+  for (const Source& s : b.sources) anyInner |= !s.outer;
+  if (!anyInner && !b.sources.empty()) {
+    b.sources[0].outer = false;
+    for (auto it = onConds.begin(); it != onConds.end();) {
+      if (it->first == 0) {
+        whereConds.push_back(it->second);
+        it = onConds.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
   bool hasAgg = !c.groupBy.empty() || c.having;
   for (const SelectItem& it : c.items)
     if (it.expr->kind != Expr::Kind::Star && containsAggregate(*it.expr)) hasAgg = true;
 
-  bool usesRownum = false;
+  bool usesRownum = false, rownumOutsideWhere = false;
   for (const Expr* w : whereConds) usesRownum |= containsRownum(*w);
   for (const SelectItem& it : c.items)
-    if (it.expr->kind != Expr::Kind::Star) usesRownum |= containsRownum(*it.expr);
-  for (const OrderItem& o : q.orderBy) usesRownum |= containsRownum(*o.expr);
-  if (c.having) usesRownum |= containsRownum(*c.having);
+    if (it.expr->kind != Expr::Kind::Star) rownumOutsideWhere |= containsRownum(*it.expr);
+  for (const OrderItem& o : q.orderBy) rownumOutsideWhere |= containsRownum(*o.expr);
+  if (c.having) rownumOutsideWhere |= containsRownum(*c.having);
+  usesRownum |= rownumOutsideWhere;
+  std::string tailLimit;  // LIMIT for a query whose only ROWNUM use is a bound
   bool hierarchical = static_cast<bool>(c.connectBy);
   if (hierarchical && b.sources.size() > 1) raise(1437, c.from[1].offset);
 
@@ -1126,12 +1189,6 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
       std::string on;
       for (auto& [idx, cond] : onConds)
         if (idx == i) on += (on.empty() ? "" : " AND ") + condition(*cond, &b);
-      if (first) {
-        from += b.sources[i].from;  // every source outer: Oracle treats the first as driving
-        if (!on.empty()) whereConds.clear();
-        first = false;
-        continue;
-      }
       from += " LEFT JOIN " + b.sources[i].from + " ON " + (on.empty() ? "1" : on);
     }
     return from;
@@ -1166,10 +1223,13 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
     if (hierarchical) {
       b.hierarchical = true;
       const Source& s = b.sources[0];
+      b.levelSql = "1";
       std::string startWith = c.startWith ? condition(*c.startWith, &b) : "1";
       std::string anchor = "SELECT " + cols + ", 1 AS osim_level FROM " + s.from + " WHERE " +
                            startWith;
+      b.levelSql = "(osim_h.osim_level + 1)";
       std::string connect = condition(*c.connectBy, &b);
+      b.levelSql.clear();
       if (!b.sawPrior) connect = "0";  // no PRIOR: only the roots
       std::string rec = "SELECT " + cols + ", osim_h.osim_level + 1 FROM osim_h JOIN " + s.from +
                         " ON " + connect + " WHERE osim_connect_guard(osim_h.osim_level)" +
@@ -1227,13 +1287,22 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
         }
         if (!simple) rest.push_back(w);
       }
-      inner = "SELECT " + cols + ", row_number() OVER () AS osim_rownum FROM " + from +
-              (plain.empty() ? "" : " WHERE " + plain) +
-              (innerLimit.empty() ? "" : " LIMIT max(0, " + innerLimit + ")");
-      b.mode = RefMode::Wrapped;
-      b.rownumNumbered = true;
-      fromSql = "(" + inner + ") AS " + b.wrapAlias;
-      whereSql = joinConds(rest);
+      bool onlyBound = rest.empty() && !rownumOutsideWhere && !innerLimit.empty();
+      if (onlyBound && !hasAgg && !c.distinct && q.orderBy.empty()) {
+        // the common "WHERE ROWNUM <= n": a plain LIMIT, no numbering, the planner untouched
+        fromSql = from;
+        whereSql = plain;
+        tailLimit = " LIMIT max(0, " + innerLimit + ")";
+      } else {
+        // the numbering also keeps SQLite from folding the inner LIMIT into the outer query
+        inner = "SELECT " + cols + ", row_number() OVER () AS osim_rownum FROM " + from +
+                (plain.empty() ? "" : " WHERE " + plain) +
+                (innerLimit.empty() ? "" : " LIMIT max(0, " + innerLimit + ")");
+        b.mode = RefMode::Wrapped;
+        b.rownumNumbered = true;
+        fromSql = "(" + inner + ") AS " + b.wrapAlias;
+        whereSql = joinConds(rest);
+      }
     }
   } else {
     fromSql = fromClause();
@@ -1247,7 +1316,9 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
   std::vector<std::string> itemSql;
   std::vector<TExpr> itemExprs;
   std::vector<std::pair<const Expr*, TExpr>> checked;
+  std::vector<std::string> selectedSql;
   auto addColumn = [&](const std::string& sql, ColumnDesc d) {
+    selectedSql.push_back(sql);
     std::string alias = positional ? "c" + std::to_string(out.columns.size() + 1) : d.name;
     select += (select.empty() ? "" : ", ") + sql + " AS " + quoteSqliteName(alias);
     out.columns.push_back(std::move(d));
@@ -1318,6 +1389,21 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
     }
   }
 
+  if (c.distinct) {
+    // with DISTINCT only what is selected can order the rows
+    for (const OrderItem& o : q.orderBy) {
+      const Expr& e = *o.expr;
+      if (e.kind == Expr::Kind::Number) continue;
+      if (e.kind == Expr::Kind::Name && e.parts.size() == 1) {
+        bool named = false;
+        for (size_t k = 0; k < out.columns.size(); ++k) named |= out.columns[k].name == e.parts[0];
+        if (named) continue;
+      }
+      std::string t = expr(e, &b).sql;
+      if (std::find(selectedSql.begin(), selectedSql.end(), t) == selectedSql.end())
+        raise(1791, e.offset);
+    }
+  }
   out.sql = "SELECT " + std::string(c.distinct ? "DISTINCT " : "") + select;
   // FOR UPDATE: the ROWIDs of the rows to lock ride along as hidden columns.
   if (top && q.forUpdate) {
@@ -1356,6 +1442,7 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
     // Oracle allows ORDER BY on columns not selected; SQLite does too.
   }
   out.sql += orderBy(q, &b, out.columns, &c.items);
+  out.sql += tailLimit;
   (void)limit;
   return out;
 }
@@ -1602,6 +1689,8 @@ CompiledDml compileDml(const Statement& stmt, Catalog& catalog, VariableScope* s
     }
     out.sql = "SELECT " + select + " FROM " + src.from;
     if (s.where) out.sql += " WHERE " + tr.condition(*s.where, &b);
+    if (!s.currentOf.empty())
+      out.sql += " WHERE " + src.alias + "." + out.target.rowidSql + " = :r_current";
     returningPart(tr, b, s.returning, out);
   } else if (stmt.kind == StmtKind::Delete) {
     const auto& s = static_cast<const DeleteStmt&>(stmt);
@@ -1611,6 +1700,8 @@ CompiledDml compileDml(const Statement& stmt, Catalog& catalog, VariableScope* s
     const Source& src = b.sources[0];
     out.sql = "SELECT " + src.alias + "." + out.target.rowidSql + " FROM " + src.from;
     if (s.where) out.sql += " WHERE " + tr.condition(*s.where, &b);
+    if (!s.currentOf.empty())
+      out.sql += " WHERE " + src.alias + "." + out.target.rowidSql + " = :r_current";
     returningPart(tr, b, s.returning, out);
   } else {
     raise(900, stmt.offset);

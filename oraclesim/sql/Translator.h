@@ -4,6 +4,7 @@
 //   :b1, :b2 ...  the statement's Oracle placeholders: :b<i+1> carries binds[i]
 //   :v<n>         PL/SQL variables, as named by a VariableScope
 //   :r_rowid      the changed row's ROWID in a RETURNING query
+//   :r_current    the current row of the cursor of WHERE CURRENT OF
 //   :e_...        the engine's own, inside row-source text
 // Bind them with bindValue() (Functions.h) so dates and '' are encoded as Catalog.h says.
 #pragma once
@@ -21,7 +22,8 @@ namespace osim::sql {
 std::string bindParameter(size_t i);
 
 // PL/SQL variables seen by SQL inside a block. Names not found as columns are looked up here
-// (columns win, as in PL/SQL). Return nullopt for an unknown name.
+// (columns win, as in PL/SQL): ["V"], ["REC","FIELD"], ["PKG","VAR"]; cursor attributes come
+// as [cursor, "%FOUND"] and ["SQL", "%ROWCOUNT"]. Return nullopt for an unknown name.
 struct VariableRef {
   std::string parameter;   // SQLite parameter to paste, e.g. ":v3"
   ColumnDesc type;         // its declared type (name ignored)
@@ -30,6 +32,12 @@ class VariableScope {
 public:
   virtual ~VariableScope() = default;
   virtual std::optional<VariableRef> lookup(const std::vector<std::string>& parts) = 0;
+  // The type of the Oracle placeholder NAME (upper case, no colon) when the caller knows it
+  // (a bound value); otherwise placeholders count as VARCHAR2(4000).
+  virtual std::optional<ColumnDesc> bindType(const std::string& name) {
+    (void)name;
+    return std::nullopt;
+  }
 };
 
 // A table whose rows a SELECT ... FOR UPDATE locks: the ROWID of its row is result column
@@ -65,6 +73,8 @@ CompiledQuery compileQuery(const SelectStmt& stmt, Catalog& catalog,
 //   UPDATE  sql yields, per target row: its ROWID, then the new value of each column listed in
 //           setColumns (converted as above)
 //   DELETE  sql yields the ROWID of each target row
+// WHERE CURRENT OF c (PL/SQL): the row is the one with ROWID :r_current (bind the cursor's
+// current row).
 // RETURNING: returningSql selects returningColumns of one row of the target with ROWID
 // :r_rowid (run it after an INSERT/UPDATE is applied, before a DELETE is), and the values go
 // to returningInto (Oracle bind names, or scope parameters for PL/SQL variables).

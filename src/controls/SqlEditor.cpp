@@ -5,6 +5,7 @@
 
 #include <QFontDatabase>
 #include <QHash>
+#include <algorithm>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 
@@ -67,14 +68,16 @@ public:
           --start;
       }
     }
-    (void)end;
-    // Styling always runs to the end of the text: a comment opened here may end anywhere.
-    end = docEnd;
-    const QByteArray text = ed->bytes(start, end);
-    const int n = text.size() > 0 && text.endsWith('\0') ? text.size() - 1 : text.size();
+    // The whole text as one buffer (no copy): a comment opened in the range may end anywhere.
+    const char* text = reinterpret_cast<const char*>(
+        ed->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+    if (!text) return;
+    const int n = docEnd;
+    // Scintilla asks again for what follows once it is shown or edited.
+    const int limit = std::max(end, start);
     startStyling(start);
-    int i = 0;
-    while (i < n) {
+    int i = start;
+    while (i < n && i < limit) {
       const unsigned char c = static_cast<unsigned char>(text[i]);
       if (const Stop* s = stopAt(text, i, n)) {
         int j = i + s->start.size();
@@ -91,7 +94,7 @@ public:
       if (isWordStart(c) || (c == '%' && i + 1 < n && isWordStart(uchar(text[i + 1])))) {
         int j = i + 1;
         while (j < n && isWordChar(uchar(text[j]))) ++j;
-        const QString word = QString::fromUtf8(text.constData() + i, j - i).toUpper();
+        const QString word = QString::fromUtf8(text + i, j - i).toUpper();
         setStyling(j - i, words_.value(word, 0));
         i = j;
         continue;
@@ -118,7 +121,7 @@ private:
   static bool isWordChar(unsigned char c) {
     return isWordStart(c) || (c >= '0' && c <= '9') || c == '$' || c == '#';
   }
-  static bool matchAt(const QByteArray& t, int i, int n, const QByteArray& what, bool cs) {
+  static bool matchAt(const char* t, int i, int n, const QByteArray& what, bool cs) {
     if (i + what.size() > n) return false;
     for (int k = 0; k < what.size(); ++k) {
       char a = t[i + k], b = what[k];
@@ -130,17 +133,17 @@ private:
     }
     return true;
   }
-  static int indexOf(const QByteArray& t, const QByteArray& what, int from, int n, bool cs) {
+  static int indexOf(const char* t, const QByteArray& what, int from, int n, bool cs) {
     for (int i = from; i + what.size() <= n; ++i)
       if (matchAt(t, i, n, what, cs)) return i;
     return -1;
   }
-  const Stop* stopAt(const QByteArray& t, int i, int n) const {
+  const Stop* stopAt(const char* t, int i, int n) const {
     for (const Stop& s : stops_)
       if (matchAt(t, i, n, s.start, s.caseSensitive)) return &s;
     return nullptr;
   }
-  bool startsStop(const QByteArray& t, int i, int n) const { return stopAt(t, i, n) != nullptr; }
+  bool startsStop(const char* t, int i, int n) const { return stopAt(t, i, n) != nullptr; }
   bool isMultiLine(int style) const {
     for (const Stop& s : stops_)
       if (s.style == style && !s.toEndOfLine) return true;

@@ -128,7 +128,10 @@ TFrmSessaoDetalhe::TFrmSessaoDetalhe(QWidget* parent) : QDialog(parent) {
   connect(QryDetailSession, &TOracleDataSet::AfterScroll, this, [this] { showRow(); });
 }
 
-TFrmSessaoDetalhe::~TFrmSessaoDetalhe() = default;
+TFrmSessaoDetalhe::~TFrmSessaoDetalhe() {
+  // The set closes as it goes: the fields must not follow it any more.
+  QryDetailSession->disconnect(this);
+}
 
 QString TFrmSessaoDetalhe::sessionText(const QString& field) const {
   return currentText(QryDetailSession, field);

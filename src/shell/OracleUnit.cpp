@@ -94,6 +94,8 @@ bool TOracleForm::Command::available() const {
 TOracleForm::TOracleForm(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("OracleForm"));
   setWindowTitle(QStringLiteral("Quillmark"));
+  // The program's own mark for the frame and every child window's title.
+  QApplication::setWindowIcon(glyph(QStringLiteral("Q"), QColor(0x2B, 0x57, 0x9A)));
   Frame::setInstance(this);
 
   Session = new TOracleSession(this);

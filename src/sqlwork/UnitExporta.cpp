@@ -219,8 +219,9 @@ void TFrmExporta::onRecord() {
   if (file_->write(line) != line.size()) {
     // A full disk ends the export; the lines written so far stay.
     writeFailed_ = true;
-    // The worker waits for this event to return: stop it from the event loop.
-    QTimer::singleShot(0, this, [this] { Query->BreakThread(); });
+    // The worker waits for this event to return: stop it from a timer, outside posted-event
+    // delivery, where the break can see the worker's last event.
+    QTimer::singleShot(1, this, [this] { Query->BreakThread(); });
     return;
   }
   ++written_;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include <Qsci/qscilexer.h>
 
@@ -129,6 +130,36 @@ TEST(SqlEditor, HighlightsSectionsCommentsAndLiterals) {
   ed.resize(640, 240);
   ed.setText(text);
   qmtest::saveShot(&ed, "editor-highlighted");
+}
+
+TEST(SqlEditor, StylingInPiecesFollowsCommentsAcrossPieces) {
+  SqlEditor ed;
+  ed.loadKeywords(defaultKeywordLines());
+  QStringList lines;
+  for (int i = 0; i < 400; ++i) lines << "select x from t;";
+  lines[10] = "/* begin";
+  lines[200] = "end */ select";
+  ed.setLines(lines);
+  // Style as a view does: one screenful after another.
+  const long len = ed.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+  for (long pos = 0; pos < len; pos += 700)
+    ed.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0ul, std::min(len, pos + 700));
+  const QString text = ed.text();
+  auto lineStart = [&](int line) { return int(ed.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line)); };
+  auto styleAtByte = [&](int pos) { return int(ed.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, pos)); };
+  const int block = SqlEditor::StyleStartStopBase;
+  EXPECT_EQ(styleAtByte(lineStart(5)), 1);
+  EXPECT_EQ(styleAtByte(lineStart(100)), block);
+  EXPECT_EQ(styleAtByte(lineStart(199) + 3), block);
+  EXPECT_EQ(styleAtByte(lineStart(200) + 7), 1);  // "select" after the comment
+  EXPECT_EQ(styleAtByte(lineStart(300)), 1);
+
+  // Closing the comment early restyles what follows once it is asked for again.
+  ed.setCaret(50, 0);
+  ed.insert("*/");
+  EXPECT_EQ(ed.styleAt(text.indexOf("select x", 0) + 0), 1);
+  EXPECT_EQ(styleAtByte(lineStart(100)), 1);
+  EXPECT_EQ(styleAtByte(lineStart(200) + 7), 1);
 }
 
 TEST(SqlEditor, CaretSelectionAndFind) {

@@ -55,19 +55,20 @@ protected:
     q.setSQL(statement);
     q.Execute();
   }
-  // Faults of the simulated server are read from its database file.
-  void setFault(const std::string& fault) {
+  // The simulated server keeps its faults and its banner in its database file.
+  void sqlite(const std::string& sql) {
     sqlite3* c = nullptr;
     ASSERT_EQ(sqlite3_open(db->path().c_str(), &c), SQLITE_OK);
     sqlite3_busy_timeout(c, 5000);
-    const std::string sql =
-        fault.empty() ? std::string("DELETE FROM OSIM_FAULT")
-                      : "INSERT INTO OSIM_FAULT(ID, FAULT, SERIAL) VALUES(1, '" + fault +
-                            "', 1) ON CONFLICT(ID) DO UPDATE SET FAULT = excluded.FAULT, "
-                            "SERIAL = SERIAL + 1";
     EXPECT_EQ(sqlite3_exec(c, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
         << sqlite3_errmsg(c);
     sqlite3_close(c);
+  }
+  void setFault(const std::string& fault) {
+    sqlite(fault.empty() ? std::string("DELETE FROM OSIM_FAULT")
+                         : "INSERT INTO OSIM_FAULT(ID, FAULT, SERIAL) VALUES(1, '" + fault +
+                               "', 1) ON CONFLICT(ID) DO UPDATE SET FAULT = excluded.FAULT, "
+                               "SERIAL = SERIAL + 1");
   }
   QString snapText() const { return frame->DmMain()->QrySnapShot->SQL().join("\n"); }
 
@@ -106,37 +107,49 @@ TEST_F(Connected, LogonShowsUserAndAliasAndEnablesBuiltCommands) {
 }
 
 TEST_F(Connected, DbaViewsThroughRoleOrSelectAnyTableOnly) {
-  qm::TOracleForm& f = logOnAs("system", "manager");
-  ASSERT_TRUE(f.MainSession()->Connected());
-  exec("create user plain identified by pw");
-  exec("grant create session to plain");
-  exec("create user reader identified by pw");
-  exec("grant create session, select any table to reader");
-  exec("create role wrapper");
-  exec("grant dba to wrapper");
-  exec("create user nested identified by pw");
-  exec("grant create session, wrapper to nested");
-  f.FormActivate();
-  ASSERT_EQ(snapText(), "SELECT NAME FROM DBA_SNAPSHOTS ORDER BY NAME");
-
-  struct Case { const char* user; bool dba; };
-  for (const Case c : {Case{"plain", false}, Case{"reader", true}, Case{"nested", false}}) {
+  // The seeded accounts: a DBA, SELECT ANY TABLE without DBA, DBA only through another role,
+  // and a plain user, who may not even read V$VERSION: that error is shown, the session stays
+  // and the version word comes from the client library's version text.
+  struct Case { const char* user; bool dba; const char* error; };
+  const Case cases[] = {{"dbadmin", true, ""},
+                        {"auditor", true, ""},
+                        {"operator", false, ""},
+                        {"clerk", false, "ORA-00942"}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.user);
-    logOnAs(c.user, "pw");
+    dialogs.shown.clear();
+    qm::TOracleForm& f = logOnAs(c.user, c.user);
     ASSERT_TRUE(f.MainSession()->Connected());
+    EXPECT_EQ(f.windowTitle(), "Quillmark - " + QString(c.user).toUpper() + "@SIMDB");
     EXPECT_EQ(f.DbaViews(), c.dba);
+    EXPECT_EQ(f.ServerVersion(), "ORACLE8");
+    if (*c.error) {
+      ASSERT_EQ(dialogs.messages().size(), 1);
+      EXPECT_TRUE(dialogs.messages()[0].startsWith(c.error)) << qPrintable(dialogs.messages()[0]);
+    } else {
+      EXPECT_TRUE(dialogs.messages().isEmpty())
+          << qPrintable(dialogs.messages().join("|") + " after " + f.Query()->SentText());
+    }
     f.FormActivate();
     EXPECT_EQ(snapText(), c.dba ? "SELECT NAME FROM DBA_SNAPSHOTS ORDER BY NAME"
                                 : "SELECT NAME FROM ALL_SNAPSHOTS ORDER BY NAME");
+    EXPECT_EQ(f.DmMain()->QryUser->SQL().join("\n"),
+              c.dba ? "SELECT USERNAME FROM DBA_USERS ORDER BY USERNAME"
+                    : "SELECT USERNAME FROM ALL_USERS ORDER BY USERNAME");
   }
-  EXPECT_TRUE(dialogs.messages().isEmpty())
-      << qPrintable(dialogs.messages().join("|") + " after " + f.Query()->SentText());
 }
 
 TEST_F(Connected7, Oracle7ServerIsDetected) {
-  qm::TOracleForm& f = logOnAs("system", "manager");
+  // First a user who may not read V$VERSION: the word comes from the client library's version
+  // text; then one who reads it.
+  qm::TOracleForm& f = logOnAs("clerk", "clerk");
   ASSERT_TRUE(f.MainSession()->Connected());
   EXPECT_EQ(f.ServerVersion(), "ORACLE7");
+  EXPECT_FALSE(f.DbaViews());
+  logOnAs("system", "manager");
+  ASSERT_TRUE(f.MainSession()->Connected());
+  EXPECT_EQ(f.ServerVersion(), "ORACLE7");
+  EXPECT_TRUE(f.DbaViews());
 }
 
 TEST_F(Connected, DetectionErrorKeepsTheSessionAndFallsBack) {
@@ -157,6 +170,18 @@ TEST_F(Connected, DetectionErrorKeepsTheSessionAndFallsBack) {
   // The session goes on working.
   f.VerifyConnection();
   EXPECT_EQ(dialogs.lastMessage(), "Connection is Ok!");
+}
+
+TEST_F(Connected, BannerNamingNeitherVersion) {
+  // A newer server: its banner names neither Oracle 7 nor Oracle 8.
+  sqlite("UPDATE OSIM_VERSION SET BANNER = 'Oracle9i Enterprise Edition Release 9.2.0.1.0 - "
+         "Production' WHERE LINE = (SELECT MIN(LINE) FROM OSIM_VERSION)");
+  qm::TOracleForm& f = logOnAs("system", "manager");
+  ASSERT_TRUE(f.MainSession()->Connected());
+  ASSERT_TRUE(f.MainSession()->ServerVersionText().contains("Oracle9i"));
+  EXPECT_EQ(f.ServerVersion(), "ORACLE8");
+  EXPECT_TRUE(f.DbaViews());
+  EXPECT_TRUE(dialogs.messages().isEmpty()) << qPrintable(dialogs.messages().join("|"));
 }
 
 TEST_F(Connected, NewLogonClosesAllWindowsEvenWhenCancelled) {

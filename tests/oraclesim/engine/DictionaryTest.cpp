@@ -18,9 +18,16 @@ TEST_F(EngineTest, DictionaryAccessFollowsPrivileges) {
   makeUser("indirect", "CONNECT, boss");
   auto plain = logon("PLAIN", "PLAIN");
   for (const char* q : {"select count(*) from dba_objects", "select count(*) from dba_users",
-                        "select count(*) from v$session", "select banner from v$version",
+                        "select count(*) from v$session", "select count(*) from v$statname",
                         "select count(*) from sys.v_$session"})
     EXPECT_EQ(errorOf(*plain, q), 942) << q;
+  // V$VERSION is public until revoked.
+  EXPECT_EQ(errorOf(*plain, "select banner from v$version"), 0);
+  {
+    auto s = logon("SYS", "CHANGE_ON_INSTALL", osim::ConnectMode::SysDba);
+    run(*s, "revoke select on v_$version from public");
+  }
+  EXPECT_EQ(errorOf(*plain, "select banner from v$version"), 942);
   EXPECT_EQ(errorOf(*plain, "select count(*) from all_objects"), 0);
   EXPECT_EQ(scalar(*plain, "SELECT Count(*) FROM SYS.USER_ROLE_PRIVS where GRANTED_ROLE = 'DBA'"), "0");
   EXPECT_EQ(scalar(*plain, "SELECT Count(*) FROM SYS.USER_SYS_PRIVS where privilege = 'SELECT ANY TABLE'"), "0");

@@ -171,3 +171,61 @@ TEST_F(EngineTest, SlowFaultRunsUntilBroken) {
 }
 
 }  // namespace
+
+namespace {
+
+int warningOf(osim::Session& s, const std::string& sql) {
+  auto st = s.prepare(sql);
+  st->execute();
+  return st->warningCode();
+}
+
+TEST_F(EngineTest, StoredUnitsKeepSourceErrorsAndStatus) {
+  makeUser("dev", "CONNECT, RESOURCE");
+  auto s = logon("DEV", "DEV");
+  run(*s, "create table items (id number)");
+  EXPECT_EQ(warningOf(*s, "create or replace procedure count_items(n out number) is\nbegin\n"
+                          "  select count(*) into n from items;\nend;"), 0);
+  EXPECT_EQ(scalar(*s, "select status from user_objects where object_name = 'COUNT_ITEMS'"), "VALID");
+  auto src = run(*s, "select line, text from user_source where name = 'COUNT_ITEMS' order by line");
+  ASSERT_EQ(src.size(), 4u);
+  EXPECT_EQ(text(src[0][1]), "procedure count_items(n out number) is\n");
+  EXPECT_EQ(scalar(*s, "select referenced_name from user_dependencies where name = 'COUNT_ITEMS'"), "ITEMS");
+
+  // Dropping the table it reads invalidates it; compiling then reports the error.
+  run(*s, "drop table items");
+  EXPECT_EQ(scalar(*s, "select status from user_objects where object_name = 'COUNT_ITEMS'"), "INVALID");
+  EXPECT_EQ(warningOf(*s, "alter procedure dev.count_items compile"), 24344);
+  auto errs = run(*s, "select line, position, text from user_errors where name = 'COUNT_ITEMS'");
+  ASSERT_EQ(errs.size(), 1u);
+  EXPECT_EQ(text(errs[0][0]), "3");
+  EXPECT_NE(text(errs[0][2]).find("ORA-00942"), std::string::npos);
+  run(*s, "create table items (id number)");
+  EXPECT_EQ(warningOf(*s, "alter procedure count_items compile"), 0);
+  EXPECT_EQ(scalar(*s, "select status from user_objects where object_name = 'COUNT_ITEMS'"), "VALID");
+  EXPECT_EQ(scalar(*s, "select count(*) from user_errors"), "0");
+
+  // A syntax error creates the unit INVALID with the error's line.
+  EXPECT_EQ(warningOf(*s, "create procedure broken is\nbegin\n  x := ;\nend;"), 24344);
+  EXPECT_EQ(scalar(*s, "select status from user_objects where object_name = 'BROKEN'"), "INVALID");
+  EXPECT_EQ(scalar(*s, "select line from user_errors where name = 'BROKEN'"), "3");
+  // Names that do not resolve are compilation errors too.
+  struct Case { const char* body; const char* error; } cases[] = {
+      {"x := 1;", "PLS-00201: identifier 'X' must be declared"},
+      {"select nothing_here into v from dual;", "ORA-00904"},
+      {"select 1 into w from dual;", "PLS-00201: identifier 'W' must be declared"},
+  };
+  for (const auto& c : cases) {
+    std::string sql = std::string("create or replace procedure semantic is v number; begin ") + c.body + " end;";
+    EXPECT_EQ(warningOf(*s, sql), 24344) << c.body;
+    EXPECT_NE(scalar(*s, "select text from user_errors where name = 'SEMANTIC'").find(c.error), std::string::npos)
+        << c.body;
+  }
+  EXPECT_EQ(warningOf(*s, "create or replace procedure semantic is v number; begin v := 1; end;"), 0);
+  EXPECT_EQ(errorOf(*s, "alter procedure nosuch compile"), 4043);
+  EXPECT_EQ(errorOf(*s, "create procedure broken is begin null; end;"), 955);
+  run(*s, "drop procedure broken");
+  EXPECT_EQ(scalar(*s, "select count(*) from user_objects where object_name = 'BROKEN'"), "0");
+}
+
+}  // namespace

@@ -140,7 +140,6 @@ TEST_F(EngineTest, ProfileLifeTimeMovesTheAccountIntoGrace) {
     run(*s, "CREATE USER tempcon IDENTIFIED BY tempcon PROFILE short_life");
     run(*s, "GRANT CONNECT TO tempcon");
   }
-  EXPECT_EQ(logon("TEMPCON", "TEMPCON")->logonWarning(), "");
   // A day later the password has outlived its profile: grace time, then expired.
   setenv("ORACLESIM_SYSDATE", "2099-01-01 10:00:00", 1);
   EXPECT_EQ(logon("TEMPCON", "TEMPCON")->logonWarning(), "ORA-28002: the password will expire within 7 days");

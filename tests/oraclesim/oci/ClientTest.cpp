@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "ClientHelpers.h"
@@ -45,6 +47,18 @@ TEST_F(ClientTest, LogonByAliasOrDefaultAndItsFailures) {
       for (char& ch : u) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
       EXPECT_EQ(scalar(c, "select user from dual"), u);
     }
+  }
+}
+
+TEST_F(ClientTest, ABrokenOrMissingDatabaseFileIsNotAvailable) {
+  const std::string broken = db->addDatabase("BROKEN");
+  std::ofstream(broken, std::ios::trunc) << "this is not a database\n";
+  const std::string gone = db->addDatabase("GONE");
+  std::filesystem::remove(gone);
+  for (const char* alias : {"BROKEN", "GONE"}) {
+    Conn c(oci);
+    EXPECT_EQ(c.logon("SCOTT", "TIGER", alias), OCI_ERROR) << alias;
+    EXPECT_EQ(c.error().code, 1034) << alias << ": " << c.error().text;
   }
 }
 
@@ -316,6 +330,11 @@ TEST_F(ClientTest, ParseErrorOffsetPointsIntoTheText) {
   EXPECT_EQ(c.error().code, 942);
   ub2 offset = c.attrUb2(st, OCI_ATTR_PARSE_ERROR_OFFSET);
   EXPECT_EQ(offset, sql.find("NOSUCH"));
+  oci.OCIHandleFree(st, OCI_HTYPE_STMT);
+  // The one blank the client sends for an empty text is an invalid statement.
+  st = c.prepare(" ");
+  EXPECT_EQ(oci.OCIStmtExecute(c.svc, st, c.err, 1, 0, nullptr, nullptr, OCI_DEFAULT), OCI_ERROR);
+  EXPECT_EQ(c.error().code, 900) << c.error().text;
   oci.OCIHandleFree(st, OCI_HTYPE_STMT);
   // A run-time error is no parse error: offset 0.
   st = c.prepare("select 1/0 from dual");

@@ -249,6 +249,8 @@ TEST_F(Layer, DescribeReportsOracleTypesWithTheirValueWidths) {
     oci.OCIAttrGet(parm, OCI_DTYPE_PARAM, &type.v, nullptr, OCI_ATTR_DATA_TYPE, c.err);
     oci.OCIAttrGet(parm, OCI_DTYPE_PARAM, &prec.v, nullptr, OCI_ATTR_PRECISION, c.err);
     oci.OCIAttrGet(parm, OCI_DTYPE_PARAM, &scale.v, nullptr, OCI_ATTR_SCALE, c.err);
+    // The name belongs to the statement's describe: still readable once the descriptor is freed.
+    ASSERT_EQ(oci.OCIDescriptorFree(parm, OCI_DTYPE_PARAM), OCI_SUCCESS);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(name), nameLen), want[i - 1].name);
     EXPECT_EQ(type.v, want[i - 1].type);
     EXPECT_EQ(prec.v, want[i - 1].precision);
@@ -259,6 +261,12 @@ TEST_F(Layer, DescribeReportsOracleTypesWithTheirValueWidths) {
   }
   void* parm = nullptr;
   EXPECT_EQ(oci.OCIParamGet(st, OCI_HTYPE_STMT, c.err, &parm, 4), OCI_ERROR);
+  // Descriptors of one execute go with the next one instead of piling up.
+  ASSERT_EQ(oci.OCIParamGet(st, OCI_HTYPE_STMT, c.err, &parm, 1), OCI_SUCCESS);
+  fake::engine().plan = p;
+  ASSERT_EQ(oci.OCIStmtExecute(c.svc, st, c.err, 0, 0, nullptr, nullptr, OCI_DESCRIBE_ONLY), OCI_SUCCESS);
+  ub2 stale = 0;
+  EXPECT_EQ(oci.OCIAttrGet(parm, OCI_DTYPE_PARAM, &stale, nullptr, OCI_ATTR_DATA_TYPE, c.err), OCI_INVALID_HANDLE);
   // A describe-only execute leaves nothing to fetch.
   EXPECT_EQ(oci.OCIStmtFetch(st, c.err, 1, OCI_FETCH_NEXT, 0), OCI_ERROR);
   oci.OCIHandleFree(st, OCI_HTYPE_STMT);

@@ -25,6 +25,9 @@ TEST(Encoding, NumberTextAndColumnCoercion) {
   CatalogColumn n = col("N", OraType::Number, 22, 5, 2);
   EXPECT_EQ(coerceToColumn(Value::text(" 12.345 "), n).d, 12.35);
   EXPECT_THROW(coerceToColumn(Value::integer(1000), n), OraError);  // 1000.00 needs 6 digits
+  CatalogColumn big = col("B", OraType::Number, 22, 18, 0);
+  EXPECT_EQ(coerceToColumn(Value::text("123456789012345678"), big).i, 123456789012345678);
+  EXPECT_THROW(coerceToColumn(Value::integer(1000000000000000000), big), OraError);
   CatalogColumn c = col("C", OraType::Char, 22, 0, 0);
   c.size = 4;
   EXPECT_EQ(coerceToColumn(Value::text("ab"), c).s, "ab  ");

@@ -75,7 +75,8 @@ public:
     dept.sql = "dept_store";
     dept.rowidSql = "rid";
     dept.columns = {col("DEPTNO", OraType::Number, 22, 2, 0, false),
-                    col("DNAME", OraType::Varchar2, 14), col("LOC", OraType::Varchar2, 13)};
+                    col("DNAME", OraType::Varchar2, 14), col("LOC", OraType::Varchar2, 13),
+                    col("CODE", OraType::Char, 4)};
     tables["DEPT"] = dept;
     RowSource dual;
     dual.owner = "SYS";
@@ -121,7 +122,8 @@ protected:
     exec("CREATE TABLE emp_store (rid TEXT, c_live INTEGER, c_empno INTEGER, c_ename TEXT, "
          "c_job TEXT, c_mgr INTEGER, c_hiredate REAL, c_sal REAL, c_comm REAL, c_deptno INTEGER)");
     exec("CREATE INDEX emp_empno ON emp_store(c_empno)");
-    exec("CREATE TABLE dept_store (rid TEXT, c_deptno INTEGER, c_dname TEXT, c_loc TEXT)");
+    exec("CREATE TABLE dept_store (rid TEXT, c_deptno INTEGER, c_dname TEXT, c_loc TEXT, "
+         "c_code TEXT)");
     struct E { int no; const char* name; const char* job; int mgr; const char* hired; double sal;
                double comm; int dept; };
     const E emps[] = {
@@ -151,10 +153,10 @@ protected:
     }
     exec("INSERT INTO emp_store VALUES ('AAAAAAAAAAAAAAAAZZ', 0, 9999, 'GHOST', 'CLERK', NULL, "
          "NULL, 1, NULL, 10)");
-    exec("INSERT INTO dept_store VALUES ('BBBBBBBBBBBBBBBB01', 10, 'ACCOUNTING', 'NEW YORK'),"
-         "('BBBBBBBBBBBBBBBB02', 20, 'RESEARCH', 'DALLAS'),"
-         "('BBBBBBBBBBBBBBBB03', 30, 'SALES', 'CHICAGO'),"
-         "('BBBBBBBBBBBBBBBB04', 40, 'OPERATIONS', 'BOSTON')");
+    exec("INSERT INTO dept_store VALUES ('BBBBBBBBBBBBBBBB01', 10, 'ACCOUNTING', 'NEW YORK', 'AC  '),"
+         "('BBBBBBBBBBBBBBBB02', 20, 'RESEARCH', 'DALLAS', 'RE  '),"
+         "('BBBBBBBBBBBBBBBB03', 30, 'SALES', 'CHICAGO', 'SA  '),"
+         "('BBBBBBBBBBBBBBBB04', 40, 'OPERATIONS', 'BOSTON', 'OP  ')");
   }
   void TearDown() override { sqlite3_close(db); }
 

@@ -48,6 +48,12 @@ TEST_F(Translate, ConnectByWalksDepthFirstWithLevel) {
                    "connect by prior empno = mgr order by ename"),
             "ADAMS,SMITH");
   EXPECT_EQ(errorOf("select level from emp"), 1788);
+  // LEVEL in CONNECT BY is the level of the row being joined
+  EXPECT_EQ(column("select count(*) from emp start with mgr is null "
+                   "connect by prior empno = mgr and level <= 2"),
+            "4");
+  // a lone (+) table is just filtered
+  EXPECT_EQ(column("select count(*) from emp e where e.deptno(+) = 10"), "2");
 }
 
 TEST_F(Translate, RownumNumbersRowsBeforeOrdering) {
@@ -64,6 +70,15 @@ TEST_F(Translate, RownumNumbersRowsBeforeOrdering) {
   EXPECT_EQ(r[0][1], "ADAMS");
   EXPECT_EQ(r[0][0], "3");
   EXPECT_EQ(column("select count(*) from emp where rownum <= :n", {{"N", Value::text("4")}}), "4");
+  // a bare bound is a LIMIT on the plain query: no numbering pass over the table
+  CompiledQuery bound = compile("select ename from emp where deptno = 20 and rownum <= 2");
+  EXPECT_EQ(bound.sql.find("row_number"), std::string::npos) << bound.sql;
+  EXPECT_NE(bound.sql.find("LIMIT"), std::string::npos) << bound.sql;
+  EXPECT_EQ(column("select ename from emp where deptno = 20 and rownum <= 2"), "JONES,SCOTT");
+  // top-N over an ordered inline view
+  EXPECT_EQ(column("select ename from (select ename from emp order by sal desc, ename) "
+                   "where rownum <= 3"),
+            "KING,FORD,SCOTT");
 }
 
 TEST_F(Translate, NullRulesOfOracle) {
@@ -89,6 +104,12 @@ TEST_F(Translate, DecodeMatchesNullAndKeepsTheFirstResultType) {
             "low,high,high,low,high");
 }
 
+TEST_F(Translate, CharComparesBlankPadded) {
+  EXPECT_EQ(column("select dname from dept where code = 'SA'"), "SALES");
+  EXPECT_EQ(column("select dname from dept where 'RE' = code"), "RESEARCH");
+  EXPECT_EQ(column("select count(*) from dept where code in ('AC', 'OP')"), "2");
+}
+
 TEST_F(Translate, ImplicitConversionsAndArithmeticErrors) {
   EXPECT_EQ(column("select ename from emp where empno = '7839'"), "KING");
   EXPECT_EQ(column("select ename from emp where empno = :id", {{"ID", Value::text("7788")}}),
@@ -98,6 +119,7 @@ TEST_F(Translate, ImplicitConversionsAndArithmeticErrors) {
   EXPECT_EQ(errorOf("select 1 / 0 from dual"), 1476);
   EXPECT_EQ(column("select 7 / 2 from dual"), "3.5");
   EXPECT_EQ(column("select '3' + 4 from dual"), "7");
+  EXPECT_EQ(column("select -(1 + 2) * 3 - (4 - 5) - 2 * (1 - 1) from dual"), "-8");
   EXPECT_EQ(column("select to_char(hiredate + 1, 'YYYY-MM-DD') from emp where empno = 7839"),
             "1981-11-18");
   EXPECT_EQ(column("select round(to_date('02-01-2000', 'DD-MM-YYYY') - "
@@ -105,6 +127,26 @@ TEST_F(Translate, ImplicitConversionsAndArithmeticErrors) {
             "1");
   EXPECT_EQ(column("select to_char(sysdate, 'DD/MM/YYYY HH24:MI:SS') from dual"),
             "24/12/2026 10:30:15");
+}
+
+TEST_F(Translate, DateBindsStayDates) {
+  class BindTypes : public VariableScope {
+  public:
+    std::optional<VariableRef> lookup(const std::vector<std::string>&) override { return {}; }
+    std::optional<ColumnDesc> bindType(const std::string& n) override {
+      if (n != "D") return std::nullopt;
+      ColumnDesc d;
+      d.type = OraType::Date;
+      d.size = 7;
+      return d;
+    }
+  } types;
+  StatementPtr s = parseStatement("select :d + 1, to_date(:d) from dual");
+  CompiledQuery q = compileQuery(static_cast<SelectStmt&>(*s), catalog, &types);
+  EXPECT_EQ(q.columns[0].type, OraType::Date);
+  Rows r = run(q.sql, q.binds, q.columns, 0, {{"D", Value::dateValue({1999, 12, 31, 8, 0, 0})}});
+  EXPECT_EQ(r[0][0], "2000-01-01 08:00:00");
+  EXPECT_EQ(r[0][1], "1999-12-31 08:00:00");
 }
 
 TEST_F(Translate, RawComparesWithHexText) {
@@ -150,12 +192,12 @@ TEST_F(Translate, DescribesAsOracleDoes) {
     EXPECT_EQ(d.scale, c.scale) << c.sql;
   }
   CompiledQuery star = compile("select * from dept");
-  ASSERT_EQ(star.columns.size(), 3u);
+  ASSERT_EQ(star.columns.size(), 4u);
   EXPECT_EQ(star.columns[1].name, "DNAME");
   EXPECT_FALSE(star.columns[0].nullable);
   CompiledQuery aStar = compile("select a.*, a.rowid from scott.dept a");
-  ASSERT_EQ(aStar.columns.size(), 4u);
-  EXPECT_EQ(aStar.columns[3].type, OraType::Rowid);
+  ASSERT_EQ(aStar.columns.size(), 5u);
+  EXPECT_EQ(aStar.columns[4].type, OraType::Rowid);
 }
 
 TEST_F(Translate, NameErrorsCarryTheOffsetOfTheName) {
@@ -177,6 +219,7 @@ TEST_F(Translate, NameErrorsCarryTheOffsetOfTheName) {
       {"select nofunc(1) from dual", 904, 7},
       {"select ename from emp union select deptno, dname from dept", 1789, 28},
       {"select ename from emp order by 3", 1785, 31},
+      {"select distinct job from emp order by ename", 1791, 38},
   };
   for (const Case& c : cases) {
     int off = -1;
@@ -207,6 +250,9 @@ TEST_F(Translate, SetOperatorsAndSubqueries) {
             "ACCOUNTING");
   EXPECT_EQ(column("select n from (select deptno n from dept) where n > 20 order by n desc"),
             "40,30");
+  EXPECT_EQ(column("select nvl((select ename from emp where empno = 1), 'none') from dual"),
+            "none");
+  EXPECT_EQ(errorOf("select (select ename from emp) from dual"), 1427);
 }
 
 TEST_F(Translate, LikeIsCaseSensitiveWithEscape) {
@@ -234,6 +280,11 @@ TEST_F(Translate, OrderByAliasPositionAndNullsLast) {
   EXPECT_EQ(column("select comm c from emp where deptno = 30 order by c"), "0,300,1400,NULL");
   EXPECT_EQ(column("select comm from emp where deptno = 30 order by 1 desc"), "NULL,1400,300,0");
   EXPECT_EQ(column("select ename from emp where deptno = 10 order by sal"), "CLARK,KING");
+  // a name selected once is not ambiguous even when two tables have it
+  EXPECT_EQ(column("select e.deptno, d.dname from emp e, dept d where e.deptno = d.deptno "
+                   "and e.job = 'PRESIDENT' order by deptno"),
+            "10");
+  EXPECT_EQ(errorOf("select deptno, deptno from dept order by deptno"), 960);
 }
 
 TEST_F(Translate, ForUpdateCarriesTheRowidsToLock) {
@@ -255,6 +306,18 @@ TEST_F(Translate, SessionValuesAndSequences) {
             "SCOTT:21:4711");
   EXPECT_EQ(column("select emp_seq.nextval from dual"), "1");
   EXPECT_EQ(column("select scott.emp_seq.nextval + emp_seq.currval from dual"), "4");
+}
+
+TEST_F(Translate, DeepExpressionsEndInAnErrorNotACrash) {
+  std::string chain = "select 1";
+  for (int i = 0; i < 200; ++i) chain += "+1";
+  EXPECT_EQ(column(chain + " from dual"), "201");
+  for (int i = 0; i < 200; ++i) chain += "+1";
+  EXPECT_EQ(errorOf(chain + " from dual"), 600);
+  EXPECT_EQ(errorOf("select " + std::string(5000, '(') + "1 from dual"), 600);
+  std::string minus;
+  for (int i = 0; i < 2000; ++i) minus += "- ";
+  EXPECT_EQ(errorOf("select " + minus + "1 from dual"), 600);
 }
 
 TEST_F(Translate, IndexedColumnsStayIndexable) {
@@ -318,7 +381,7 @@ TEST_F(Dml, InsertFillsDefaultsAndConvertsToColumnTypes) {
   Rows many = values("insert into emp (empno, ename) select empno + 1000, ename from emp "
                      "where deptno = 10");
   EXPECT_EQ(many.size(), 2u);
-  EXPECT_EQ(values("insert into dept values (:1, :2, null)",
+  EXPECT_EQ(values("insert into dept values (:1, :2, null, 'X')",
                    {{"1", Value::text("50")}, {"2", Value::text("NEW")}})[0][0],
             "50");
 }
@@ -335,7 +398,7 @@ TEST_F(Dml, ValueErrors) {
       {"insert into emp (empno, sal) values (1, 'abc')", 1722},
       {"insert into emp (empno, hiredate) values (1, '31-FEB-99')", 1839},
       {"insert into dept values (1, 'A')", 947},
-      {"insert into dept values (1, 'A', 'B', 'C')", 913},
+      {"insert into dept values (1, 'A', 'B', 'C', 'D')", 913},
       {"insert into dept (deptno, nosuch) values (1, 2)", 904},
       {"insert into dept (deptno, deptno) values (1, 2)", 957},
       {"update emp set empno = null", 1407},
@@ -357,6 +420,9 @@ TEST_F(Dml, UpdateAndDeleteSelectTheTargetRows) {
   EXPECT_EQ(row[0][1] + "," + row[0][2], "1,2");
   EXPECT_EQ(values("delete from emp where job = 'CLERK'").size(), 2u);
   EXPECT_EQ(values("delete emp").size(), 11u);
+  auto blk = parseStatement("begin update emp set sal = 0 where current of c; end;");
+  auto& upd = *static_cast<PlsqlBlockStmt&>(*blk).block->body[0]->sql;
+  EXPECT_NE(compileDml(upd, catalog).sql.find("= :r_current"), std::string::npos);
   CompiledDml d = dml("insert into dept (deptno, dname) values (:d, :n) returning rowid, dname "
                       "into :rid, :nm");
   EXPECT_EQ(d.returningInto, (std::vector<std::string>{"RID", "NM"}));

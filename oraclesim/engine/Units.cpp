@@ -1,0 +1,391 @@
+// Stored program units: CREATE [OR REPLACE] PROCEDURE | FUNCTION | PACKAGE [BODY] | TRIGGER,
+// ALTER ... COMPILE, their source (ALL_SOURCE), compilation errors (ALL_ERRORS), the tables
+// they use (ALL_DEPENDENCIES) and the invalidation when one of those goes away.
+#include "catalog/Schema.h"
+#include "engine/EngineImpl.h"
+#include "engine/SessionImpl.h"
+#include "sql/Lexer.h"
+#include "sql/Parser.h"
+#include "sql/Translator.h"
+
+#include <set>
+
+namespace osim {
+
+namespace {
+
+using namespace sql;
+
+struct TableUse {
+  std::string schema, name;
+  int offset;
+};
+
+void usesOfQuery(const Query* q, std::vector<TableUse>& out);
+
+void usesOfExpr(const Expr* e, std::vector<TableUse>& out) {
+  if (!e) return;
+  if (e->subquery) usesOfQuery(e->subquery.get(), out);
+  for (auto& a : e->args) usesOfExpr(a.get(), out);
+}
+
+void usesOfQuery(const Query* q, std::vector<TableUse>& out) {
+  if (!q) return;
+  if (q->core) {
+    for (auto& t : q->core->from) {
+      if (t.subquery) usesOfQuery(t.subquery.get(), out);
+      else if (!t.name.empty() && t.dblink.empty()) out.push_back({t.schema, t.name, t.offset});
+    }
+    usesOfExpr(q->core->where.get(), out);
+  }
+  usesOfQuery(q->left.get(), out);
+  usesOfQuery(q->right.get(), out);
+}
+
+void usesOfStatement(const sql::Statement* s, std::vector<TableUse>& out) {
+  if (!s) return;
+  switch (s->kind) {
+    case StmtKind::Select: usesOfQuery(static_cast<const SelectStmt*>(s)->query.get(), out); break;
+    case StmtKind::Insert: {
+      auto* i = static_cast<const InsertStmt*>(s);
+      out.push_back({i->table.schema, i->table.name, i->table.offset});
+      usesOfQuery(i->query.get(), out);
+      break;
+    }
+    case StmtKind::Update: {
+      auto* u = static_cast<const UpdateStmt*>(s);
+      out.push_back({u->table.schema, u->table.name, u->table.offset});
+      usesOfExpr(u->where.get(), out);
+      break;
+    }
+    case StmtKind::Delete: {
+      auto* d = static_cast<const DeleteStmt*>(s);
+      out.push_back({d->table.schema, d->table.name, d->table.offset});
+      usesOfExpr(d->where.get(), out);
+      break;
+    }
+    default: break;
+  }
+}
+
+void usesOfBlock(const PlBlock* b, std::vector<TableUse>& out);
+
+void usesOfList(const PlStmtList& list, std::vector<TableUse>& out) {
+  for (auto& st : list) {
+    usesOfStatement(st->sql.get(), out);
+    usesOfQuery(st->query.get(), out);
+    usesOfList(st->body, out);
+    for (auto& br : st->branches) usesOfList(br, out);
+    usesOfList(st->elseBranch, out);
+    if (st->block) usesOfBlock(st->block.get(), out);
+  }
+}
+
+void usesOfDecls(const std::vector<PlDecl>& decls, std::vector<TableUse>& out) {
+  for (auto& d : decls) {
+    usesOfQuery(d.query.get(), out);
+    if (d.body) usesOfBlock(d.body.get(), out);
+  }
+}
+
+void usesOfBlock(const PlBlock* b, std::vector<TableUse>& out) {
+  if (!b) return;
+  usesOfDecls(b->decls, out);
+  usesOfList(b->body, out);
+  for (auto& h : b->handlers) usesOfList(h.body, out);
+}
+
+// Names a unit declares (parameters, variables, constants, cursors, loop variables), upper
+// case; one set for the whole unit is enough to find undeclared identifiers.
+struct Declared : VariableScope {
+  std::set<std::string> names;
+  std::optional<VariableRef> lookup(const std::vector<std::string>& parts) override {
+    if (parts.empty() || !names.count(parts[0])) return std::nullopt;
+    VariableRef r;
+    r.parameter = ":v1";
+    r.type.type = OraType::Varchar2;
+    r.type.size = 4000;
+    return r;
+  }
+};
+
+void declaredIn(const std::vector<PlDecl>& decls, Declared& d);
+void declaredInList(const PlStmtList& list, Declared& d) {
+  for (auto& st : list) {
+    if (!st->loopVar.empty()) d.names.insert(st->loopVar);
+    declaredInList(st->body, d);
+    for (auto& br : st->branches) declaredInList(br, d);
+    declaredInList(st->elseBranch, d);
+    if (st->block) {
+      declaredIn(st->block->decls, d);
+      declaredInList(st->block->body, d);
+      for (auto& h : st->block->handlers) declaredInList(h.body, d);
+    }
+  }
+}
+void declaredIn(const std::vector<PlDecl>& decls, Declared& d) {
+  for (auto& dc : decls) {
+    d.names.insert(dc.name);
+    for (auto& p : dc.params) d.names.insert(p.name);
+    if (dc.body) {
+      declaredIn(dc.body->decls, d);
+      declaredInList(dc.body->body, d);
+    }
+  }
+}
+
+// Statements whose names do not resolve: (offset, message) pairs.
+void checkList(const PlStmtList& list, Declared& d, Catalog& cat, std::vector<std::pair<int, std::string>>& out) {
+  for (auto& st : list) {
+    if (st->kind == PlStmt::Kind::Assign && st->target && st->target->kind == Expr::Kind::Name &&
+        !st->target->parts.empty() && !d.names.count(st->target->parts[0]))
+      out.push_back({st->target->offset, "PLS-00201: identifier '" + st->target->parts[0] + "' must be declared"});
+    if (st->sql) {
+      try {
+        if (st->sql->kind == StmtKind::Select) {
+          auto q = compileQuery(*static_cast<const SelectStmt*>(st->sql.get()), cat, &d);
+          if (q.into) {
+            for (auto& t : *q.into)
+              if (t->kind == Expr::Kind::Name && !t->parts.empty() && !d.names.count(t->parts[0]))
+                out.push_back({t->offset, "PLS-00201: identifier '" + t->parts[0] + "' must be declared"});
+          }
+        } else if (st->sql->kind == StmtKind::Insert || st->sql->kind == StmtKind::Update ||
+                   st->sql->kind == StmtKind::Delete) {
+          compileDml(*st->sql, cat, &d);
+        }
+      } catch (const OraError& e) {
+        if (e.code != 942) out.push_back({e.parseOffset ? e.parseOffset : st->offset, std::string("PL/SQL: ") + e.what()});
+      }
+    }
+    checkList(st->body, d, cat, out);
+    for (auto& br : st->branches) checkList(br, d, cat, out);
+    checkList(st->elseBranch, d, cat, out);
+    if (st->block) {
+      checkList(st->block->body, d, cat, out);
+      for (auto& h : st->block->handlers) checkList(h.body, d, cat, out);
+    }
+  }
+}
+
+void checkBlock(const PlBlock* b, Declared& d, Catalog& cat, std::vector<std::pair<int, std::string>>& out) {
+  if (!b) return;
+  checkList(b->body, d, cat, out);
+  for (auto& h : b->handlers) checkList(h.body, d, cat, out);
+}
+
+int unitType(const std::string& t) {
+  if (t == "PROCEDURE") return kObjProcedure;
+  if (t == "FUNCTION") return kObjFunction;
+  if (t == "PACKAGE") return kObjPackage;
+  if (t == "PACKAGE BODY") return kObjPackageBody;
+  if (t == "TRIGGER") return kObjTrigger;
+  if (t == "TYPE") return kObjType;
+  if (t == "TYPE BODY") return kObjTypeBody;
+  return 0;
+}
+
+// Compiles the unit OBJ from its source: errors, dependencies and status. Returns the number
+// of errors.
+int compileUnit(SessionCore& s, int64_t obj, const std::string& source) {
+  sqlite3* c = s.conn;
+  const std::string o = std::to_string(obj);
+  execSql(c, "DELETE FROM OSIM_ERROR WHERE OBJ = " + o + "; DELETE FROM OSIM_DEPENDENCY WHERE OBJ = " + o);
+  std::vector<CompileError> errors;
+  std::vector<TableUse> uses;
+  const std::string text = "CREATE " + source;
+  try {
+    StatementPtr st = parseStatement(text);
+    auto* unit = dynamic_cast<CreateUnitStmt*>(st.get());
+    if (unit) {
+      errors = unit->errors;
+      usesOfBlock(unit->body.get(), uses);
+      usesOfDecls(unit->decls, uses);
+      if (errors.empty()) {
+        Declared d;
+        for (auto& p : unit->params) d.names.insert(p.name);
+        if (unit->body) {
+          declaredIn(unit->body->decls, d);
+          declaredInList(unit->body->body, d);
+        }
+        declaredIn(unit->decls, d);
+        d.names.insert(unit->name);
+        if (unit->unitType == "PACKAGE BODY") {
+          // What the specification declares is visible in the body.
+          Stmt spec(s.conn, "SELECT TEXT FROM OSIM_SOURCE S JOIN OSIM_OBJ O ON O.OBJ = S.OBJ WHERE O.OWNER = "
+                            "(SELECT OWNER FROM OSIM_OBJ WHERE OBJ = ?) AND O.NAME = ? AND O.TYPE = 9 ORDER BY S.LINE");
+          spec.bind(1, obj).bind(2, unit->name);
+          std::string specText;
+          while (spec.step()) specText += spec.text(0);
+          try {
+            auto sp = parseStatement("CREATE " + specText);
+            if (auto* su = dynamic_cast<CreateUnitStmt*>(sp.get())) declaredIn(su->decls, d);
+          } catch (const OraError&) {
+          }
+        }
+        CatalogImpl checkCat(s, s.conn);
+        std::vector<std::pair<int, std::string>> found;
+        checkBlock(unit->body.get(), d, checkCat, found);
+        for (auto& dc : unit->decls)
+          if (dc.body) checkBlock(dc.body.get(), d, checkCat, found);
+        for (auto& [off, msg] : found) {
+          CompileError ce;
+          lineColumn(text, off, ce.line, ce.position);
+          if (ce.line == 1) ce.position = std::max(1, ce.position - 7);
+          ce.text = msg;
+          errors.push_back(ce);
+        }
+      }
+    }
+  } catch (const OraError& e) {
+    CompileError ce;
+    lineColumn(text, e.parseOffset, ce.line, ce.position);
+    if (ce.line == 1) ce.position = std::max(1, ce.position - 7);
+    std::string msg = e.what();
+    auto pls = msg.find("PLS-");
+    ce.text = pls != std::string::npos ? msg.substr(pls) : msg;
+    errors.push_back(ce);
+  }
+  // Names the unit's SQL uses must exist and be visible to the owner.
+  std::string owner = queryText(c, "SELECT U.NAME FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER WHERE O.OBJ = " + o);
+  std::set<std::pair<std::string, std::string>> seen;
+  CatalogImpl cat(s, c);
+  for (auto& u : uses) {
+    std::string schema = u.schema;
+    if (!seen.insert({schema, u.name}).second) continue;
+    std::optional<RowSource> rs;
+    try {
+      rs = cat.table(schema, u.name, "");
+    } catch (const OraError&) {
+    }
+    if (!rs) {
+      CompileError ce;
+      lineColumn(text, u.offset, ce.line, ce.position);
+      if (ce.line == 1) ce.position = std::max(1, ce.position - 7);
+      ce.text = "PL/SQL: ORA-00942: table or view does not exist";
+      errors.push_back(ce);
+      // Remember what it needs, so it is found again when the table appears.
+      Stmt dep(c, "INSERT INTO OSIM_DEPENDENCY(OBJ, REF_OWNER, REF_NAME, REF_TYPE) VALUES(?, ?, ?, 'NON-EXISTENT')");
+      dep.bind(1, obj).bind(2, schema.empty() ? owner : schema).bind(3, u.name).exec();
+      continue;
+    }
+    Stmt dep(c, "INSERT INTO OSIM_DEPENDENCY(OBJ, REF_OWNER, REF_NAME, REF_TYPE) VALUES(?, ?, ?, ?)");
+    dep.bind(1, obj).bind(2, rs->owner).bind(3, rs->name).bind(4, rs->objectType).exec();
+  }
+  Stmt err(c, "INSERT INTO OSIM_ERROR(OBJ, SEQUENCE, LINE, POSITION, TEXT) VALUES(?, ?, ?, ?, ?)");
+  int seq = 0;
+  for (auto& e : errors) {
+    err.reset();
+    err.bind(1, obj).bind(2, ++seq).bind(3, e.line).bind(4, e.position).bind(5, e.text).exec();
+  }
+  execSql(c, "UPDATE OSIM_OBJ SET STATUS = " + std::string(errors.empty() ? "1" : "5") +
+                 ", MTIME = osim_now(), STIME = osim_now() WHERE OBJ = " + o);
+  return static_cast<int>(errors.size());
+}
+
+void storeSource(sqlite3* c, int64_t obj, const std::string& source) {
+  execSql(c, "DELETE FROM OSIM_SOURCE WHERE OBJ = " + std::to_string(obj));
+  Stmt src(c, "INSERT INTO OSIM_SOURCE(OBJ, LINE, TEXT) VALUES(?, ?, ?)");
+  int line = 1;
+  size_t start = 0;
+  while (start < source.size() || line == 1) {
+    auto nl = source.find('\n', start);
+    std::string l = source.substr(start, nl == std::string::npos ? std::string::npos : nl - start + 1);
+    src.reset();
+    src.bind(1, obj).bind(2, line++).bind(3, l).exec();
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+}
+
+}  // namespace
+
+uint64_t createUnit(SessionCore& s, const CreateUnitStmt& st, int& warning) {
+  sqlite3* c = s.conn;
+  const int type = unitType(st.unitType);
+  if (!type) oraFail(3001);
+  const bool own = st.schema.empty() || st.schema == s.user;
+  int64_t owner = own ? s.userNo : userNumber(c, st.schema);
+  if (owner < 0) oraFail(1918, {st.schema});
+  const char* ownPriv = type == kObjTrigger ? "CREATE TRIGGER" : type >= kObjType ? "CREATE TYPE" : "CREATE PROCEDURE";
+  const char* anyPriv = type == kObjTrigger ? "CREATE ANY TRIGGER" : type >= kObjType ? "CREATE ANY TYPE" : "CREATE ANY PROCEDURE";
+  if (s.userNo != 0 && !s.hasPriv(own ? ownPriv : anyPriv)) oraFail(1031);
+  WriteTxn w(c);
+  int64_t obj = 0;
+  {
+    Stmt f(c, "SELECT OBJ, TYPE FROM OSIM_OBJ WHERE OWNER = ? AND NAME = ? AND TYPE NOT IN (1, 11, 12, 14)");
+    if (type == kObjPackageBody || type == kObjTrigger || type == kObjTypeBody)
+      f = Stmt(c, "SELECT OBJ, TYPE FROM OSIM_OBJ WHERE OWNER = ? AND NAME = ? AND TYPE = " + std::to_string(type));
+    f.bind(1, owner).bind(2, st.name);
+    if (f.step()) {
+      if (!st.orReplace || f.integer(1) != type) oraFail(955);
+      obj = f.i64(0);
+    }
+  }
+  if (!obj) {
+    execSql(c, "UPDATE OSIM_COUNTER SET VALUE = VALUE + 1 WHERE NAME = 'obj'");
+    obj = queryInt(c, "SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'obj'");
+    Stmt ins(c, "INSERT INTO OSIM_OBJ(OBJ, OWNER, NAME, TYPE, CTIME, MTIME, STIME, STATUS) "
+                "VALUES(?, ?, ?, ?, osim_now(), osim_now(), osim_now(), 1)");
+    ins.bind(1, obj).bind(2, owner).bind(3, st.name).bind(4, type).exec();
+  }
+  storeSource(c, obj, st.source);
+  int errors = compileUnit(s, obj, st.source);
+  if (type == kObjPackage) {
+    // A new specification leaves its body to be compiled again.
+    execSql(c, "UPDATE OSIM_OBJ SET STATUS = 5 WHERE OWNER = " + std::to_string(owner) + " AND NAME = " +
+                   sqlLiteral(st.name) + " AND TYPE = 11");
+  }
+  w.commit();
+  warning = errors ? 24344 : 0;
+  return 0;
+}
+
+uint64_t alterCompile(SessionCore& s, const AlterCompileStmt& st, int& warning) {
+  sqlite3* c = s.conn;
+  std::string owner = st.schema.empty() ? s.user : st.schema;
+  int64_t ownerNo = userNumber(c, owner);
+  std::string type = st.objectType;
+  if (type == "PACKAGE" && st.part == "BODY") type = "PACKAGE BODY";
+  if (type == "VIEW") {
+    // Views compile by resolving their query.
+    Stmt f(c, "SELECT OBJ FROM OSIM_OBJ WHERE OWNER = ? AND NAME = ? AND TYPE = 4");
+    f.bind(1, ownerNo).bind(2, st.name);
+    if (!f.step()) oraFail(4043, {st.name});
+    warning = 0;
+    return 0;
+  }
+  const int t = unitType(type);
+  if (!t) oraFail(940);
+  if (ownerNo != s.userNo && s.userNo != 0 && !s.hasPriv("ALTER ANY PROCEDURE")) oraFail(1031);
+  std::vector<int> types{t};
+  if (type == "PACKAGE" && st.part != "SPECIFICATION") types.push_back(kObjPackageBody);
+  WriteTxn w(c);
+  int errors = 0;
+  bool found = false;
+  for (int ty : types) {
+    Stmt f(c, "SELECT OBJ FROM OSIM_OBJ WHERE OWNER = ? AND NAME = ? AND TYPE = ?");
+    f.bind(1, ownerNo).bind(2, st.name).bind(3, ty);
+    if (!f.step()) continue;
+    found = true;
+    int64_t obj = f.i64(0);
+    f.reset();
+    std::string source;
+    Stmt q(c, "SELECT TEXT FROM OSIM_SOURCE WHERE OBJ = ? ORDER BY LINE");
+    q.bind(1, obj);
+    while (q.step()) source += q.text(0);
+    errors += compileUnit(s, obj, source);
+  }
+  if (!found) oraFail(4043, {st.name});
+  w.commit();
+  warning = errors ? 24344 : 0;
+  return 0;
+}
+
+// Units using OWNER.NAME turn INVALID (a table or view they read was dropped or replaced).
+void invalidateDependents(sqlite3* c, const std::string& owner, const std::string& name) {
+  Stmt u(c, "UPDATE OSIM_OBJ SET STATUS = 5 WHERE OBJ IN (SELECT OBJ FROM OSIM_DEPENDENCY "
+            "WHERE REF_OWNER = ? AND REF_NAME = ?)");
+  u.bind(1, owner).bind(2, name).exec();
+}
+
+}  // namespace osim
