@@ -94,6 +94,9 @@ struct DefineH : Handle {
 struct ParamH : Handle {
   ParamH() : Handle(OCI_DTYPE_PARAM) {}
   osim::ColumnDesc column;
+  // The name as OCI_ATTR_NAME hands it out: kept by the statement's describe, so that it stays
+  // valid after the descriptor is freed, until the statement runs again.
+  const std::string* name = nullptr;
 };
 
 struct StmtH : Handle {

@@ -711,10 +711,12 @@ sword OCIAttrGet(const void* trgthndlp, ub4 trghndltyp, void* attributep, ub4* s
     case OCI_DTYPE_PARAM: {
       const osim::ColumnDesc& c = static_cast<ParamH*>(h)->column;
       switch (attrtype) {
-        case OCI_ATTR_NAME:
-          *static_cast<const OraText**>(attributep) = reinterpret_cast<const OraText*>(c.name.c_str());
-          if (sizep) *sizep = static_cast<ub4>(c.name.size());
+        case OCI_ATTR_NAME: {
+          const std::string& name = *static_cast<ParamH*>(h)->name;
+          *static_cast<const OraText**>(attributep) = reinterpret_cast<const OraText*>(name.c_str());
+          if (sizep) *sizep = static_cast<ub4>(name.size());
           return OCI_SUCCESS;
+        }
         case OCI_ATTR_DATA_TYPE: return putAttr<ub2>(attributep, sizep, describeType(c.type));
         case OCI_ATTR_DATA_SIZE: return putAttr<ub2>(attributep, sizep, static_cast<ub2>(c.size));
         case OCI_ATTR_DISP_SIZE: return putAttr<ub2>(attributep, sizep, static_cast<ub2>(c.size));
@@ -945,6 +947,7 @@ extern "C" sword OCIParamGet(const void* hndlp, ub4 htype, OCIError* errhp, void
   if (pos == 0 || pos > st->columns.size()) return fail(err, 24334);
   auto* p = new ParamH();
   p->column = st->columns[pos - 1];
+  p->name = &st->columns[pos - 1].name;
   enroll(p, st);
   *parmdpp = p;
   return OCI_SUCCESS;

@@ -155,6 +155,8 @@ enum class StmtKind {
   AlterSequence, CreateSynonym, Drop, Grant, Revoke, Comment, Truncate, Rename, AlterSession,
   AlterSystemKill, AlterSystemSwitchLogfile, AlterCompile, CreateUnit, AlterTrigger, PlsqlBlock,
   CreateUser, AlterUser, CreateRole, CreateDbLink, Generic,
+  CreateTablespace, AlterTablespace, CreateRollbackSegment, AlterRollbackSegment,
+  CreateSnapshot, CreateSnapshotLog,
 };
 
 struct Statement {
@@ -446,6 +448,67 @@ struct CreateDbLinkStmt : Statement {
   std::string user, password, usingAlias;
 };
 
+// STORAGE (INITIAL 10K NEXT 10K MINEXTENTS 1 MAXEXTENTS 121 PCTINCREASE 0 OPTIMAL 4M):
+// keyword and value as written ("10K", "4M", "121", "UNLIMITED", "NULL"), in order.
+using StorageList = std::vector<std::pair<std::string, std::string>>;
+
+// DATAFILE 'file' [SIZE n[K|M]] [REUSE] [AUTOEXTEND OFF | ON [NEXT n] [MAXSIZE n|UNLIMITED]]
+struct DataFileSpec {
+  std::string file;
+  std::string size;          // "5M"; empty when not given
+  bool reuse = false;
+  int autoextend = -1;       // -1 not given, 0 OFF, 1 ON
+  std::string next, maxSize; // "1M", "UNLIMITED"
+};
+
+// CREATE TABLESPACE and ALTER TABLESPACE.
+struct TablespaceStmt : Statement {
+  explicit TablespaceStmt(StmtKind k) : Statement(k) {}
+  std::string name;
+  bool temporaryKeyword = false;     // CREATE TEMPORARY TABLESPACE
+  std::vector<DataFileSpec> datafiles;  // DATAFILE / TEMPFILE / ADD DATAFILE
+  StorageList defaultStorage;        // DEFAULT STORAGE (...)
+  std::string minimumExtent;
+  int temporary = -1;                // TEMPORARY 1 / PERMANENT 0 / not given -1
+  // ALTER: "ADD DATAFILE", "ONLINE", "OFFLINE", "DEFAULT STORAGE", "TEMPORARY", "PERMANENT",
+  // "COALESCE", "BEGIN BACKUP", "END BACKUP", "READ ONLY", "READ WRITE", "RENAME DATAFILE",
+  // "MINIMUM EXTENT". CREATE may carry "ONLINE" / "OFFLINE" too.
+  std::string action;
+  std::string offlineMode;           // NORMAL, TEMPORARY, IMMEDIATE (OFFLINE)
+  std::vector<std::string> renameFrom, renameTo;
+};
+
+// CREATE [PUBLIC] ROLLBACK SEGMENT / ALTER ROLLBACK SEGMENT.
+struct RollbackSegmentStmt : Statement {
+  explicit RollbackSegmentStmt(StmtKind k) : Statement(k) {}
+  bool isPublic = false;
+  std::string name;
+  std::string tablespace;
+  StorageList storage;
+  std::string action;                // ALTER: "STORAGE", "ONLINE", "OFFLINE", "SHRINK"
+  std::string shrinkTo;
+};
+
+// CREATE SNAPSHOT s.n [physical clauses] [REFRESH FAST|COMPLETE|FORCE] [START WITH d]
+// [NEXT d] AS query.
+struct CreateSnapshotStmt : Statement {
+  CreateSnapshotStmt() : Statement(StmtKind::CreateSnapshot) {}
+  std::string schema, name;
+  std::vector<PhysicalClause> clauses;
+  std::string refresh;               // FAST, COMPLETE, FORCE or empty
+  ExprPtr startWith, next;
+  int startBegin = 0, startEnd = 0, nextBegin = 0, nextEnd = 0;  // their text as written
+  QueryPtr query;
+  int queryBegin = 0, queryEnd = 0;
+};
+
+// CREATE SNAPSHOT LOG ON s.t [physical clauses].
+struct CreateSnapshotLogStmt : Statement {
+  CreateSnapshotLogStmt() : Statement(StmtKind::CreateSnapshotLog) {}
+  std::string schema, table;
+  std::vector<PhysicalClause> clauses;
+};
+
 // ---------------------------------------------------------------------------------------------
 // PL/SQL
 
@@ -571,10 +634,11 @@ struct CreateUnitStmt : Statement {
   int bodyOffset = 0;                 // trigger body text start (DECLARE or BEGIN)
 };
 
-// A statement the parser recognises by its leading words but keeps as tokens: CREATE USER,
-// ALTER USER, CREATE ROLE, CREATE TABLESPACE, ALTER TABLESPACE, ROLLBACK SEGMENT, DATABASE
-// LINK, SNAPSHOT, ANALYZE, ALTER SYSTEM (other than KILL / SWITCH LOGFILE), AUDIT, ALTER INDEX,
-// SET ROLE ... `words` are its leading keywords ("CREATE USER"), `tokens` all its tokens.
+// A statement the parser recognises by its leading words but keeps as tokens: CREATE/ALTER
+// PROFILE, CLUSTER, DATABASE, SCHEMA, TYPE, LIBRARY, DIRECTORY, CONTROLFILE, ALTER INDEX,
+// ALTER ROLE, ALTER SNAPSHOT [LOG], ALTER SYSTEM (other than KILL / SWITCH LOGFILE), ANALYZE,
+// AUDIT, NOAUDIT, SET ROLE, SET CONSTRAINTS. `words` are its leading keywords
+// ("CREATE PROFILE"), `tokens` all its tokens.
 struct GenericStmt : Statement {
   GenericStmt() : Statement(StmtKind::Generic) {}
   std::string words;

@@ -245,6 +245,12 @@ public:
   StatementPtr createRole(int offset);
   StatementPtr createDbLink(int offset, bool isPublic);
   StatementPtr alterTable(int offset);
+  std::string sizeValue();
+  void storageList(StorageList& out);
+  DataFileSpec dataFile();
+  StatementPtr tablespaceStmt(int offset, bool create, bool temporaryKeyword);
+  StatementPtr rollbackSegmentStmt(int offset, bool create, bool isPublic);
+  StatementPtr createSnapshot(int offset);
   TypeSpec typeSpec(bool sqlType);
   ColumnDef columnDef(bool modify);
   bool constraintStart() const {
@@ -1760,6 +1766,213 @@ StatementPtr Parser::generic(int offset, const std::string& words) {
   return s;
 }
 
+// 10K, 5M, 100, UNLIMITED, NULL
+std::string Parser::sizeValue() {
+  if (word("UNLIMITED") || word("NULL")) {
+    std::string v = cur().text;
+    next();
+    return v;
+  }
+  if (cur().kind != Tok::Number) fail(922);
+  std::string v = cur().text;
+  next();
+  if ((word("K") || word("M")) && cur().offset == prevEnd()) {
+    v += cur().text;
+    next();
+  }
+  return v;
+}
+
+void Parser::storageList(StorageList& out) {
+  expectOp("(", 906);
+  while (isAnyIdent(cur())) {
+    std::string k = cur().text;
+    next();
+    if (k == "FREELIST" && word("GROUPS")) {
+      next();
+      k = "FREELIST GROUPS";
+    }
+    out.emplace_back(k, sizeValue());
+  }
+  if (out.empty()) fail(922);
+  expectOp(")", 907);
+}
+
+DataFileSpec Parser::dataFile() {
+  DataFileSpec f;
+  if (cur().kind != Tok::String) fail(922);
+  f.file = cur().text;
+  next();
+  for (;;) {
+    if (acceptWord("SIZE")) {
+      f.size = sizeValue();
+    } else if (acceptWord("REUSE")) {
+      f.reuse = true;
+    } else if (acceptWord("AUTOEXTEND")) {
+      if (acceptWord("OFF")) {
+        f.autoextend = 0;
+      } else {
+        expectWord("ON", 922);
+        f.autoextend = 1;
+        if (acceptWord("NEXT")) f.next = sizeValue();
+        if (acceptWord("MAXSIZE")) f.maxSize = sizeValue();
+      }
+    } else {
+      break;
+    }
+  }
+  return f;
+}
+
+StatementPtr Parser::tablespaceStmt(int offset, bool create, bool temporaryKeyword) {
+  auto s = std::make_unique<TablespaceStmt>(create ? StmtKind::CreateTablespace
+                                                   : StmtKind::AlterTablespace);
+  s->offset = offset;
+  s->temporaryKeyword = temporaryKeyword;
+  s->name = name(931);
+  auto files = [&]() {
+    do s->datafiles.push_back(dataFile());
+    while (acceptOp(","));
+  };
+  bool any = false;
+  for (;;) {
+    if (create && (acceptWord("DATAFILE") || acceptWord("TEMPFILE"))) {
+      files();
+    } else if (!create && word("ADD") && (peek().isWord("DATAFILE") || peek().isWord("TEMPFILE"))) {
+      next();
+      next();
+      s->action = "ADD DATAFILE";
+      files();
+    } else if (word("DEFAULT") && peek().isWord("STORAGE")) {
+      next();
+      next();
+      storageList(s->defaultStorage);
+      if (!create) s->action = "DEFAULT STORAGE";
+    } else if (word("MINIMUM") && peek().isWord("EXTENT")) {
+      next();
+      next();
+      s->minimumExtent = sizeValue();
+      if (!create) s->action = "MINIMUM EXTENT";
+    } else if (acceptWord("ONLINE")) {
+      s->action = "ONLINE";
+    } else if (acceptWord("OFFLINE")) {
+      s->action = "OFFLINE";
+      if (word("NORMAL") || word("TEMPORARY") || word("IMMEDIATE")) {
+        s->offlineMode = cur().text;
+        next();
+      }
+    } else if (acceptWord("TEMPORARY")) {
+      s->temporary = 1;
+      if (!create) s->action = "TEMPORARY";
+    } else if (acceptWord("PERMANENT")) {
+      s->temporary = 0;
+      if (!create) s->action = "PERMANENT";
+    } else if (acceptWord("LOGGING") || acceptWord("NOLOGGING")) {
+    } else if (!create && acceptWord("COALESCE")) {
+      s->action = "COALESCE";
+    } else if (!create && (word("BEGIN") || word("END")) && peek().isWord("BACKUP")) {
+      s->action = cur().text + " BACKUP";
+      next();
+      next();
+    } else if (!create && word("READ")) {
+      next();
+      if (!word("ONLY") && !word("WRITE")) fail(922);
+      s->action = "READ " + cur().text;
+      next();
+    } else if (!create && word("RENAME") && peek().isWord("DATAFILE")) {
+      next();
+      next();
+      s->action = "RENAME DATAFILE";
+      do {
+        if (cur().kind != Tok::String) fail(922);
+        s->renameFrom.push_back(cur().text);
+        next();
+      } while (acceptOp(","));
+      expectWord("TO", 905);
+      do {
+        if (cur().kind != Tok::String) fail(922);
+        s->renameTo.push_back(cur().text);
+        next();
+      } while (acceptOp(","));
+    } else {
+      break;
+    }
+    any = true;
+  }
+  if (!any || (create && s->datafiles.empty())) fail(922);
+  return s;
+}
+
+StatementPtr Parser::rollbackSegmentStmt(int offset, bool create, bool isPublic) {
+  auto s = std::make_unique<RollbackSegmentStmt>(create ? StmtKind::CreateRollbackSegment
+                                                        : StmtKind::AlterRollbackSegment);
+  s->offset = offset;
+  s->isPublic = isPublic;
+  s->name = name(931);
+  bool any = false;
+  for (;;) {
+    if (create && acceptWord("TABLESPACE")) {
+      s->tablespace = name(922);
+    } else if (acceptWord("STORAGE")) {
+      storageList(s->storage);
+      if (!create) s->action = "STORAGE";
+    } else if (!create && (word("ONLINE") || word("OFFLINE"))) {
+      s->action = cur().text;
+      next();
+    } else if (!create && acceptWord("SHRINK")) {
+      s->action = "SHRINK";
+      if (acceptWord("TO")) s->shrinkTo = sizeValue();
+    } else {
+      break;
+    }
+    any = true;
+  }
+  if (!create && !any) fail(922);
+  return s;
+}
+
+StatementPtr Parser::createSnapshot(int offset) {
+  auto s = start<CreateSnapshotStmt>(offset);
+  qualifiedName(s->schema, s->name);
+  for (;;) {
+    if (physicalKeyword()) {
+      physicalClauses(s->clauses);
+    } else if (acceptWord("REFRESH")) {
+      if (word("FAST") || word("COMPLETE") || word("FORCE")) {
+        s->refresh = cur().text;
+        next();
+      }
+      for (;;) {
+        if (word("START") && peek().isWord("WITH")) {
+          next();
+          next();
+          s->startBegin = cur().offset;
+          s->startWith = expr();
+          s->startEnd = prevEnd();
+        } else if (acceptWord("NEXT")) {
+          s->nextBegin = cur().offset;
+          s->next = expr();
+          s->nextEnd = prevEnd();
+        } else if (word("WITH") && (peek().isWord("PRIMARY") || peek().isWord("ROWID"))) {
+          next();
+          if (acceptWord("PRIMARY")) expectWord("KEY", 905);
+          else next();
+        } else {
+          break;
+        }
+      }
+    } else {
+      break;
+    }
+  }
+  expectWord("AS", 905);
+  if (!startsQuery()) fail(928, "SELECT");
+  s->queryBegin = cur().offset;
+  s->query = query();
+  s->queryEnd = prevEnd();
+  return s;
+}
+
 StatementPtr Parser::createStmt() {
   int off = cur().offset;
   next();  // CREATE
@@ -1779,6 +1992,31 @@ StatementPtr Parser::createStmt() {
   }
   if (acceptWord("SYNONYM")) return createSynonym(off, orReplace, isPublic);
   if (orReplace) fail(922);
+  if (word("PUBLIC") && peek().isWord("ROLLBACK")) {
+    next();
+    isPublic = true;
+  }
+  if (word("ROLLBACK") && peek().isWord("SEGMENT")) {
+    next();
+    next();
+    return rollbackSegmentStmt(off, true, isPublic);
+  }
+  if (acceptWord("TABLESPACE")) return tablespaceStmt(off, true, false);
+  if (word("TEMPORARY") && peek().isWord("TABLESPACE")) {
+    next();
+    next();
+    return tablespaceStmt(off, true, true);
+  }
+  if (word("SNAPSHOT") && peek().isWord("LOG")) {
+    next();
+    next();
+    auto s = start<CreateSnapshotLogStmt>(off);
+    expectWord("ON", 969);
+    qualifiedName(s->schema, s->table);
+    physicalClauses(s->clauses);
+    return s;
+  }
+  if (acceptWord("SNAPSHOT")) return createSnapshot(off);
   if (word("DATABASE") && peek().isWord("LINK")) {
     next();
     next();
@@ -2060,6 +2298,12 @@ StatementPtr Parser::alterStmt() {
   }
   if (acceptWord("SEQUENCE")) return sequenceStmt(off, StmtKind::AlterSequence);
   if (acceptWord("USER")) return userStmt(off, StmtKind::AlterUser);
+  if (acceptWord("TABLESPACE")) return tablespaceStmt(off, false, false);
+  if (word("ROLLBACK") && peek().isWord("SEGMENT")) {
+    next();
+    next();
+    return rollbackSegmentStmt(off, false, false);
+  }
   static const char* generics[] = {"TABLESPACE", "ROLLBACK", "INDEX", "ROLE", "DATABASE",
                                    "PROFILE", "SNAPSHOT", "MATERIALIZED", "CLUSTER",
                                    "RESOURCE"};

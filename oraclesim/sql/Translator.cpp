@@ -1164,12 +1164,14 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
   for (const SelectItem& it : c.items)
     if (it.expr->kind != Expr::Kind::Star && containsAggregate(*it.expr)) hasAgg = true;
 
-  bool usesRownum = false;
+  bool usesRownum = false, rownumOutsideWhere = false;
   for (const Expr* w : whereConds) usesRownum |= containsRownum(*w);
   for (const SelectItem& it : c.items)
-    if (it.expr->kind != Expr::Kind::Star) usesRownum |= containsRownum(*it.expr);
-  for (const OrderItem& o : q.orderBy) usesRownum |= containsRownum(*o.expr);
-  if (c.having) usesRownum |= containsRownum(*c.having);
+    if (it.expr->kind != Expr::Kind::Star) rownumOutsideWhere |= containsRownum(*it.expr);
+  for (const OrderItem& o : q.orderBy) rownumOutsideWhere |= containsRownum(*o.expr);
+  if (c.having) rownumOutsideWhere |= containsRownum(*c.having);
+  usesRownum |= rownumOutsideWhere;
+  std::string tailLimit;  // LIMIT for a query whose only ROWNUM use is a bound
   bool hierarchical = static_cast<bool>(c.connectBy);
   if (hierarchical && b.sources.size() > 1) raise(1437, c.from[1].offset);
 
@@ -1285,13 +1287,22 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
         }
         if (!simple) rest.push_back(w);
       }
-      inner = "SELECT " + cols + ", row_number() OVER () AS osim_rownum FROM " + from +
-              (plain.empty() ? "" : " WHERE " + plain) +
-              (innerLimit.empty() ? "" : " LIMIT max(0, " + innerLimit + ")");
-      b.mode = RefMode::Wrapped;
-      b.rownumNumbered = true;
-      fromSql = "(" + inner + ") AS " + b.wrapAlias;
-      whereSql = joinConds(rest);
+      bool onlyBound = rest.empty() && !rownumOutsideWhere && !innerLimit.empty();
+      if (onlyBound && !hasAgg && !c.distinct && q.orderBy.empty()) {
+        // the common "WHERE ROWNUM <= n": a plain LIMIT, no numbering, the planner untouched
+        fromSql = from;
+        whereSql = plain;
+        tailLimit = " LIMIT max(0, " + innerLimit + ")";
+      } else {
+        // the numbering also keeps SQLite from folding the inner LIMIT into the outer query
+        inner = "SELECT " + cols + ", row_number() OVER () AS osim_rownum FROM " + from +
+                (plain.empty() ? "" : " WHERE " + plain) +
+                (innerLimit.empty() ? "" : " LIMIT max(0, " + innerLimit + ")");
+        b.mode = RefMode::Wrapped;
+        b.rownumNumbered = true;
+        fromSql = "(" + inner + ") AS " + b.wrapAlias;
+        whereSql = joinConds(rest);
+      }
     }
   } else {
     fromSql = fromClause();
@@ -1431,6 +1442,7 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
     // Oracle allows ORDER BY on columns not selected; SQLite does too.
   }
   out.sql += orderBy(q, &b, out.columns, &c.items);
+  out.sql += tailLimit;
   (void)limit;
   return out;
 }

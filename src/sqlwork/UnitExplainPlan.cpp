@@ -29,6 +29,8 @@ const char* const TFrmExplainPlan::CreatePlanTableSql =
     "COST NUMBER, CARDINALITY NUMBER, BYTES NUMBER, OTHER_TAG VARCHAR2(255), PARTITION_START "
     "VARCHAR2(255), PARTITION_STOP VARCHAR2(255), PARTITION_ID NUMBER, OTHER LONG )";
 
+// Other statements' plans stay in the table, so the tree starts at this statement's own root
+// only: from every statement's root the CONNECT BY would reach this plan's rows again.
 const char* const TFrmExplainPlan::PlanSql =
     "select rtrim( lpad(' ', 2 * level) || RTRIM(LTRIM(NVL(PARENT_ID,0) ||'.' || NVL(POSITION,0) "
     "|| ' ' )) || ' ' || nvl(operation,' ') || ' ' || decode(optimizer,null,' ', optimizer) || ' ' "
@@ -36,7 +38,7 @@ const char* const TFrmExplainPlan::PlanSql =
     "nvl(options, ' ') || '   ' || decode(cost, null, ' ', ',Cost = '|| nvl(cost,0)) || "
     "decode(cardinality, null, ' ', ',Cardinality = '|| nvl(cardinality,0)) ) plan_description, "
     "plan_table.* from plan_table where statement_id = :userid connect by prior id = parent_id and "
-    "statement_id = :userid start with id = 0 ";
+    "statement_id = :userid start with id = 0 and statement_id = :userid ";
 
 namespace {
 
@@ -110,14 +112,24 @@ TFrmExplainPlan::TFrmExplainPlan(QWidget* parent) : QDialog(parent) {
   PlanModel = new TOracleDataModel(QryPlan, this);
   Grid->setModel(PlanModel);
   PlanModel->bindView(Grid);
-  RowColouring colouring;
-  colouring.column = QStringLiteral("PLAN_DESCRIPTION");
-  colouring.decide = [](const QVariant& v, QColor& colour, bool& bold) {
-    bold = false;
-    colour = descriptionIsFull(v) ? QColor(0xFF, 0, 0) : QColor(0, 0, 0);
-    return true;
+  // The description is the plan query's first column: colour by it under whatever name the
+  // server described it.
+  auto colourBy = [this](const QString& column) {
+    RowColouring colouring;
+    colouring.column = column;
+    colouring.decide = [](const QVariant& v, QColor& colour, bool& bold) {
+      bold = false;
+      colour = descriptionIsFull(v) ? QColor(0xFF, 0, 0) : QColor(0, 0, 0);
+      return true;
+    };
+    Grid->setRowColouring(colouring);
   };
-  Grid->setRowColouring(colouring);
+  colourBy(QStringLiteral("PLAN_DESCRIPTION"));
+  connect(QryPlan, &TOracleDataSet::AfterOpen, this, [this, colourBy] {
+    if (QryPlan->FieldCount() == 0) return;
+    colourBy(QryPlan->Fields(0).FieldName());
+    Grid->resizeColumnToContents(0);
+  });
   root->addWidget(Grid, 1);
   resize(900, 420);
 }
@@ -125,9 +137,14 @@ TFrmExplainPlan::TFrmExplainPlan(QWidget* parent) : QDialog(parent) {
 TFrmExplainPlan::~TFrmExplainPlan() = default;
 
 bool TFrmExplainPlan::RowIsRed(int row) const {
-  const int col = Grid->columnOf(QStringLiteral("PLAN_DESCRIPTION"));
+  if (!QryPlan->Active() || row < 0 || row >= PlanModel->rowCount()) return false;
+  QColor colour;
+  bool bold = false;
+  const RowColouring& c = static_cast<RowColourDelegate*>(Grid->itemDelegate())->colouring();
+  const int col = Grid->columnOf(c.column);
   if (col < 0) return false;
-  return descriptionIsFull(PlanModel->index(row, col).data());
+  c.choose(PlanModel->index(row, col).data(), colour, bold);
+  return colour == QColor(0xFF, 0, 0);
 }
 
 void TFrmExplainPlan::ExplainStatement(const QString& statementId, const QString& statementText,
@@ -177,7 +194,6 @@ void TFrmExplainPlan::Explain() {
                      QApplication::applicationName());
     return;
   }
-  Grid->resizeColumnToContents(0);
 }
 
 void TFrmExplainPlan::BtnExplainClick() {

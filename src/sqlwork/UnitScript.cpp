@@ -131,6 +131,11 @@ void TFrmScript::FormCreate() {
   OraSession->setConnectAs(main->ConnectAs());
   OraSession->LogOn();
   f->LoadKey(pmSql);
+  // Words end at a tab, blank, comma, full stop, colon or semicolon.
+  QByteArray wordChars;
+  for (int c = 33; c < 127; ++c)
+    if (!QByteArray(",.:;").contains(char(c))) wordChars += char(c);
+  pmSql->SendScintilla(QsciScintillaBase::SCI_SETWORDCHARS, 0UL, wordChars.constData());
 }
 
 void TFrmScript::BtnLoadSqlClick() {

@@ -493,6 +493,8 @@ void TFrmSqlDb::ExecBtnClick() {
   const bool isQuery = IsQueryText(upper);
 
   frame().SetStatusText(QString());
+  // A row still being edited in the grid is posted, not dropped; if that fails nothing runs.
+  if (QryResult->State() == dsEdit || QryResult->State() == dsInsert) QryResult->Post();
   Query->Clear();
   QryResult->Close();
   QryResult->SQL().clear();

@@ -8,10 +8,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "FakeFrame.h"
 #include "Shots.h"
+#include "controls/DataGrid.h"
 #include "controls/Dialogs.h"
 #include "controls/SqlEditor.h"
 #include "dbaccess/OracleDataSet.h"
@@ -91,6 +93,79 @@ int planRows(TOracleSession& s, const QString& id) {
 }
 
 }  // namespace
+
+// The plan query, the tree's text, the red rows and what closing deletes, on plan rows
+// written by hand as EXPLAIN PLAN writes them (whether or not the server explains yet).
+TEST(ExplainPlan, PlanRowsReadAsAnIndentedTreeWithFullScansRed) {
+  REQUIRE_SIM();
+  FakeFrame f;
+  qm::ScriptedDialogs dialogs;
+  FakeFrame::exec(f.session, TFrmExplainPlan::CreatePlanTableSql);
+  const QString id = f.auditSessionId;
+  auto row = [&](const QString& sid, int rowId, const QString& parent, int pos, const QString& op,
+                 const QString& options, const QString& owner, const QString& name,
+                 const QString& optimizer, const QString& cost, const QString& card) {
+    FakeFrame::exec(f.session,
+                    QString("insert into plan_table (statement_id, id, parent_id, position, operation, "
+                            "options, object_owner, object_name, optimizer, cost, cardinality) values "
+                            "('%1', %2, %3, %4, '%5', %6, %7, %8, %9, %10, %11)")
+                        .arg(sid).arg(rowId).arg(parent).arg(pos).arg(op)
+                        .arg(options.isEmpty() ? "null" : "'" + options + "'")
+                        .arg(owner.isEmpty() ? "null" : "'" + owner + "'")
+                        .arg(name.isEmpty() ? "null" : "'" + name + "'")
+                        .arg(optimizer.isEmpty() ? "null" : "'" + optimizer + "'")
+                        .arg(cost.isEmpty() ? "null" : cost)
+                        .arg(card.isEmpty() ? "null" : card));
+  };
+  FakeFrame::exec(f.session, "insert into plan_table (statement_id, id, operation) values ('OTHER', 0, 'SELECT STATEMENT')");
+  f.session.Commit();
+
+  TFrmExplainPlan d;
+  try {
+    d.ExplainStatement(id, "select * from emp e, dept d where e.deptno = d.deptno", &f.session);
+  } catch (const std::exception&) {
+    // Until the server explains, the hand-written rows below stand in.
+  }
+  FakeFrame::exec(f.session, "delete from plan_table where statement_id = '" + id + "'");
+  row(id, 0, "null", 0, "SELECT STATEMENT", "", "", "", "CHOOSE", "", "");
+  row(id, 1, "0", 1, "NESTED LOOPS", "", "", "", "", "", "");
+  row(id, 2, "1", 1, "TABLE ACCESS", "FULL", "SCOTT", "EMP", "", "2", "14");
+  row(id, 3, "1", 2, "TABLE ACCESS", "BY ROWID", "SCOTT", "DEPT", "", "", "");
+  row(id, 4, "3", 1, "INDEX", "UNIQUE SCAN", "SCOTT", "PK_DEPT", "", "", "");
+  f.session.Commit();
+  d.QryPlan->Close();
+  d.QryPlan->SetVariable("userid", id);
+  d.QryPlan->Open();
+  ASSERT_EQ(d.QryPlan->RecordCount(), 5);
+  const QStringList expected = {
+      "  0.0 SELECT STATEMENT CHOOSE",
+      "    0.1 NESTED LOOPS",
+      "      1.1 TABLE ACCESS   SCOTT.EMP   FULL   ,Cost = 2,Cardinality = 14",
+      "      1.2 TABLE ACCESS   SCOTT.DEPT   BY ROWID",
+      "        3.1 INDEX   SCOTT.PK_DEPT   UNIQUE SCAN"};
+  for (int r = 0; r < 5; ++r) {
+    const QString text = d.QryPlan->RowText(r, 0);
+    EXPECT_EQ(text.simplified(), expected[r].simplified()) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QString(2 * (expected[r].indexOf(QRegularExpression("\\S")) / 2), ' ')))
+        << text.toStdString();
+    EXPECT_EQ(d.RowIsRed(r), r == 2) << text.toStdString();
+  }
+  d.resize(900, 300);
+  d.show();
+  QApplication::processEvents();
+  qmtest::saveShot(&d, "sqlwork-explain-plan-tree");
+
+  d.CbOpt->setEditText("FASTEST");
+  d.BtnExplainClick();
+  EXPECT_TRUE(dialogs.lastMessage().contains("RULE, CHOOSE, FIRST_ROWS or ALL_ROWS"));
+  EXPECT_EQ(d.QryPlan->RecordCount(), 5);  // nothing ran
+
+  d.reject();  // closing deletes this statement's rows only, uncommitted
+  EXPECT_EQ(planRows(f.session, id), 0);
+  EXPECT_EQ(planRows(f.session, "OTHER"), 1);
+  auto other = f.otherSession();
+  EXPECT_EQ(FakeFrame::scalar(*other, "select count(*) from scott.plan_table where statement_id = '" + id + "'"), "5");
+}
 
 TEST(ExplainPlan, CreatesThePlanTableAndDrawsOnlyFullScansRed) {
   REQUIRE_SIM();

@@ -414,6 +414,29 @@ TEST(SqlWindow, GridEditLocksAtOnceAndWaitsForCommit) {
   EXPECT_EQ(FakeFrame::scalar(*other, "select dname from dept where deptno = 10"), "BOOKS");
 }
 
+TEST(SqlWindow, LongColumnsOpenTheMemoViewerAndPendingEditsArePostedBeforeTheNextRun) {
+  REQUIRE_SIM();
+  FakeFrame f;
+  qm::ScriptedDialogs dialogs;
+  FakeFrame::exec(f.session, "create table notes (id number, body long)");
+  FakeFrame::exec(f.session, "insert into notes values (1, 'a long text')");
+  f.session.Commit();
+  TFrmSqlDb w;
+  run(w, "select id, body, rowid from notes");
+  ASSERT_TRUE(w.QryResult->Active()) << dialogs.lastMessage().toStdString();
+  w.DbGridShowDblClick(0, 0);
+  EXPECT_EQ(f.shownMemos, 0);
+  w.DbGridShowDblClick(0, 1);
+  EXPECT_EQ(f.shownMemos, 1);
+  EXPECT_EQ(f.memoField, "BODY");
+
+  // An edit left in the grid is not lost by running something else.
+  w.QryResult->Edit();
+  w.QryResult->Fields(0).setValue(2);
+  run(w, "select count(*) from notes where id = 2");
+  EXPECT_EQ(w.QryResult->RowText(0, 0), "1");
+}
+
 TEST(SqlWindow, CtrlEnterRunsUnlessBusy) {
   REQUIRE_SIM();
   FakeFrame f;

@@ -249,6 +249,8 @@ TEST_F(Layer, DescribeReportsOracleTypesWithTheirValueWidths) {
     oci.OCIAttrGet(parm, OCI_DTYPE_PARAM, &type.v, nullptr, OCI_ATTR_DATA_TYPE, c.err);
     oci.OCIAttrGet(parm, OCI_DTYPE_PARAM, &prec.v, nullptr, OCI_ATTR_PRECISION, c.err);
     oci.OCIAttrGet(parm, OCI_DTYPE_PARAM, &scale.v, nullptr, OCI_ATTR_SCALE, c.err);
+    // The name belongs to the statement's describe: still readable once the descriptor is freed.
+    ASSERT_EQ(oci.OCIDescriptorFree(parm, OCI_DTYPE_PARAM), OCI_SUCCESS);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(name), nameLen), want[i - 1].name);
     EXPECT_EQ(type.v, want[i - 1].type);
     EXPECT_EQ(prec.v, want[i - 1].precision);

@@ -326,6 +326,58 @@ TEST(Parser, DdlTreesHoldWhatTheEngineApplies) {
   EXPECT_TRUE(sq->noCache);
 }
 
+TEST(Parser, StorageObjectsAreParsedIntoFields) {
+  auto c = parseStatement(" create tablespace \nAPP_DATA\n datafile '/u01/app01.dbf'\n size 20M \n"
+                          " autoextend on next 5M\nDEFAULT STORAGE(\n INITIAL 10K\n NEXT 10K\n"
+                          " MINEXTENTS 2\n MAXEXTENTS 121\n PCTINCREASE 50 )\n\n temporary ");
+  auto* ts = dynamic_cast<TablespaceStmt*>(c.get());
+  ASSERT_TRUE(ts);
+  EXPECT_EQ(ts->kind, StmtKind::CreateTablespace);
+  EXPECT_EQ(ts->name, "APP_DATA");
+  ASSERT_EQ(ts->datafiles.size(), 1u);
+  EXPECT_EQ(ts->datafiles[0].file, "/u01/app01.dbf");
+  EXPECT_EQ(ts->datafiles[0].size, "20M");
+  EXPECT_EQ(ts->datafiles[0].autoextend, 1);
+  EXPECT_EQ(ts->datafiles[0].next, "5M");
+  EXPECT_EQ(ts->defaultStorage.size(), 5u);
+  EXPECT_EQ(ts->defaultStorage[4], (std::pair<std::string, std::string>{"PCTINCREASE", "50"}));
+  EXPECT_EQ(ts->temporary, 1);
+
+  auto off = parseStatement("ALTER TABLESPACE \n   USERS \nOFFLINE NORMAL ");
+  auto* ao = dynamic_cast<TablespaceStmt*>(off.get());
+  ASSERT_TRUE(ao);
+  EXPECT_EQ(ao->action, "OFFLINE");
+  EXPECT_EQ(ao->offlineMode, "NORMAL");
+  auto add = parseStatement("ALTER TABLESPACE USERS ADD DATAFILE '/u02/u2.dbf' SIZE 10M");
+  EXPECT_EQ(dynamic_cast<TablespaceStmt&>(*add).action, "ADD DATAFILE");
+
+  auto rbs = parseStatement("alter rollback segment RBS01 storage( next 512K optimal 4096K "
+                            "MaxExtents 121 )");
+  auto* rs = dynamic_cast<RollbackSegmentStmt*>(rbs.get());
+  ASSERT_TRUE(rs);
+  EXPECT_EQ(rs->action, "STORAGE");
+  EXPECT_EQ(rs->storage[1], (std::pair<std::string, std::string>{"OPTIMAL", "4096K"}));
+  EXPECT_EQ(dynamic_cast<RollbackSegmentStmt&>(*parseStatement("alter rollback segment r1 online"))
+                .action,
+            "ONLINE");
+  EXPECT_EQ(codeOf("alter rollback segment r1"), 921);
+
+  std::string snap = "CREATE SNAPSHOT scott.emp_snap\n TABLESPACE users\n REFRESH FAST\n"
+                     " START WITH SYSDATE\n NEXT SYSDATE + 1\n AS \nselect * from scott.emp";
+  auto sn = parseStatement(snap);
+  auto* ss = dynamic_cast<CreateSnapshotStmt*>(sn.get());
+  ASSERT_TRUE(ss);
+  EXPECT_EQ(ss->refresh, "FAST");
+  EXPECT_EQ(snap.substr(static_cast<size_t>(ss->nextBegin),
+                        static_cast<size_t>(ss->nextEnd - ss->nextBegin)),
+            "SYSDATE + 1");
+  EXPECT_EQ(snap.substr(static_cast<size_t>(ss->queryBegin)), "select * from scott.emp");
+  auto log = parseStatement("CREATE SNAPSHOT LOG ON scott.emp");
+  auto* sl = dynamic_cast<CreateSnapshotLogStmt*>(log.get());
+  ASSERT_TRUE(sl);
+  EXPECT_EQ(sl->table, "EMP");
+}
+
 TEST(Parser, AnsiJoinsAreNotOracle8) {
   EXPECT_EQ(codeOf("select * from a left join b on a.x = b.x"), 933);
   EXPECT_EQ(codeOf("select * from a join b on a.x = b.x"), 933);

@@ -70,6 +70,11 @@ TEST_F(Translate, RownumNumbersRowsBeforeOrdering) {
   EXPECT_EQ(r[0][1], "ADAMS");
   EXPECT_EQ(r[0][0], "3");
   EXPECT_EQ(column("select count(*) from emp where rownum <= :n", {{"N", Value::text("4")}}), "4");
+  // a bare bound is a LIMIT on the plain query: no numbering pass over the table
+  CompiledQuery bound = compile("select ename from emp where deptno = 20 and rownum <= 2");
+  EXPECT_EQ(bound.sql.find("row_number"), std::string::npos) << bound.sql;
+  EXPECT_NE(bound.sql.find("LIMIT"), std::string::npos) << bound.sql;
+  EXPECT_EQ(column("select ename from emp where deptno = 20 and rownum <= 2"), "JONES,SCOTT");
   // top-N over an ordered inline view
   EXPECT_EQ(column("select ename from (select ename from emp order by sal desc, ename) "
                    "where rownum <= 3"),
