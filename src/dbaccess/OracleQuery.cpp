@@ -510,8 +510,9 @@ void TOracleQuery::describeColumns() {
     a.OCIAttrGet(p, OCI_DTYPE_PARAM, &scale, nullptr, OCI_ATTR_SCALE, buf_->err);
     a.OCIAttrGet(p, OCI_DTYPE_PARAM, &nullable, nullptr, OCI_ATTR_IS_NULL, buf_->err);
     a.OCIAttrGet(p, OCI_DTYPE_PARAM, &name, &nameLen, OCI_ATTR_NAME, buf_->err);
-    if (a.OCIDescriptorFree) a.OCIDescriptorFree(p, OCI_DTYPE_PARAM);
+    // The name lives in the descriptor: copy it before the descriptor goes.
     c.name = QString::fromUtf8(reinterpret_cast<const char*>(name), int(nameLen));
+    if (a.OCIDescriptorFree) a.OCIDescriptorFree(p, OCI_DTYPE_PARAM);
     c.oracleType = type;
     c.size = size;
     c.precision = prec;
@@ -712,11 +713,19 @@ void TOracleQuery::Execute() {
 
 template <class F>
 void TOracleQuery::deliver(F&& f) {
+  auto call = [this, f = std::forward<F>(f)] {
+    struct Mark {
+      std::atomic<int>& n;
+      explicit Mark(std::atomic<int>& c) : n(c) { ++n; }
+      ~Mark() { --n; }
+    } mark(delivering_);
+    f();
+  };
   QCoreApplication* app = QCoreApplication::instance();
   if (ThreadSynchronized && app && QThread::currentThread() != thread())
-    QMetaObject::invokeMethod(this, std::forward<F>(f), Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
   else
-    f();
+    call();
 }
 
 void TOracleQuery::runThreaded() {
@@ -763,6 +772,9 @@ void TOracleQuery::BreakThread() {
   if (!worker_) return;
   worker_->stop = true;
   if (executing_ == 1 && session_) session_->Break();
+  // Called from one of the worker's own events: the worker waits for that event to return,
+  // so waiting here would never end. It stops after the event.
+  if (delivering_ > 0) return;
   while (worker_->busy) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

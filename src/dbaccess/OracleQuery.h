@@ -209,5 +209,6 @@ private:
   int fetched_ = 0;     // rows fetched so far
 
   std::atomic<int> executing_{0};
+  std::atomic<int> delivering_{0};  // inside one of the worker's events on the main thread
   std::unique_ptr<Worker> worker_;
 };

@@ -207,6 +207,13 @@ TEST_F(SimTest, DescribeLearnsColumnsWithoutRows) {
   q.Execute();
   EXPECT_FALSE(q.Eof());
   EXPECT_EQ(q.FieldAsString(3).size(), 18);
+
+  // Every name of a wide select list survives the describe.
+  q.setSQL("select * from emp");
+  q.Execute();
+  QStringList names;
+  for (int i = 0; i < q.FieldCount(); ++i) names << q.FieldName(i);
+  EXPECT_EQ(names, QStringList({"EMPNO", "ENAME", "JOB", "MGR", "HIREDATE", "SAL", "COMM", "DEPTNO"}));
 }
 
 namespace {
@@ -254,6 +261,15 @@ TEST_F(SimTest, ThreadedStatementDeliversItsEventsInOrderOnTheMainThread) {
   idle.start();
   while (q.ThreadRunning() && idle.elapsed() < 5000) QThread::msleep(1);
   EXPECT_FALSE(q.ThreadRunning());
+
+  // Stopping from inside an event ends the run after that row.
+  ev.seen.clear();
+  auto stopper = QObject::connect(&q, &TOracleQuery::OnThreadRecord, [&q] { q.BreakThread(); });
+  q.Execute();
+  ASSERT_TRUE(ev.waitFinished());
+  EXPECT_EQ(ev.seen, QStringList({"executed:1", "record:1", "finished"}));
+  QObject::disconnect(stopper);
+  while (q.ThreadRunning()) QCoreApplication::processEvents();
 
   ev.seen.clear();
   q.setSQL("select * from no_such_table");

@@ -219,6 +219,8 @@ TEST_F(Translate, NameErrorsCarryTheOffsetOfTheName) {
       {"select nofunc(1) from dual", 904, 7},
       {"select ename from emp union select deptno, dname from dept", 1789, 28},
       {"select ename from emp order by 3", 1785, 31},
+      {"select 1 from emp e, dept d where e.deptno(+) = d.deptno(+)", 1468, 48},
+      {"select 1 from emp e, dept d where e.deptno(+) = d.deptno or d.deptno = 1", 1719, 34},
       {"select distinct job from emp order by ename", 1791, 38},
   };
   for (const Case& c : cases) {
