@@ -250,7 +250,16 @@ int64_t SessionCore::beginCall(const std::string* text, int command, bool deferW
       if (sqlite3_changes(conn) > 0) mine = true;
       w.commit();
     }
-    if (mine && code > 0) oraFail(code);
+    if (mine && code > 0) {
+      // "error:NNNN:text" chooses the message too (a long one tests the client's cut).
+      auto colon = fault.find(':', 6);
+      if (colon != std::string::npos) {
+        char head[16];
+        std::snprintf(head, sizeof head, "ORA-%05d: ", code);
+        throw OraError(code, head + fault.substr(colon + 1));
+      }
+      oraFail(code);
+    }
   }
   {
     StmtRef q = cached("SELECT STATUS FROM OSIM_SESSION WHERE SID = ? AND SERIAL = ?");

@@ -1127,6 +1127,17 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
       whereConds.push_back(cond);
       continue;
     }
+    std::function<bool(const Expr&)> markedUnderOr = [&](const Expr& e) {
+      if (e.kind == Expr::Kind::Or || e.kind == Expr::Kind::In) {
+        std::vector<const Expr*> inner;
+        collectOuterMarks(e, inner);
+        if (!inner.empty()) return true;
+      }
+      for (auto& a : e.args)
+        if (a && markedUnderOr(*a)) return true;
+      return false;
+    };
+    if (markedUnderOr(*cond)) raise(1719, marks[0]->offset);
     int target = -1;
     for (const Expr* m : marks) {
       TExpr tmp;
@@ -1137,7 +1148,7 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
       int idx = ok && s ? static_cast<int>(s - probe.sources.data()) : -1;
       b.sources = std::move(probe.sources);
       if (idx < 0) raise(904, m->offset);
-      if (target >= 0 && target != idx) raise(1417, m->offset);
+      if (target >= 0 && target != idx) raise(1468, m->offset);
       target = idx;
     }
     b.sources[static_cast<size_t>(target)].outer = true;
@@ -1355,7 +1366,12 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
   // GROUP BY checks: what is selected must be grouped or aggregated.
   std::vector<std::string> groupSql;
   b.aggregatesAllowed = false;
-  for (const ExprPtr& g : c.groupBy) groupSql.push_back(expr(*g, &b).sql);
+  for (const ExprPtr& g : c.groupBy) {
+    std::string t = expr(*g, &b).sql;
+    // SQLite reads a bare integer as a select-list position; Oracle groups by the constant
+    if (g->kind == Expr::Kind::Number) t = "(" + t + ")+0";
+    groupSql.push_back(t);
+  }
   b.aggregatesAllowed = true;
   if (hasAgg) {
     std::function<void(const Expr&)> check = [&](const Expr& e) {

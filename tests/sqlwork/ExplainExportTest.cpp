@@ -167,6 +167,30 @@ TEST(ExplainPlan, PlanRowsReadAsAnIndentedTreeWithFullScansRed) {
   EXPECT_EQ(FakeFrame::scalar(*other, "select count(*) from scott.plan_table where statement_id = '" + id + "'"), "5");
 }
 
+TEST(ExplainPlan, FirstUseCreatesThePlanTableCommittingPendingWork) {
+  REQUIRE_SIM();
+  FakeFrame f;
+  qm::ScriptedDialogs dialogs;
+  FakeFrame::exec(f.session, "insert into dept values (99, 'PENDING', 'X')");
+  auto other = f.otherSession();
+  EXPECT_EQ(FakeFrame::scalar(*other, "select count(*) from scott.dept where deptno = 99"), "0");
+  TFrmExplainPlan d;
+  try {
+    d.ExplainStatement(f.auditSessionId, "select * from dept", &f.session);
+  } catch (const std::exception&) {
+    // Whether the server explains or not, the table is made first.
+  }
+  EXPECT_EQ(FakeFrame::scalar(f.session, "select count(*) from user_tables where table_name = 'PLAN_TABLE'"), "1");
+  EXPECT_EQ(FakeFrame::scalar(*other, "select count(*) from scott.dept where deptno = 99"), "1");
+  // A second use finds it and creates nothing (an attempt would fail and be ignored).
+  TFrmExplainPlan again;
+  try {
+    again.ExplainStatement(f.auditSessionId, "select * from dept", &f.session);
+  } catch (const std::exception&) {
+  }
+  EXPECT_EQ(FakeFrame::scalar(f.session, "select count(*) from user_tables where table_name = 'PLAN_TABLE'"), "1");
+}
+
 TEST(ExplainPlan, CreatesThePlanTableAndDrawsOnlyFullScansRed) {
   REQUIRE_SIM();
   FakeFrame f;

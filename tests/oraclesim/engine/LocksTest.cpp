@@ -53,6 +53,28 @@ TEST_F(LocksTest, UncommittedChangesStayPrivate) {
   EXPECT_EQ(scalar(*a, "select rowid from acct where id = 2"), before);
 }
 
+TEST_F(LocksTest, AQuerySeesTheDataAsOfItsStart) {
+  auto a = sys();
+  auto b = sys();
+  auto st = a->prepare("select id from acct order by id");
+  st->execute();
+  run(*b, "insert into acct values (3, 300)");
+  run(*b, "delete from acct where id = 2");
+  b->commit();
+  std::vector<Value> row;
+  std::vector<std::string> ids;
+  while (st->fetch(row)) ids.push_back(text(row[0]));
+  EXPECT_EQ(ids, (std::vector<std::string>{"1", "2"}));
+  // DDL of the same session while the cursor is open does not disturb it.
+  auto again = a->prepare("select id from acct order by id");
+  again->execute();
+  ASSERT_TRUE(again->fetch(row));
+  run(*a, "create table during (x number)");
+  ASSERT_TRUE(again->fetch(row));
+  EXPECT_EQ(text(row[0]), "3");
+  EXPECT_FALSE(again->fetch(row));
+}
+
 TEST_F(LocksTest, StatementFailureLeavesNothing) {
   auto a = sys();
   // The second row violates NOT NULL: neither row may stay.

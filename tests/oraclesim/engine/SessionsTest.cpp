@@ -115,7 +115,33 @@ TEST_F(EngineTest, ChosenErrorHitsOnlyTheNextStatement) {
   auto s = sys();
   osim::setFault("error:1000");
   EXPECT_EQ(errorOf(*s, "CREATE TABLE x (a NUMBER)"), 1000);
-  EXPECT_EQ(errorOf(*s, "CREATE TABLE x (a NUMBER)"), 0);
+  EXPECT_EQ(errorOf(*s, "CREATE TABLE y (a NUMBER)"), 0);
+  const std::string longText(1500, 'z');
+  osim::setFault("error:20999:" + longText);
+  try {
+    run(*s, "select 'x' from dual");
+    ADD_FAILURE() << "no fault";
+  } catch (const osim::OraError& e) {
+    EXPECT_EQ(e.code, 20999);
+    EXPECT_EQ(std::string(e.what()), "ORA-20999: " + longText);
+  }
+}
+
+TEST_F(EngineTest, MissingPrivilegesAreErrors) {
+  makeUser("owner2", "CONNECT, RESOURCE");
+  makeUser("other2", "CREATE SESSION");
+  auto o = logon("OWNER2", "OWNER2");
+  run(*o, "create table things (n number)");
+  run(*o, "grant select on things to other2");
+  auto x = logon("OTHER2", "OTHER2");
+  EXPECT_EQ(errorOf(*x, "select count(*) from owner2.things"), 0);
+  EXPECT_EQ(errorOf(*x, "insert into owner2.things values (1)"), 1031);
+  EXPECT_EQ(errorOf(*x, "alter session set sql_trace = true"), 1031);
+  EXPECT_EQ(errorOf(*x, "create table mine (n number)"), 1031);
+  EXPECT_EQ(errorOf(*x, "create user third identified by third"), 1031);
+  run(*o, "grant insert on things to other2");
+  EXPECT_EQ(errorOf(*x, "insert into owner2.things values (1)"), 0);
+  EXPECT_EQ(errorOf(*x, "update owner2.things set n = 2"), 1031);
 }
 
 TEST_F(EngineTest, QueryDualAndACreatedTable) {

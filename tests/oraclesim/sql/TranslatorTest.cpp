@@ -219,6 +219,8 @@ TEST_F(Translate, NameErrorsCarryTheOffsetOfTheName) {
       {"select nofunc(1) from dual", 904, 7},
       {"select ename from emp union select deptno, dname from dept", 1789, 28},
       {"select ename from emp order by 3", 1785, 31},
+      {"select 1 from emp e, dept d where e.deptno(+) = d.deptno(+)", 1468, 48},
+      {"select 1 from emp e, dept d where e.deptno(+) = d.deptno or d.deptno = 1", 1719, 34},
       {"select distinct job from emp order by ename", 1791, 38},
   };
   for (const Case& c : cases) {
@@ -272,6 +274,7 @@ TEST_F(Translate, GroupByHavingAndAggregates) {
             "20=10875,30=7200");
   EXPECT_EQ(column("select round(avg(sal), 2) from emp where deptno = 30"), "1800");
   EXPECT_EQ(column("select count(distinct job) from emp"), "5");
+  EXPECT_EQ(column("select count(*) from emp group by 1"), "11");  // a constant, not a position
   EXPECT_EQ(column("select round(stddev(sal), 4) from emp where deptno = 10"), "1803.1223");
   EXPECT_EQ(errorOf("select ename from emp where count(*) > 1"), 934);
 }
