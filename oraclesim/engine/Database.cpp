@@ -77,6 +77,7 @@ const std::map<int, const char*>& engineMessages() {
       {2380, "profile %s does not exist"},
       {8004, "sequence %s %s and cannot be instantiated"},
       {24344, "success with compilation error"},
+      {2402, "PLAN_TABLE not found"},
       {940, "invalid ALTER command"},
       {4002, "INCREMENT must be a non-zero integer"},
       {4004, "MINVALUE must be less than MAXVALUE"},

@@ -15,6 +15,7 @@ uint64_t runCommandKind(SessionCore& s, const sql::Statement& stmt, const std::s
 uint64_t createUnit(SessionCore& s, const sql::CreateUnitStmt& st, int& warning);
 uint64_t alterCompile(SessionCore& s, const sql::AlterCompileStmt& st, int& warning);
 void invalidateDependents(sqlite3* c, const std::string& owner, const std::string& name);
+uint64_t explainPlan(SessionCore& s, const sql::ExplainPlanStmt& st, const std::string& text);
 
 namespace {
 
@@ -792,7 +793,7 @@ bool changesDictionary(StmtKind k) {
   switch (k) {
     case StmtKind::Commit: case StmtKind::Rollback: case StmtKind::Savepoint:
     case StmtKind::SetTransaction: case StmtKind::AlterSession: case StmtKind::AlterSystemKill:
-    case StmtKind::LockTable: case StmtKind::Comment:
+    case StmtKind::LockTable: case StmtKind::Comment: case StmtKind::ExplainPlan:
       return false;
     default:
       return true;
@@ -849,6 +850,7 @@ uint64_t runCommandKind(SessionCore& s, const sql::Statement& stmt, const std::s
     case StmtKind::AlterSystemKill: return killSession(s, static_cast<const AlterSystemKillStmt&>(stmt));
     case StmtKind::LockTable: return lockTable(s, static_cast<const LockTableStmt&>(stmt));
     case StmtKind::Comment: return 0;
+    case StmtKind::ExplainPlan: return explainPlan(s, static_cast<const ExplainPlanStmt&>(stmt), text);
     case StmtKind::CreateUnit: return createUnit(s, static_cast<const CreateUnitStmt&>(stmt), s.lastWarning);
     case StmtKind::AlterCompile: return alterCompile(s, static_cast<const AlterCompileStmt&>(stmt), s.lastWarning);
     case StmtKind::Generic: return genericStatement(s, static_cast<const GenericStmt&>(stmt));

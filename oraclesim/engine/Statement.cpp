@@ -114,7 +114,8 @@ void StatementImpl::execute(bool describeOnly) {
   rowCount_ = 0;
   warning_ = 0;
   SessionCore& s = *core_;
-  if (!describeOnly) {
+  // The statement EXPLAIN PLAN describes is never run: its placeholders need no values.
+  if (!describeOnly && ast_->kind != sql::StmtKind::ExplainPlan) {
     for (auto& n : bindNames_) {
       auto it = binds_.find(n);
       if (it == binds_.end() || !it->second.bound) oraFail(1008);

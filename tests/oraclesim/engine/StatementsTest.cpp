@@ -166,3 +166,41 @@ TEST_F(EngineTest, WindowDictionaryQueriesRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, ExplainPlanWritesRowsIntoThePlanTable) {
+  makeUser("planner", "CONNECT, RESOURCE");
+  auto s = logon("PLANNER", "PLANNER");
+  EXPECT_EQ(errorOf(*s, "explain plan for select * from dual"), 2402);
+  run(*s, "create table plan_table (statement_id varchar2(30), timestamp date, remarks varchar2(80), "
+          "operation varchar2(30), options varchar2(30), object_node varchar2(128), object_owner varchar2(30), "
+          "object_name varchar2(30), object_instance number, object_type varchar2(30), optimizer varchar2(255), "
+          "search_columns number, id number, parent_id number, position number, cost number, "
+          "cardinality number, bytes number, other_tag varchar2(255), other long)");
+  run(*s, "create table emp (ename varchar2(10), sal number)");
+  run(*s, "insert into emp values ('KING', 5000)");
+  s->commit();
+  run(*s, "explain plan set statement_id = 'q1' into plan_table for\n"
+          "select e.ename from emp e where e.sal > :limit order by ename");
+  auto rows = run(*s, "select id, parent_id, operation, options, object_owner, object_name, optimizer "
+                      "from plan_table where statement_id = 'q1' order by id");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(text(rows[0][2]), "SELECT STATEMENT");
+  EXPECT_EQ(text(rows[0][6]), "CHOOSE");
+  EXPECT_EQ(text(rows[1][2]) + " " + text(rows[1][3]), "SORT ORDER BY");
+  EXPECT_EQ(text(rows[2][1]), "1");
+  EXPECT_EQ(text(rows[2][2]) + " " + text(rows[2][3]), "TABLE ACCESS FULL");
+  EXPECT_EQ(text(rows[2][4]) + "." + text(rows[2][5]), "PLANNER.EMP");
+  // The rows belong to the caller's transaction; the goal follows the session.
+  auto other = logon("PLANNER", "PLANNER");
+  EXPECT_EQ(scalar(*other, "select count(*) from plan_table"), "0");
+  run(*s, "alter session set optimizer_goal = rule");
+  run(*s, "explain plan set statement_id = 'q2' for select count(*) from dual");
+  EXPECT_EQ(scalar(*s, "select optimizer from plan_table where statement_id = 'q2' and id = 0"), "RULE");
+  EXPECT_EQ(scalar(*s, "select operation || ' ' || options from plan_table where statement_id = 'q2' and id = 1"),
+            "SORT AGGREGATE");
+  EXPECT_EQ(scalar(*s, "select object_name from plan_table where statement_id = 'q2' and id = 2"), "DUAL");
+}
+
+}  // namespace
