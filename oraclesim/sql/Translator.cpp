@@ -1366,7 +1366,12 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
   // GROUP BY checks: what is selected must be grouped or aggregated.
   std::vector<std::string> groupSql;
   b.aggregatesAllowed = false;
-  for (const ExprPtr& g : c.groupBy) groupSql.push_back(expr(*g, &b).sql);
+  for (const ExprPtr& g : c.groupBy) {
+    std::string t = expr(*g, &b).sql;
+    // SQLite reads a bare integer as a select-list position; Oracle groups by the constant
+    if (g->kind == Expr::Kind::Number) t = "(" + t + ")+0";
+    groupSql.push_back(t);
+  }
   b.aggregatesAllowed = true;
   if (hasAgg) {
     std::function<void(const Expr&)> check = [&](const Expr& e) {

@@ -378,6 +378,70 @@ TEST(Parser, StorageObjectsAreParsedIntoFields) {
   EXPECT_EQ(sl->table, "EMP");
 }
 
+TEST(Parser, StatementFormsReachTheirKind) {
+  struct Case {
+    const char* sql;
+    StmtKind kind;
+  };
+  const Case cases[] = {
+      {"lock table emp, dept in row exclusive mode nowait", StmtKind::LockTable},
+      {"set transaction read only", StmtKind::SetTransaction},
+      {"commit work comment 'x'", StmtKind::Commit},
+      {"rollback to savepoint a", StmtKind::Rollback},
+      {"alter session set nls_date_format = 'DD/MM/YYYY' sql_trace = true",
+       StmtKind::AlterSession},
+      {"alter session set optimizer_goal = :optMode", StmtKind::AlterSession},
+      {"analyze table scott.emp compute statistics", StmtKind::Generic},
+      {"create index i on t (a desc, b) tablespace x nosort", StmtKind::CreateIndex},
+      {"create or replace force view v (a, b) as select 1, 2 from dual with read only",
+       StmtKind::CreateView},
+      {"create table t2 tablespace users as select * from t", StmtKind::CreateTable},
+      {"drop tablespace x including contents cascade constraints", StmtKind::Drop},
+      {"drop public synonym s", StmtKind::Drop},
+      {"drop user u cascade", StmtKind::Drop},
+      {"drop snapshot log on scott.emp", StmtKind::Drop},
+      {"grant select, update (sal, comm) on scott.emp to scott with grant option",
+       StmtKind::Grant},
+      {"revoke all on emp from public", StmtKind::Revoke},
+      {"rename a to b", StmtKind::Rename},
+      {"truncate table x reuse storage", StmtKind::Truncate},
+      {"comment on table s.t is ''", StmtKind::Comment},
+      {"create public database link l.world connect to u identified by p using 'db2'",
+       StmtKind::CreateDbLink},
+      {"alter sequence s increment by 2 maxvalue 99 nocycle", StmtKind::AlterSequence},
+      {"create user u identified externally", StmtKind::CreateUser},
+      {"alter user u account unlock password expire quota unlimited on users default role all",
+       StmtKind::AlterUser},
+      {"create role r identified by p", StmtKind::CreateRole},
+      {"create public synonym s for scott.emp@link", StmtKind::CreateSynonym},
+      {"alter table t add constraint c check (a > 0) disable", StmtKind::AlterTable},
+      {"alter table t enable all triggers", StmtKind::AlterTable},
+      {"alter table t drop primary key cascade", StmtKind::AlterTable},
+      {"alter trigger s.t disable", StmtKind::AlterTrigger},
+      {"alter package s.p compile body", StmtKind::AlterCompile},
+      {"alter system switch logfile", StmtKind::AlterSystemSwitchLogfile},
+      {"alter system kill session '7,15' immediate", StmtKind::AlterSystemKill},
+      {"create package p as procedure x (a number); function f return number; end p;",
+       StmtKind::CreateUnit},
+      {"<<outer>> declare type r is record (a number, b varchar2(10)); v r; "
+       "begin v.a := 1; goto done; <<done>> null; end;",
+       StmtKind::PlsqlBlock},
+      {"begin :id := sys.dbms_transaction.local_transaction_id; end;", StmtKind::PlsqlBlock},
+  };
+  for (const Case& c : cases) {
+    StatementPtr s;
+    try {
+      s = parseStatement(c.sql);
+    } catch (const OraError& e) {
+      ADD_FAILURE() << c.sql << " -> " << e.what() << " at " << e.parseOffset;
+      continue;
+    }
+    EXPECT_EQ(s->kind, c.kind) << c.sql;
+    if (auto* u = dynamic_cast<CreateUnitStmt*>(s.get()))
+      EXPECT_TRUE(u->errors.empty()) << c.sql << ": " << u->errors[0].text;
+  }
+}
+
 TEST(Parser, AnsiJoinsAreNotOracle8) {
   EXPECT_EQ(codeOf("select * from a left join b on a.x = b.x"), 933);
   EXPECT_EQ(codeOf("select * from a join b on a.x = b.x"), 933);

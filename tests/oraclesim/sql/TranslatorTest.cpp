@@ -274,6 +274,7 @@ TEST_F(Translate, GroupByHavingAndAggregates) {
             "20=10875,30=7200");
   EXPECT_EQ(column("select round(avg(sal), 2) from emp where deptno = 30"), "1800");
   EXPECT_EQ(column("select count(distinct job) from emp"), "5");
+  EXPECT_EQ(column("select count(*) from emp group by 1"), "11");  // a constant, not a position
   EXPECT_EQ(column("select round(stddev(sal), 4) from emp where deptno = 10"), "1803.1223");
   EXPECT_EQ(errorOf("select ename from emp where count(*) > 1"), 934);
 }
