@@ -31,6 +31,7 @@ struct Scan {
   std::string owner, name;
   double rows = 1;
   int width = 10;
+  bool analyzed = false;
 };
 
 std::vector<Scan> scansOf(SessionCore& s, const std::string& sqliteText) {
@@ -53,11 +54,12 @@ std::vector<Scan> scansOf(SessionCore& s, const std::string& sqliteText) {
     }
     if (!std::regex_search(detail, m, table)) continue;
     const int64_t obj = std::atoll(m[3].str().c_str());
-    Stmt q(s.conn, "SELECT U.NAME, O.NAME, (SELECT COUNT(*) FROM OSIM_COL C WHERE C.OBJ = O.OBJ) "
+    Stmt q(s.conn, "SELECT U.NAME, O.NAME, (SELECT COUNT(*) FROM OSIM_COL C WHERE C.OBJ = O.OBJ), "
+                   "(SELECT LAST_ANALYZED FROM OSIM_TAB T WHERE T.OBJ = O.OBJ) "
                    "FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER WHERE O.OBJ = ?");
     q.bind(1, obj);
     if (!q.step()) continue;
-    Scan sc{q.text(0), q.text(1), 1, 10 * std::max(1, q.integer(2))};
+    Scan sc{q.text(0), q.text(1), 1, 10 * std::max(1, q.integer(2)), !q.isNull(3)};
     q.reset();
     sc.rows = static_cast<double>(queryInt(s.conn, "SELECT COUNT(*) FROM " + userTableName(obj) + " WHERE XC = 0"));
     out.push_back(sc);
@@ -116,7 +118,7 @@ uint64_t explainPlan(SessionCore& s, const ExplainPlanStmt& st, const std::strin
     std::string g = queryText(s.conn, "SELECT OPTIMIZER_GOAL FROM OSIM_SESSION WHERE SID = " + std::to_string(s.sid));
     return g.empty() ? std::string("CHOOSE") : g;
   }();
-  const bool rule = goal == "RULE";
+  bool rule = goal == "RULE";
 
   std::vector<PlanRow> rows;
   rows.push_back({kind, "", "", "", 0, -1, 1, 1, 0});
@@ -149,6 +151,12 @@ uint64_t explainPlan(SessionCore& s, const ExplainPlanStmt& st, const std::strin
     }
   }
   auto scans = scansOf(s, sqliteText);
+  // CHOOSE without statistics on any table it reads plans by rule: no costs, as Oracle does.
+  if (goal == "CHOOSE") {
+    bool analyzed = false;
+    for (auto& sc : scans) analyzed = analyzed || sc.analyzed;
+    rule = !analyzed;
+  }
   if (scans.size() > 1) top = add("NESTED LOOPS", "", top);
   double card = 1;
   for (auto& sc : scans) {

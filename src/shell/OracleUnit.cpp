@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -607,7 +608,9 @@ void TOracleForm::terminate(const QString& message) {
   Dialogs::message(this, message, QStringLiteral("Quillmark"), QMessageBox::Critical);
   closing_ = true;
   hide();
-  QApplication::exit(1);
+  // At start-up no loop runs yet (the caller ends the program); exiting then would make every
+  // later loop return at once.
+  if (QThread::currentThread()->loopLevel() > 0) QApplication::exit(1);
 }
 
 void TOracleForm::BtnConnectClick() {

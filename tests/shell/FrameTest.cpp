@@ -352,9 +352,9 @@ TEST(OkCancelDialog, ButtonsCloseWithTheirResults) {
   EXPECT_TRUE(dlg.OKBtn->isDefault());
   EXPECT_EQ(dlg.OKBtn->text(), "OK");
   EXPECT_EQ(dlg.CancelBtn->text(), "Cancel");
-  QTimer::singleShot(0, dlg.OKBtn, [&] { QTest::mouseClick(dlg.OKBtn, Qt::LeftButton); });
+  QTimer::singleShot(0, dlg.OKBtn, [&] { dlg.OKBtn->click(); });
   EXPECT_EQ(dlg.exec(), QDialog::Accepted);
-  QTimer::singleShot(0, dlg.CancelBtn, [&] { QTest::mouseClick(dlg.CancelBtn, Qt::LeftButton); });
+  QTimer::singleShot(0, dlg.CancelBtn, [&] { dlg.CancelBtn->click(); });
   EXPECT_EQ(dlg.exec(), QDialog::Rejected);
 }
 

@@ -183,11 +183,13 @@ TEST_F(EngineTest, ExplainPlanWritesRowsIntoThePlanTable) {
   s->commit();
   run(*s, "explain plan set statement_id = 'q1' into plan_table for\n"
           "select e.ename from emp e where e.sal > :limit order by ename");
-  auto rows = run(*s, "select id, parent_id, operation, options, object_owner, object_name, optimizer "
-                      "from plan_table where statement_id = 'q1' order by id");
+  auto rows = run(*s, "select id, parent_id, operation, options, object_owner, object_name, optimizer, "
+                      "position, cost from plan_table where statement_id = 'q1' order by id");
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(text(rows[0][2]), "SELECT STATEMENT");
   EXPECT_EQ(text(rows[0][6]), "CHOOSE");
+  EXPECT_EQ(text(rows[0][8]), "");  // no statistics: planned by rule, no cost
+  EXPECT_EQ(text(rows[1][7]), "1");
   EXPECT_EQ(text(rows[1][2]) + " " + text(rows[1][3]), "SORT ORDER BY");
   EXPECT_EQ(text(rows[2][1]), "1");
   EXPECT_EQ(text(rows[2][2]) + " " + text(rows[2][3]), "TABLE ACCESS FULL");
@@ -201,6 +203,10 @@ TEST_F(EngineTest, ExplainPlanWritesRowsIntoThePlanTable) {
   EXPECT_EQ(scalar(*s, "select operation || ' ' || options from plan_table where statement_id = 'q2' and id = 1"),
             "SORT AGGREGATE");
   EXPECT_EQ(scalar(*s, "select object_name from plan_table where statement_id = 'q2' and id = 2"), "DUAL");
+  run(*s, "alter session set optimizer_goal = all_rows");
+  run(*s, "explain plan set statement_id = 'q3' for select * from emp");
+  EXPECT_EQ(scalar(*s, "select cost from plan_table where statement_id = 'q3' and id = 1"), "1");
+  EXPECT_EQ(scalar(*s, "select cardinality from plan_table where statement_id = 'q3' and id = 1"), "1");
 }
 
 }  // namespace
