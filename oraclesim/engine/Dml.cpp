@@ -20,28 +20,47 @@ struct Versions {
   int64_t holder = 0;     // another live transaction holding the row, 0 when none
 };
 
+// Whether transaction XID is still open (a killed session's transaction is gone even while
+// its owner, not yet told, might still write with it).
+bool txAlive(SessionCore& s, int64_t xid) {
+  StmtRef q = s.cached("SELECT 1 FROM OSIM_TX WHERE XID = ?");
+  q->bind(1, xid);
+  return q->step();
+}
+
 Versions versionsOf(SessionCore& s, Stmt& q, int64_t xr) {
   // q comes from the session's cache
   Versions v;
   q.reset();
   q.bind(1, xr);
   const int64_t me = s.tx.xid;
-  while (q.step()) {
-    int64_t rid = q.i64(0), xc = q.i64(1);
-    int64_t xd = q.isNull(2) ? 0 : q.i64(2);
-    int64_t xl = q.isNull(3) ? 0 : q.i64(3);
-    if (xc == 0) {
-      v.committed = rid;
-      if (xd && xd != me) v.holder = xd;
-      if (xl && xl != me) v.holder = xl;
-    } else if (xc == me) {
-      v.own = rid;
-    } else {
-      v.holder = xc;
+  struct Row { int64_t rid, xc, xd, xl; };
+  std::vector<Row> found;
+  while (q.step())
+    found.push_back({q.i64(0), q.i64(1), q.isNull(2) ? 0 : q.i64(2), q.isNull(3) ? 0 : q.i64(3)});
+  q.reset();
+  for (auto& r : found) {
+    if (r.xc == 0) {
+      v.committed = r.rid;
+      if (r.xd && r.xd != me && txAlive(s, r.xd)) v.holder = r.xd;
+      if (r.xl && r.xl != me && txAlive(s, r.xl)) v.holder = r.xl;
+    } else if (r.xc == me) {
+      v.own = r.rid;
+    } else if (txAlive(s, r.xc)) {
+      v.holder = r.xc;
     }
   }
-  q.reset();
   return v;
+}
+
+// A session whose transaction was rolled back by a kill learns it before it writes again.
+void checkStillOpen(SessionCore& s) {
+  if (s.tx.xid && !txAlive(s, s.tx.xid)) {
+    s.tx = {};
+    s.gone = true;
+    s.goneCode = 1012;
+    oraFail(28);
+  }
 }
 
 int64_t objectIdOf(SessionCore& s, const std::string& owner, const std::string& name) {
@@ -113,6 +132,7 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
     uint64_t count = 0;
     try {
       WriteTxn w(c);
+      checkStillOpen(s);
       s.startCallInTxn();
       s.ensureTransaction();
       s.noteTableLock(obj, 3);
@@ -282,6 +302,7 @@ std::vector<std::vector<Value>> runForUpdate(SessionCore& s, const sql::Compiled
     int64_t holder = 0, holderObj = 0;
     try {
       WriteTxn w(c);
+      checkStillOpen(s);
       s.ensureTransaction();
       const int64_t me = s.tx.xid;
       struct Target { int64_t obj; std::string table; int column; };

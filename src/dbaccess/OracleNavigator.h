@@ -1,12 +1,12 @@
 // The navigator bar bound to a result set.
 #pragma once
 
+#include "OracleDataSet.h"
+
 #include <QPointer>
 #include <QToolButton>
 #include <QVector>
 #include <QWidget>
-
-class TOracleDataSet;
 
 enum TNavigateButton {
   nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel,

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -123,7 +124,42 @@ struct TOracleQuery::Worker {
   std::atomic<bool> busy{false};
   std::atomic<bool> stop{false};
   std::atomic<bool> terminate{false};
+  // The event the worker waits to have run on the main thread. The main thread runs it from a
+  // queued call, or directly while it waits for the worker (BreakThread, destructor), so the
+  // wait never depends on which posted events Qt delivers in a nested loop.
+  std::mutex taskLock;
+  std::condition_variable taskCv;
+  std::function<void()> task;
+  bool taskDone = true;
 };
+
+void TOracleQuery::runPendingEvent() {
+  if (!worker_) return;
+  Worker& w = *worker_;
+  std::function<void()> t;
+  {
+    std::lock_guard<std::mutex> g(w.taskLock);
+    t = std::move(w.task);
+    w.task = nullptr;
+  }
+  if (!t) return;
+  t();
+  {
+    std::lock_guard<std::mutex> g(w.taskLock);
+    w.taskDone = true;
+  }
+  w.taskCv.notify_all();
+}
+
+void TOracleQuery::waitForIdle() {
+  while (worker_->busy) {
+    runPendingEvent();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::unique_lock<std::mutex> g(worker_->taskLock);
+    worker_->taskCv.wait_for(g, std::chrono::milliseconds(1),
+                             [this] { return worker_->task != nullptr; });
+  }
+}
 
 TOracleQuery::TOracleQuery(QObject* parent) : QObject(parent), buf_(new Buffers) {}
 
@@ -137,10 +173,7 @@ TOracleQuery::~TOracleQuery() {
       worker_->wake = true;
     }
     worker_->cv.notify_all();
-    while (worker_->busy) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    waitForIdle();
     worker_->thread.join();
   }
   try {
@@ -722,10 +755,20 @@ void TOracleQuery::deliver(F&& f) {
     f();
   };
   QCoreApplication* app = QCoreApplication::instance();
-  if (ThreadSynchronized && app && QThread::currentThread() != thread())
-    QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
-  else
+  if (!ThreadSynchronized || !app || QThread::currentThread() == thread()) {
     call();
+    return;
+  }
+  Worker& w = *worker_;
+  {
+    std::lock_guard<std::mutex> g(w.taskLock);
+    w.task = call;
+    w.taskDone = false;
+  }
+  w.taskCv.notify_all();
+  QMetaObject::invokeMethod(this, [this] { runPendingEvent(); }, Qt::QueuedConnection);
+  std::unique_lock<std::mutex> g(w.taskLock);
+  w.taskCv.wait(g, [&] { return w.taskDone; });
 }
 
 void TOracleQuery::runThreaded() {
@@ -775,10 +818,7 @@ void TOracleQuery::BreakThread() {
   // Called from one of the worker's own events: the worker waits for that event to return,
   // so waiting here would never end. It stops after the event.
   if (delivering_ > 0) return;
-  while (worker_->busy) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  waitForIdle();
 }
 
 void TOracleQuery::Describe() {

@@ -183,6 +183,8 @@ private:
   void sessionGone();  // called by the session's LogOff
   void runThreaded();
   template <class F> void deliver(F&& f);
+  void runPendingEvent();  // main thread: the worker's waiting event, if any
+  void waitForIdle();
 
   TOracleSession* session_ = nullptr;
   QStringList sql_;

@@ -436,12 +436,14 @@ void TFrmSqlDb::FormCreate() {
 
   if (ownSession_ && connectedAtCreation_) SqlSession->LogOn();
 
-  // 3: the window's SID.
-  if (WorkSession() && WorkSession()->Connected()) {
-    QrySid->Execute();
-    sid_ = QrySid->Eof() ? QString() : QrySid->FieldAsString(0);
-    QrySid->Close();
-  }
+  readSid();
+}
+
+void TFrmSqlDb::readSid() {
+  if (!WorkSession() || !WorkSession()->Connected()) return;
+  QrySid->Execute();
+  sid_ = QrySid->Eof() ? QString() : QrySid->FieldAsString(0);
+  QrySid->Close();
 }
 
 TOracleSession* TFrmSqlDb::WorkSession() const { return Query->Session(); }
@@ -450,7 +452,14 @@ void TFrmSqlDb::ProbeConnection() {
   Frame* f = Frame::instance();
   if (!f || f->MultiSession() == QLatin1String("0")) return;
   try {
-    SqlSession->CheckConnection(true);
+    // A session dropped by an earlier probe is logged on again too.
+    if (ownSession_ && !SqlSession->Connected()) {
+      SqlSession->LogOn();
+      readSid();
+      return;
+    }
+    // A session logged on again is a new session: its SID changes with it.
+    if (SqlSession->CheckConnection(true) == ConnectionReestablished) readSid();
   } catch (...) {
     // The operation that follows reports its own error.
   }

@@ -125,6 +125,7 @@ protected:
 private:
   void buildUi();
   void FormCreate();
+  void readSid();
   void setBusy(bool busy);
   void positionError(int line, int position, bool select);
   void QueryThreadError(int code, const QString& message);

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -270,6 +271,28 @@ TEST_F(SimTest, ThreadedStatementDeliversItsEventsInOrderOnTheMainThread) {
   EXPECT_EQ(ev.seen, QStringList({"executed:1", "record:1", "finished"}));
   QObject::disconnect(stopper);
   while (q.ThreadRunning()) QCoreApplication::processEvents();
+
+  // And from a posted event, which runs while Qt is delivering posted events.
+  makeRows(*s, "many", 200);
+  ev.seen.clear();
+  q.setSQL("select n from many order by n");
+  bool broke = false;
+  stopper = QObject::connect(&q, &TOracleQuery::OnThreadRecord, [&](TOracleQuery* sender) {
+    if (sender->FieldAsString(0) != "5") return;
+    QMetaObject::invokeMethod(
+        &q, [&] {
+          q.BreakThread();
+          broke = true;
+        },
+        Qt::QueuedConnection);
+  });
+  q.Execute();
+  ASSERT_TRUE(ev.waitFinished());
+  QObject::disconnect(stopper);
+  EXPECT_TRUE(broke);
+  EXPECT_FALSE(q.ThreadRunning());
+  EXPECT_LT(ev.seen.size(), 202);
+  EXPECT_EQ(ev.seen.last(), "finished");
 
   ev.seen.clear();
   q.setSQL("select * from no_such_table");

@@ -29,20 +29,22 @@ using qmtest::FakeFrame;
 
 namespace {
 
-// Runs ACTION on the modal dialog of class T once it shows, then closes it.
+// Runs ACTION on the modal dialog of class T once it shows, then closes it. The watch ends
+// with the returned timer, so a dialog that never showed leaves nothing behind.
 template <class T>
-void whenShown(const std::function<void(T*)>& action) {
-  auto* timer = new QTimer;
+std::unique_ptr<QTimer> whenShown(const std::function<void(T*)>& action) {
+  auto timer = std::make_unique<QTimer>();
   timer->setInterval(20);
-  QObject::connect(timer, &QTimer::timeout, [timer, action] {
+  QTimer* t = timer.get();
+  QObject::connect(t, &QTimer::timeout, [t, action] {
     auto* d = qobject_cast<T*>(QApplication::activeModalWidget());
     if (!d) return;
-    timer->stop();
-    timer->deleteLater();
+    t->stop();
     action(d);
     d->reject();
   });
   timer->start();
+  return timer;
 }
 
 QStringList fileLines(const QString& name) {
@@ -205,7 +207,8 @@ TEST(ExplainPlan, CreatesThePlanTableAndDrawsOnlyFullScansRed) {
     EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.lastMessage().toStdString();
     ASSERT_GE(d.QryPlan->RecordCount(), 2);
     EXPECT_EQ(d.QryPlan->Fields(0).FieldName(), "PLAN_DESCRIPTION");
-    EXPECT_TRUE(d.QryPlan->RowText(0, 0).trimmed().startsWith("0.0 SELECT STATEMENT"))
+    // Row 0's position is the cost under a cost-based goal.
+    EXPECT_TRUE(d.QryPlan->RowText(0, 0).contains(QRegularExpression("^  0\\.\\d+ SELECT STATEMENT")))
         << d.QryPlan->RowText(0, 0).toStdString();
     EXPECT_FALSE(d.RowIsRed(0));
     int red = 0;
@@ -264,7 +267,7 @@ TEST(ExplainPlan, FromTheSqlWindowEmptyOrFailing) {
   EXPECT_TRUE(w.CommandHistory().isEmpty());
   // A failing EXPLAIN shows no dialog, but the statement is still remembered.
   bool shown = false;
-  whenShown<TFrmExplainPlan>([&](TFrmExplainPlan*) { shown = true; });
+  auto watch = whenShown<TFrmExplainPlan>([&](TFrmExplainPlan*) { shown = true; });
   w.QueryMemo->setText("select * from emp wher x");
   EXPECT_THROW(w.BtnPlanClick(), std::exception);
   EXPECT_FALSE(shown);
@@ -278,10 +281,10 @@ TEST(ExplainPlan, FromTheSqlWindow) {
   qm::ScriptedDialogs dialogs;
   TFrmSqlDb w;
   int rows = 0;
-  whenShown<TFrmExplainPlan>([&](TFrmExplainPlan* d) { rows = d->QryPlan->RecordCount(); });
+  auto watch = whenShown<TFrmExplainPlan>([&](TFrmExplainPlan* d) { rows = d->QryPlan->RecordCount(); });
   w.QueryMemo->setText("select * from emp where empno = 7839");
   w.BtnPlanClick();
-  EXPECT_GT(rows, 0);
+  EXPECT_GT(rows, 0) << dialogs.lastMessage().toStdString();
   EXPECT_EQ(w.CommandHistory(), QStringList{"select * from emp where empno = 7839"});
 }
 
@@ -363,7 +366,7 @@ TEST(ColumnExport, FromTheSqlWindowOnlyQueries) {
   EXPECT_EQ(FakeFrame::scalar(f.session, "select count(*) from emp"), "14");
 
   QStringList fields;
-  whenShown<TFrmExporta>([&](TFrmExporta* d) {
+  auto watch = whenShown<TFrmExporta>([&](TFrmExporta* d) {
     for (int i = 0; i < d->SrcList->count(); ++i) fields << d->SrcList->item(i)->text();
     qmtest::saveShot(d, "sqlwork-column-export");
   });

@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
+#include <sqlite3.h>
+#include <stdexcept>
 
 #include "controls/KeywordList.h"
 #include "controls/SqlEditor.h"
@@ -79,6 +81,19 @@ QString FakeFrame::numbersQuery(long below, int digitCount) {
   }
   const QString n = terms.join(" + ");
   return QString("select %1 n, 'x' c from %2 where %1 < %3").arg(n, tables.join(", ")).arg(below);
+}
+
+void FakeFrame::setFault(const std::string& fault) {
+  sqlite3* c = nullptr;
+  if (sqlite3_open(db.path().c_str(), &c) != SQLITE_OK) throw std::runtime_error("cannot open the database file");
+  sqlite3_busy_timeout(c, 5000);
+  const std::string sql =
+      fault.empty() ? std::string("DELETE FROM OSIM_FAULT")
+                    : "INSERT INTO OSIM_FAULT(ID, FAULT, SERIAL) VALUES(1, '" + fault +
+                          "', 1) ON CONFLICT(ID) DO UPDATE SET FAULT = excluded.FAULT, SERIAL = SERIAL + 1";
+  const int rc = sqlite3_exec(c, sql.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_close(c);
+  if (rc != SQLITE_OK) throw std::runtime_error("cannot set the fault");
 }
 
 std::unique_ptr<TOracleSession> FakeFrame::otherSession() {

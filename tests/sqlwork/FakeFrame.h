@@ -38,6 +38,8 @@ public:
   // BELOW - 1 in a column N (a cross join of DIGITCOUNT copies: rows come as they are joined).
   static void makeDigits(TOracleSession& s);
   static QString numbersQuery(long below, int digitCount);
+  // A fault of the simulated server for every session ("server-gone"; empty clears it).
+  void setFault(const std::string& fault);
   // A second session with the main logon.
   std::unique_ptr<TOracleSession> otherSession();
 

@@ -437,6 +437,27 @@ TEST(SqlWindow, LongColumnsOpenTheMemoViewerAndPendingEditsArePostedBeforeTheNex
   EXPECT_EQ(w.QryResult->RowText(0, 0), "1");
 }
 
+TEST(SqlWindow, LostConnectionIsReportedAndTheNextRunReconnects) {
+  REQUIRE_SIM();
+  FakeFrame f;
+  qm::ScriptedDialogs dialogs;
+  TFrmSqlDb w;
+  run(w, "select ename from emp");
+  ASSERT_TRUE(w.QryResult->Active());
+  f.setFault("server-gone");
+  run(w, "select ename from emp");
+  run(w, "update emp set sal = sal");
+  EXPECT_GE(dialogs.messages().size(), 2);  // each failure was shown, nothing crashed
+  EXPECT_FALSE(w.QryResult->Active());
+  EXPECT_FALSE(outputLines(w).value(0).contains("Rows Updated")) << outputLines(w).value(0).toStdString();
+  f.setFault("");
+  run(w, "select ename from emp");
+  EXPECT_TRUE(w.QryResult->Active()) << dialogs.lastMessage().toStdString();
+  EXPECT_TRUE(w.SqlSession->Connected());
+  EXPECT_FALSE(w.Sid().isEmpty());
+  EXPECT_EQ(w.Sid(), FakeFrame::scalar(*w.SqlSession, "select sid from v$session where audsid = userenv('SESSIONID')"));
+}
+
 TEST(SqlWindow, CtrlEnterRunsUnlessBusy) {
   REQUIRE_SIM();
   FakeFrame f;

@@ -161,6 +161,26 @@ TEST_F(LocksTest, KillRollsBackAndReleasesTheWaiter) {
                    {{"S", Value::integer(holder->sid())}}), "0");
 }
 
+TEST_F(LocksTest, AKilledBlockStopsAtItsNextChange) {
+  auto victim = sys();
+  auto dba = sys();
+  // The victim's block changes a row, sleeps, then tries again: the kill comes in between.
+  int code = 0;
+  std::thread t([&] {
+    code = errorOf(*victim, "begin update acct set bal = 1 where id = 1; dbms_lock.sleep(0.5); "
+                            "update acct set bal = 2 where id = 2; end;");
+  });
+  for (int i = 0; i < 200 && scalar(*dba, "select count(*) from v$transaction") == "0"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  run(*dba, "alter system kill session '" + std::to_string(victim->sid()) + "," +
+                std::to_string(victim->serial()) + "'");
+  t.join();
+  EXPECT_EQ(code, 28);
+  EXPECT_EQ(scalar(*dba, "select sum(bal) from acct"), "300");
+  // Nothing of the victim holds a row.
+  EXPECT_EQ(run(*dba, "select * from acct for update nowait").size(), 2u);
+}
+
 TEST_F(LocksTest, EndCommitsAndDisconnectRollsBack) {
   {
     auto a = sys();
