@@ -1576,6 +1576,32 @@ void returningPart(Translator& tr, Block& b, const Returning& r, CompiledDml& ou
   }
 }
 
+// WHERE of UPDATE / DELETE: ROWNUM may only bound the number of rows there (a LIMIT).
+std::string dmlWhere(Translator& tr, Block& b, const Expr* where) {
+  std::vector<const Expr*> conds;
+  conjuncts(where, conds);
+  std::string sql, limit;
+  for (const Expr* w : conds) {
+    if (containsRownum(*w)) {
+      const Expr* l = w->kind == Expr::Kind::Compare ? w->args[0].get() : nullptr;
+      const Expr* r = l ? w->args[1].get() : nullptr;
+      bool ok = l && w->quantifier == Expr::Quantifier::None && l->kind == Expr::Kind::Pseudo &&
+                l->text == "ROWNUM" && !containsRownum(*r) &&
+                (r->kind == Expr::Kind::Number || r->kind == Expr::Kind::Bind) &&
+                (w->op == "<=" || w->op == "<" || (w->op == "=" && r->text == "1"));
+      if (!ok) raise(976, w->offset);
+      Block none;
+      std::string n = "osim_num(" + tr.expr(*r, &none).sql + ")";
+      limit = w->op == "<" ? n + "-1" : w->op == "=" ? "1" : n;
+      continue;
+    }
+    sql += (sql.empty() ? "" : " AND ") + tr.condition(*w, &b);
+  }
+  std::string out = sql.empty() ? "" : " WHERE " + sql;
+  if (!limit.empty()) out += " LIMIT max(0, " + limit + ")";
+  return out;
+}
+
 Source targetSource(Translator& tr, const RowSource& rs, const TableRef& t) {
   Source s;
   s.rs = rs;
@@ -1704,7 +1730,7 @@ CompiledDml compileDml(const Statement& stmt, Catalog& catalog, VariableScope* s
       out.setColumns.push_back(idxs[0]);
     }
     out.sql = "SELECT " + select + " FROM " + src.from;
-    if (s.where) out.sql += " WHERE " + tr.condition(*s.where, &b);
+    if (s.where) out.sql += dmlWhere(tr, b, s.where.get());
     if (!s.currentOf.empty())
       out.sql += " WHERE " + src.alias + "." + out.target.rowidSql + " = :r_current";
     returningPart(tr, b, s.returning, out);
@@ -1715,7 +1741,7 @@ CompiledDml compileDml(const Statement& stmt, Catalog& catalog, VariableScope* s
     b.sources.push_back(targetSource(tr, out.target, s.table));
     const Source& src = b.sources[0];
     out.sql = "SELECT " + src.alias + "." + out.target.rowidSql + " FROM " + src.from;
-    if (s.where) out.sql += " WHERE " + tr.condition(*s.where, &b);
+    if (s.where) out.sql += dmlWhere(tr, b, s.where.get());
     if (!s.currentOf.empty())
       out.sql += " WHERE " + src.alias + "." + out.target.rowidSql + " = :r_current";
     returningPart(tr, b, s.returning, out);

@@ -423,6 +423,9 @@ TEST_F(Dml, UpdateAndDeleteSelectTheTargetRows) {
   EXPECT_EQ(row[0][1] + "," + row[0][2], "1,2");
   EXPECT_EQ(values("delete from emp where job = 'CLERK'").size(), 2u);
   EXPECT_EQ(values("delete emp").size(), 11u);
+  EXPECT_EQ(values("delete from emp where deptno = 20 and rownum <= 2").size(), 2u);
+  EXPECT_EQ(values("update emp set sal = 1 where rownum = 1").size(), 1u);
+  EXPECT_EQ(dmlError("delete from emp where rownum > 2"), 976);
   auto blk = parseStatement("begin update emp set sal = 0 where current of c; end;");
   auto& upd = *static_cast<PlsqlBlockStmt&>(*blk).block->body[0]->sql;
   EXPECT_NE(compileDml(upd, catalog).sql.find("= :r_current"), std::string::npos);
