@@ -202,7 +202,8 @@ std::optional<sql::SequenceRef> CatalogImpl::sequence(const std::string& schema,
 }
 
 std::optional<sql::FunctionRef> CatalogImpl::function(const std::vector<std::string>& parts) {
-  return builtinFunction(s_, parts);
+  if (auto b = builtinFunction(s_, parts)) return b;
+  return userFunction(s_, parts);
 }
 
 // Registers the dictionary views, built-in packages and their public synonyms as SYS objects.

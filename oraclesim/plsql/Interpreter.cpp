@@ -4,7 +4,9 @@
 #include "engine/EngineImpl.h"
 #include "engine/SessionImpl.h"
 #include "sql/Functions.h"
+#include "catalog/Schema.h"
 #include "sql/Lexer.h"
+#include "sql/Parser.h"
 #include "sql/Translator.h"
 
 #include <map>
@@ -25,7 +27,9 @@ struct Variable {
 
 // Control flow out of loops and blocks.
 struct ExitSignal { std::string label; };
-struct ReturnSignal {};
+struct ReturnSignal {
+  Value value;
+};
 
 // An exception raised inside the block: an Oracle error or a user-declared one.
 struct PlRaise {
@@ -81,6 +85,124 @@ CatalogColumn columnFor(const TypeSpec& t) {
   return c;
 }
 
+// A stored procedure or function (standalone or in a package) ready to run.
+struct UnitCode {
+  std::string owner, package, name;
+  StatementPtr holder;                 // the parsed unit the pointers below point into
+  const std::vector<PlParam>* params = nullptr;
+  const PlBlock* body = nullptr;
+  TypeSpec returnType;
+  bool isFunction = false;
+  std::string source;
+};
+
+std::string unitSource(sqlite3* c, int64_t obj) {
+  std::string text;
+  Stmt q(c, "SELECT TEXT FROM OSIM_SOURCE WHERE OBJ = ? ORDER BY LINE");
+  q.bind(1, obj);
+  while (q.step()) text += q.text(0);
+  return text;
+}
+
+// Finds OWNER.NAME of TYPE (7 procedure, 8 function, 9/11 package): obj and status.
+bool findObject(sqlite3* c, const std::string& owner, const std::string& name, int type, int64_t& obj, int& status) {
+  Stmt q(c, "SELECT O.OBJ, O.STATUS FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER "
+            "WHERE U.NAME = ? AND O.NAME = ? AND O.TYPE = ?");
+  q.bind(1, owner).bind(2, name).bind(3, type);
+  if (!q.step()) return false;
+  obj = q.i64(0);
+  status = q.integer(1);
+  return true;
+}
+
+std::optional<UnitCode> findUnit(SessionCore& s, const std::vector<std::string>& parts) {
+  if (parts.empty() || parts.size() > 3) return std::nullopt;
+  sqlite3* c = s.conn;
+  // Candidates as Oracle resolves them: own unit, schema.unit, own package.unit, schema.package.unit,
+  // then a public synonym for the first part.
+  struct Cand { std::string owner, package, name; };
+  std::vector<Cand> cands;
+  if (parts.size() == 1) {
+    cands.push_back({s.user, "", parts[0]});
+    Stmt syn(c, "SELECT Y.TARGET_OWNER, Y.TARGET_NAME FROM OSIM_OBJ O JOIN OSIM_SYNONYM Y ON Y.OBJ = O.OBJ "
+                "WHERE O.OWNER IN (?, 1) AND O.NAME = ? AND O.TYPE = 5 ORDER BY O.OWNER DESC");
+    syn.bind(1, s.userNo).bind(2, parts[0]);
+    if (syn.step()) cands.push_back({syn.text(0), "", syn.text(1)});
+  } else if (parts.size() == 2) {
+    cands.push_back({parts[0], "", parts[1]});
+    cands.push_back({s.user, parts[0], parts[1]});
+    Stmt syn(c, "SELECT Y.TARGET_OWNER, Y.TARGET_NAME FROM OSIM_OBJ O JOIN OSIM_SYNONYM Y ON Y.OBJ = O.OBJ "
+                "WHERE O.OWNER IN (?, 1) AND O.NAME = ? AND O.TYPE = 5 ORDER BY O.OWNER DESC");
+    syn.bind(1, s.userNo).bind(2, parts[0]);
+    if (syn.step()) cands.push_back({syn.text(0), syn.text(1), parts[1]});
+  } else {
+    cands.push_back({parts[0], parts[1], parts[2]});
+  }
+  for (auto& cand : cands) {
+    int64_t obj = 0;
+    int status = 1;
+    UnitCode u;
+    u.owner = cand.owner;
+    u.package = cand.package;
+    u.name = cand.name;
+    if (cand.package.empty()) {
+      int type = kObjProcedure;
+      if (!findObject(c, cand.owner, cand.name, kObjProcedure, obj, status)) {
+        type = kObjFunction;
+        if (!findObject(c, cand.owner, cand.name, kObjFunction, obj, status)) continue;
+      }
+      (void)type;
+    } else {
+      int specStatus = 1;
+      int64_t spec = 0;
+      if (!findObject(c, cand.owner, cand.package, kObjPackage, spec, specStatus)) continue;
+      if (!findObject(c, cand.owner, cand.package, kObjPackageBody, obj, status)) {
+        throw OraError(6508, "ORA-06508: PL/SQL: could not find program unit being called");
+      }
+      status = std::min(status, specStatus) == 1 && specStatus == 1 ? status : 5;
+    }
+    if (status != 1) {
+      throw OraError(6550, "ORA-06550: line 1, column 7:\nPLS-00905: object " + cand.owner + "." +
+                               (cand.package.empty() ? cand.name : cand.package) + " is invalid");
+    }
+    // Rights: the owner, EXECUTE on the unit, or EXECUTE ANY PROCEDURE.
+    if (cand.owner != s.user && s.userNo != 0 && !s.hasPriv("EXECUTE ANY PROCEDURE")) {
+      std::string grantees = "(" + std::to_string(s.userNo);
+      for (auto r : s.roles) grantees += ", " + std::to_string(r);
+      grantees += ")";
+      int64_t target = obj;
+      if (!cand.package.empty()) {
+        int st2 = 1;
+        findObject(c, cand.owner, cand.package, kObjPackage, target, st2);
+      }
+      if (queryInt(c, "SELECT COUNT(*) FROM OSIM_OBJGRANT WHERE OBJ = " + std::to_string(target) +
+                          " AND PRIVILEGE = 'EXECUTE' AND GRANTEE IN " + grantees) == 0)
+        continue;
+    }
+    u.source = unitSource(c, obj);
+    u.holder = parseStatement("CREATE " + u.source);
+    auto* unit = dynamic_cast<CreateUnitStmt*>(u.holder.get());
+    if (!unit) continue;
+    if (cand.package.empty()) {
+      u.params = &unit->params;
+      u.body = unit->body.get();
+      u.returnType = unit->returnType;
+      u.isFunction = unit->unitType == "FUNCTION";
+      return u;
+    }
+    for (auto& d : unit->decls) {
+      if ((d.kind == PlDecl::Kind::Procedure || d.kind == PlDecl::Kind::Function) && d.name == cand.name && d.body) {
+        u.params = &d.params;
+        u.body = d.body.get();
+        u.returnType = d.type;
+        u.isFunction = d.kind == PlDecl::Kind::Function;
+        return u;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 class Interpreter : public VariableScope {
 public:
   Interpreter(SessionCore& s, const std::string& text, std::map<std::string, BindSlot>& binds)
@@ -99,6 +221,43 @@ public:
         throw OraError(6510, oraText(6510));
       throw OraError(r.code, r.message.empty() ? oraText(r.code) : r.message);
     }
+  }
+
+  // Runs a stored unit with ARGS; OUT/IN OUT parameters are written back into ARGS. Returns
+  // the function's value.
+  Value runUnit(const UnitCode& u, std::vector<Value>& args) {
+    scopes_.emplace_back();
+    std::vector<std::string> names;
+    for (size_t i = 0; i < u.params->size(); ++i) {
+      const PlParam& p = (*u.params)[i];
+      Variable& v = declare(p.name, columnFor(p.type));
+      v.isBoolean = p.type.name == "BOOLEAN";
+      if (p.mode != PlParam::Mode::Out) {
+        if (i < args.size()) v.value = coerce(args[i], v);
+        else if (p.defaultValue) v.value = coerce(eval(*p.defaultValue), v);
+      }
+      names.push_back(p.name);
+    }
+    Value result;
+    try {
+      runBlock(*u.body);
+    } catch (ReturnSignal& r) {
+      result = r.value;
+    } catch (PlRaise& r) {
+      scopes_.pop_back();
+      if (!r.name.empty() && r.code == 1) throw OraError(6510, oraText(6510));
+      throw OraError(r.code, r.message.empty() ? oraText(r.code) : r.message);
+    }
+    args.resize(names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+      if ((*u.params)[i].mode != PlParam::Mode::In) args[i] = find(names[i])->value;
+    scopes_.pop_back();
+    if (u.isFunction && !result.isNull()) {
+      Variable tmp;
+      tmp.type = columnFor(u.returnType);
+      result = coerce(result, tmp);
+    }
+    return result;
   }
 
   // VariableScope
@@ -561,7 +720,7 @@ private:
         if (!st.value || condition(*st.value)) throw ExitSignal{st.label};
         return;
       case PlStmt::Kind::Return:
-        throw ReturnSignal{};
+        throw ReturnSignal{st.value ? eval(*st.value) : Value()};
       case PlStmt::Kind::Block:
         runBlock(*st.block);
         return;
@@ -601,7 +760,23 @@ private:
     for (auto& a : e.args) args.push_back(eval(*a));
     std::vector<Value> out;
     bool done = guarded([&] { return callBuiltinProcedure(s_, parts, args, out, offset, text_); });
-    if (!done) notDeclared(joinParts(parts), e.offset);
+    if (!done) {
+      auto unit = guarded([&] { return findUnit(s_, parts); });
+      if (!unit) notDeclared(joinParts(parts), e.offset);
+      std::vector<Value> io = args;
+      guarded([&] {
+        Interpreter callee(s_, unit->source, binds_);
+        callee.runUnit(*unit, io);
+        return 0;
+      });
+      for (size_t i = 0; i < e.args.size() && i < io.size() && i < unit->params->size(); ++i) {
+        const Expr& a = *e.args[i];
+        if ((*unit->params)[i].mode != PlParam::Mode::In &&
+            (a.kind == Expr::Kind::Bind || a.kind == Expr::Kind::Name))
+          assignTo(a, io[i]);
+      }
+      return;
+    }
     // Out parameters go back to their variables and binds.
     auto p = parts;
     if (p.size() == 3 && p[0] == "SYS") p.erase(p.begin());
@@ -694,6 +869,39 @@ private:
 };
 
 }  // namespace
+
+std::optional<sql::FunctionRef> userFunction(SessionCore& s, const std::vector<std::string>& parts) {
+  std::optional<UnitCode> u;
+  try {
+    u = findUnit(s, parts);
+  } catch (const OraError&) {
+    return std::nullopt;
+  }
+  if (!u || !u->isFunction) return std::nullopt;
+  sql::FunctionRef f;
+  f.owner = u->owner;
+  f.package = u->package;
+  f.name = u->name;
+  auto col = columnFor(u->returnType);
+  f.result.name = u->name;
+  f.result.type = col.type;
+  f.result.size = col.size;
+  f.result.precision = col.precision;
+  f.result.scale = col.scale;
+  return f;
+}
+
+Value callUserFunction(SessionCore& s, const std::string& owner, const std::string& package,
+                       const std::string& name, const std::vector<Value>& args) {
+  std::vector<std::string> parts = package.empty() ? std::vector<std::string>{owner, name}
+                                                   : std::vector<std::string>{owner, package, name};
+  auto u = findUnit(s, parts);
+  if (!u || !u->isFunction) oraFail(904);
+  std::map<std::string, BindSlot> noBinds;
+  Interpreter callee(s, u->source, noBinds);
+  std::vector<Value> io = args;
+  return callee.runUnit(*u, io);
+}
 
 void runPlsqlBlock(SessionCore& s, const sql::PlsqlBlockStmt& block, const std::string& text,
                    std::map<std::string, BindSlot>& binds) {

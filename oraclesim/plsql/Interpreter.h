@@ -24,6 +24,11 @@ bool callBuiltinProcedure(SessionCore& s, const std::vector<std::string>& parts,
                           const std::vector<Value>& args, std::vector<Value>& out, int offset,
                           const std::string& text);
 
+// Stored functions callable from SQL and PL/SQL expressions.
+std::optional<sql::FunctionRef> userFunction(SessionCore& s, const std::vector<std::string>& parts);
+Value callUserFunction(SessionCore& s, const std::string& owner, const std::string& package,
+                       const std::string& name, const std::vector<Value>& args);
+
 // The current exception in a handler (SQLCODE / SQLERRM).
 struct PlErrorState {
   int code = 0;

@@ -113,7 +113,6 @@ std::optional<sql::FunctionRef> builtinFunction(SessionCore& s, const std::vecto
 
 Value callBuiltinFunction(SessionCore& s, const std::string& owner, const std::string& package,
                           const std::string& name, const std::vector<Value>& args) {
-  (void)owner;
   if (package == "DBMS_TRANSACTION" && name == "LOCAL_TRANSACTION_ID") {
     if (!s.tx.xid) return Value();
     return Value::text(std::to_string(s.tx.usn) + "." + std::to_string(s.tx.slot) + "." +
@@ -132,7 +131,7 @@ Value callBuiltinFunction(SessionCore& s, const std::string& owner, const std::s
     if (!s.plError || s.plError->code == 0) return Value::text("ORA-0000: normal, successful completion");
     return Value::text(s.plError->message);
   }
-  oraFail(904);
+  return callUserFunction(s, owner, package, name, args);
 }
 
 bool callBuiltinProcedure(SessionCore& s, const std::vector<std::string>& parts,

@@ -908,7 +908,8 @@ void TOracleQuery::requireRow(int index) const {
 
 bool TOracleQuery::FieldIsNull(int index) const {
   requireRow(index);
-  return buf_->cols[index].ind[batchPos_] == -1;
+  if (buf_->cols[index].ind[batchPos_] == -1) return true;
+  return columns_[index].internalType == otDate && !Field(index).isValid();
 }
 
 QString TOracleQuery::FieldNumberText(int index) const {
@@ -944,8 +945,12 @@ QVariant TOracleQuery::Field(int index) const {
       if (c.internalType == otInteger) return qint64(d);
       return d;
     }
-    case otDate:
-      return decodeDate(reinterpret_cast<const unsigned char*>(p));
+    case otDate: {
+      const QDateTime d = decodeDate(reinterpret_cast<const unsigned char*>(p));
+      // A date of zeros (or none that exists) reads as null.
+      if (!d.isValid() && session_ && session_->Preferences.ZeroDateIsNull) return QVariant();
+      return d;
+    }
     case otLongRaw: {
       const int n = b.ind[batchPos_] > 0 ? qMin<int>(b.width, b.len[batchPos_]) : b.len[batchPos_];
       return QByteArray(p, n);

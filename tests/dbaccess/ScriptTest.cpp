@@ -157,7 +157,8 @@ TEST_F(SimTest, ScriptToolPrintsTheOutputAreaAndExitsByOutcome) {
     f.write(text.toUtf8());
     return dir.filePath(name);
   };
-  const QString ok = write("ok.sql", "create table cli_t (n number);\ninsert into cli_t values (1);\ncommit;\n");
+  const QString ok = write("ok.sql", "create table cli_t (n number);\ninsert into cli_t values (1);\ncommit;\n"
+                                     "pause 'half way'\n");
   const QString bad = write("bad.sql", "select * from nosuch;\nselect 'x' from dual;\n");
   const QString lib = "OCIDLL=" + QString::fromStdString(qmtest::SimDb::clientLibrary());
   auto run = [&](const QStringList& args, QString* out = nullptr) {
@@ -171,7 +172,8 @@ TEST_F(SimTest, ScriptToolPrintsTheOutputAreaAndExitsByOutcome) {
   };
   QString out;
   EXPECT_EQ(run({lib, "scott/tiger", ok}, &out), 0);
-  EXPECT_EQ(out.count(TOracleScript::DashLine()), 3);
+  EXPECT_EQ(out.count(TOracleScript::DashLine()), 4);
+  EXPECT_TRUE(out.contains("\nhalf way\n"));  // PAUSE prints its text and goes on
   EXPECT_TRUE(out.contains("1 row inserted\n\n" + TOracleScript::DashLine()));
   EXPECT_EQ(run({lib, "scott/tiger@SIMDB", bad, "--log-only-errors"}, &out), 1);
   const QStringList lines = out.split('\n', Qt::SkipEmptyParts);

@@ -229,3 +229,38 @@ TEST_F(EngineTest, StoredUnitsKeepSourceErrorsAndStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, StoredUnitsRunFromBlocksAndQueries) {
+  makeUser("lib", "CONNECT, RESOURCE");
+  makeUser("usr", "CONNECT");
+  auto s = logon("LIB", "LIB");
+  run(*s, "create table log_t (msg varchar2(30))");
+  run(*s, "create procedure add_log(m in varchar2, n out number) is\nbegin\n"
+          "  insert into log_t values (m);\n  select count(*) into n from log_t;\nend;");
+  run(*s, "create function twice(x number) return number is\nbegin\n  return x * 2;\nend;");
+  run(*s, "create package tools is procedure bump(x in out number); function tag return varchar2; end;");
+  run(*s, "create package body tools is\n  procedure bump(x in out number) is begin x := x + 1; end;\n"
+          "  function tag return varchar2 is begin return 'T'; end;\nend;");
+  auto st = s->prepare("begin add_log('one', :n); add_log('two', :n); tools.bump(:n); :t := twice(:n) || tools.tag; end;");
+  st->bind("N", osim::Value());
+  st->bind("T", osim::Value());
+  st->execute();
+  EXPECT_EQ(text(st->boundValue("N")), "3");
+  EXPECT_EQ(text(st->boundValue("T")), "6T");
+  EXPECT_EQ(scalar(*s, "select twice(21) from dual"), "42");
+  // Another user needs EXECUTE.
+  auto u = logon("USR", "USR");
+  EXPECT_EQ(errorOf(*u, "begin lib.tools.bump(:x); end;", {{"X", osim::Value::integer(1)}}), 6550);
+  run(*s, "grant execute on tools to usr");
+  auto call = u->prepare("begin lib.tools.bump(:x); end;");
+  call->bind("X", osim::Value::integer(1));
+  call->execute();
+  EXPECT_EQ(text(call->boundValue("X")), "2");
+  // An invalid unit does not run.
+  run(*s, "drop table log_t");
+  EXPECT_EQ(errorOf(*s, "begin add_log('x', :n); end;", {{"N", osim::Value()}}), 6550);
+}
+
+}  // namespace

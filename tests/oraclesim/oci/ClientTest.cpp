@@ -266,7 +266,9 @@ TEST_F(ClientTest, BindsOfEachTypeGoInAndComeBack) {
   oci.OCIHandleFree(st, OCI_HTYPE_STMT);
 
   // Out-binds of a PL/SQL block: values, lengths and the NULL indicator come back.
-  st = c.prepare("begin :o := upper(:s) || '!'; :x := :x * 2; :d := :d + 1; :z := null; end;");
+  // (The block's date comes from TO_DATE: date arithmetic is the engine's own test.)
+  st = c.prepare("begin :o := upper(:s) || '!'; :x := :x * 2; :d := to_date('18-11-1981 13:30:59', "
+                 "'DD-MM-YYYY HH24:MI:SS'); :z := null; end;");
   char out[32] = "";
   sb2 outInd = -1, zInd = 0;
   ub2 outLen = 0;
