@@ -683,14 +683,13 @@ void TFrmSqlDb::BtnStatCfgClick() {
                    QStringLiteral("To Work With Statistics you need grants \"SELECT\"on V_$mystat, "
                                   "V_$sesstat, V_$StatName"),
                    QApplication::applicationName());
-  bool ok = false;
+  // An error on the way pops the button up again; a refused read keeps it down.
   try {
-    ok = TakeBaseline();
+    TakeBaseline();
   } catch (...) {
     BtnStatCfg->setChecked(false);
     throw;
   }
-  (void)ok;
 }
 
 bool TFrmSqlDb::TakeBaseline() {

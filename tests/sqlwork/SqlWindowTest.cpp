@@ -386,6 +386,33 @@ TEST(SqlWindow, StatisticsShowWhatTheLastQueryCost) {
   QLocale::setDefault(QLocale::c());
 }
 
+TEST(SqlWindow, StatisticsWithoutGrantsSayWhichGrantIsMissing) {
+  REQUIRE_SIM();
+  FakeFrame f("CLERK", "CLERK", "1", false);
+  qm::ScriptedDialogs dialogs;
+  TFrmSqlDb w;  // its SID cannot be read either: the window opens all the same
+  EXPECT_TRUE(dialogs.lastMessage().startsWith("ORA-00942")) << dialogs.lastMessage().toStdString();
+  w.BtnStatCfg->setChecked(true);
+  w.BtnStatCfgClick();
+  EXPECT_EQ(dialogs.lastMessage(), "Access Error: Grant on v$SesStat, Solve this");
+  EXPECT_TRUE(w.BtnStatCfg->isChecked());
+  run(w, "select * from dual");
+  EXPECT_TRUE(w.QryResult->Active());  // the query shows its rows whatever the statistics say
+  EXPECT_EQ(dialogs.lastMessage(), "Access Error:  \"Grant on v$MyStat\", solve.  ");
+}
+
+TEST(SqlWindow, StatisticsSessionThatCannotLogOnPopsTheButtonUp) {
+  REQUIRE_SIM();
+  FakeFrame f("SCOTT", "TIGER", "0");
+  qm::ScriptedDialogs dialogs;
+  TFrmSqlDb w;
+  f.session.setLogonPassword("wrong");  // what the statistics session copies
+  w.BtnStatCfg->setChecked(true);
+  EXPECT_THROW(w.BtnStatCfgClick(), EOracleError);
+  EXPECT_FALSE(w.BtnStatCfg->isChecked());
+  EXPECT_FALSE(w.SessionStat->Connected());
+}
+
 TEST(SqlWindow, GridEditLocksAtOnceAndWaitsForCommit) {
   REQUIRE_SIM();
   FakeFrame f;
