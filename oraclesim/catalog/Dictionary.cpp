@@ -2,6 +2,7 @@
 
 #include "catalog/Schema.h"
 #include "engine/EngineImpl.h"
+#include "engine/Storage.h"
 #include "sql/Translator.h"
 
 #include <cstring>
@@ -391,6 +392,7 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
                 {{"USER#", "USERNO"}, {"NAME", "NAME"}, {"TYPE#", "TYPE"},
                  {"PASSWORD", "substr(PASSWORD, 1, 16)"}, {"CTIME", "CREATED"}}};
   }
+  if (auto st = storageViewBody(name, s)) return Body{st->from, st->cols};
   return std::nullopt;
 }
 
@@ -405,7 +407,7 @@ std::vector<std::pair<std::string, std::string>> extraColumns(const std::string&
     return {{"USER#", "NUMBER"}, {"NAME", "VARCHAR2(30)"}, {"TYPE#", "NUMBER"},
             {"PASSWORD", "VARCHAR2(30)"}, {"CTIME", "DATE"}};
   if (name == "DUAL") return {{"DUMMY", "VARCHAR2(1)"}};
-  return {};
+  return storageExtraColumns(name);
 }
 
 }  // namespace
@@ -494,7 +496,7 @@ std::vector<sql::CatalogColumn> dictionaryColumns(const std::string& name, bool 
 }
 
 std::vector<std::string> dictionaryViewNames() {
-  return {"DBA_OBJECTS", "ALL_OBJECTS", "USER_OBJECTS", "DBA_USERS", "ALL_USERS", "USER_USERS",
+  std::vector<std::string> names = {"DBA_OBJECTS", "ALL_OBJECTS", "USER_OBJECTS", "DBA_USERS", "ALL_USERS", "USER_USERS",
           "DBA_TABLES", "ALL_TABLES", "USER_TABLES", "DBA_TAB_COLUMNS", "ALL_TAB_COLUMNS",
           "USER_TAB_COLUMNS", "DBA_VIEWS", "ALL_VIEWS", "USER_VIEWS", "DBA_SOURCE", "ALL_SOURCE",
           "USER_SOURCE", "USER_ROLE_PRIVS", "USER_SYS_PRIVS", "DBA_ROLE_PRIVS", "DBA_SYS_PRIVS",
@@ -503,6 +505,8 @@ std::vector<std::string> dictionaryViewNames() {
           "V$OPEN_CURSOR", "V$ACCESS", "V$LICENSE", "V$LOCK", "V$LOCKED_OBJECT",
           "V$TRANSACTION", "V$PARAMETER", "OBJ$", "USER$", "DBA_ERRORS", "ALL_ERRORS",
           "USER_ERRORS", "DBA_DEPENDENCIES", "ALL_DEPENDENCIES", "USER_DEPENDENCIES"};
+  for (auto& v : storageViewNames()) names.push_back(v);
+  return names;
 }
 
 std::optional<sql::RowSource> dictionaryView(const std::string& name, SessionCore& s) {
