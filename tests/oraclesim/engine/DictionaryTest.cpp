@@ -133,6 +133,16 @@ TEST_F(EngineTest, SqlTextMatchesTheSessionsStatement) {
                             "and t.address = s.prev_sql_addr and t.hash_value = s.prev_hash_value order by t.piece",
                     {{"SID", Value::integer(s->sid())}});
   ASSERT_EQ(pieces.size(), 2u);
+  // The client reads the RAW as hex digits and binds them back as text.
+  std::string hex;
+  for (unsigned char c : rows[0][0].s) {
+    const char* digits = "0123456789ABCDEF";
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  EXPECT_EQ(scalar(*watch, "select count(*) from v$sqltext where address = :a and hash_value = :h",
+                   {{"A", Value::text(hex)}, {"H", rows[0][1]}}), "2");
+  EXPECT_EQ(scalar(*watch, "select count(*) from v$sqltext where address = '00000000'"), "0");
   EXPECT_EQ(text(pieces[0][1]).size(), 64u);
   EXPECT_EQ(text(pieces[0][1]) + text(pieces[1][1]), longSql);
   EXPECT_EQ(scalar(*watch, "select executions from v$sqlarea where hash_value = :h", {{"H", rows[0][1]}}), "1");

@@ -135,10 +135,6 @@ TEST_F(EngineTest, WindowDictionaryQueriesRun) {
       }
     }
     if (sql.find('@') != std::string::npos) continue;  // database links come later
-    // Translator gaps reported to the SQL front end (instr with text arguments, ORDER BY naming a
-    // select-list column that two tables have): run them again once those land.
-    if (sql.find("instr(upper(banner)") != std::string::npos || sql.find("order by user_name, sid") != std::string::npos)
-      continue;
     for (auto& [k, r] : templates)
       for (size_t p; (p = sql.find(k)) != std::string::npos;) sql.replace(p, k.size(), r);
     try {
