@@ -341,6 +341,8 @@ void TFrmSqlDb::buildUi() {
   PageControl->addTab(TabVariables, QStringLiteral("Variables"));
   connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) {
     if (PageControl->widget(index) == TabVariables) guard(this, [this] { TabVariablesShow(); });
+    // The buffer is rebuilt when it gets the focus, and already when its page shows.
+    if (PageControl->widget(index) == TabBuffer) GridBufferEnter();
   });
 
   // Result panel.
@@ -683,14 +685,13 @@ void TFrmSqlDb::BtnStatCfgClick() {
                    QStringLiteral("To Work With Statistics you need grants \"SELECT\"on V_$mystat, "
                                   "V_$sesstat, V_$StatName"),
                    QApplication::applicationName());
-  bool ok = false;
+  // An error on the way pops the button up again; a refused read keeps it down.
   try {
-    ok = TakeBaseline();
+    TakeBaseline();
   } catch (...) {
     BtnStatCfg->setChecked(false);
     throw;
   }
-  (void)ok;
 }
 
 bool TFrmSqlDb::TakeBaseline() {

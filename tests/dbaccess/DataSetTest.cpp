@@ -7,6 +7,8 @@
 
 #include <controls/Dialogs.h>
 
+#include <QTableView>
+
 namespace {
 
 QString failure(const std::function<void()>& f) {
@@ -42,6 +44,17 @@ TEST_F(SimTest, ModelFetchesAsTheViewAsks) {
   EXPECT_EQ(model.rowCount(), 30);
   EXPECT_FALSE(model.canFetchMore(QModelIndex()));
   EXPECT_EQ(model.data(model.index(29, 1)).toString(), "row 30");
+
+  // A view bound to the model and the set keep one current row.
+  QTableView view;
+  view.setModel(&model);
+  model.bindView(&view);
+  view.setCurrentIndex(model.index(27, 1));
+  EXPECT_EQ(ds.RecNo(), 27);
+  EXPECT_EQ(ds.FieldByName("N").AsInteger(), 28);
+  ds.First();
+  EXPECT_EQ(view.currentIndex().row(), 0);
+  EXPECT_EQ(view.currentIndex().column(), 1);
 
   ds.Close();
   EXPECT_EQ(model.rowCount(), 0);

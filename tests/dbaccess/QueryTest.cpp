@@ -352,3 +352,24 @@ TEST_F(SimTest, LongAndRawColumns) {
   q.Execute();
   EXPECT_EQ(q.FieldAsString("R"), "0AFF");
 }
+
+TEST_F(SimTest, LongRawComesBackAsBytesAndConvertsToNothing) {
+  auto s = logon("scott", "tiger");
+  exec(*s, "create table blobs (id number(5), data long raw)");
+  TOracleQuery ins;
+  ins.setSession(s.get());
+  ins.setSQL("insert into blobs values (1, :data)");
+  ins.DeclareVariable("data", otLongRaw);
+  const QByteArray bytes("\x00\x01\xfe\xff binary", 11);
+  ins.SetVariable("data", bytes);
+  ins.Execute();
+  TOracleQuery q;
+  q.setSession(s.get());
+  q.setSQL("select data from blobs");
+  q.Execute();
+  EXPECT_EQ(q.FieldType(0), otLongRaw);
+  EXPECT_EQ(q.Field(0).toByteArray(), bytes);
+  EXPECT_EQ(error([&] { q.FieldAsString(0); }), "Cannot convert field DATA to a String");
+  EXPECT_EQ(error([&] { q.FieldAsFloat(0); }), "Cannot convert field DATA to a Float");
+  EXPECT_EQ(error([&] { q.FieldAsDate(0); }), "Cannot convert field DATA to a Date");
+}

@@ -13,10 +13,10 @@
 
 namespace qmtest {
 
-FakeFrame::FakeFrame(const QString& user, const QString& password, const QString& multi)
+FakeFrame::FakeFrame(const QString& user, const QString& password, const QString& multi, bool grants)
     : multiSession(multi) {
   OciLibrary::setLibraryPath(QString::fromStdString(SimDb::clientLibrary()));
-  {
+  if (grants) {
     // Reading its own SID and counters needs the grants a DBA gives developers.
     TOracleSession sys;
     sys.setLogonUsername("SYS");

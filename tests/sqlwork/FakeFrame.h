@@ -15,9 +15,10 @@ namespace qmtest {
 
 class FakeFrame : public qm::Frame {
 public:
-  // Logs the main session on as USER/PASSWORD.
+  // Logs the main session on as USER/PASSWORD; GRANTS gives USER the V$ views the SQL window
+  // reads for its SID and statistics.
   FakeFrame(const QString& user = "SCOTT", const QString& password = "TIGER",
-            const QString& multiSession = "1");
+            const QString& multiSession = "1", bool grants = true);
   ~FakeFrame() override;
 
   SimDb db;

@@ -291,10 +291,9 @@ TEST(SqlWindow, HistorySteppingBeepsAtBothEnds) {
   EXPECT_EQ(w.QueryMemo->text(), "select 4 from dual");
   EXPECT_EQ(f.status, "Last Command");
 
-  w.GridBufferEnter();
+  w.PageControl->setCurrentWidget(w.TabBuffer);
   EXPECT_EQ(w.GridBuffer->rowCount(), 4);
   EXPECT_EQ(w.GridBuffer->item(1, 0)->text(), "select 2 from dual");
-  w.PageControl->setCurrentWidget(w.TabBuffer);
   w.GridBufferDblClick(2);
   EXPECT_EQ(w.QueryMemo->text(), "select 3 from dual");
   EXPECT_EQ(w.PageControl->currentWidget(), w.TabSql);
@@ -384,6 +383,33 @@ TEST(SqlWindow, StatisticsShowWhatTheLastQueryCost) {
     EXPECT_EQ(dialogs.messages().size(), shownBefore);
   }
   QLocale::setDefault(QLocale::c());
+}
+
+TEST(SqlWindow, StatisticsWithoutGrantsSayWhichGrantIsMissing) {
+  REQUIRE_SIM();
+  FakeFrame f("CLERK", "CLERK", "1", false);
+  qm::ScriptedDialogs dialogs;
+  TFrmSqlDb w;  // its SID cannot be read either: the window opens all the same
+  EXPECT_TRUE(dialogs.lastMessage().startsWith("ORA-00942")) << dialogs.lastMessage().toStdString();
+  w.BtnStatCfg->setChecked(true);
+  w.BtnStatCfgClick();
+  EXPECT_EQ(dialogs.lastMessage(), "Access Error: Grant on v$SesStat, Solve this");
+  EXPECT_TRUE(w.BtnStatCfg->isChecked());
+  run(w, "select * from dual");
+  EXPECT_TRUE(w.QryResult->Active());  // the query shows its rows whatever the statistics say
+  EXPECT_EQ(dialogs.lastMessage(), "Access Error:  \"Grant on v$MyStat\", solve.  ");
+}
+
+TEST(SqlWindow, StatisticsSessionThatCannotLogOnPopsTheButtonUp) {
+  REQUIRE_SIM();
+  FakeFrame f("SCOTT", "TIGER", "0");
+  qm::ScriptedDialogs dialogs;
+  TFrmSqlDb w;
+  f.session.setLogonPassword("wrong");  // what the statistics session copies
+  w.BtnStatCfg->setChecked(true);
+  EXPECT_THROW(w.BtnStatCfgClick(), EOracleError);
+  EXPECT_FALSE(w.BtnStatCfg->isChecked());
+  EXPECT_FALSE(w.SessionStat->Connected());
 }
 
 TEST(SqlWindow, GridEditLocksAtOnceAndWaitsForCommit) {
