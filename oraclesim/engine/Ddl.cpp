@@ -272,7 +272,8 @@ void dropObjectRows(sqlite3* c, int64_t obj) {
   const std::string o = std::to_string(obj);
   execSql(c, "DELETE FROM OSIM_COL WHERE OBJ = " + o + "; DELETE FROM OSIM_TAB WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_VIEW WHERE OBJ = " + o + "; DELETE FROM OSIM_SOURCE WHERE OBJ = " + o +
-                 "; DELETE FROM OSIM_SYNONYM WHERE OBJ = " + o + "; DELETE FROM OSIM_SEQ WHERE OBJ = " + o + "; DELETE FROM OSIM_ERROR WHERE OBJ = " + o +
+                 "; DELETE FROM OSIM_SYNONYM WHERE OBJ = " + o + "; DELETE FROM OSIM_SEQ WHERE OBJ = " + o + "; DELETE FROM OSIM_COMMENT WHERE OBJ = " + o +
+                 "; DELETE FROM OSIM_ERROR WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_DEPENDENCY WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_OBJGRANT WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_OBJ WHERE OBJ = " + o);
@@ -849,7 +850,34 @@ uint64_t runCommandKind(SessionCore& s, const sql::Statement& stmt, const std::s
     case StmtKind::AlterSession: return alterSession(s, static_cast<const AlterSessionStmt&>(stmt), binds);
     case StmtKind::AlterSystemKill: return killSession(s, static_cast<const AlterSystemKillStmt&>(stmt));
     case StmtKind::LockTable: return lockTable(s, static_cast<const LockTableStmt&>(stmt));
-    case StmtKind::Comment: return 0;
+    case StmtKind::Comment: {
+      auto& cm = static_cast<const CommentStmt&>(stmt);
+      std::string owner = cm.schema.empty() ? s.user : cm.schema;
+      Stmt f(s.conn, "SELECT O.OBJ, O.OWNER FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER "
+                     "WHERE U.NAME = ? AND O.NAME = ? AND O.TYPE IN (2, 4)");
+      f.bind(1, owner).bind(2, cm.table);
+      if (!f.step()) oraFail(942);
+      int64_t obj = f.i64(0);
+      if (f.i64(1) != s.userNo) requirePriv(s, "COMMENT ANY TABLE");
+      f.reset();
+      if (cm.onColumn && queryInt(s.conn, "SELECT COUNT(*) FROM OSIM_COL WHERE OBJ = " + std::to_string(obj) +
+                                              " AND NAME = " + sqlLiteral(cm.column)) == 0)
+        oraFail(904);
+      WriteTxn w(s.conn);
+      Stmt del(s.conn, cm.onColumn ? "DELETE FROM OSIM_COMMENT WHERE OBJ = ? AND COLUMN_NAME = ?"
+                                   : "DELETE FROM OSIM_COMMENT WHERE OBJ = ? AND COLUMN_NAME IS NULL");
+      del.bind(1, obj);
+      if (cm.onColumn) del.bind(2, cm.column);
+      del.exec();
+      if (!cm.text.empty()) {
+        Stmt ins(s.conn, "INSERT INTO OSIM_COMMENT(OBJ, COLUMN_NAME, TEXT) VALUES(?, ?, ?)");
+        ins.bind(1, obj);
+        if (cm.onColumn) ins.bind(2, cm.column); else ins.bindNull(2);
+        ins.bind(3, cm.text).exec();
+      }
+      w.commit();
+      return 0;
+    }
     case StmtKind::ExplainPlan: return explainPlan(s, static_cast<const ExplainPlanStmt&>(stmt), text);
     case StmtKind::CreateUnit: return createUnit(s, static_cast<const CreateUnitStmt&>(stmt), s.lastWarning);
     case StmtKind::AlterCompile: return alterCompile(s, static_cast<const AlterCompileStmt&>(stmt), s.lastWarning);
