@@ -97,7 +97,9 @@ TEST_F(EngineTest, BlockExceptions) {
       }
     }
     EXPECT_EQ(code, c.error) << c.body;
-    if (c.result) EXPECT_EQ(text(r), c.result) << c.body;
+    if (c.result) {
+      EXPECT_EQ(text(r), c.result) << c.body;
+    }
   }
 }
 
