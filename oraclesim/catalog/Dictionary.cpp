@@ -378,6 +378,23 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
                                 "(P.NAME = 'optimizer_mode' AND S.OPTIMIZER_GOAL IS NOT NULL) THEN 'MODIFIED' ELSE 'FALSE' END"},
                  {"ISADJUSTED", "'FALSE'"}, {"DESCRIPTION", "P.DESCRIPTION"}}};
   }
+  if (sc != Scope::None && base == "CONSTRAINTS") {
+    return Body{"FROM OSIM_CONS K JOIN OSIM_OBJ O ON O.OBJ = K.OBJ" + objJoin +
+                "LEFT JOIN OSIM_CONS RK ON RK.CON = K.R_CON LEFT JOIN OSIM_USER RU ON RU.USERNO = RK.OWNER WHERE " +
+                scopeWhere(sc, s),
+                {{"OWNER", "U.NAME"}, {"CONSTRAINT_NAME", "K.NAME"}, {"CONSTRAINT_TYPE", "K.TYPE"},
+                 {"TABLE_NAME", "O.NAME"}, {"SEARCH_CONDITION", "K.SEARCH"}, {"R_OWNER", "RU.NAME"},
+                 {"R_CONSTRAINT_NAME", "RK.NAME"}, {"DELETE_RULE", "K.DELETE_RULE"}, {"STATUS", "K.STATUS"},
+                 {"DEFERRABLE", "'NOT DEFERRABLE'"}, {"DEFERRED", "'IMMEDIATE'"},
+                 {"VALIDATED", "CASE K.STATUS WHEN 'ENABLED' THEN 'VALIDATED' ELSE 'NOT VALIDATED' END"},
+                 {"GENERATED", "K.GENERATED"}, {"LAST_CHANGE", "K.LAST_CHANGE"}}};
+  }
+  if (sc != Scope::None && base == "CONS_COLUMNS") {
+    return Body{"FROM OSIM_CONS_COL KC JOIN OSIM_CONS K ON K.CON = KC.CON JOIN OSIM_OBJ O ON O.OBJ = K.OBJ" + objJoin +
+                "JOIN OSIM_COL C ON C.OBJ = K.OBJ AND C.COLNO = KC.COLNO WHERE " + scopeWhere(sc, s),
+                {{"OWNER", "U.NAME"}, {"CONSTRAINT_NAME", "K.NAME"}, {"TABLE_NAME", "O.NAME"},
+                 {"COLUMN_NAME", "C.NAME"}, {"POSITION", "KC.POSITION"}}};
+  }
   if (name == "DBA_TAB_PRIVS" || name == "ALL_TAB_PRIVS" || name == "USER_TAB_PRIVS") {
     std::string where = name == "DBA_TAB_PRIVS" ? "1" : "(G.GRANTEE = " + uid + " OR O.OWNER = " + uid + " OR G.GRANTOR = " + uid + ")";
     return Body{"FROM OSIM_OBJGRANT G JOIN OSIM_OBJ O ON O.OBJ = G.OBJ JOIN OSIM_USER U ON U.USERNO = O.OWNER "
@@ -594,7 +611,8 @@ std::vector<std::string> dictionaryViewNames() {
           "ALL_TAB_PRIVS", "USER_TAB_PRIVS", "DBA_PROFILES", "DBA_SEQUENCES", "ALL_SEQUENCES", "USER_SEQUENCES",
           "DBA_TABLESPACES", "USER_TABLESPACES", "V$ROLLNAME", "V$ROLLSTAT", "DBA_ROLLBACK_SEGS", "PROPS$",
           "DBA_TAB_COMMENTS", "ALL_TAB_COMMENTS", "USER_TAB_COMMENTS", "DBA_COL_COMMENTS", "ALL_COL_COMMENTS",
-          "USER_COL_COMMENTS"};
+          "USER_COL_COMMENTS", "DBA_CONSTRAINTS", "ALL_CONSTRAINTS", "USER_CONSTRAINTS", "DBA_CONS_COLUMNS",
+          "ALL_CONS_COLUMNS", "USER_CONS_COLUMNS"};
 }
 
 std::optional<sql::RowSource> dictionaryView(const std::string& name, SessionCore& s) {

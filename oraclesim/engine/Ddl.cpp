@@ -142,6 +142,70 @@ std::string clauseValue(const std::vector<PhysicalClause>& clauses, const char* 
   return {};
 }
 
+// The table's constraints in the dictionary (NOT NULL as Oracle's generated check constraints);
+// primary and unique keys get an index of their columns and are enforced by the DML.
+void addConstraints(SessionCore& s, int64_t obj, int64_t owner, const CreateTableStmt& st, const std::string& text) {
+  sqlite3* c = s.conn;
+  auto colNo = [&](const std::string& name) {
+    Stmt q(c, "SELECT COLNO FROM OSIM_COL WHERE OBJ = ? AND NAME = ?");
+    q.bind(1, obj).bind(2, name);
+    if (!q.step()) oraFail(904);
+    return q.i64(0);
+  };
+  auto add = [&](const ConstraintDef& k, const std::vector<std::string>& cols) {
+    std::string type;
+    switch (k.type) {
+      case ConstraintDef::Type::PrimaryKey: type = "P"; break;
+      case ConstraintDef::Type::Unique: type = "U"; break;
+      case ConstraintDef::Type::ForeignKey: type = "R"; break;
+      case ConstraintDef::Type::Check: type = "C"; break;
+      case ConstraintDef::Type::NotNull: type = "C"; break;
+      default: return;
+    }
+    execSql(c, "UPDATE OSIM_COUNTER SET VALUE = VALUE + 1 WHERE NAME = 'con'");
+    int64_t con = queryInt(c, "SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'con'") + 1000;
+    std::string name = k.name.empty() ? "SYS_C00" + std::to_string(con) : k.name;
+    if (queryInt(c, "SELECT COUNT(*) FROM OSIM_CONS WHERE OWNER = " + std::to_string(owner) + " AND NAME = " +
+                        sqlLiteral(name)) > 0)
+      oraFail(2264);
+    std::string search;
+    if (k.type == ConstraintDef::Type::NotNull) search = "\"" + cols[0] + "\" IS NOT NULL";
+    if (k.type == ConstraintDef::Type::Check && k.checkEnd > k.checkBegin)
+      search = text.substr(k.checkBegin, k.checkEnd - k.checkBegin);
+    int64_t rcon = 0;
+    if (k.type == ConstraintDef::Type::ForeignKey) {
+      std::string rOwner = k.refSchema.empty() ? s.user : k.refSchema;
+      Stmt r(c, "SELECT K.CON FROM OSIM_CONS K JOIN OSIM_OBJ O ON O.OBJ = K.OBJ JOIN OSIM_USER U ON U.USERNO = O.OWNER "
+                "WHERE U.NAME = ? AND O.NAME = ? AND K.TYPE IN ('P', 'U') ORDER BY K.TYPE LIMIT 1");
+      r.bind(1, rOwner).bind(2, k.refTable);
+      if (r.step()) rcon = r.i64(0);
+    }
+    Stmt ins(c, "INSERT INTO OSIM_CONS(CON, OWNER, NAME, OBJ, TYPE, SEARCH, R_CON, DELETE_RULE, STATUS, GENERATED, "
+                "LAST_CHANGE) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, osim_now())");
+    ins.bind(1, con).bind(2, owner).bind(3, name).bind(4, obj).bind(5, type);
+    if (search.empty()) ins.bindNull(6); else ins.bind(6, search);
+    if (rcon) ins.bind(7, rcon); else ins.bindNull(7);
+    if (type == "R") ins.bind(8, k.onDeleteCascade ? "CASCADE" : "NO ACTION"); else ins.bindNull(8);
+    ins.bind(9, k.disabled ? "DISABLED" : "ENABLED").bind(10, k.name.empty() ? "GENERATED NAME" : "USER NAME").exec();
+    int pos = 0;
+    std::string indexCols;
+    for (auto& cn : cols) {
+      int64_t no = colNo(cn);
+      Stmt cc(c, "INSERT INTO OSIM_CONS_COL(CON, COLNO, POSITION) VALUES(?, ?, ?)");
+      cc.bind(1, con).bind(2, no);
+      if (type == "C") cc.bindNull(3); else cc.bind(3, ++pos);
+      cc.exec();
+      indexCols += (indexCols.empty() ? "" : ", ") + std::string("C") + std::to_string(no);
+    }
+    if ((type == "P" || type == "U") && !indexCols.empty())
+      execSql(c, "CREATE INDEX " + userTableName(obj) + "_K" + std::to_string(con) + " ON " + userTableName(obj) +
+                     "(" + indexCols + ")");
+  };
+  for (auto& cd : st.columns)
+    for (auto& k : cd.constraints) add(k, k.columns.empty() ? std::vector<std::string>{cd.name} : k.columns);
+  for (auto& k : st.constraints) add(k, k.columns);
+}
+
 uint64_t createTable(SessionCore& s, const CreateTableStmt& st, const std::string& text) {
   sqlite3* c = s.conn;
   int64_t owner = ownerFor(s, st.schema, "CREATE TABLE", "CREATE ANY TABLE");
@@ -251,6 +315,7 @@ uint64_t createTable(SessionCore& s, const CreateTableStmt& st, const std::strin
   }
   if (names.empty()) oraFail(904);
   makeUserTable(c, obj);
+  addConstraints(s, obj, owner, st, text);
   w.commit();
   return 0;
 }
@@ -272,7 +337,9 @@ void dropObjectRows(sqlite3* c, int64_t obj) {
   const std::string o = std::to_string(obj);
   execSql(c, "DELETE FROM OSIM_COL WHERE OBJ = " + o + "; DELETE FROM OSIM_TAB WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_VIEW WHERE OBJ = " + o + "; DELETE FROM OSIM_SOURCE WHERE OBJ = " + o +
-                 "; DELETE FROM OSIM_SYNONYM WHERE OBJ = " + o + "; DELETE FROM OSIM_SEQ WHERE OBJ = " + o + "; DELETE FROM OSIM_COMMENT WHERE OBJ = " + o +
+                 "; DELETE FROM OSIM_SYNONYM WHERE OBJ = " + o + "; DELETE FROM OSIM_SEQ WHERE OBJ = " + o +
+                 "; DELETE FROM OSIM_CONS_COL WHERE CON IN (SELECT CON FROM OSIM_CONS WHERE OBJ = " + o + ")" +
+                 "; DELETE FROM OSIM_CONS WHERE OBJ = " + o + "; DELETE FROM OSIM_COMMENT WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_ERROR WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_DEPENDENCY WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_OBJGRANT WHERE OBJ = " + o +
