@@ -5,6 +5,7 @@
 #include "engine/Storage.h"
 #include "sql/Translator.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -97,6 +98,7 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
   const std::string uid = std::to_string(s.userNo);
   const std::string sid = std::to_string(s.sid);
   const std::string objJoin = " JOIN OSIM_USER U ON U.USERNO = O.OWNER ";
+  if (auto st = storageViewBody(name, s)) return Body{st->from, st->cols};
 
   if (sc != Scope::None && base == "OBJECTS") {
     return Body{"FROM OSIM_OBJ O" + objJoin + "WHERE " + scopeWhere(sc, s),
@@ -379,6 +381,128 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
                                 "(P.NAME = 'optimizer_mode' AND S.OPTIMIZER_GOAL IS NOT NULL) THEN 'MODIFIED' ELSE 'FALSE' END"},
                  {"ISADJUSTED", "'FALSE'"}, {"DESCRIPTION", "P.DESCRIPTION"}}};
   }
+  if (sc != Scope::None && base == "INDEXES") {
+    return Body{"FROM OSIM_INDEX I JOIN OSIM_OBJ O ON O.OBJ = I.OBJ" + objJoin +
+                "JOIN OSIM_OBJ T ON T.OBJ = I.TABLE_OBJ JOIN OSIM_USER TU ON TU.USERNO = T.OWNER "
+                "LEFT JOIN OSIM_TAB TB ON TB.OBJ = T.OBJ WHERE " + scopeWhere(sc, s),
+                {{"OWNER", "U.NAME"}, {"INDEX_NAME", "O.NAME"}, {"INDEX_TYPE", "'NORMAL'"},
+                 {"TABLE_OWNER", "TU.NAME"}, {"TABLE_NAME", "T.NAME"}, {"TABLE_TYPE", "'TABLE'"},
+                 {"UNIQUENESS", "I.UNIQUENESS"}, {"TABLESPACE_NAME", "I.TABLESPACE"}, {"INI_TRANS", "2"},
+                 {"MAX_TRANS", "255"}, {"INITIAL_EXTENT", "10240"}, {"NEXT_EXTENT", "10240"},
+                 {"MIN_EXTENTS", "1"}, {"MAX_EXTENTS", "121"}, {"PCT_INCREASE", "50"}, {"FREELISTS", "1"},
+                 {"FREELIST_GROUPS", "1"}, {"PCT_FREE", "10"}, {"LOGGING", "'YES'"}, {"STATUS", "'VALID'"},
+                 {"NUM_ROWS", "TB.NUM_ROWS"}, {"LAST_ANALYZED", "TB.LAST_ANALYZED"},
+                 {"DEGREE", "'1'"}, {"INSTANCES", "'1'"}, {"PARTITIONED", "'NO'"}, {"TEMPORARY", "'N'"},
+                 {"GENERATED", "CASE WHEN O.NAME LIKE 'SYS\\_%' ESCAPE '\\' THEN 'Y' ELSE 'N' END"},
+                 {"BUFFER_POOL", "'DEFAULT'"}}};
+  }
+  if (sc != Scope::None && base == "IND_COLUMNS") {
+    return Body{"FROM OSIM_IND_COL IC JOIN OSIM_INDEX I ON I.OBJ = IC.OBJ JOIN OSIM_OBJ O ON O.OBJ = I.OBJ" + objJoin +
+                "JOIN OSIM_OBJ T ON T.OBJ = I.TABLE_OBJ JOIN OSIM_USER TU ON TU.USERNO = T.OWNER "
+                "JOIN OSIM_COL C ON C.OBJ = T.OBJ AND C.COLNO = IC.COLNO WHERE " + scopeWhere(sc, s),
+                {{"INDEX_OWNER", "U.NAME"}, {"INDEX_NAME", "O.NAME"}, {"TABLE_OWNER", "TU.NAME"},
+                 {"TABLE_NAME", "T.NAME"}, {"COLUMN_NAME", "C.NAME"}, {"COLUMN_POSITION", "IC.POSITION"},
+                 {"COLUMN_LENGTH", "C.LENGTH"}, {"DESCEND", "IC.DESCEND"}}};
+  }
+  if (sc != Scope::None && base == "CONSTRAINTS") {
+    return Body{"FROM OSIM_CONS K JOIN OSIM_OBJ O ON O.OBJ = K.OBJ" + objJoin +
+                "LEFT JOIN OSIM_CONS RK ON RK.CON = K.R_CON LEFT JOIN OSIM_USER RU ON RU.USERNO = RK.OWNER WHERE " +
+                scopeWhere(sc, s),
+                {{"OWNER", "U.NAME"}, {"CONSTRAINT_NAME", "K.NAME"}, {"CONSTRAINT_TYPE", "K.TYPE"},
+                 {"TABLE_NAME", "O.NAME"}, {"SEARCH_CONDITION", "K.SEARCH"}, {"R_OWNER", "RU.NAME"},
+                 {"R_CONSTRAINT_NAME", "RK.NAME"}, {"DELETE_RULE", "K.DELETE_RULE"}, {"STATUS", "K.STATUS"},
+                 {"DEFERRABLE", "'NOT DEFERRABLE'"}, {"DEFERRED", "'IMMEDIATE'"},
+                 {"VALIDATED", "CASE K.STATUS WHEN 'ENABLED' THEN 'VALIDATED' ELSE 'NOT VALIDATED' END"},
+                 {"GENERATED", "K.GENERATED"}, {"LAST_CHANGE", "K.LAST_CHANGE"}}};
+  }
+  if (sc != Scope::None && base == "CONS_COLUMNS") {
+    return Body{"FROM OSIM_CONS_COL KC JOIN OSIM_CONS K ON K.CON = KC.CON JOIN OSIM_OBJ O ON O.OBJ = K.OBJ" + objJoin +
+                "JOIN OSIM_COL C ON C.OBJ = K.OBJ AND C.COLNO = KC.COLNO WHERE " + scopeWhere(sc, s),
+                {{"OWNER", "U.NAME"}, {"CONSTRAINT_NAME", "K.NAME"}, {"TABLE_NAME", "O.NAME"},
+                 {"COLUMN_NAME", "C.NAME"}, {"POSITION", "KC.POSITION"}}};
+  }
+  if (name == "DBA_TAB_PRIVS" || name == "ALL_TAB_PRIVS" || name == "USER_TAB_PRIVS") {
+    std::string where = name == "DBA_TAB_PRIVS" ? "1" : "(G.GRANTEE = " + uid + " OR O.OWNER = " + uid + " OR G.GRANTOR = " + uid + ")";
+    return Body{"FROM OSIM_OBJGRANT G JOIN OSIM_OBJ O ON O.OBJ = G.OBJ JOIN OSIM_USER U ON U.USERNO = O.OWNER "
+                "JOIN OSIM_USER E ON E.USERNO = G.GRANTEE JOIN OSIM_USER R ON R.USERNO = G.GRANTOR WHERE " + where,
+                {{"GRANTEE", "E.NAME"}, {"OWNER", "U.NAME"}, {"TABLE_NAME", "O.NAME"}, {"GRANTOR", "R.NAME"},
+                 {"PRIVILEGE", "G.PRIVILEGE"}, {"GRANTABLE", yesNo("G.GRANTABLE")}}};
+  }
+  if (name == "DBA_PROFILES") {
+    // Every resource of every profile: the limits set, DEFAULT otherwise (UNLIMITED for DEFAULT).
+    return Body{"FROM (SELECT DISTINCT PROFILE AS P FROM OSIM_PROFILE UNION SELECT 'DEFAULT') PR CROSS JOIN "
+                "(SELECT 'COMPOSITE_LIMIT' AS RN, 'KERNEL' AS RT UNION ALL SELECT 'SESSIONS_PER_USER', 'KERNEL' "
+                "UNION ALL SELECT 'CPU_PER_SESSION', 'KERNEL' UNION ALL SELECT 'CPU_PER_CALL', 'KERNEL' "
+                "UNION ALL SELECT 'LOGICAL_READS_PER_SESSION', 'KERNEL' UNION ALL SELECT 'LOGICAL_READS_PER_CALL', 'KERNEL' "
+                "UNION ALL SELECT 'IDLE_TIME', 'KERNEL' UNION ALL SELECT 'CONNECT_TIME', 'KERNEL' "
+                "UNION ALL SELECT 'PRIVATE_SGA', 'KERNEL' UNION ALL SELECT 'FAILED_LOGIN_ATTEMPTS', 'PASSWORD' "
+                "UNION ALL SELECT 'PASSWORD_LIFE_TIME', 'PASSWORD' UNION ALL SELECT 'PASSWORD_REUSE_TIME', 'PASSWORD' "
+                "UNION ALL SELECT 'PASSWORD_REUSE_MAX', 'PASSWORD' UNION ALL SELECT 'PASSWORD_VERIFY_FUNCTION', 'PASSWORD' "
+                "UNION ALL SELECT 'PASSWORD_LOCK_TIME', 'PASSWORD' UNION ALL SELECT 'PASSWORD_GRACE_TIME', 'PASSWORD') RS "
+                "LEFT JOIN OSIM_PROFILE L ON L.PROFILE = PR.P AND L.RESOURCE_NAME = RS.RN",
+                {{"PROFILE", "PR.P"}, {"RESOURCE_NAME", "RS.RN"}, {"RESOURCE_TYPE", "RS.RT"},
+                 {"LIMIT", "COALESCE(L.LIMIT_TEXT, CASE WHEN PR.P = 'DEFAULT' THEN 'UNLIMITED' ELSE 'DEFAULT' END)"}}};
+  }
+  if (sc != Scope::None && base == "SEQUENCES") {
+    return Body{"FROM OSIM_SEQ Q JOIN OSIM_OBJ O ON O.OBJ = Q.OBJ" + objJoin + "WHERE " + scopeWhere(sc, s),
+                {{"SEQUENCE_OWNER", "U.NAME"}, {"SEQUENCE_NAME", "O.NAME"}, {"MIN_VALUE", "Q.MIN_VALUE"},
+                 {"MAX_VALUE", "Q.MAX_VALUE"}, {"INCREMENT_BY", "Q.INCREMENT_BY"},
+                 {"CYCLE_FLAG", "CASE Q.CYCLE_FLAG WHEN 1 THEN 'Y' ELSE 'N' END"},
+                 {"ORDER_FLAG", "CASE Q.ORDER_FLAG WHEN 1 THEN 'Y' ELSE 'N' END"},
+                 {"CACHE_SIZE", "Q.CACHE_SIZE"}, {"LAST_NUMBER", "Q.LAST_NUMBER"}}};
+  }
+  if (name == "DBA_TABLESPACES" || name == "USER_TABLESPACES") {
+    return Body{"FROM OSIM_TABLESPACE T",
+                {{"TABLESPACE_NAME", "T.NAME"}, {"INITIAL_EXTENT", "10240"}, {"NEXT_EXTENT", "10240"},
+                 {"MIN_EXTENTS", "1"}, {"MAX_EXTENTS", "121"}, {"PCT_INCREASE", "50"}, {"MIN_EXTLEN", "0"},
+                 {"STATUS", "T.STATUS"}, {"CONTENTS", "T.CONTENTS"}, {"LOGGING", "'LOGGING'"}}};
+  }
+  if (name == "V$ROLLNAME" || name == "V$ROLLSTAT" || name == "DBA_ROLLBACK_SEGS") {
+    const std::string from =
+        "FROM (SELECT 0 AS N, 'SYSTEM' AS NM, 'SYSTEM' AS TS UNION ALL SELECT 1, 'R01', 'RBS' UNION ALL "
+        "SELECT 2, 'R02', 'RBS' UNION ALL SELECT 3, 'R03', 'RBS' UNION ALL SELECT 4, 'R04', 'RBS') R";
+    if (name == "V$ROLLNAME") return Body{from, {{"USN", "R.N"}, {"NAME", "R.NM"}}};
+    if (name == "DBA_ROLLBACK_SEGS")
+      return Body{from, {{"SEGMENT_NAME", "R.NM"}, {"OWNER", "CASE R.N WHEN 0 THEN 'SYS' ELSE 'PUBLIC' END"},
+                         {"TABLESPACE_NAME", "R.TS"}, {"SEGMENT_ID", "R.N"}, {"FILE_ID", "CASE R.N WHEN 0 THEN 1 ELSE 2 END"},
+                         {"BLOCK_ID", "2 + R.N * 128"}, {"INITIAL_EXTENT", "CASE R.N WHEN 0 THEN 57344 ELSE 524288 END"},
+                         {"NEXT_EXTENT", "CASE R.N WHEN 0 THEN 57344 ELSE 524288 END"}, {"MIN_EXTENTS", "2"},
+                         {"MAX_EXTENTS", "121"}, {"PCT_INCREASE", "0"}, {"STATUS", "'ONLINE'"},
+                         {"INSTANCE_NUM", "'NULL'"}, {"RELATIVE_FNO", "CASE R.N WHEN 0 THEN 1 ELSE 2 END"}}};
+    return Body{from,
+                {{"USN", "R.N"}, {"EXTENTS", "CASE R.N WHEN 0 THEN 6 ELSE 4 END"},
+                 {"RSSIZE", "CASE R.N WHEN 0 THEN 407552 ELSE 2095104 END"},
+                 {"WRITES", "(SELECT COALESCE(SUM(X.USED_UREC), 0) * 180 FROM OSIM_TX X WHERE X.USN = R.N) + R.N * 1733 + 4096"},
+                 {"XACTS", "(SELECT COUNT(*) FROM OSIM_TX X WHERE X.USN = R.N)"},
+                 {"GETS", "(SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'xid') * 3 + 120 + R.N"},
+                 {"WAITS", "0"}, {"OPTSIZE", "NULL"}, {"HWMSIZE", "CASE R.N WHEN 0 THEN 407552 ELSE 2095104 END"},
+                 {"SHRINKS", "0"}, {"WRAPS", "R.N"}, {"EXTENDS", "0"}, {"AVESHRINK", "0"}, {"AVEACTIVE", "0"},
+                 {"STATUS", "'ONLINE'"}, {"CUREXT", "R.N % 4"}, {"CURBLK", "(SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'xid') % 60 + 1"}}};
+  }
+  if (name == "PROPS$") {
+    std::string rows = "SELECT 'DICT.BASE' AS N, '2' AS V, 'dictionary base tables version #' AS C "
+                       "UNION ALL SELECT 'NLS_LANGUAGE', 'AMERICAN', 'Language' "
+                       "UNION ALL SELECT 'NLS_TERRITORY', 'AMERICA', 'Territory' "
+                       "UNION ALL SELECT 'NLS_CHARACTERSET', 'WE8ISO8859P1', 'Character set' "
+                       "UNION ALL SELECT 'GLOBAL_DB_NAME', (SELECT VALUE FROM OSIM_META WHERE KEY = 'db_name') || '.WORLD', 'Global database name' "
+                       "UNION ALL SELECT 'EXPORT_VIEWS_VERSION', '" + std::string(s.db->oracle7 ? "7" : "8") + "', 'Export views revision #'";
+    if (!s.db->oracle7)
+      rows += " UNION ALL SELECT 'NLS_NCHAR_CHARACTERSET', 'WE8ISO8859P1', 'NCHAR Character set' "
+              "UNION ALL SELECT 'NLS_RDBMS_VERSION', '8.0.5.0.0', 'RDBMS version for NLS parameters'";
+    return Body{"FROM (" + rows + ") P", {{"NAME", "P.N"}, {"VALUE$", "P.V"}, {"COMMENT$", "P.C"}}};
+  }
+  if (sc != Scope::None && base == "TAB_COMMENTS") {
+    return Body{"FROM OSIM_OBJ O" + objJoin + "LEFT JOIN OSIM_COMMENT K ON K.OBJ = O.OBJ AND K.COLUMN_NAME IS NULL "
+                "WHERE O.TYPE IN (2, 4) AND " + scopeWhere(sc, s),
+                {{"OWNER", "U.NAME"}, {"TABLE_NAME", "O.NAME"},
+                 {"TABLE_TYPE", "CASE O.TYPE WHEN 2 THEN 'TABLE' ELSE 'VIEW' END"}, {"COMMENTS", "K.TEXT"}}};
+  }
+  if (sc != Scope::None && base == "COL_COMMENTS") {
+    return Body{"FROM OSIM_COL C JOIN OSIM_OBJ O ON O.OBJ = C.OBJ" + objJoin +
+                "LEFT JOIN OSIM_COMMENT K ON K.OBJ = O.OBJ AND K.COLUMN_NAME = C.NAME "
+                "WHERE O.TYPE IN (2, 4) AND " + scopeWhere(sc, s),
+                {{"OWNER", "U.NAME"}, {"TABLE_NAME", "O.NAME"}, {"COLUMN_NAME", "C.NAME"}, {"COMMENTS", "K.TEXT"}}};
+  }
   if (name == "OBJ$") {
     return Body{"FROM OSIM_OBJ O",
                 {{"OBJ#", "O.OBJ"}, {"DATAOBJ#", "CASE WHEN O.TYPE IN (1, 2, 3) THEN O.OBJ END"},
@@ -392,7 +516,6 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
                 {{"USER#", "USERNO"}, {"NAME", "NAME"}, {"TYPE#", "TYPE"},
                  {"PASSWORD", "substr(PASSWORD, 1, 16)"}, {"CTIME", "CREATED"}}};
   }
-  if (auto st = storageViewBody(name, s)) return Body{st->from, st->cols};
   return std::nullopt;
 }
 
@@ -472,8 +595,14 @@ std::vector<sql::CatalogColumn> dictionaryColumns(const std::string& name, bool 
   Scope sc = scopeOf(name, base);
   auto entries = entriesOf(name);
   bool dropOwner = false;
+  if (entries.empty()) entries = entriesOf("SYS." + name);
   if (entries.empty() && sc == Scope::Dba) entries = entriesOf("ALL_" + base);
-  if (entries.empty() && sc == Scope::User) { entries = entriesOf("ALL_" + base); dropOwner = true; }
+  if (entries.empty() && sc == Scope::All) entries = entriesOf("DBA_" + base);
+  if (entries.empty() && sc == Scope::User) {
+    entries = entriesOf("ALL_" + base);
+    if (entries.empty()) entries = entriesOf("DBA_" + base);
+    dropOwner = base != "TAB_PRIVS";
+  }
   for (const DictEntry* e : entries) {
     if (!inVersion(e->note, oracle7)) continue;
     if (dropOwner && std::strcmp(e->column, "OWNER") == 0) continue;
@@ -485,6 +614,10 @@ std::vector<sql::CatalogColumn> dictionaryColumns(const std::string& name, bool 
       auto close = note.find(')', seven);
       c = columnOfType(e->column, note.substr(seven + 3, close - seven - 2));
       c.nullable = e->nullable;
+    }
+    if (note.rfind("7/8.0: width ", 0) == 0) {
+      int w = std::atoi(note.c_str() + 13);
+      if (w > 0) c.size = w;
     }
     if (oracle7 && std::string(e->note).find("7: width ") != std::string::npos) {
       auto w = std::atoi(e->note + std::string(e->note).find("7: width ") + 9);
@@ -504,8 +637,16 @@ std::vector<std::string> dictionaryViewNames() {
           "V$STATNAME", "V$SESSTAT", "V$MYSTAT", "V$SYSSTAT", "V$SQLAREA", "V$SQLTEXT",
           "V$OPEN_CURSOR", "V$ACCESS", "V$LICENSE", "V$LOCK", "V$LOCKED_OBJECT",
           "V$TRANSACTION", "V$PARAMETER", "OBJ$", "USER$", "DBA_ERRORS", "ALL_ERRORS",
-          "USER_ERRORS", "DBA_DEPENDENCIES", "ALL_DEPENDENCIES", "USER_DEPENDENCIES"};
-  for (auto& v : storageViewNames()) names.push_back(v);
+          "USER_ERRORS", "DBA_DEPENDENCIES", "ALL_DEPENDENCIES", "USER_DEPENDENCIES", "DBA_TAB_PRIVS",
+          "ALL_TAB_PRIVS", "USER_TAB_PRIVS", "DBA_PROFILES", "DBA_SEQUENCES", "ALL_SEQUENCES", "USER_SEQUENCES",
+          "DBA_TABLESPACES", "USER_TABLESPACES", "V$ROLLNAME", "V$ROLLSTAT", "DBA_ROLLBACK_SEGS", "PROPS$",
+          "DBA_TAB_COMMENTS", "ALL_TAB_COMMENTS", "USER_TAB_COMMENTS", "DBA_COL_COMMENTS", "ALL_COL_COMMENTS",
+          "USER_COL_COMMENTS", "DBA_CONSTRAINTS", "ALL_CONSTRAINTS", "USER_CONSTRAINTS", "DBA_CONS_COLUMNS",
+          "ALL_CONS_COLUMNS", "USER_CONS_COLUMNS", "DBA_INDEXES", "ALL_INDEXES", "USER_INDEXES",
+          "DBA_IND_COLUMNS", "ALL_IND_COLUMNS", "USER_IND_COLUMNS"};
+  // Storage views come from the storage model, once.
+  for (auto& v : storageViewNames())
+    if (std::find(names.begin(), names.end(), v) == names.end()) names.push_back(v);
   return names;
 }
 

@@ -143,6 +143,94 @@ std::string clauseValue(const std::vector<PhysicalClause>& clauses, const char* 
   return {};
 }
 
+// An index object on table TABLEOBJ over COLNOS, with the SQLite index that serves it.
+int64_t makeIndex(SessionCore& s, int64_t owner, const std::string& name, int64_t tableObj,
+                  const std::vector<int64_t>& colnos, const std::vector<bool>& desc, bool unique,
+                  const std::string& tablespace) {
+  sqlite3* c = s.conn;
+  int64_t obj = insertObject(c, owner, name, kObjIndex);
+  Stmt ins(c, "INSERT INTO OSIM_INDEX(OBJ, TABLE_OBJ, UNIQUENESS, TABLESPACE) VALUES(?, ?, ?, ?)");
+  std::string ts = tablespace.empty()
+      ? queryText(c, "SELECT TABLESPACE FROM OSIM_TAB WHERE OBJ = " + std::to_string(tableObj), "SYSTEM") : tablespace;
+  ins.bind(1, obj).bind(2, tableObj).bind(3, unique ? "UNIQUE" : "NONUNIQUE").bind(4, ts).exec();
+  std::string cols;
+  for (size_t i = 0; i < colnos.size(); ++i) {
+    Stmt cc(c, "INSERT INTO OSIM_IND_COL(OBJ, COLNO, POSITION, DESCEND) VALUES(?, ?, ?, ?)");
+    bool d = i < desc.size() && desc[i];
+    cc.bind(1, obj).bind(2, colnos[i]).bind(3, static_cast<int>(i + 1)).bind(4, d ? "DESC" : "ASC").exec();
+    cols += (i ? ", " : "") + std::string("C") + std::to_string(colnos[i]) + (d ? " DESC" : "");
+  }
+  execSql(c, "CREATE INDEX " + userTableName(tableObj) + "_I" + std::to_string(obj) + " ON " +
+                 userTableName(tableObj) + "(" + cols + ")");
+  return obj;
+}
+
+// The table's constraints in the dictionary (NOT NULL as Oracle's generated check constraints);
+// primary and unique keys get an index of their columns and are enforced by the DML.
+void addConstraints(SessionCore& s, int64_t obj, int64_t owner, const CreateTableStmt& st, const std::string& text) {
+  sqlite3* c = s.conn;
+  auto colNo = [&](const std::string& name) {
+    Stmt q(c, "SELECT COLNO FROM OSIM_COL WHERE OBJ = ? AND NAME = ?");
+    q.bind(1, obj).bind(2, name);
+    if (!q.step()) oraFail(904);
+    return q.i64(0);
+  };
+  auto add = [&](const ConstraintDef& k, const std::vector<std::string>& cols) {
+    std::string type;
+    switch (k.type) {
+      case ConstraintDef::Type::PrimaryKey: type = "P"; break;
+      case ConstraintDef::Type::Unique: type = "U"; break;
+      case ConstraintDef::Type::ForeignKey: type = "R"; break;
+      case ConstraintDef::Type::Check: type = "C"; break;
+      case ConstraintDef::Type::NotNull: type = "C"; break;
+      default: return;
+    }
+    execSql(c, "UPDATE OSIM_COUNTER SET VALUE = VALUE + 1 WHERE NAME = 'con'");
+    int64_t con = queryInt(c, "SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'con'") + 1000;
+    std::string name = k.name.empty() ? "SYS_C00" + std::to_string(con) : k.name;
+    if (queryInt(c, "SELECT COUNT(*) FROM OSIM_CONS WHERE OWNER = " + std::to_string(owner) + " AND NAME = " +
+                        sqlLiteral(name)) > 0)
+      oraFail(2264);
+    std::string search;
+    if (k.type == ConstraintDef::Type::NotNull) search = "\"" + cols[0] + "\" IS NOT NULL";
+    if (k.type == ConstraintDef::Type::Check && k.checkEnd > k.checkBegin)
+      search = text.substr(k.checkBegin, k.checkEnd - k.checkBegin);
+    int64_t rcon = 0;
+    if (k.type == ConstraintDef::Type::ForeignKey) {
+      std::string rOwner = k.refSchema.empty() ? s.user : k.refSchema;
+      Stmt r(c, "SELECT K.CON FROM OSIM_CONS K JOIN OSIM_OBJ O ON O.OBJ = K.OBJ JOIN OSIM_USER U ON U.USERNO = O.OWNER "
+                "WHERE U.NAME = ? AND O.NAME = ? AND K.TYPE IN ('P', 'U') ORDER BY K.TYPE LIMIT 1");
+      r.bind(1, rOwner).bind(2, k.refTable);
+      if (r.step()) rcon = r.i64(0);
+    }
+    Stmt ins(c, "INSERT INTO OSIM_CONS(CON, OWNER, NAME, OBJ, TYPE, SEARCH, R_CON, DELETE_RULE, STATUS, GENERATED, "
+                "LAST_CHANGE) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, osim_now())");
+    ins.bind(1, con).bind(2, owner).bind(3, name).bind(4, obj).bind(5, type);
+    if (search.empty()) ins.bindNull(6); else ins.bind(6, search);
+    if (rcon) ins.bind(7, rcon); else ins.bindNull(7);
+    if (type == "R") ins.bind(8, k.onDeleteCascade ? "CASCADE" : "NO ACTION"); else ins.bindNull(8);
+    ins.bind(9, k.disabled ? "DISABLED" : "ENABLED").bind(10, k.name.empty() ? "GENERATED NAME" : "USER NAME").exec();
+    int pos = 0;
+    std::vector<int64_t> colnos;
+    for (auto& cn : cols) {
+      int64_t no = colNo(cn);
+      Stmt cc(c, "INSERT INTO OSIM_CONS_COL(CON, COLNO, POSITION) VALUES(?, ?, ?)");
+      cc.bind(1, con).bind(2, no);
+      if (type == "C") cc.bindNull(3); else cc.bind(3, ++pos);
+      cc.exec();
+      colnos.push_back(no);
+    }
+    // A key gets the unique index of the same name that enforces it, as on Oracle.
+    if ((type == "P" || type == "U") && !colnos.empty() &&
+        queryInt(c, "SELECT COUNT(*) FROM OSIM_OBJ WHERE OWNER = " + std::to_string(owner) + " AND NAME = " +
+                        sqlLiteral(name) + " AND TYPE = 1") == 0)
+      makeIndex(s, owner, name, obj, colnos, {}, true, {});
+  };
+  for (auto& cd : st.columns)
+    for (auto& k : cd.constraints) add(k, k.columns.empty() ? std::vector<std::string>{cd.name} : k.columns);
+  for (auto& k : st.constraints) add(k, k.columns);
+}
+
 uint64_t createTable(SessionCore& s, const CreateTableStmt& st, const std::string& text) {
   sqlite3* c = s.conn;
   int64_t owner = ownerFor(s, st.schema, "CREATE TABLE", "CREATE ANY TABLE");
@@ -255,6 +343,7 @@ uint64_t createTable(SessionCore& s, const CreateTableStmt& st, const std::strin
   if (names.empty()) oraFail(904);
   makeUserTable(c, obj);
   createTableSegment(c, obj, st.clauses);
+  addConstraints(s, obj, owner, st, text);
   w.commit();
   return 0;
 }
@@ -275,9 +364,26 @@ Found findOwned(SessionCore& s, const std::string& schema, const std::string& na
 void dropObjectRows(sqlite3* c, int64_t obj) {
   const std::string o = std::to_string(obj);
   dropObjectSegments(c, obj);
+  // A table takes its indexes along; an index takes its SQLite index.
+  {
+    std::vector<int64_t> indexes;
+    Stmt q(c, "SELECT OBJ FROM OSIM_INDEX WHERE TABLE_OBJ = ?");
+    q.bind(1, obj);
+    while (q.step()) indexes.push_back(q.i64(0));
+    for (auto ix : indexes) dropObjectRows(c, ix);
+    Stmt t(c, "SELECT TABLE_OBJ FROM OSIM_INDEX WHERE OBJ = ?");
+    t.bind(1, obj);
+    int64_t table = t.step() ? t.i64(0) : 0;
+    t.reset();  // a running statement would keep the index from being dropped
+    if (table) execSql(c, "DROP INDEX IF EXISTS " + userTableName(table) + "_I" + o);
+  }
+  execSql(c, "DELETE FROM OSIM_INDEX WHERE OBJ = " + o + "; DELETE FROM OSIM_IND_COL WHERE OBJ = " + o);
   execSql(c, "DELETE FROM OSIM_COL WHERE OBJ = " + o + "; DELETE FROM OSIM_TAB WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_VIEW WHERE OBJ = " + o + "; DELETE FROM OSIM_SOURCE WHERE OBJ = " + o +
-                 "; DELETE FROM OSIM_SYNONYM WHERE OBJ = " + o + "; DELETE FROM OSIM_SEQ WHERE OBJ = " + o + "; DELETE FROM OSIM_ERROR WHERE OBJ = " + o +
+                 "; DELETE FROM OSIM_SYNONYM WHERE OBJ = " + o + "; DELETE FROM OSIM_SEQ WHERE OBJ = " + o +
+                 "; DELETE FROM OSIM_CONS_COL WHERE CON IN (SELECT CON FROM OSIM_CONS WHERE OBJ = " + o + ")" +
+                 "; DELETE FROM OSIM_CONS WHERE OBJ = " + o + "; DELETE FROM OSIM_COMMENT WHERE OBJ = " + o +
+                 "; DELETE FROM OSIM_ERROR WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_DEPENDENCY WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_OBJGRANT WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_OBJ WHERE OBJ = " + o);
@@ -292,6 +398,44 @@ uint64_t dropTable(SessionCore& s, const DropTableStmt& st) {
   execSql(c, "DROP TABLE IF EXISTS " + userTableName(f.obj));
   dropObjectRows(c, f.obj);
   invalidateDependents(c, st.schema.empty() ? s.user : st.schema, st.name);
+  w.commit();
+  return 0;
+}
+
+uint64_t createIndex(SessionCore& s, const CreateIndexStmt& st) {
+  sqlite3* c = s.conn;
+  std::string tOwner = st.tableSchema.empty() ? (st.schema.empty() ? s.user : st.schema) : st.tableSchema;
+  int64_t tOwnerNo = userNumber(c, tOwner);
+  Stmt f(c, "SELECT OBJ FROM OSIM_OBJ WHERE OWNER = ? AND NAME = ? AND TYPE = 2 AND FIXED = 0");
+  f.bind(1, tOwnerNo).bind(2, st.table);
+  if (!f.step()) oraFail(942);
+  int64_t tableObj = f.i64(0);
+  f.reset();
+  int64_t owner = st.schema.empty() ? s.userNo : userNumber(c, st.schema);
+  if (owner < 0) oraFail(1918, {st.schema});
+  if (owner != s.userNo || tOwnerNo != s.userNo) requirePriv(s, "CREATE ANY INDEX");
+  WriteTxn w(c);
+  if (queryInt(c, "SELECT COUNT(*) FROM OSIM_OBJ WHERE OWNER = " + std::to_string(owner) + " AND NAME = " +
+                      sqlLiteral(st.name) + " AND TYPE = 1") > 0)
+    oraFail(955);
+  std::vector<int64_t> colnos;
+  for (auto& cn : st.columns) {
+    Stmt q(c, "SELECT COLNO FROM OSIM_COL WHERE OBJ = ? AND NAME = ?");
+    q.bind(1, tableObj).bind(2, cn);
+    if (!q.step()) oraFail(904);
+    colnos.push_back(q.i64(0));
+  }
+  if (st.unique) {
+    std::string cols, notNull;
+    for (size_t i = 0; i < colnos.size(); ++i) {
+      cols += (i ? ", " : "") + std::string("C") + std::to_string(colnos[i]);
+      notNull += (i ? " AND " : "") + std::string("C") + std::to_string(colnos[i]) + " IS NOT NULL";
+    }
+    if (queryInt(c, "SELECT COUNT(*) FROM (SELECT " + cols + " FROM " + userTableName(tableObj) +
+                        " WHERE XC = 0 AND " + notNull + " GROUP BY " + cols + " HAVING COUNT(*) > 1)") > 0)
+      oraFail(1452);
+  }
+  makeIndex(s, owner, st.name, tableObj, colnos, st.descending, st.unique, clauseValue(st.clauses, "TABLESPACE"));
   w.commit();
   return 0;
 }
@@ -631,11 +775,16 @@ uint64_t dropOther(SessionCore& s, const DropStmt& st) {
   else if (type == "PACKAGE") objType = kObjPackage;
   else if (type == "PACKAGE BODY") objType = kObjPackageBody;
   else if (type == "TRIGGER") objType = kObjTrigger;
+  else if (type == "INDEX") objType = kObjIndex;
   else oraFail(3001);
   std::string schema = type == "PUBLIC SYNONYM" ? "PUBLIC" : st.schema;
   Found f = findOwned(s, schema, st.name, objType, missing, st.nameOffset);
   if (type == "PUBLIC SYNONYM") requirePriv(s, "DROP PUBLIC SYNONYM");
   else if (f.owner != s.userNo) requirePriv(s, "DROP ANY " + (type == "PACKAGE BODY" ? std::string("PROCEDURE") : type));
+  if (objType == kObjIndex &&
+      queryInt(c, "SELECT COUNT(*) FROM OSIM_CONS K JOIN OSIM_INDEX I ON I.TABLE_OBJ = K.OBJ WHERE I.OBJ = " +
+                      std::to_string(f.obj) + " AND K.NAME = " + sqlLiteral(st.name) + " AND K.TYPE IN ('P', 'U')") > 0)
+    oraFail(2429);
   WriteTxn w(c);
   dropObjectRows(c, f.obj);
   if (objType == kObjView || objType == kObjSynonym)
@@ -845,6 +994,7 @@ uint64_t runCommandKind(SessionCore& s, const sql::Statement& stmt, const std::s
       return 0;
     case StmtKind::CreateTable: return createTable(s, static_cast<const CreateTableStmt&>(stmt), text);
     case StmtKind::DropTable: return dropTable(s, static_cast<const DropTableStmt&>(stmt));
+    case StmtKind::CreateIndex: return createIndex(s, static_cast<const CreateIndexStmt&>(stmt));
     case StmtKind::CreateView: return createView(s, static_cast<const CreateViewStmt&>(stmt), text);
     case StmtKind::CreateSynonym: return createSynonym(s, static_cast<const CreateSynonymStmt&>(stmt));
     case StmtKind::CreateSequence: return createSequence(s, static_cast<const SequenceStmt&>(stmt));
@@ -857,7 +1007,34 @@ uint64_t runCommandKind(SessionCore& s, const sql::Statement& stmt, const std::s
     case StmtKind::AlterSession: return alterSession(s, static_cast<const AlterSessionStmt&>(stmt), binds);
     case StmtKind::AlterSystemKill: return killSession(s, static_cast<const AlterSystemKillStmt&>(stmt));
     case StmtKind::LockTable: return lockTable(s, static_cast<const LockTableStmt&>(stmt));
-    case StmtKind::Comment: return 0;
+    case StmtKind::Comment: {
+      auto& cm = static_cast<const CommentStmt&>(stmt);
+      std::string owner = cm.schema.empty() ? s.user : cm.schema;
+      Stmt f(s.conn, "SELECT O.OBJ, O.OWNER FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER "
+                     "WHERE U.NAME = ? AND O.NAME = ? AND O.TYPE IN (2, 4)");
+      f.bind(1, owner).bind(2, cm.table);
+      if (!f.step()) oraFail(942);
+      int64_t obj = f.i64(0);
+      if (f.i64(1) != s.userNo) requirePriv(s, "COMMENT ANY TABLE");
+      f.reset();
+      if (cm.onColumn && queryInt(s.conn, "SELECT COUNT(*) FROM OSIM_COL WHERE OBJ = " + std::to_string(obj) +
+                                              " AND NAME = " + sqlLiteral(cm.column)) == 0)
+        oraFail(904);
+      WriteTxn w(s.conn);
+      Stmt del(s.conn, cm.onColumn ? "DELETE FROM OSIM_COMMENT WHERE OBJ = ? AND COLUMN_NAME = ?"
+                                   : "DELETE FROM OSIM_COMMENT WHERE OBJ = ? AND COLUMN_NAME IS NULL");
+      del.bind(1, obj);
+      if (cm.onColumn) del.bind(2, cm.column);
+      del.exec();
+      if (!cm.text.empty()) {
+        Stmt ins(s.conn, "INSERT INTO OSIM_COMMENT(OBJ, COLUMN_NAME, TEXT) VALUES(?, ?, ?)");
+        ins.bind(1, obj);
+        if (cm.onColumn) ins.bind(2, cm.column); else ins.bindNull(2);
+        ins.bind(3, cm.text).exec();
+      }
+      w.commit();
+      return 0;
+    }
     case StmtKind::ExplainPlan: return explainPlan(s, static_cast<const ExplainPlanStmt&>(stmt), text);
     case StmtKind::CreateUnit: return createUnit(s, static_cast<const CreateUnitStmt&>(stmt), s.lastWarning);
     case StmtKind::AlterCompile: return alterCompile(s, static_cast<const AlterCompileStmt&>(stmt), s.lastWarning);

@@ -113,6 +113,92 @@ std::string quotedName(const std::string& owner, const std::string& table, const
   return "\"" + owner + "\".\"" + table + "\".\"" + col + "\"";
 }
 
+struct UniqueKey {
+  std::string owner, name;
+  std::vector<int> colnos;
+};
+
+std::vector<UniqueKey> uniqueKeys(SessionCore& s, int64_t obj) {
+  std::vector<UniqueKey> out;
+  StmtRef q = s.cached("SELECT K.CON, U.NAME, K.NAME FROM OSIM_CONS K JOIN OSIM_USER U ON U.USERNO = K.OWNER "
+                       "WHERE K.OBJ = ? AND K.TYPE IN ('P', 'U') AND K.STATUS = 'ENABLED' ORDER BY K.CON");
+  q->bind(1, obj);
+  std::vector<int64_t> cons;
+  while (q->step()) {
+    cons.push_back(q->i64(0));
+    out.push_back({q->text(1), q->text(2), {}});
+  }
+  for (size_t i = 0; i < cons.size(); ++i) {
+    StmtRef c = s.cached("SELECT COLNO FROM OSIM_CONS_COL WHERE CON = ? ORDER BY POSITION");
+    c->bind(1, cons[i]);
+    while (c->step()) out[i].colnos.push_back(c->integer(0));
+  }
+  // Unique indexes made by CREATE UNIQUE INDEX (not serving a key constraint).
+  StmtRef x = s.cached("SELECT I.OBJ, U.NAME, O.NAME FROM OSIM_INDEX I JOIN OSIM_OBJ O ON O.OBJ = I.OBJ "
+                       "JOIN OSIM_USER U ON U.USERNO = O.OWNER WHERE I.TABLE_OBJ = ? AND I.UNIQUENESS = 'UNIQUE' "
+                       "AND O.NAME NOT IN (SELECT NAME FROM OSIM_CONS WHERE OBJ = I.TABLE_OBJ)");
+  x->bind(1, obj);
+  std::vector<int64_t> idx;
+  while (x->step()) {
+    idx.push_back(x->i64(0));
+    out.push_back({x->text(1), x->text(2), {}});
+  }
+  for (size_t i = 0; i < idx.size(); ++i) {
+    StmtRef c = s.cached("SELECT COLNO FROM OSIM_IND_COL WHERE OBJ = ? ORDER BY POSITION");
+    c->bind(1, idx[i]);
+    while (c->step()) out[cons.size() + i].colnos.push_back(c->integer(0));
+  }
+  return out;
+}
+
+// The row at ROWID (logical row XR) may not repeat a key of another current row: ORA-00001, or
+// the transaction to wait for when that other row is still uncommitted work of someone else.
+int64_t checkKeys(SessionCore& s, const std::vector<UniqueKey>& keys, const std::string& t, int64_t rowid, int64_t xr) {
+  const int64_t me = s.tx.xid;
+  for (auto& k : keys) {
+    if (k.colnos.empty()) continue;
+    std::string cols, where;
+    for (size_t i = 0; i < k.colnos.size(); ++i) {
+      std::string cn = "C" + std::to_string(k.colnos[i]);
+      cols += (i ? ", " : "") + cn;
+      where += (i ? " AND " : "") + cn + " = ?";
+    }
+    StmtRef v = s.cached("SELECT " + cols + " FROM " + t + " WHERE rowid = ?");
+    v->bind(1, rowid);
+    if (!v->step()) continue;
+    bool anyNull = false;
+    std::vector<sqlite3_value*> vals;
+    for (size_t i = 0; i < k.colnos.size(); ++i) {
+      anyNull = anyNull || sqlite3_column_type(v->get(), static_cast<int>(i)) == SQLITE_NULL;
+      vals.push_back(sqlite3_value_dup(sqlite3_column_value(v->get(), static_cast<int>(i))));
+    }
+    v->reset();
+    if (anyNull) {
+      for (auto* x : vals) sqlite3_value_free(x);
+      continue;
+    }
+    StmtRef d = s.cached("SELECT XC, XD FROM " + t + " WHERE " + where + " AND XR <> ?");
+    for (size_t i = 0; i < vals.size(); ++i) sqlite3_bind_value(d->get(), static_cast<int>(i) + 1, vals[i]);
+    for (auto* x : vals) sqlite3_value_free(x);
+    d->bind(static_cast<int>(k.colnos.size()) + 1, xr);
+    struct Hit { int64_t xc, xd; };
+    std::vector<Hit> hits;
+    while (d->step()) hits.push_back({d->i64(0), d->isNull(1) ? 0 : d->i64(1)});
+    d->reset();
+    for (auto& h : hits) {
+      if (h.xc == 0 && h.xd == 0) oraFail(1, {k.owner, k.name});
+      if (h.xc == 0 && h.xd == me) continue;
+      if (h.xc == 0) {
+        if (txAlive(s, h.xd)) return h.xd;
+        oraFail(1, {k.owner, k.name});
+      }
+      if (h.xc == me) oraFail(1, {k.owner, k.name});
+      if (txAlive(s, h.xc)) return h.xc;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
@@ -170,6 +256,12 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
                                               : Value());
       };
       StmtRef versions = s.cached("SELECT rowid, XC, XD, XL FROM " + t + " WHERE XR = ?");
+      const auto keys = uniqueKeys(s, obj);
+      bool touchesKey = false;
+      for (auto& k : keys)
+        for (int cn : k.colnos)
+          for (int sc : d.setColumns)
+            if (d.kind == sql::StmtKind::Update && "C" + std::to_string(cn) == cols[sc].sqlName) touchesKey = true;
 
       if (d.kind == sql::StmtKind::Insert) {
         int64_t next = 1;
@@ -196,6 +288,8 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
             if (v) sqlite3_bind_value(ins->get(), static_cast<int>(i) + 2, v);
           }
           ins->exec();
+          holder = checkKeys(s, keys, t, sqlite3_last_insert_rowid(c), next);
+          if (holder) break;
           runReturning(makeRowid(obj, next));
           ++next;
           ++count;
@@ -260,6 +354,10 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
               sqlite3_bind_value(setStmt->get(), static_cast<int>(k) + 1, r[k + 1]);
             setStmt->bind(static_cast<int>(d.setColumns.size()) + 1, target);
             setStmt->exec();
+            if (touchesKey) {
+              holder = checkKeys(s, keys, t, target, xr);
+              if (holder) break;
+            }
             runReturning(rowid);
           }
           ++count;

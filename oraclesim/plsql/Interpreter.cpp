@@ -405,8 +405,32 @@ private:
       }
       Value v = columnValue(st, 0, c.type.type);
       sqlite3_reset(st);
+      // Binds reach the translator untyped; date arithmetic on a bound DATE stays a DATE.
+      if (c.type.type == OraType::Number && (v.kind == Value::Kind::Real || v.kind == Value::Kind::Integer) &&
+          yieldsDate(e))
+        v = Value::dateValue(julianToDate(v.kind == Value::Kind::Real ? v.d : static_cast<double>(v.i)));
       return v;
     });
+  }
+
+  // Whether E is date arithmetic on a bound DATE (or a DATE variable): date + n, n + date, date - n.
+  bool yieldsDate(const Expr& e) {
+    switch (e.kind) {
+      case Expr::Kind::Bind: {
+        auto it = binds_.find(e.text);
+        return it != binds_.end() && it->second.value.kind == Value::Kind::Date;
+      }
+      case Expr::Kind::Name: {
+        Variable* v = find(joinParts(e.parts));
+        return v && v->type.type == OraType::Date;
+      }
+      case Expr::Kind::Binary:
+        if (e.op == "+") return yieldsDate(*e.args[0]) != yieldsDate(*e.args[1]);
+        if (e.op == "-") return yieldsDate(*e.args[0]) && !yieldsDate(*e.args[1]);
+        return false;
+      default:
+        return false;
+    }
   }
 
   static bool truth(const Value& v) {

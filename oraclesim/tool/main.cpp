@@ -26,7 +26,7 @@ const Account kAccounts[] = {
     {"SYS", "CHANGE_ON_INSTALL", "owner of the dictionary; SYSDBA"},
     {"SYSTEM", "MANAGER", "DBA account of a fresh installation"},
     {"SCOTT", "TIGER", "classic demo schema: EMP, DEPT, BONUS, SALGRADE"},
-    {"OMS", "OMS", "order management and inventory application schema (28 tables)"},
+    {"OMS", "OMS", "order management and inventory application schema (28 tables, views, sequences)"},
     {"DBADMIN", "DBADMIN", "a DBA (granted the DBA role)"},
     {"OPERATOR", "OPERATOR", "DBA only through the role OPS_ADMIN"},
     {"AUDITOR", "AUDITOR", "SELECT ANY TABLE, but not a DBA"},
@@ -43,7 +43,8 @@ int help() {
   std::cout << "\nexec reads statements from standard input, each ended by a line holding only \"/\".\n"
                "Queries print a header line and one tab-separated line per row; other statements\n"
                "print the number of rows processed; errors print the message and the line and\n"
-               "column of the input where it was found. The exit status is 1 if any failed.\n";
+               "column of the input where it was found. The exit status is 1 if any failed.\n"
+               "USER/PASSWORD may end in \" as sysdba\" or \" as sysoper\" (one argument, quoted).\n";
   return 0;
 }
 

@@ -432,6 +432,7 @@ bool TOracleLogon::Execute() {
   }
   form.setDatabase(Session->LogonDatabase());
   form.ConnectAsList->setCurrentIndex(int(Session->ConnectAs()));
+  if (Session->Preferences.UseOCI7) form.CAPanel->hide();  // no administrative logon there
   if (history) form.fillHistory(items, HistoryWithPassword);
   bool confirmed = false;
   int attempts = 0;

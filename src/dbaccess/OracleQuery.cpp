@@ -701,7 +701,16 @@ void TOracleQuery::executeSync() {
     if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO && rc != OCI_NO_DATA) failed(rc);
     describeColumns();
     defineColumns();
-    fetchBatch();
+    try {
+      fetchBatch();
+    } catch (const EOracleError&) {
+      // A run-time error of the first fetch is placed like one of the execute.
+      ub2 offset = 0;
+      a.OCIAttrGet(stmt_, OCI_HTYPE_STMT, &offset, nullptr, OCI_ATTR_PARSE_ERROR_OFFSET, buf_->err);
+      ErrorPlace(sentText_, offset, errorLine_, errorPosition_);
+      parsedText_.clear();
+      throw;
+    }
   } else {
     columns_.clear();
     buf_->cols.clear();

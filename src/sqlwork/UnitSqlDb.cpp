@@ -341,6 +341,8 @@ void TFrmSqlDb::buildUi() {
   PageControl->addTab(TabVariables, QStringLiteral("Variables"));
   connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) {
     if (PageControl->widget(index) == TabVariables) guard(this, [this] { TabVariablesShow(); });
+    // The buffer is rebuilt when it gets the focus, and already when its page shows.
+    if (PageControl->widget(index) == TabBuffer) GridBufferEnter();
   });
 
   // Result panel.

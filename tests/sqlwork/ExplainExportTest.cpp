@@ -76,20 +76,6 @@ QStringList runExport(TFrmExporta& d, qm::ScriptedDialogs& dialogs, const QStrin
   return fileLines(file);
 }
 
-// Until the simulator explains plans it answers ORA-03001; other errors (no PLAN_TABLE yet)
-// mean it does. Run before the test has a PLAN_TABLE.
-bool serverExplains(TOracleSession& s) {
-  try {
-    FakeFrame::exec(s, "explain plan set statement_id = 'probe' into plan_table for select * from dual");
-  } catch (const EOracleError& e) {
-    return e.ErrorCode() != 3001;
-  }
-  return true;
-}
-
-#define REQUIRE_EXPLAIN(session) \
-  if (!serverExplains(session)) GTEST_SKIP() << "the simulator does not explain plans yet (ORA-03001)"
-
 int planRows(TOracleSession& s, const QString& id) {
   return FakeFrame::scalar(s, "select count(*) from plan_table where statement_id = '" + id + "'").toInt();
 }
@@ -97,7 +83,7 @@ int planRows(TOracleSession& s, const QString& id) {
 }  // namespace
 
 // The plan query, the tree's text, the red rows and what closing deletes, on plan rows
-// written by hand as EXPLAIN PLAN writes them (whether or not the server explains yet).
+// written by hand as EXPLAIN PLAN writes them: a join with an index and every text part.
 TEST(ExplainPlan, PlanRowsReadAsAnIndentedTreeWithFullScansRed) {
   REQUIRE_SIM();
   FakeFrame f;
@@ -123,11 +109,7 @@ TEST(ExplainPlan, PlanRowsReadAsAnIndentedTreeWithFullScansRed) {
   f.session.Commit();
 
   TFrmExplainPlan d;
-  try {
-    d.ExplainStatement(id, "select * from emp e, dept d where e.deptno = d.deptno", &f.session);
-  } catch (const std::exception&) {
-    // Until the server explains, the hand-written rows below stand in.
-  }
+  d.ExplainStatement(id, "select * from emp e, dept d where e.deptno = d.deptno", &f.session);
   FakeFrame::exec(f.session, "delete from plan_table where statement_id = '" + id + "'");
   row(id, 0, "null", 0, "SELECT STATEMENT", "", "", "", "CHOOSE", "", "");
   row(id, 1, "0", 1, "NESTED LOOPS", "", "", "", "", "", "");
@@ -177,30 +159,19 @@ TEST(ExplainPlan, FirstUseCreatesThePlanTableCommittingPendingWork) {
   auto other = f.otherSession();
   EXPECT_EQ(FakeFrame::scalar(*other, "select count(*) from scott.dept where deptno = 99"), "0");
   TFrmExplainPlan d;
-  try {
-    d.ExplainStatement(f.auditSessionId, "select * from dept", &f.session);
-  } catch (const std::exception&) {
-    // Whether the server explains or not, the table is made first.
-  }
+  d.ExplainStatement(f.auditSessionId, "select * from dept", &f.session);
   EXPECT_EQ(FakeFrame::scalar(f.session, "select count(*) from user_tables where table_name = 'PLAN_TABLE'"), "1");
   EXPECT_EQ(FakeFrame::scalar(*other, "select count(*) from scott.dept where deptno = 99"), "1");
   // A second use finds it and creates nothing (an attempt would fail and be ignored).
   TFrmExplainPlan again;
-  try {
-    again.ExplainStatement(f.auditSessionId, "select * from dept", &f.session);
-  } catch (const std::exception&) {
-  }
+  again.ExplainStatement(f.auditSessionId, "select * from dept", &f.session);
   EXPECT_EQ(FakeFrame::scalar(f.session, "select count(*) from user_tables where table_name = 'PLAN_TABLE'"), "1");
 }
 
-TEST(ExplainPlan, CreatesThePlanTableAndDrawsOnlyFullScansRed) {
+TEST(ExplainPlan, RealPlanDrawsOnlyTheFullScanRed) {
   REQUIRE_SIM();
   FakeFrame f;
-  REQUIRE_EXPLAIN(f.session);
   qm::ScriptedDialogs dialogs;
-  EXPECT_EQ(FakeFrame::scalar(f.session, "select count(*) from user_tables where table_name = 'PLAN_TABLE'"), "0");
-  FakeFrame::exec(f.session, "insert into dept values (99, 'PENDING', 'X')");
-  auto other = f.otherSession();
   {
     TFrmExplainPlan d;
     d.ExplainStatement(f.auditSessionId, "select e.ename from emp e where e.sal > 1000", &f.session);
@@ -224,15 +195,11 @@ TEST(ExplainPlan, CreatesThePlanTableAndDrawsOnlyFullScansRed) {
     qmtest::saveShot(&d, "sqlwork-explain-plan");
     d.reject();
   }
-  // Creating the table committed the pending insert.
-  EXPECT_EQ(FakeFrame::scalar(*other, "select count(*) from dept where deptno = 99"), "1");
-  EXPECT_EQ(FakeFrame::scalar(f.session, "select count(*) from user_tables where table_name = 'PLAN_TABLE'"), "1");
 }
 
 TEST(ExplainPlan, TouchesOnlyItsOwnStatementIdAndChecksTheGoal) {
   REQUIRE_SIM();
   FakeFrame f;
-  REQUIRE_EXPLAIN(f.session);
   qm::ScriptedDialogs dialogs;
   FakeFrame::exec(f.session, TFrmExplainPlan::CreatePlanTableSql);
   FakeFrame::exec(f.session, "insert into plan_table (statement_id, id, operation) values ('OTHER', 0, 'SELECT STATEMENT')");
@@ -277,7 +244,6 @@ TEST(ExplainPlan, FromTheSqlWindowEmptyOrFailing) {
 TEST(ExplainPlan, FromTheSqlWindow) {
   REQUIRE_SIM();
   FakeFrame f;
-  REQUIRE_EXPLAIN(f.session);
   qm::ScriptedDialogs dialogs;
   TFrmSqlDb w;
   int rows = 0;

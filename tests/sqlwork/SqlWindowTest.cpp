@@ -291,10 +291,9 @@ TEST(SqlWindow, HistorySteppingBeepsAtBothEnds) {
   EXPECT_EQ(w.QueryMemo->text(), "select 4 from dual");
   EXPECT_EQ(f.status, "Last Command");
 
-  w.GridBufferEnter();
+  w.PageControl->setCurrentWidget(w.TabBuffer);
   EXPECT_EQ(w.GridBuffer->rowCount(), 4);
   EXPECT_EQ(w.GridBuffer->item(1, 0)->text(), "select 2 from dual");
-  w.PageControl->setCurrentWidget(w.TabBuffer);
   w.GridBufferDblClick(2);
   EXPECT_EQ(w.QueryMemo->text(), "select 3 from dual");
   EXPECT_EQ(w.PageControl->currentWidget(), w.TabSql);

@@ -217,3 +217,36 @@ TEST_F(EngineTest, Oracle8Shapes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, MoreDictionaryViewsCarryLiveContent) {
+  makeUser("plain3", "CONNECT");
+  auto s = sys();
+  run(*s, "create table noted (a number, b varchar2(5))");
+  run(*s, "comment on table noted is 'table note'");
+  run(*s, "comment on column noted.b is 'column note'");
+  EXPECT_EQ(scalar(*s, "select comments from user_tab_comments where table_name = 'NOTED'"), "table note");
+  EXPECT_EQ(scalar(*s, "select comments from all_col_comments where table_name = 'NOTED' and column_name = 'B'"),
+            "column note");
+  EXPECT_EQ(errorOf(*s, "comment on column noted.zz is 'x'"), 904);
+  run(*s, "grant select on noted to plain3");
+  EXPECT_EQ(scalar(*s, "select privilege from dba_tab_privs where grantee = 'PLAIN3' and table_name = 'NOTED'"),
+            "SELECT");
+  run(*s, "create sequence noted_seq increment by 10");
+  EXPECT_EQ(scalar(*s, "select increment_by from user_sequences where sequence_name = 'NOTED_SEQ'"), "10");
+  EXPECT_EQ(scalar(*s, "select limit from dba_profiles where profile = 'DEFAULT' and resource_name = 'IDLE_TIME'"),
+            "UNLIMITED");
+  EXPECT_EQ(scalar(*s, "select count(*) from dba_tablespaces where tablespace_name = 'SYSTEM'"), "1");
+  EXPECT_EQ(scalar(*s, "select count(*) from v$rollname"), "5");
+  // XACTS counts the open transactions of each rollback segment.
+  run(*s, "insert into noted values (1, 'x')");
+  EXPECT_EQ(scalar(*s, "select sum(xacts) from v$rollstat"), "1");
+  s->commit();
+  EXPECT_EQ(scalar(*s, "select sum(xacts) from v$rollstat"), "0");
+  EXPECT_EQ(scalar(*s, "select value$ from sys.props$ where name = 'NLS_RDBMS_VERSION'"), "8.0.5.0.0");
+  auto p = logon("PLAIN3", "PLAIN3");
+  EXPECT_EQ(errorOf(*p, "select * from sys.props$"), 942);
+}
+
+}  // namespace

@@ -207,3 +207,71 @@ TEST_F(LocksTest, DdlCommitsFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, KeysAreUniqueAcrossSessions) {
+  auto a = sys();
+  auto b = sys();
+  run(*a, "create table k (id number constraint pk_k primary key, code varchar2(5), "
+          "constraint uq_k unique (code), constraint ck_k check (id > 0))");
+  auto cons = run(*a, "select constraint_name, constraint_type from user_constraints where table_name = 'K' "
+                      "order by constraint_name");
+  ASSERT_EQ(cons.size(), 3u);  // CK_K, PK_K, UQ_K (a primary key makes no NOT NULL check of its own)
+  EXPECT_EQ(text(cons[1][0]) + text(cons[1][1]), "PK_KP");
+  EXPECT_EQ(scalar(*a, "select column_name from user_cons_columns where constraint_name = 'UQ_K'"), "CODE");
+  run(*a, "insert into k values (1, 'a')");
+  try {
+    run(*a, "insert into k values (1, 'b')");
+    ADD_FAILURE() << "duplicate key accepted";
+  } catch (const osim::OraError& e) {
+    EXPECT_EQ(std::string(e.what()), "ORA-00001: unique constraint (SYSTEM.PK_K) violated");
+  }
+  run(*a, "insert into k values (2, null)");
+  run(*a, "insert into k values (3, null)");  // NULL keys do not collide
+  EXPECT_EQ(errorOf(*a, "update k set code = 'a' where id = 2"), 1);
+  run(*a, "update k set id = 10 where id = 1");  // a row may keep or change its own key
+  run(*a, "insert into k values (1, 'c')");
+  a->commit();
+  EXPECT_EQ(errorOf(*b, "insert into k values (10, 'z')"), 1);
+  // A duplicate of another session's uncommitted row waits for that session.
+  run(*a, "insert into k values (20, 'w')");
+  int code = -1;
+  std::thread t([&] { code = errorOf(*b, "insert into k values (20, 'v')"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(code, -1);
+  a->rollback();
+  t.join();
+  EXPECT_EQ(code, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EngineTest, IndexesInTheDictionaryAndUniqueOnes) {
+  auto s = sys();
+  run(*s, "create table ix (id number constraint pk_ix primary key, a varchar2(5), b number)");
+  run(*s, "create index ix_a on ix (a, b desc)");
+  auto rows = run(*s, "select index_name, uniqueness from user_indexes where table_name = 'IX' order by index_name");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(text(rows[0][0]) + " " + text(rows[0][1]), "IX_A NONUNIQUE");
+  EXPECT_EQ(text(rows[1][0]) + " " + text(rows[1][1]), "PK_IX UNIQUE");
+  auto cols = run(*s, "select column_name, column_position from user_ind_columns "
+                      "where index_name = 'IX_A' order by column_position");
+  ASSERT_EQ(cols.size(), 2u);
+  EXPECT_EQ(text(cols[1][0]) + text(cols[1][1]), "B2");
+  EXPECT_EQ(errorOf(*s, "select descend from user_ind_columns"), 904);  // an 8.1 column
+  EXPECT_EQ(errorOf(*s, "drop index pk_ix"), 2429);
+  run(*s, "insert into ix values (1, 'x', 1)");
+  run(*s, "insert into ix values (2, 'x', 1)");
+  EXPECT_EQ(errorOf(*s, "create unique index ix_ab on ix (a, b)"), 1452);
+  run(*s, "create unique index ix_id2 on ix (b, id)");
+  EXPECT_EQ(errorOf(*s, "insert into ix values (3, 'y', 1)"), 0);
+  run(*s, "drop index ix_a");
+  EXPECT_EQ(scalar(*s, "select count(*) from user_indexes where table_name = 'IX'"), "2");
+  run(*s, "drop table ix");
+  EXPECT_EQ(scalar(*s, "select count(*) from user_indexes where table_name = 'IX'"), "0");
+}
+
+}  // namespace

@@ -92,11 +92,27 @@ TEST_F(EngineTest, BlockExceptions) {
       r = outBind(*s, block, "R");
     } catch (const osim::OraError& e) {
       code = e.code;
-      if (c.error == 20001) EXPECT_EQ(std::string(e.what()), "ORA-20001: custom failure");
+      if (c.error == 20001) {
+        EXPECT_EQ(std::string(e.what()), "ORA-20001: custom failure");
+      }
     }
     EXPECT_EQ(code, c.error) << c.body;
-    if (c.result) EXPECT_EQ(text(r), c.result) << c.body;
+    if (c.result) {
+      EXPECT_EQ(text(r), c.result) << c.body;
+    }
   }
+}
+
+TEST_F(EngineTest, DateArithmeticOnABoundDateStaysADate) {
+  auto s = sys();
+  osim::OraDate d;
+  d.year = 1999; d.month = 12; d.day = 31; d.hour = 23; d.minute = 30; d.second = 0;
+  Value out = outBind(*s, "begin :o := :d + 1; end;", "O", {{"D", Value::dateValue(d)}});
+  ASSERT_EQ(out.kind, Value::Kind::Date);
+  EXPECT_EQ(text(out), "2000-01-01 23:30:00");
+  // The difference of two dates is a number of days.
+  Value days = outBind(*s, "begin :o := :d - (:d - 2); end;", "O", {{"D", Value::dateValue(d)}});
+  EXPECT_EQ(text(days), "2");
 }
 
 TEST_F(EngineTest, DbmsOutputBuffersLines) {

@@ -358,6 +358,11 @@ TEST_F(ClientTest, CommitAndRollback) {
   ASSERT_EQ(a.run("insert into bonus values ('KING', 'PRESIDENT', 5000, 100)"), OCI_SUCCESS);
   ASSERT_EQ(oci.OCITransCommit(a.svc, a.err, OCI_DEFAULT), OCI_SUCCESS);
   EXPECT_EQ(scalar(b, "select count(*) from bonus"), "1");
+  // Commit-on-success mode commits with the execute itself.
+  OCIStmt* st = a.prepare("insert into bonus values ('SCOTT', 'ANALYST', 3000, 0)");
+  ASSERT_EQ(oci.OCIStmtExecute(a.svc, st, a.err, 1, 0, nullptr, nullptr, OCI_COMMIT_ON_SUCCESS), OCI_SUCCESS);
+  oci.OCIHandleFree(st, OCI_HTYPE_STMT);
+  EXPECT_EQ(scalar(b, "select count(*) from bonus"), "2");
   // Ending the session commits; freeing it without an end rolls back.
   ASSERT_EQ(a.run("delete from bonus"), OCI_SUCCESS);
   ASSERT_EQ(oci.OCISessionEnd(a.svc, a.err, a.ses, OCI_DEFAULT), OCI_SUCCESS);

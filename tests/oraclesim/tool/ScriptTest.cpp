@@ -45,7 +45,14 @@ TEST(SeedScript, TheCompiledInScriptsSplitCleanly) {
     for (const Piece& p : osimseed::splitScript(s.text)) {
       if (p.connect) { ++connects; continue; }
       ++statements;
-      EXPECT_EQ(p.text.find(';'), std::string::npos) << s.name << " line " << p.line << ": " << p.text;
+      // No statement keeps its terminator or swallows the next one: no ';' outside literals.
+      std::string outside;
+      bool quoted = false;
+      for (char ch : p.text) {
+        if (ch == '\'') quoted = !quoted;
+        else if (!quoted) outside += ch;
+      }
+      EXPECT_EQ(outside.find(';'), std::string::npos) << s.name << " line " << p.line << ": " << p.text;
     }
   }
   EXPECT_GE(connects, 4u);

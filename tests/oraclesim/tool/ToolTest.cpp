@@ -94,9 +94,13 @@ TEST_F(Tool, TheDemoContentIsThere) {
                  "select count(*) from dba_tables where owner = 'OMS'\n/\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "COUNT(*)\n14\nCOUNT(*)\n4\nCOUNT(*)\n5\nCOUNT(*)\n0\nCOUNT(*)\n28\n");
-  Result rows = run("exec '" + db + "' oms/oms", "select count(*) from orders\n/\nselect count(*) from order_items\n/\n");
+  Result rows = run("exec '" + db + "' oms/oms",
+                    "select count(*) from orders\n/\nselect count(*) from order_items\n/\n"
+                    "select count(*) from order_totals_v\n/\nselect order_seq.nextval from dual\n/\n");
   ASSERT_EQ(rows.status, 0) << rows.err;
   EXPECT_EQ(rows.out.substr(0, 13), "COUNT(*)\n300\n");
+  // Every order has items, so the totals view has a row per order; new orders number on.
+  EXPECT_NE(rows.out.find("COUNT(*)\n300\nORDER_SEQ.NEXTVAL\n50301\n"), std::string::npos) << rows.out;
   // The accounts the help lists, with their privileges as described.
   struct Case { const char* who; int status; const char* needle; } logons[] = {
       {"dbadmin/dbadmin", 0, ""},  {"operator/operator", 0, ""}, {"auditor/auditor", 0, ""},
