@@ -378,6 +378,29 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
                                 "(P.NAME = 'optimizer_mode' AND S.OPTIMIZER_GOAL IS NOT NULL) THEN 'MODIFIED' ELSE 'FALSE' END"},
                  {"ISADJUSTED", "'FALSE'"}, {"DESCRIPTION", "P.DESCRIPTION"}}};
   }
+  if (sc != Scope::None && base == "INDEXES") {
+    return Body{"FROM OSIM_INDEX I JOIN OSIM_OBJ O ON O.OBJ = I.OBJ" + objJoin +
+                "JOIN OSIM_OBJ T ON T.OBJ = I.TABLE_OBJ JOIN OSIM_USER TU ON TU.USERNO = T.OWNER "
+                "LEFT JOIN OSIM_TAB TB ON TB.OBJ = T.OBJ WHERE " + scopeWhere(sc, s),
+                {{"OWNER", "U.NAME"}, {"INDEX_NAME", "O.NAME"}, {"INDEX_TYPE", "'NORMAL'"},
+                 {"TABLE_OWNER", "TU.NAME"}, {"TABLE_NAME", "T.NAME"}, {"TABLE_TYPE", "'TABLE'"},
+                 {"UNIQUENESS", "I.UNIQUENESS"}, {"TABLESPACE_NAME", "I.TABLESPACE"}, {"INI_TRANS", "2"},
+                 {"MAX_TRANS", "255"}, {"INITIAL_EXTENT", "10240"}, {"NEXT_EXTENT", "10240"},
+                 {"MIN_EXTENTS", "1"}, {"MAX_EXTENTS", "121"}, {"PCT_INCREASE", "50"}, {"FREELISTS", "1"},
+                 {"FREELIST_GROUPS", "1"}, {"PCT_FREE", "10"}, {"LOGGING", "'YES'"}, {"STATUS", "'VALID'"},
+                 {"NUM_ROWS", "TB.NUM_ROWS"}, {"LAST_ANALYZED", "TB.LAST_ANALYZED"},
+                 {"DEGREE", "'1'"}, {"INSTANCES", "'1'"}, {"PARTITIONED", "'NO'"}, {"TEMPORARY", "'N'"},
+                 {"GENERATED", "CASE WHEN O.NAME LIKE 'SYS\\_%' ESCAPE '\\' THEN 'Y' ELSE 'N' END"},
+                 {"BUFFER_POOL", "'DEFAULT'"}}};
+  }
+  if (sc != Scope::None && base == "IND_COLUMNS") {
+    return Body{"FROM OSIM_IND_COL IC JOIN OSIM_INDEX I ON I.OBJ = IC.OBJ JOIN OSIM_OBJ O ON O.OBJ = I.OBJ" + objJoin +
+                "JOIN OSIM_OBJ T ON T.OBJ = I.TABLE_OBJ JOIN OSIM_USER TU ON TU.USERNO = T.OWNER "
+                "JOIN OSIM_COL C ON C.OBJ = T.OBJ AND C.COLNO = IC.COLNO WHERE " + scopeWhere(sc, s),
+                {{"INDEX_OWNER", "U.NAME"}, {"INDEX_NAME", "O.NAME"}, {"TABLE_OWNER", "TU.NAME"},
+                 {"TABLE_NAME", "T.NAME"}, {"COLUMN_NAME", "C.NAME"}, {"COLUMN_POSITION", "IC.POSITION"},
+                 {"COLUMN_LENGTH", "C.LENGTH"}, {"DESCEND", "IC.DESCEND"}}};
+  }
   if (sc != Scope::None && base == "CONSTRAINTS") {
     return Body{"FROM OSIM_CONS K JOIN OSIM_OBJ O ON O.OBJ = K.OBJ" + objJoin +
                 "LEFT JOIN OSIM_CONS RK ON RK.CON = K.R_CON LEFT JOIN OSIM_USER RU ON RU.USERNO = RK.OWNER WHERE " +
@@ -589,6 +612,10 @@ std::vector<sql::CatalogColumn> dictionaryColumns(const std::string& name, bool 
       c = columnOfType(e->column, note.substr(seven + 3, close - seven - 2));
       c.nullable = e->nullable;
     }
+    if (note.rfind("7/8.0: width ", 0) == 0) {
+      int w = std::atoi(note.c_str() + 13);
+      if (w > 0) c.size = w;
+    }
     if (oracle7 && std::string(e->note).find("7: width ") != std::string::npos) {
       auto w = std::atoi(e->note + std::string(e->note).find("7: width ") + 9);
       if (w > 0) c.size = w;
@@ -612,7 +639,8 @@ std::vector<std::string> dictionaryViewNames() {
           "DBA_TABLESPACES", "USER_TABLESPACES", "V$ROLLNAME", "V$ROLLSTAT", "DBA_ROLLBACK_SEGS", "PROPS$",
           "DBA_TAB_COMMENTS", "ALL_TAB_COMMENTS", "USER_TAB_COMMENTS", "DBA_COL_COMMENTS", "ALL_COL_COMMENTS",
           "USER_COL_COMMENTS", "DBA_CONSTRAINTS", "ALL_CONSTRAINTS", "USER_CONSTRAINTS", "DBA_CONS_COLUMNS",
-          "ALL_CONS_COLUMNS", "USER_CONS_COLUMNS"};
+          "ALL_CONS_COLUMNS", "USER_CONS_COLUMNS", "DBA_INDEXES", "ALL_INDEXES", "USER_INDEXES",
+          "DBA_IND_COLUMNS", "ALL_IND_COLUMNS", "USER_IND_COLUMNS"};
 }
 
 std::optional<sql::RowSource> dictionaryView(const std::string& name, SessionCore& s) {

@@ -78,6 +78,8 @@ const std::map<int, const char*>& engineMessages() {
       {8004, "sequence %s %s and cannot be instantiated"},
       {24344, "success with compilation error"},
       {2402, "PLAN_TABLE not found"},
+      {1452, "cannot CREATE UNIQUE INDEX; duplicate keys found"},
+      {2429, "cannot drop index used for enforcement of unique/primary key"},
       {940, "invalid ALTER command"},
       {4002, "INCREMENT must be a non-zero integer"},
       {4004, "MINVALUE must be less than MAXVALUE"},

@@ -142,6 +142,28 @@ std::string clauseValue(const std::vector<PhysicalClause>& clauses, const char* 
   return {};
 }
 
+// An index object on table TABLEOBJ over COLNOS, with the SQLite index that serves it.
+int64_t makeIndex(SessionCore& s, int64_t owner, const std::string& name, int64_t tableObj,
+                  const std::vector<int64_t>& colnos, const std::vector<bool>& desc, bool unique,
+                  const std::string& tablespace) {
+  sqlite3* c = s.conn;
+  int64_t obj = insertObject(c, owner, name, kObjIndex);
+  Stmt ins(c, "INSERT INTO OSIM_INDEX(OBJ, TABLE_OBJ, UNIQUENESS, TABLESPACE) VALUES(?, ?, ?, ?)");
+  std::string ts = tablespace.empty()
+      ? queryText(c, "SELECT TABLESPACE FROM OSIM_TAB WHERE OBJ = " + std::to_string(tableObj), "SYSTEM") : tablespace;
+  ins.bind(1, obj).bind(2, tableObj).bind(3, unique ? "UNIQUE" : "NONUNIQUE").bind(4, ts).exec();
+  std::string cols;
+  for (size_t i = 0; i < colnos.size(); ++i) {
+    Stmt cc(c, "INSERT INTO OSIM_IND_COL(OBJ, COLNO, POSITION, DESCEND) VALUES(?, ?, ?, ?)");
+    bool d = i < desc.size() && desc[i];
+    cc.bind(1, obj).bind(2, colnos[i]).bind(3, static_cast<int>(i + 1)).bind(4, d ? "DESC" : "ASC").exec();
+    cols += (i ? ", " : "") + std::string("C") + std::to_string(colnos[i]) + (d ? " DESC" : "");
+  }
+  execSql(c, "CREATE INDEX " + userTableName(tableObj) + "_I" + std::to_string(obj) + " ON " +
+                 userTableName(tableObj) + "(" + cols + ")");
+  return obj;
+}
+
 // The table's constraints in the dictionary (NOT NULL as Oracle's generated check constraints);
 // primary and unique keys get an index of their columns and are enforced by the DML.
 void addConstraints(SessionCore& s, int64_t obj, int64_t owner, const CreateTableStmt& st, const std::string& text) {
@@ -188,18 +210,20 @@ void addConstraints(SessionCore& s, int64_t obj, int64_t owner, const CreateTabl
     if (type == "R") ins.bind(8, k.onDeleteCascade ? "CASCADE" : "NO ACTION"); else ins.bindNull(8);
     ins.bind(9, k.disabled ? "DISABLED" : "ENABLED").bind(10, k.name.empty() ? "GENERATED NAME" : "USER NAME").exec();
     int pos = 0;
-    std::string indexCols;
+    std::vector<int64_t> colnos;
     for (auto& cn : cols) {
       int64_t no = colNo(cn);
       Stmt cc(c, "INSERT INTO OSIM_CONS_COL(CON, COLNO, POSITION) VALUES(?, ?, ?)");
       cc.bind(1, con).bind(2, no);
       if (type == "C") cc.bindNull(3); else cc.bind(3, ++pos);
       cc.exec();
-      indexCols += (indexCols.empty() ? "" : ", ") + std::string("C") + std::to_string(no);
+      colnos.push_back(no);
     }
-    if ((type == "P" || type == "U") && !indexCols.empty())
-      execSql(c, "CREATE INDEX " + userTableName(obj) + "_K" + std::to_string(con) + " ON " + userTableName(obj) +
-                     "(" + indexCols + ")");
+    // A key gets the unique index of the same name that enforces it, as on Oracle.
+    if ((type == "P" || type == "U") && !colnos.empty() &&
+        queryInt(c, "SELECT COUNT(*) FROM OSIM_OBJ WHERE OWNER = " + std::to_string(owner) + " AND NAME = " +
+                        sqlLiteral(name) + " AND TYPE = 1") == 0)
+      makeIndex(s, owner, name, obj, colnos, {}, true, {});
   };
   for (auto& cd : st.columns)
     for (auto& k : cd.constraints) add(k, k.columns.empty() ? std::vector<std::string>{cd.name} : k.columns);
@@ -335,6 +359,20 @@ Found findOwned(SessionCore& s, const std::string& schema, const std::string& na
 
 void dropObjectRows(sqlite3* c, int64_t obj) {
   const std::string o = std::to_string(obj);
+  // A table takes its indexes along; an index takes its SQLite index.
+  {
+    std::vector<int64_t> indexes;
+    Stmt q(c, "SELECT OBJ FROM OSIM_INDEX WHERE TABLE_OBJ = ?");
+    q.bind(1, obj);
+    while (q.step()) indexes.push_back(q.i64(0));
+    for (auto ix : indexes) dropObjectRows(c, ix);
+    Stmt t(c, "SELECT TABLE_OBJ FROM OSIM_INDEX WHERE OBJ = ?");
+    t.bind(1, obj);
+    int64_t table = t.step() ? t.i64(0) : 0;
+    t.reset();  // a running statement would keep the index from being dropped
+    if (table) execSql(c, "DROP INDEX IF EXISTS " + userTableName(table) + "_I" + o);
+  }
+  execSql(c, "DELETE FROM OSIM_INDEX WHERE OBJ = " + o + "; DELETE FROM OSIM_IND_COL WHERE OBJ = " + o);
   execSql(c, "DELETE FROM OSIM_COL WHERE OBJ = " + o + "; DELETE FROM OSIM_TAB WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_VIEW WHERE OBJ = " + o + "; DELETE FROM OSIM_SOURCE WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_SYNONYM WHERE OBJ = " + o + "; DELETE FROM OSIM_SEQ WHERE OBJ = " + o +
@@ -355,6 +393,44 @@ uint64_t dropTable(SessionCore& s, const DropTableStmt& st) {
   execSql(c, "DROP TABLE IF EXISTS " + userTableName(f.obj));
   dropObjectRows(c, f.obj);
   invalidateDependents(c, st.schema.empty() ? s.user : st.schema, st.name);
+  w.commit();
+  return 0;
+}
+
+uint64_t createIndex(SessionCore& s, const CreateIndexStmt& st) {
+  sqlite3* c = s.conn;
+  std::string tOwner = st.tableSchema.empty() ? (st.schema.empty() ? s.user : st.schema) : st.tableSchema;
+  int64_t tOwnerNo = userNumber(c, tOwner);
+  Stmt f(c, "SELECT OBJ FROM OSIM_OBJ WHERE OWNER = ? AND NAME = ? AND TYPE = 2 AND FIXED = 0");
+  f.bind(1, tOwnerNo).bind(2, st.table);
+  if (!f.step()) oraFail(942);
+  int64_t tableObj = f.i64(0);
+  f.reset();
+  int64_t owner = st.schema.empty() ? s.userNo : userNumber(c, st.schema);
+  if (owner < 0) oraFail(1918, {st.schema});
+  if (owner != s.userNo || tOwnerNo != s.userNo) requirePriv(s, "CREATE ANY INDEX");
+  WriteTxn w(c);
+  if (queryInt(c, "SELECT COUNT(*) FROM OSIM_OBJ WHERE OWNER = " + std::to_string(owner) + " AND NAME = " +
+                      sqlLiteral(st.name) + " AND TYPE = 1") > 0)
+    oraFail(955);
+  std::vector<int64_t> colnos;
+  for (auto& cn : st.columns) {
+    Stmt q(c, "SELECT COLNO FROM OSIM_COL WHERE OBJ = ? AND NAME = ?");
+    q.bind(1, tableObj).bind(2, cn);
+    if (!q.step()) oraFail(904);
+    colnos.push_back(q.i64(0));
+  }
+  if (st.unique) {
+    std::string cols, notNull;
+    for (size_t i = 0; i < colnos.size(); ++i) {
+      cols += (i ? ", " : "") + std::string("C") + std::to_string(colnos[i]);
+      notNull += (i ? " AND " : "") + std::string("C") + std::to_string(colnos[i]) + " IS NOT NULL";
+    }
+    if (queryInt(c, "SELECT COUNT(*) FROM (SELECT " + cols + " FROM " + userTableName(tableObj) +
+                        " WHERE XC = 0 AND " + notNull + " GROUP BY " + cols + " HAVING COUNT(*) > 1)") > 0)
+      oraFail(1452);
+  }
+  makeIndex(s, owner, st.name, tableObj, colnos, st.descending, st.unique, clauseValue(st.clauses, "TABLESPACE"));
   w.commit();
   return 0;
 }
@@ -692,11 +768,16 @@ uint64_t dropOther(SessionCore& s, const DropStmt& st) {
   else if (type == "PACKAGE") objType = kObjPackage;
   else if (type == "PACKAGE BODY") objType = kObjPackageBody;
   else if (type == "TRIGGER") objType = kObjTrigger;
+  else if (type == "INDEX") objType = kObjIndex;
   else oraFail(3001);
   std::string schema = type == "PUBLIC SYNONYM" ? "PUBLIC" : st.schema;
   Found f = findOwned(s, schema, st.name, objType, missing, st.nameOffset);
   if (type == "PUBLIC SYNONYM") requirePriv(s, "DROP PUBLIC SYNONYM");
   else if (f.owner != s.userNo) requirePriv(s, "DROP ANY " + (type == "PACKAGE BODY" ? std::string("PROCEDURE") : type));
+  if (objType == kObjIndex &&
+      queryInt(c, "SELECT COUNT(*) FROM OSIM_CONS K JOIN OSIM_INDEX I ON I.TABLE_OBJ = K.OBJ WHERE I.OBJ = " +
+                      std::to_string(f.obj) + " AND K.NAME = " + sqlLiteral(st.name) + " AND K.TYPE IN ('P', 'U')") > 0)
+    oraFail(2429);
   WriteTxn w(c);
   dropObjectRows(c, f.obj);
   if (objType == kObjView || objType == kObjSynonym)
@@ -905,6 +986,7 @@ uint64_t runCommandKind(SessionCore& s, const sql::Statement& stmt, const std::s
       return 0;
     case StmtKind::CreateTable: return createTable(s, static_cast<const CreateTableStmt&>(stmt), text);
     case StmtKind::DropTable: return dropTable(s, static_cast<const DropTableStmt&>(stmt));
+    case StmtKind::CreateIndex: return createIndex(s, static_cast<const CreateIndexStmt&>(stmt));
     case StmtKind::CreateView: return createView(s, static_cast<const CreateViewStmt&>(stmt), text);
     case StmtKind::CreateSynonym: return createSynonym(s, static_cast<const CreateSynonymStmt&>(stmt));
     case StmtKind::CreateSequence: return createSequence(s, static_cast<const SequenceStmt&>(stmt));

@@ -132,6 +132,21 @@ std::vector<UniqueKey> uniqueKeys(SessionCore& s, int64_t obj) {
     c->bind(1, cons[i]);
     while (c->step()) out[i].colnos.push_back(c->integer(0));
   }
+  // Unique indexes made by CREATE UNIQUE INDEX (not serving a key constraint).
+  StmtRef x = s.cached("SELECT I.OBJ, U.NAME, O.NAME FROM OSIM_INDEX I JOIN OSIM_OBJ O ON O.OBJ = I.OBJ "
+                       "JOIN OSIM_USER U ON U.USERNO = O.OWNER WHERE I.TABLE_OBJ = ? AND I.UNIQUENESS = 'UNIQUE' "
+                       "AND O.NAME NOT IN (SELECT NAME FROM OSIM_CONS WHERE OBJ = I.TABLE_OBJ)");
+  x->bind(1, obj);
+  std::vector<int64_t> idx;
+  while (x->step()) {
+    idx.push_back(x->i64(0));
+    out.push_back({x->text(1), x->text(2), {}});
+  }
+  for (size_t i = 0; i < idx.size(); ++i) {
+    StmtRef c = s.cached("SELECT COLNO FROM OSIM_IND_COL WHERE OBJ = ? ORDER BY POSITION");
+    c->bind(1, idx[i]);
+    while (c->step()) out[cons.size() + i].colnos.push_back(c->integer(0));
+  }
   return out;
 }
 

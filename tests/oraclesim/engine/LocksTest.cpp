@@ -246,3 +246,32 @@ TEST_F(EngineTest, KeysAreUniqueAcrossSessions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, IndexesInTheDictionaryAndUniqueOnes) {
+  auto s = sys();
+  run(*s, "create table ix (id number constraint pk_ix primary key, a varchar2(5), b number)");
+  run(*s, "create index ix_a on ix (a, b desc)");
+  auto rows = run(*s, "select index_name, uniqueness from user_indexes where table_name = 'IX' order by index_name");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(text(rows[0][0]) + " " + text(rows[0][1]), "IX_A NONUNIQUE");
+  EXPECT_EQ(text(rows[1][0]) + " " + text(rows[1][1]), "PK_IX UNIQUE");
+  auto cols = run(*s, "select column_name, column_position from user_ind_columns "
+                      "where index_name = 'IX_A' order by column_position");
+  ASSERT_EQ(cols.size(), 2u);
+  EXPECT_EQ(text(cols[1][0]) + text(cols[1][1]), "B2");
+  EXPECT_EQ(errorOf(*s, "select descend from user_ind_columns"), 904);  // an 8.1 column
+  EXPECT_EQ(errorOf(*s, "drop index pk_ix"), 2429);
+  run(*s, "insert into ix values (1, 'x', 1)");
+  run(*s, "insert into ix values (2, 'x', 1)");
+  EXPECT_EQ(errorOf(*s, "create unique index ix_ab on ix (a, b)"), 1452);
+  run(*s, "create unique index ix_id2 on ix (b, id)");
+  EXPECT_EQ(errorOf(*s, "insert into ix values (3, 'y', 1)"), 0);
+  run(*s, "drop index ix_a");
+  EXPECT_EQ(scalar(*s, "select count(*) from user_indexes where table_name = 'IX'"), "2");
+  run(*s, "drop table ix");
+  EXPECT_EQ(scalar(*s, "select count(*) from user_indexes where table_name = 'IX'"), "0");
+}
+
+}  // namespace
