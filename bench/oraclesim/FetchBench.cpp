@@ -1,5 +1,5 @@
 // Fetch speed of the simulated client library: a 6-column table of 200 000 rows read through
-// the OCI surface (25 rows a fetch, defines as the client makes them) against the same rows
+// the OCI surface (25 rows a fetch, defines as the client makes them, and typed) against the same rows
 // read straight from a plain table in a plain SQLite file. The counter speed_vs_sqlite is
 // SQLite's time divided by ours: 1.0 means as fast as SQLite, 0.5 half as fast.
 #include <benchmark/benchmark.h>
@@ -132,31 +132,33 @@ Fixture& fixture() {
   return f;
 }
 
-// Every row through OCIStmtExecute + OCIStmtFetch of 25 rows, defined as the client defines
-// them: NUMBER(10) as a double, NUMBER(10,2) as a double, DATE as 7 bytes, strings with their
-// size plus one, each with an indicator.
-long fetchThroughOci(Fixture& f) {
+// Every row through OCIStmtExecute + OCIStmtFetch of 25 rows. CLIENT_DEFINES: as the program's
+// client layer defines them (numbers as their exact decimal text in 64 bytes, strings in four
+// bytes a character plus one, dates as 7 bytes, each with indicator, length and return code);
+// otherwise typed (numbers as doubles).
+long fetchThroughOci(Fixture& f, bool clientDefines) {
   const Api& oci = f.oci;
   Conn& c = *f.conn;
   OCIStmt* st = c.prepare("select id, name, amount, created, code, note from bench6");
   if (oci.OCIStmtExecute(c.svc, st, c.err, 0, 0, nullptr, nullptr, OCI_DEFAULT) != OCI_SUCCESS) f.fail("execute");
-  double id[kBatch], amount[kBatch];
-  char name[kBatch][31], code[kBatch][5], note[kBatch][61];
-  unsigned char created[kBatch][7];
+  const sb4 widths[6] = {clientDefines ? 64 : 8, 30 * 4 + 1, clientDefines ? 64 : 8, 7, 4 * 4 + 1, 60 * 4 + 1};
+  const ub2 types[6] = {static_cast<ub2>(clientDefines ? SQLT_STR : SQLT_FLT), SQLT_STR,
+                        static_cast<ub2>(clientDefines ? SQLT_STR : SQLT_FLT), SQLT_DAT, SQLT_STR, SQLT_STR};
+  std::vector<std::vector<char>> bufs(6);
   sb2 ind[6][kBatch];
-  oci.OCIDefineByPos(st, nullptr, c.err, 1, id, 8, SQLT_FLT, ind[0], nullptr, nullptr, 0);
-  oci.OCIDefineByPos(st, nullptr, c.err, 2, name, 31, SQLT_STR, ind[1], nullptr, nullptr, 0);
-  oci.OCIDefineByPos(st, nullptr, c.err, 3, amount, 8, SQLT_FLT, ind[2], nullptr, nullptr, 0);
-  oci.OCIDefineByPos(st, nullptr, c.err, 4, created, 7, SQLT_DAT, ind[3], nullptr, nullptr, 0);
-  oci.OCIDefineByPos(st, nullptr, c.err, 5, code, 5, SQLT_STR, ind[4], nullptr, nullptr, 0);
-  oci.OCIDefineByPos(st, nullptr, c.err, 6, note, 61, SQLT_STR, ind[5], nullptr, nullptr, 0);
+  ub2 len[6][kBatch], rcode[6][kBatch];
+  for (int i = 0; i < 6; ++i) {
+    bufs[i].resize(static_cast<size_t>(widths[i]) * kBatch);
+    oci.OCIDefineByPos(st, nullptr, c.err, i + 1, bufs[i].data(), widths[i], types[i], ind[i], len[i], rcode[i], 0);
+  }
   long rows = 0;
   double sum = 0;
   for (;;) {
     sword rc = oci.OCIStmtFetch(st, c.err, kBatch, OCI_FETCH_NEXT, OCI_DEFAULT);
     if (rc != OCI_SUCCESS && rc != OCI_NO_DATA) f.fail("fetch");
     ub4 n = c.attrUb4(st, OCI_ATTR_ROWS_FETCHED);
-    for (ub4 r = 0; r < n; ++r) sum += id[r] + amount[r] + created[r][3] + name[r][0] + code[r][0] + note[r][0];
+    for (ub4 r = 0; r < n; ++r)
+      for (int i = 0; i < 6; ++i) sum += bufs[i][r * widths[i]] + len[i][r];
     rows += n;
     if (rc == OCI_NO_DATA) break;
   }
@@ -192,11 +194,12 @@ long readPlainSqlite(Fixture& f) {
 
 void BM_FetchVersusSqlite(benchmark::State& state) {
   Fixture& f = fixture();
+  const bool clientDefines = state.range(0) != 0;
   double ociSeconds = 0, sqliteSeconds = 0;
   long rows = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    long a = fetchThroughOci(f);
+    long a = fetchThroughOci(f, clientDefines);
     auto t1 = std::chrono::steady_clock::now();
     long b = readPlainSqlite(f);
     auto t2 = std::chrono::steady_clock::now();
@@ -209,7 +212,8 @@ void BM_FetchVersusSqlite(benchmark::State& state) {
   state.counters["sqlite_rows_per_s"] = benchmark::Counter(rows / sqliteSeconds);
   state.counters["speed_vs_sqlite"] = benchmark::Counter(sqliteSeconds / ociSeconds);
 }
-BENCHMARK(BM_FetchVersusSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Argument 1: defines as the client makes them; 0: typed defines.
+BENCHMARK(BM_FetchVersusSqlite)->ArgName("client_defines")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "oci/Convert.h"
 
 #include <cctype>
+#include <charconv>
+#include <string_view>
 #include <cerrno>
 #include <cmath>
 #include <strings.h>
@@ -154,7 +156,7 @@ int64_t loadInt(const void* buf) {
 }
 
 // Character data into the slot; returns 0 or 1406.
-int putChars(const std::string& data, const Slot& slot) {
+int putChars(std::string_view data, const Slot& slot) {
   char* out = static_cast<char*>(slot.buf);
   const size_t cap = slot.size > 0 ? static_cast<size_t>(slot.size) : 0;
   size_t room = cap;
@@ -246,9 +248,10 @@ ub2 statementType(const std::string& text) {
 std::string formatDouble(double d) {
   if (std::isnan(d) || std::isinf(d)) return d < 0 ? "-~" : "~";
   if (d == 0) return "0";
+  if (d == std::trunc(d) && std::fabs(d) < 1e15) return std::to_string(static_cast<int64_t>(d));
   char buf[80];
-  std::snprintf(buf, sizeof buf, "%.15g", d);
-  std::string s = buf;
+  auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 15);
+  std::string s(buf, static_cast<size_t>(res.ptr - buf));
   size_t e = s.find('e');
   if (e != std::string::npos) {
     int exp = std::atoi(s.c_str() + e + 1);
@@ -429,6 +432,13 @@ int putValue(const Value& v, const Slot& slot) {
   if (slot.rcode) *slot.rcode = 0;
   switch (slot.dty) {
     case SQLT_STR: case SQLT_CHR: case SQLT_AFC: case SQLT_AVC: case SQLT_LNG: case SQLT_RID:
+      // The common kinds go straight into the buffer, without a temporary string.
+      if (v.kind == Value::Kind::Text) return putChars(v.s, slot);
+      if (v.kind == Value::Kind::Integer) {
+        char digits[24];
+        auto res = std::to_chars(digits, digits + sizeof digits, v.i);
+        return putChars(std::string_view(digits, static_cast<size_t>(res.ptr - digits)), slot);
+      }
       return putChars(valueText(v), slot);
     case SQLT_INT: {
       int64_t n = integerOf(v);
