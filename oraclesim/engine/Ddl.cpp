@@ -164,9 +164,10 @@ int64_t makeIndex(SessionCore& s, int64_t owner, const std::string& name, int64_
   return obj;
 }
 
-// The table's constraints in the dictionary (NOT NULL as Oracle's generated check constraints);
-// primary and unique keys get an index of their columns and are enforced by the DML.
-void addConstraints(SessionCore& s, int64_t obj, int64_t owner, const CreateTableStmt& st, const std::string& text) {
+// One constraint of table OBJ in the dictionary; primary and unique keys get the unique index
+// of the same name that enforces them. VALIDATE checks the rows already there (ALTER TABLE).
+void addConstraint(SessionCore& s, int64_t obj, int64_t owner, const ConstraintDef& k,
+                   const std::vector<std::string>& cols, const std::string& text, bool validate) {
   sqlite3* c = s.conn;
   auto colNo = [&](const std::string& name) {
     Stmt q(c, "SELECT COLNO FROM OSIM_COL WHERE OBJ = ? AND NAME = ?");
@@ -174,60 +175,85 @@ void addConstraints(SessionCore& s, int64_t obj, int64_t owner, const CreateTabl
     if (!q.step()) oraFail(904);
     return q.i64(0);
   };
-  auto add = [&](const ConstraintDef& k, const std::vector<std::string>& cols) {
-    std::string type;
-    switch (k.type) {
-      case ConstraintDef::Type::PrimaryKey: type = "P"; break;
-      case ConstraintDef::Type::Unique: type = "U"; break;
-      case ConstraintDef::Type::ForeignKey: type = "R"; break;
-      case ConstraintDef::Type::Check: type = "C"; break;
-      case ConstraintDef::Type::NotNull: type = "C"; break;
-      default: return;
+  std::string type;
+  switch (k.type) {
+    case ConstraintDef::Type::PrimaryKey: type = "P"; break;
+    case ConstraintDef::Type::Unique: type = "U"; break;
+    case ConstraintDef::Type::ForeignKey: type = "R"; break;
+    case ConstraintDef::Type::Check: type = "C"; break;
+    case ConstraintDef::Type::NotNull: type = "C"; break;
+    default: return;
+  }
+  if (cols.empty() && type != "C") oraFail(904);
+  const std::string t = userTableName(obj);
+  if (type == "P" && queryInt(c, "SELECT COUNT(*) FROM OSIM_CONS WHERE OBJ = " + std::to_string(obj) + " AND TYPE = 'P'") > 0)
+    oraFail(2260);
+  std::vector<int64_t> colnos;
+  for (auto& cn : cols) colnos.push_back(colNo(cn));
+  if (validate && !k.disabled && (type == "P" || type == "U" || k.type == ConstraintDef::Type::NotNull)) {
+    std::string list, nulls, notNulls;
+    for (size_t i = 0; i < colnos.size(); ++i) {
+      std::string cn = "C" + std::to_string(colnos[i]);
+      list += (i ? ", " : "") + cn;
+      nulls += (i ? " OR " : "") + cn + " IS NULL";
+      notNulls += (i ? " AND " : "") + cn + " IS NOT NULL";
     }
-    execSql(c, "UPDATE OSIM_COUNTER SET VALUE = VALUE + 1 WHERE NAME = 'con'");
-    int64_t con = queryInt(c, "SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'con'") + 1000;
-    std::string name = k.name.empty() ? "SYS_C00" + std::to_string(con) : k.name;
-    if (queryInt(c, "SELECT COUNT(*) FROM OSIM_CONS WHERE OWNER = " + std::to_string(owner) + " AND NAME = " +
-                        sqlLiteral(name)) > 0)
-      oraFail(2264);
-    std::string search;
-    if (k.type == ConstraintDef::Type::NotNull) search = "\"" + cols[0] + "\" IS NOT NULL";
-    if (k.type == ConstraintDef::Type::Check && k.checkEnd > k.checkBegin)
-      search = text.substr(k.checkBegin, k.checkEnd - k.checkBegin);
-    int64_t rcon = 0;
-    if (k.type == ConstraintDef::Type::ForeignKey) {
-      std::string rOwner = k.refSchema.empty() ? s.user : k.refSchema;
-      Stmt r(c, "SELECT K.CON FROM OSIM_CONS K JOIN OSIM_OBJ O ON O.OBJ = K.OBJ JOIN OSIM_USER U ON U.USERNO = O.OWNER "
-                "WHERE U.NAME = ? AND O.NAME = ? AND K.TYPE IN ('P', 'U') ORDER BY K.TYPE LIMIT 1");
-      r.bind(1, rOwner).bind(2, k.refTable);
-      if (r.step()) rcon = r.i64(0);
-    }
-    Stmt ins(c, "INSERT INTO OSIM_CONS(CON, OWNER, NAME, OBJ, TYPE, SEARCH, R_CON, DELETE_RULE, STATUS, GENERATED, "
-                "LAST_CHANGE) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, osim_now())");
-    ins.bind(1, con).bind(2, owner).bind(3, name).bind(4, obj).bind(5, type);
-    if (search.empty()) ins.bindNull(6); else ins.bind(6, search);
-    if (rcon) ins.bind(7, rcon); else ins.bindNull(7);
-    if (type == "R") ins.bind(8, k.onDeleteCascade ? "CASCADE" : "NO ACTION"); else ins.bindNull(8);
-    ins.bind(9, k.disabled ? "DISABLED" : "ENABLED").bind(10, k.name.empty() ? "GENERATED NAME" : "USER NAME").exec();
-    int pos = 0;
-    std::vector<int64_t> colnos;
-    for (auto& cn : cols) {
-      int64_t no = colNo(cn);
-      Stmt cc(c, "INSERT INTO OSIM_CONS_COL(CON, COLNO, POSITION) VALUES(?, ?, ?)");
-      cc.bind(1, con).bind(2, no);
-      if (type == "C") cc.bindNull(3); else cc.bind(3, ++pos);
-      cc.exec();
-      colnos.push_back(no);
-    }
-    // A key gets the unique index of the same name that enforces it, as on Oracle.
-    if ((type == "P" || type == "U") && !colnos.empty() &&
-        queryInt(c, "SELECT COUNT(*) FROM OSIM_OBJ WHERE OWNER = " + std::to_string(owner) + " AND NAME = " +
-                        sqlLiteral(name) + " AND TYPE = 1") == 0)
-      makeIndex(s, owner, name, obj, colnos, {}, true, {});
-  };
+    const std::string current = "(XC = 0 AND XD IS NULL)";
+    if ((type == "P" || k.type == ConstraintDef::Type::NotNull) &&
+        queryInt(c, "SELECT COUNT(*) FROM " + t + " WHERE " + current + " AND (" + nulls + ")") > 0)
+      oraFail(type == "P" ? 1449 : 2296);
+    if ((type == "P" || type == "U") &&
+        queryInt(c, "SELECT COUNT(*) FROM (SELECT 1 FROM " + t + " WHERE " + current + " AND " + notNulls +
+                        " GROUP BY " + list + " HAVING COUNT(*) > 1)") > 0)
+      oraFail(2437);
+  }
+  execSql(c, "UPDATE OSIM_COUNTER SET VALUE = VALUE + 1 WHERE NAME = 'con'");
+  int64_t con = queryInt(c, "SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'con'") + 1000;
+  std::string name = k.name.empty() ? "SYS_C00" + std::to_string(con) : k.name;
+  if (queryInt(c, "SELECT COUNT(*) FROM OSIM_CONS WHERE OWNER = " + std::to_string(owner) + " AND NAME = " +
+                      sqlLiteral(name)) > 0)
+    oraFail(2264);
+  std::string search;
+  if (k.type == ConstraintDef::Type::NotNull) search = "\"" + cols[0] + "\" IS NOT NULL";
+  if (k.type == ConstraintDef::Type::Check && k.checkEnd > k.checkBegin)
+    search = text.substr(k.checkBegin, k.checkEnd - k.checkBegin);
+  int64_t rcon = 0;
+  if (k.type == ConstraintDef::Type::ForeignKey) {
+    std::string rOwner = k.refSchema.empty() ? s.user : k.refSchema;
+    Stmt r(c, "SELECT K.CON FROM OSIM_CONS K JOIN OSIM_OBJ O ON O.OBJ = K.OBJ JOIN OSIM_USER U ON U.USERNO = O.OWNER "
+              "WHERE U.NAME = ? AND O.NAME = ? AND K.TYPE IN ('P', 'U') ORDER BY K.TYPE LIMIT 1");
+    r.bind(1, rOwner).bind(2, k.refTable);
+    if (r.step()) rcon = r.i64(0);
+    else if (validate) oraFail(2270);
+  }
+  Stmt ins(c, "INSERT INTO OSIM_CONS(CON, OWNER, NAME, OBJ, TYPE, SEARCH, R_CON, DELETE_RULE, STATUS, GENERATED, "
+              "LAST_CHANGE) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, osim_now())");
+  ins.bind(1, con).bind(2, owner).bind(3, name).bind(4, obj).bind(5, type);
+  if (search.empty()) ins.bindNull(6); else ins.bind(6, search);
+  if (rcon) ins.bind(7, rcon); else ins.bindNull(7);
+  if (type == "R") ins.bind(8, k.onDeleteCascade ? "CASCADE" : "NO ACTION"); else ins.bindNull(8);
+  ins.bind(9, k.disabled ? "DISABLED" : "ENABLED").bind(10, k.name.empty() ? "GENERATED NAME" : "USER NAME").exec();
+  int pos = 0;
+  for (auto no : colnos) {
+    Stmt cc(c, "INSERT INTO OSIM_CONS_COL(CON, COLNO, POSITION) VALUES(?, ?, ?)");
+    cc.bind(1, con).bind(2, no);
+    if (type == "C") cc.bindNull(3); else cc.bind(3, ++pos);
+    cc.exec();
+  }
+  if (type == "P" || k.type == ConstraintDef::Type::NotNull)
+    for (auto no : colnos)
+      execSql(c, "UPDATE OSIM_COL SET NULLABLE = 0 WHERE OBJ = " + std::to_string(obj) + " AND COLNO = " + std::to_string(no));
+  if ((type == "P" || type == "U") && !colnos.empty() && !k.disabled &&
+      queryInt(c, "SELECT COUNT(*) FROM OSIM_OBJ WHERE OWNER = " + std::to_string(owner) + " AND NAME = " +
+                      sqlLiteral(name) + " AND TYPE = 1") == 0)
+    makeIndex(s, owner, name, obj, colnos, {}, true, {});
+}
+
+void addConstraints(SessionCore& s, int64_t obj, int64_t owner, const CreateTableStmt& st, const std::string& text) {
   for (auto& cd : st.columns)
-    for (auto& k : cd.constraints) add(k, k.columns.empty() ? std::vector<std::string>{cd.name} : k.columns);
-  for (auto& k : st.constraints) add(k, k.columns);
+    for (auto& k : cd.constraints)
+      addConstraint(s, obj, owner, k, k.columns.empty() ? std::vector<std::string>{cd.name} : k.columns, text, false);
+  for (auto& k : st.constraints) addConstraint(s, obj, owner, k, k.columns, text, false);
 }
 
 uint64_t createTable(SessionCore& s, const CreateTableStmt& st, const std::string& text) {
@@ -431,6 +457,174 @@ uint64_t createIndex(SessionCore& s, const CreateIndexStmt& st) {
       oraFail(1452);
   }
   makeIndex(s, owner, st.name, tableObj, colnos, st.descending, st.unique, clauseValue(st.clauses, "TABLESPACE"));
+  w.commit();
+  return 0;
+}
+
+// The index a key constraint made (same name, same owner), dropped with it or when disabled.
+void dropKeyIndex(sqlite3* c, int64_t owner, const std::string& name) {
+  Stmt q(c, "SELECT OBJ FROM OSIM_OBJ WHERE OWNER = ? AND NAME = ? AND TYPE = 1");
+  q.bind(1, owner).bind(2, name);
+  int64_t ix = q.step() ? q.i64(0) : 0;
+  q.reset();
+  if (ix) dropObjectRows(c, ix);
+}
+
+uint64_t alterTable(SessionCore& s, const AlterTableStmt& st, const std::string& text) {
+  sqlite3* c = s.conn;
+  Found f = findOwned(s, st.schema, st.name, kObjTable, 942);
+  if (f.owner != s.userNo) requirePriv(s, "ALTER ANY TABLE");
+  const int64_t obj = f.obj;
+  const std::string t = userTableName(obj);
+  const std::string o = std::to_string(obj);
+  WriteTxn w(c);
+  if (queryInt(c, "SELECT COUNT(*) FROM OSIM_TXOBJ WHERE OBJ = " + o) > 0) oraFail(54);
+  const bool empty = queryInt(c, "SELECT COUNT(*) FROM " + t) == 0;
+  using A = AlterTableStmt::Action;
+  switch (st.action) {
+    case A::AddColumns:
+      for (auto& cd : st.columns) {
+        if (queryInt(c, "SELECT COUNT(*) FROM OSIM_COL WHERE OBJ = " + o + " AND NAME = " + sqlLiteral(cd.name)) > 0)
+          oraFail(1430);
+        ColType ct = columnType(cd.type);
+        bool notNull = false;
+        for (auto& k : cd.constraints)
+          notNull = notNull || k.type == ConstraintDef::Type::NotNull || k.type == ConstraintDef::Type::PrimaryKey;
+        if (notNull && !empty && !cd.defaultValue) oraFail(1758);
+        int64_t colno = queryInt(c, "SELECT COALESCE(MAX(COLNO), 0) + 1 FROM OSIM_COL WHERE OBJ = " + o);
+        std::string dflt = cd.defaultValue && cd.defaultEnd > cd.defaultBegin
+                               ? text.substr(cd.defaultBegin, cd.defaultEnd - cd.defaultBegin) : "";
+        Stmt col(c, "INSERT INTO OSIM_COL(OBJ, COLNO, NAME, TYPE, LENGTH, PRECISION, SCALE, NULLABLE, DEFAULT_TEXT) "
+                    "VALUES(?, ?, ?, ?, ?, ?, ?, 1, ?)");
+        col.bind(1, obj).bind(2, colno).bind(3, cd.name).bind(4, ct.name).bind(5, ct.length);
+        if (ct.hasPrecision) col.bind(6, ct.precision); else col.bindNull(6);
+        if (ct.hasScale) col.bind(7, ct.scale); else col.bindNull(7);
+        if (dflt.empty()) col.bindNull(8); else col.bind(8, dflt);
+        col.exec();
+        execSql(c, "ALTER TABLE " + t + " ADD COLUMN C" + std::to_string(colno) + " " + sqliteAffinity(ct.name));
+        for (auto& k : cd.constraints)
+          addConstraint(s, obj, f.owner, k, k.columns.empty() ? std::vector<std::string>{cd.name} : k.columns, text, true);
+      }
+      break;
+    case A::ModifyColumns:
+      for (auto& cd : st.columns) {
+        Stmt q(c, "SELECT COLNO, TYPE, LENGTH, PRECISION, SCALE, NULLABLE FROM OSIM_COL WHERE OBJ = ? AND NAME = ?");
+        q.bind(1, obj).bind(2, cd.name);
+        if (!q.step()) oraFail(904);
+        const int64_t colno = q.i64(0);
+        const std::string oldType = q.text(1);
+        const int oldLen = q.integer(2);
+        const bool hadP = !q.isNull(3);
+        const int oldP = q.integer(3), oldS = q.integer(4);
+        const bool nullable = q.integer(5) != 0;
+        q.reset();
+        const std::string cn = "C" + std::to_string(colno);
+        const bool hasData = queryInt(c, "SELECT COUNT(*) FROM " + t + " WHERE " + cn + " IS NOT NULL") > 0;
+        if (!cd.type.name.empty()) {
+          ColType ct = columnType(cd.type);
+          if (ct.name != oldType && hasData) oraFail(1439);
+          if (hasData && ct.name == oldType) {
+            if ((ct.name == "VARCHAR2" || ct.name == "CHAR" || ct.name == "RAW") && ct.length < oldLen) oraFail(1441);
+            if (ct.name == "NUMBER" && ct.hasPrecision && (!hadP || ct.precision < oldP || ct.scale < oldS)) oraFail(1440);
+          }
+          Stmt u(c, "UPDATE OSIM_COL SET TYPE = ?, LENGTH = ?, PRECISION = ?, SCALE = ? WHERE OBJ = ? AND COLNO = ?");
+          u.bind(1, ct.name).bind(2, ct.length);
+          if (ct.hasPrecision) u.bind(3, ct.precision); else u.bindNull(3);
+          if (ct.hasScale) u.bind(4, ct.scale); else u.bindNull(4);
+          u.bind(5, obj).bind(6, colno).exec();
+        }
+        if (cd.defaultValue && cd.defaultEnd > cd.defaultBegin) {
+          Stmt u(c, "UPDATE OSIM_COL SET DEFAULT_TEXT = ? WHERE OBJ = ? AND COLNO = ?");
+          u.bind(1, text.substr(cd.defaultBegin, cd.defaultEnd - cd.defaultBegin)).bind(2, obj).bind(3, colno).exec();
+        }
+        for (auto& k : cd.constraints) {
+          if (k.type == ConstraintDef::Type::NotNull) {
+            if (!nullable) oraFail(1442);
+            addConstraint(s, obj, f.owner, k, {cd.name}, text, true);
+          } else if (k.type == ConstraintDef::Type::Null) {
+            if (nullable) oraFail(1451);
+            execSql(c, "DELETE FROM OSIM_CONS_COL WHERE CON IN (SELECT K.CON FROM OSIM_CONS K WHERE K.OBJ = " + o +
+                           " AND K.TYPE = 'C' AND K.SEARCH = " + sqlLiteral("\"" + cd.name + "\" IS NOT NULL") + ")");
+            execSql(c, "DELETE FROM OSIM_CONS WHERE OBJ = " + o + " AND TYPE = 'C' AND SEARCH = " +
+                           sqlLiteral("\"" + cd.name + "\" IS NOT NULL"));
+            execSql(c, "UPDATE OSIM_COL SET NULLABLE = 1 WHERE OBJ = " + o + " AND COLNO = " + std::to_string(colno));
+          } else {
+            addConstraint(s, obj, f.owner, k, k.columns.empty() ? std::vector<std::string>{cd.name} : k.columns, text, true);
+          }
+        }
+      }
+      break;
+    case A::AddConstraints:
+      for (auto& k : st.constraints) addConstraint(s, obj, f.owner, k, k.columns, text, true);
+      break;
+    case A::EnableConstraint:
+    case A::DisableConstraint:
+    case A::DropConstraint: {
+      std::string name = st.constraintName;
+      if (name.empty() && !st.constraintKind.empty()) {
+        // DROP PRIMARY KEY / DROP UNIQUE (cols): the table's key of that kind.
+        std::string kind = st.constraintKind == "PRIMARY KEY" ? "P" : "U";
+        name = queryText(c, "SELECT NAME FROM OSIM_CONS WHERE OBJ = " + o + " AND TYPE = '" + kind + "'");
+      }
+      Stmt q(c, "SELECT CON, TYPE, STATUS FROM OSIM_CONS WHERE OBJ = ? AND NAME = ?");
+      q.bind(1, obj).bind(2, name);
+      if (!q.step()) oraFail(st.action == A::DropConstraint ? 2443 : 2431, {name});
+      const int64_t con = q.i64(0);
+      const std::string type = q.text(1);
+      q.reset();
+      const std::string k = std::to_string(con);
+      const bool referenced = queryInt(c, "SELECT COUNT(*) FROM OSIM_CONS WHERE R_CON = " + k +
+                                              (st.action == A::DisableConstraint ? " AND STATUS = 'ENABLED'" : "")) > 0;
+      if (st.action == A::EnableConstraint) {
+        std::vector<int64_t> colnos;
+        Stmt cq(c, "SELECT COLNO FROM OSIM_CONS_COL WHERE CON = ? ORDER BY POSITION");
+        cq.bind(1, con);
+        while (cq.step()) colnos.push_back(cq.i64(0));
+        cq.reset();
+        if (type == "P" || type == "U") {
+          std::string list, notNulls;
+          for (size_t i = 0; i < colnos.size(); ++i) {
+            list += (i ? ", " : "") + std::string("C") + std::to_string(colnos[i]);
+            notNulls += (i ? " AND " : "") + std::string("C") + std::to_string(colnos[i]) + " IS NOT NULL";
+          }
+          if (queryInt(c, "SELECT COUNT(*) FROM (SELECT 1 FROM " + t + " WHERE XC = 0 AND XD IS NULL AND " + notNulls +
+                              " GROUP BY " + list + " HAVING COUNT(*) > 1)") > 0)
+            oraFail(2437);
+          if (queryInt(c, "SELECT COUNT(*) FROM OSIM_OBJ WHERE OWNER = " + std::to_string(f.owner) + " AND NAME = " +
+                              sqlLiteral(name) + " AND TYPE = 1") == 0)
+            makeIndex(s, f.owner, name, obj, colnos, {}, true, {});
+        }
+        execSql(c, "UPDATE OSIM_CONS SET STATUS = 'ENABLED', LAST_CHANGE = osim_now() WHERE CON = " + k);
+      } else if (st.action == A::DisableConstraint) {
+        if ((type == "P" || type == "U") && referenced && !st.cascade) oraFail(2297);
+        if (type == "P" || type == "U") dropKeyIndex(c, f.owner, name);
+        if (st.cascade) execSql(c, "UPDATE OSIM_CONS SET STATUS = 'DISABLED' WHERE R_CON = " + k);
+        execSql(c, "UPDATE OSIM_CONS SET STATUS = 'DISABLED', LAST_CHANGE = osim_now() WHERE CON = " + k);
+      } else {
+        if ((type == "P" || type == "U") && referenced && !st.cascade) oraFail(2273);
+        if (type == "P" || type == "U") dropKeyIndex(c, f.owner, name);
+        if (st.cascade) {
+          execSql(c, "DELETE FROM OSIM_CONS_COL WHERE CON IN (SELECT CON FROM OSIM_CONS WHERE R_CON = " + k + ")");
+          execSql(c, "DELETE FROM OSIM_CONS WHERE R_CON = " + k);
+        }
+        execSql(c, "DELETE FROM OSIM_CONS_COL WHERE CON = " + k + "; DELETE FROM OSIM_CONS WHERE CON = " + k);
+      }
+      break;
+    }
+    case A::Rename: {
+      if (nameUsed(c, f.owner, st.newName)) oraFail(955);
+      Stmt u(c, "UPDATE OSIM_OBJ SET NAME = ?, MTIME = osim_now() WHERE OBJ = ?");
+      u.bind(1, st.newName).bind(2, obj).exec();
+      invalidateDependents(c, st.schema.empty() ? s.user : st.schema, st.name);
+      break;
+    }
+    case A::DropColumn:
+      oraFail(3001);  // Oracle 8.0 cannot drop a column
+    default:
+      break;  // storage clauses, triggers: accepted
+  }
+  execSql(c, "UPDATE OSIM_OBJ SET MTIME = osim_now() WHERE OBJ = " + o);
+  invalidateDependents(c, st.schema.empty() ? s.user : st.schema, st.name);
   w.commit();
   return 0;
 }
@@ -986,6 +1180,7 @@ uint64_t runCommandKind(SessionCore& s, const sql::Statement& stmt, const std::s
       return 0;
     case StmtKind::CreateTable: return createTable(s, static_cast<const CreateTableStmt&>(stmt), text);
     case StmtKind::DropTable: return dropTable(s, static_cast<const DropTableStmt&>(stmt));
+    case StmtKind::AlterTable: return alterTable(s, static_cast<const AlterTableStmt&>(stmt), text);
     case StmtKind::CreateIndex: return createIndex(s, static_cast<const CreateIndexStmt&>(stmt));
     case StmtKind::CreateView: return createView(s, static_cast<const CreateViewStmt&>(stmt), text);
     case StmtKind::CreateSynonym: return createSynonym(s, static_cast<const CreateSynonymStmt&>(stmt));

@@ -250,3 +250,48 @@ TEST_F(EngineTest, MoreDictionaryViewsCarryLiveContent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, AlterTableChangesColumnsAndConstraints) {
+  auto s = sys();
+  run(*s, "create table alt (id number, name varchar2(10))");
+  run(*s, "insert into alt values (1, 'one')");
+  run(*s, "insert into alt values (1, 'dup')");
+  s->commit();
+  run(*s, "alter table alt add (note varchar2(20) default 'n/a')");
+  EXPECT_EQ(scalar(*s, "select count(*) from user_tab_columns where table_name = 'ALT'"), "3");
+  EXPECT_EQ(scalar(*s, "select count(*) from alt where note is null"), "2");  // existing rows keep NULL
+  EXPECT_EQ(errorOf(*s, "alter table alt add (note number)"), 1430);
+  EXPECT_EQ(errorOf(*s, "alter table alt add (must number not null)"), 1758);
+  EXPECT_EQ(errorOf(*s, "alter table alt modify (name varchar2(2))"), 1441);
+  EXPECT_EQ(errorOf(*s, "alter table alt modify (name number)"), 1439);
+  run(*s, "alter table alt modify (name varchar2(30))");
+  EXPECT_EQ(scalar(*s, "select data_length from user_tab_columns where table_name = 'ALT' and column_name = 'NAME'"), "30");
+  run(*s, "alter table alt modify (name not null)");
+  EXPECT_EQ(scalar(*s, "select nullable from user_tab_columns where table_name = 'ALT' and column_name = 'NAME'"), "N");
+  EXPECT_EQ(errorOf(*s, "alter table alt modify (name not null)"), 1442);
+  run(*s, "alter table alt modify (name null)");
+  EXPECT_EQ(scalar(*s, "select nullable from user_tab_columns where table_name = 'ALT' and column_name = 'NAME'"), "Y");
+  EXPECT_EQ(errorOf(*s, "alter table alt add constraint pk_alt primary key (id)"), 2437);
+  run(*s, "delete from alt where name = 'dup'");
+  s->commit();
+  run(*s, "alter table alt add constraint pk_alt primary key (id)");
+  EXPECT_EQ(scalar(*s, "select count(*) from user_indexes where index_name = 'PK_ALT'"), "1");
+  EXPECT_EQ(errorOf(*s, "insert into alt (id, name) values (1, 'again')"), 1);
+  run(*s, "alter table alt disable constraint pk_alt");
+  EXPECT_EQ(scalar(*s, "select status from user_constraints where constraint_name = 'PK_ALT'"), "DISABLED");
+  EXPECT_EQ(scalar(*s, "select count(*) from user_indexes where index_name = 'PK_ALT'"), "0");
+  EXPECT_EQ(errorOf(*s, "insert into alt (id, name) values (1, 'again')"), 0);
+  s->rollback();
+  run(*s, "alter table alt enable constraint pk_alt");
+  EXPECT_EQ(scalar(*s, "select count(*) from user_indexes where index_name = 'PK_ALT'"), "1");
+  run(*s, "create table child (pid number, constraint fk_child foreign key (pid) references alt)");
+  EXPECT_EQ(scalar(*s, "select r_constraint_name from user_constraints where constraint_name = 'FK_CHILD'"), "PK_ALT");
+  EXPECT_EQ(errorOf(*s, "alter table alt drop constraint pk_alt"), 2273);
+  EXPECT_EQ(errorOf(*s, "alter table alt drop constraint nosuch"), 2443);
+  run(*s, "alter table alt drop constraint pk_alt cascade");
+  EXPECT_EQ(scalar(*s, "select count(*) from user_constraints where table_name in ('ALT', 'CHILD')"), "0");
+}
+
+}  // namespace
