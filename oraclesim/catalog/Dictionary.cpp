@@ -2,8 +2,10 @@
 
 #include "catalog/Schema.h"
 #include "engine/EngineImpl.h"
+#include "engine/Storage.h"
 #include "sql/Translator.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -96,6 +98,7 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
   const std::string uid = std::to_string(s.userNo);
   const std::string sid = std::to_string(s.sid);
   const std::string objJoin = " JOIN OSIM_USER U ON U.USERNO = O.OWNER ";
+  if (auto st = storageViewBody(name, s)) return Body{st->from, st->cols};
 
   if (sc != Scope::None && base == "OBJECTS") {
     return Body{"FROM OSIM_OBJ O" + objJoin + "WHERE " + scopeWhere(sc, s),
@@ -527,7 +530,7 @@ std::vector<std::pair<std::string, std::string>> extraColumns(const std::string&
     return {{"USER#", "NUMBER"}, {"NAME", "VARCHAR2(30)"}, {"TYPE#", "NUMBER"},
             {"PASSWORD", "VARCHAR2(30)"}, {"CTIME", "DATE"}};
   if (name == "DUAL") return {{"DUMMY", "VARCHAR2(1)"}};
-  return {};
+  return storageExtraColumns(name);
 }
 
 }  // namespace
@@ -626,7 +629,7 @@ std::vector<sql::CatalogColumn> dictionaryColumns(const std::string& name, bool 
 }
 
 std::vector<std::string> dictionaryViewNames() {
-  return {"DBA_OBJECTS", "ALL_OBJECTS", "USER_OBJECTS", "DBA_USERS", "ALL_USERS", "USER_USERS",
+  std::vector<std::string> names = {"DBA_OBJECTS", "ALL_OBJECTS", "USER_OBJECTS", "DBA_USERS", "ALL_USERS", "USER_USERS",
           "DBA_TABLES", "ALL_TABLES", "USER_TABLES", "DBA_TAB_COLUMNS", "ALL_TAB_COLUMNS",
           "USER_TAB_COLUMNS", "DBA_VIEWS", "ALL_VIEWS", "USER_VIEWS", "DBA_SOURCE", "ALL_SOURCE",
           "USER_SOURCE", "USER_ROLE_PRIVS", "USER_SYS_PRIVS", "DBA_ROLE_PRIVS", "DBA_SYS_PRIVS",
@@ -641,6 +644,10 @@ std::vector<std::string> dictionaryViewNames() {
           "USER_COL_COMMENTS", "DBA_CONSTRAINTS", "ALL_CONSTRAINTS", "USER_CONSTRAINTS", "DBA_CONS_COLUMNS",
           "ALL_CONS_COLUMNS", "USER_CONS_COLUMNS", "DBA_INDEXES", "ALL_INDEXES", "USER_INDEXES",
           "DBA_IND_COLUMNS", "ALL_IND_COLUMNS", "USER_IND_COLUMNS"};
+  // Storage views come from the storage model, once.
+  for (auto& v : storageViewNames())
+    if (std::find(names.begin(), names.end(), v) == names.end()) names.push_back(v);
+  return names;
 }
 
 std::optional<sql::RowSource> dictionaryView(const std::string& name, SessionCore& s) {
