@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 
 namespace osim {
 
@@ -378,6 +379,15 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
                                 "(P.NAME = 'optimizer_mode' AND S.OPTIMIZER_GOAL IS NOT NULL) THEN 'MODIFIED' ELSE 'FALSE' END"},
                  {"ISADJUSTED", "'FALSE'"}, {"DESCRIPTION", "P.DESCRIPTION"}}};
   }
+  if (sc != Scope::None && base == "TRIGGERS") {
+    return Body{"FROM OSIM_TRIGGER G JOIN OSIM_OBJ O ON O.OBJ = G.OBJ" + objJoin +
+                "LEFT JOIN OSIM_OBJ T ON T.OBJ = G.TABLE_OBJ LEFT JOIN OSIM_USER TU ON TU.USERNO = T.OWNER WHERE " +
+                scopeWhere(sc, s),
+                {{"OWNER", "U.NAME"}, {"TRIGGER_NAME", "O.NAME"}, {"TRIGGER_TYPE", "G.TRIGGER_TYPE"},
+                 {"TRIGGERING_EVENT", "G.EVENT"}, {"TABLE_OWNER", "TU.NAME"}, {"TABLE_NAME", "T.NAME"},
+                 {"REFERENCING_NAMES", "G.REFERENCING"}, {"WHEN_CLAUSE", "G.WHEN_CLAUSE"},
+                 {"STATUS", "G.STATUS"}, {"DESCRIPTION", "G.DESCRIPTION"}, {"TRIGGER_BODY", "G.BODY"}}};
+  }
   if (sc != Scope::None && base == "INDEXES") {
     return Body{"FROM OSIM_INDEX I JOIN OSIM_OBJ O ON O.OBJ = I.OBJ" + objJoin +
                 "JOIN OSIM_OBJ T ON T.OBJ = I.TABLE_OBJ JOIN OSIM_USER TU ON TU.USERNO = T.OWNER "
@@ -626,7 +636,7 @@ std::vector<sql::CatalogColumn> dictionaryColumns(const std::string& name, bool 
 }
 
 std::vector<std::string> dictionaryViewNames() {
-  return {"DBA_OBJECTS", "ALL_OBJECTS", "USER_OBJECTS", "DBA_USERS", "ALL_USERS", "USER_USERS",
+  std::vector<std::string> names = {"DBA_OBJECTS", "ALL_OBJECTS", "USER_OBJECTS", "DBA_USERS", "ALL_USERS", "USER_USERS",
           "DBA_TABLES", "ALL_TABLES", "USER_TABLES", "DBA_TAB_COLUMNS", "ALL_TAB_COLUMNS",
           "USER_TAB_COLUMNS", "DBA_VIEWS", "ALL_VIEWS", "USER_VIEWS", "DBA_SOURCE", "ALL_SOURCE",
           "USER_SOURCE", "USER_ROLE_PRIVS", "USER_SYS_PRIVS", "DBA_ROLE_PRIVS", "DBA_SYS_PRIVS",
@@ -641,11 +651,26 @@ std::vector<std::string> dictionaryViewNames() {
           "USER_COL_COMMENTS", "DBA_CONSTRAINTS", "ALL_CONSTRAINTS", "USER_CONSTRAINTS", "DBA_CONS_COLUMNS",
           "ALL_CONS_COLUMNS", "USER_CONS_COLUMNS", "DBA_INDEXES", "ALL_INDEXES", "USER_INDEXES",
           "DBA_IND_COLUMNS", "ALL_IND_COLUMNS", "USER_IND_COLUMNS"};
+  // Every other view of the list answers too (without rows until its content exists).
+  std::set<std::string> have(names.begin(), names.end());
+  for (const auto& e : kDict) {
+    std::string v = e.view;
+    if (v == "PLAN_TABLE") continue;
+    if (v.rfind("SYS.", 0) == 0) v = v.substr(4);
+    if (have.insert(v).second) names.push_back(v);
+    if (v.rfind("ALL_", 0) == 0)
+      for (const char* prefix : {"DBA_", "USER_"})
+        if (have.insert(prefix + v.substr(4)).second) names.push_back(prefix + v.substr(4));
+  }
+  return names;
 }
 
 std::optional<sql::RowSource> dictionaryView(const std::string& name, SessionCore& s) {
   auto body = bodyOf(name, s);
-  if (!body) return std::nullopt;
+  if (!body) {
+    if (dictionaryColumns(name, s.db->oracle7).empty()) return std::nullopt;
+    body = Body{"WHERE 0", {}};
+  }
   auto cols = dictionaryColumns(name, s.db->oracle7);
   if (name == "USER_USERS") {
     cols.clear();
