@@ -2,8 +2,10 @@
 
 #include "catalog/Schema.h"
 #include "engine/EngineImpl.h"
+#include "engine/Storage.h"
 #include "sql/Translator.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -97,6 +99,7 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
   const std::string uid = std::to_string(s.userNo);
   const std::string sid = std::to_string(s.sid);
   const std::string objJoin = " JOIN OSIM_USER U ON U.USERNO = O.OWNER ";
+  if (auto st = storageViewBody(name, s)) return Body{st->from, st->cols};
 
   if (sc != Scope::None && base == "OBJECTS") {
     return Body{"FROM OSIM_OBJ O" + objJoin + "WHERE " + scopeWhere(sc, s),
@@ -537,7 +540,7 @@ std::vector<std::pair<std::string, std::string>> extraColumns(const std::string&
     return {{"USER#", "NUMBER"}, {"NAME", "VARCHAR2(30)"}, {"TYPE#", "NUMBER"},
             {"PASSWORD", "VARCHAR2(30)"}, {"CTIME", "DATE"}};
   if (name == "DUAL") return {{"DUMMY", "VARCHAR2(1)"}};
-  return {};
+  return storageExtraColumns(name);
 }
 
 }  // namespace
@@ -651,6 +654,9 @@ std::vector<std::string> dictionaryViewNames() {
           "USER_COL_COMMENTS", "DBA_CONSTRAINTS", "ALL_CONSTRAINTS", "USER_CONSTRAINTS", "DBA_CONS_COLUMNS",
           "ALL_CONS_COLUMNS", "USER_CONS_COLUMNS", "DBA_INDEXES", "ALL_INDEXES", "USER_INDEXES",
           "DBA_IND_COLUMNS", "ALL_IND_COLUMNS", "USER_IND_COLUMNS"};
+  // Storage views come from the storage model, once.
+  for (auto& v : storageViewNames())
+    if (std::find(names.begin(), names.end(), v) == names.end()) names.push_back(v);
   // Every other view of the list answers too (without rows until its content exists).
   std::set<std::string> have(names.begin(), names.end());
   for (const auto& e : kDict) {

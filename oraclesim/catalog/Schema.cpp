@@ -2,6 +2,7 @@
 
 #include "../engine/Sqlite.h"
 #include "FixedContent.h"
+#include "../engine/Storage.h"
 
 #include <cstring>
 #include <unistd.h>
@@ -160,6 +161,7 @@ void createSchema(sqlite3* db, bool oracle7) {
   Stmt(db, "UPDATE OSIM_COUNTER SET VALUE = 100 WHERE NAME = 'obj'").exec();
   Stmt(db, "UPDATE OSIM_COUNTER SET VALUE = 1000 WHERE NAME = 'audsid'").exec();
   fillFixedContent(db, oracle7);
+  createStorageSchema(db, oracle7);
 }
 
 }  // namespace osim

@@ -4,6 +4,7 @@
 #include "catalog/Schema.h"
 #include "engine/EngineImpl.h"
 #include "engine/SessionImpl.h"
+#include "engine/Storage.h"
 #include "sql/Functions.h"
 
 #include <cmath>
@@ -312,6 +313,7 @@ uint64_t createTable(SessionCore& s, const CreateTableStmt& st, const std::strin
       ++i;
     }
     makeUserTable(c, obj);
+    createTableSegment(c, obj, st.clauses);
     s.ensureTransaction();
     s.noteTableLock(obj, 3);
     auto tcols = tableColumns(c, obj);
@@ -344,6 +346,7 @@ uint64_t createTable(SessionCore& s, const CreateTableStmt& st, const std::strin
     }
     sqlite3_finalize(raw);
     execSql(c, "UPDATE OSIM_TAB SET NEXT_ROW = " + std::to_string(n + 1) + " WHERE OBJ = " + std::to_string(obj));
+    growTableSegment(c, obj, static_cast<int64_t>(n));
     execSql(c, "DELETE FROM OSIM_TXOBJ WHERE XID = " + std::to_string(s.tx.xid) +
                    "; DELETE FROM OSIM_TX WHERE XID = " + std::to_string(s.tx.xid) +
                    "; UPDATE OSIM_SESSION SET TX = NULL WHERE SID = " + std::to_string(s.sid));
@@ -366,6 +369,7 @@ uint64_t createTable(SessionCore& s, const CreateTableStmt& st, const std::strin
   }
   if (names.empty()) oraFail(904);
   makeUserTable(c, obj);
+  createTableSegment(c, obj, st.clauses);
   addConstraints(s, obj, owner, st, text);
   w.commit();
   return 0;
@@ -386,6 +390,7 @@ Found findOwned(SessionCore& s, const std::string& schema, const std::string& na
 
 void dropObjectRows(sqlite3* c, int64_t obj) {
   const std::string o = std::to_string(obj);
+  dropObjectSegments(c, obj);
   // A table takes its indexes along; an index takes its SQLite index.
   {
     std::vector<int64_t> indexes;
@@ -920,6 +925,8 @@ uint64_t grantOrRevoke(SessionCore& s, const GrantStmt& st) {
 uint64_t dropOther(SessionCore& s, const DropStmt& st) {
   sqlite3* c = s.conn;
   const std::string& type = st.objectType;
+  if (type == "TABLESPACE") return dropTablespace(s, st);
+  if (type == "ROLLBACK SEGMENT" || type == "PUBLIC ROLLBACK SEGMENT") return dropRollbackSegment(s, st);
   if (type == "USER") {
     requirePriv(s, "DROP USER");
     int64_t no = userNumber(c, st.name);
@@ -1102,6 +1109,7 @@ uint64_t lockTable(SessionCore& s, const LockTableStmt& st) {
 uint64_t genericStatement(SessionCore& s, const GenericStmt& st) {
   sqlite3* c = s.conn;
   const auto& t = st.tokens;
+  if (st.words.rfind("ALTER DATABASE", 0) == 0 && alterDatabase(s, st)) return 0;
   if (st.words == "CREATE PROFILE" || st.words == "ALTER PROFILE") {
     requirePriv(s, st.words == "CREATE PROFILE" ? "CREATE PROFILE" : "ALTER PROFILE");
     if (t.size() < 3) oraFail(922);
@@ -1233,6 +1241,13 @@ uint64_t runCommandKind(SessionCore& s, const sql::Statement& stmt, const std::s
     case StmtKind::CreateUnit: return createUnit(s, static_cast<const CreateUnitStmt&>(stmt), s.lastWarning);
     case StmtKind::AlterCompile: return alterCompile(s, static_cast<const AlterCompileStmt&>(stmt), s.lastWarning);
     case StmtKind::Generic: return genericStatement(s, static_cast<const GenericStmt&>(stmt));
+    case StmtKind::CreateTablespace:
+    case StmtKind::AlterTablespace: return tablespaceCommand(s, static_cast<const TablespaceStmt&>(stmt));
+    case StmtKind::CreateRollbackSegment:
+    case StmtKind::AlterRollbackSegment:
+      return rollbackSegmentCommand(s, static_cast<const RollbackSegmentStmt&>(stmt));
+    case StmtKind::Truncate: return truncateTable(s, static_cast<const TruncateStmt&>(stmt));
+    case StmtKind::AlterSystemSwitchLogfile: return switchLogfile(s);
     default: oraFail(3001);
   }
 }

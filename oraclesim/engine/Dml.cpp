@@ -8,6 +8,7 @@
 #include "catalog/Schema.h"
 #include "engine/EngineImpl.h"
 #include "engine/SessionImpl.h"
+#include "engine/Storage.h"
 #include "sql/Functions.h"
 
 namespace osim {
@@ -367,6 +368,7 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
           StmtRef up = s.cached("UPDATE OSIM_TX SET USED_UREC = USED_UREC + ? WHERE XID = ?");
           up->bind(1, static_cast<int64_t>(count)).bind(2, me).exec();
         }
+        if (d.kind == sql::StmtKind::Insert) growTableSegment(c, obj, static_cast<int64_t>(count));
         if (finishCall) {
           s.count(kStatDbBlockChanges, static_cast<int64_t>(count * 2));
           s.finishCallInTxn();

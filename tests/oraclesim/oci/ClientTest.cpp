@@ -266,9 +266,7 @@ TEST_F(ClientTest, BindsOfEachTypeGoInAndComeBack) {
   oci.OCIHandleFree(st, OCI_HTYPE_STMT);
 
   // Out-binds of a PL/SQL block: values, lengths and the NULL indicator come back.
-  // (The block's date comes from TO_DATE: date arithmetic is the engine's own test.)
-  st = c.prepare("begin :o := upper(:s) || '!'; :x := :x * 2; :d := to_date('18-11-1981 13:30:59', "
-                 "'DD-MM-YYYY HH24:MI:SS'); :z := null; end;");
+  st = c.prepare("begin :o := upper(:s) || '!'; :x := :x * 2; :d := :d + 1; :z := null; end;");
   char out[32] = "";
   sb2 outInd = -1, zInd = 0;
   ub2 outLen = 0;
@@ -285,7 +283,8 @@ TEST_F(ClientTest, BindsOfEachTypeGoInAndComeBack) {
   EXPECT_EQ(outInd, 0);
   EXPECT_EQ(outLen, 7);
   EXPECT_DOUBLE_EQ(x, 42);
-  EXPECT_EQ(d[3], 18);
+  EXPECT_EQ(d[3], 18);  // the next day, same time
+  EXPECT_EQ(d[4], 14);
   EXPECT_EQ(zInd, -1);
   oci.OCIHandleFree(st, OCI_HTYPE_STMT);
 

@@ -1,0 +1,884 @@
+#include "engine/Storage.h"
+
+#include "catalog/Schema.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace osim {
+
+using sql::StmtKind;
+
+namespace {
+
+const char* kStorageTables = R"SQL(
+CREATE TABLE OSIM_DATAFILE(FILE_ID INTEGER PRIMARY KEY, NAME TEXT NOT NULL UNIQUE, TS TEXT NOT NULL,
+  BLOCKS INTEGER NOT NULL, CREATE_BLOCKS INTEGER NOT NULL, AUTOEXT INTEGER NOT NULL DEFAULT 0,
+  MAXBLOCKS INTEGER NOT NULL DEFAULT 0, INCBLOCKS INTEGER NOT NULL DEFAULT 0,
+  STATUS TEXT NOT NULL DEFAULT 'ONLINE', CREATED REAL NOT NULL, BACKUP INTEGER NOT NULL DEFAULT 0,
+  BACKUP_CHANGE INTEGER NOT NULL DEFAULT 0, BACKUP_TIME REAL,
+  PHYRDS INTEGER NOT NULL DEFAULT 0, PHYWRTS INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE OSIM_SEGMENT(SEG INTEGER PRIMARY KEY, OWNER TEXT NOT NULL, NAME TEXT NOT NULL,
+  TYPE TEXT NOT NULL, TS TEXT NOT NULL, OBJ INTEGER, INITIAL_EXT INTEGER NOT NULL,
+  NEXT_EXT INTEGER NOT NULL, MIN_EXT INTEGER NOT NULL, MAX_EXT INTEGER, PCT_INC INTEGER NOT NULL,
+  USED_BYTES INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX OSIM_SEGMENT_OBJ ON OSIM_SEGMENT(OBJ);
+CREATE TABLE OSIM_EXTENT(SEG INTEGER NOT NULL, EXTNO INTEGER NOT NULL, FILE_ID INTEGER NOT NULL,
+  BLOCK_ID INTEGER NOT NULL, BLOCKS INTEGER NOT NULL, PRIMARY KEY(SEG, EXTNO));
+CREATE INDEX OSIM_EXTENT_FILE ON OSIM_EXTENT(FILE_ID, BLOCK_ID);
+CREATE TABLE OSIM_RBS(USN INTEGER PRIMARY KEY, NAME TEXT NOT NULL UNIQUE, IS_PUBLIC INTEGER NOT NULL DEFAULT 0,
+  SEG INTEGER NOT NULL, STATUS TEXT NOT NULL, OPTIMAL INTEGER, GETS INTEGER NOT NULL DEFAULT 0,
+  WAITS INTEGER NOT NULL DEFAULT 0, WRITES INTEGER NOT NULL DEFAULT 0, WRAPS INTEGER NOT NULL DEFAULT 0,
+  EXTENDS INTEGER NOT NULL DEFAULT 0, SHRINKS INTEGER NOT NULL DEFAULT 0, HWM INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE OSIM_LOG(GRP INTEGER PRIMARY KEY, SEQ INTEGER NOT NULL, BYTES INTEGER NOT NULL,
+  STATUS TEXT NOT NULL, FIRST_CHANGE INTEGER NOT NULL, FIRST_TIME REAL);
+CREATE TABLE OSIM_LOGFILE(GRP INTEGER NOT NULL, MEMBER TEXT NOT NULL PRIMARY KEY, STATUS TEXT);
+CREATE TABLE OSIM_LOGHIST(RECID INTEGER PRIMARY KEY, SEQ INTEGER NOT NULL, FIRST_CHANGE INTEGER NOT NULL,
+  FIRST_TIME REAL NOT NULL, NEXT_CHANGE INTEGER NOT NULL);
+ALTER TABLE OSIM_TABLESPACE ADD COLUMN INITIAL_EXT INTEGER NOT NULL DEFAULT 10240;
+ALTER TABLE OSIM_TABLESPACE ADD COLUMN NEXT_EXT INTEGER NOT NULL DEFAULT 10240;
+ALTER TABLE OSIM_TABLESPACE ADD COLUMN MIN_EXT INTEGER NOT NULL DEFAULT 1;
+ALTER TABLE OSIM_TABLESPACE ADD COLUMN MAX_EXT INTEGER NOT NULL DEFAULT 121;
+ALTER TABLE OSIM_TABLESPACE ADD COLUMN PCT_INC INTEGER NOT NULL DEFAULT 50;
+ALTER TABLE OSIM_TABLESPACE ADD COLUMN MIN_EXTLEN INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE OSIM_TABLESPACE ADD COLUMN TSNO INTEGER;
+)SQL";
+
+// The holes between extents of every file: block 1 of a file is its header.
+const char* kFreeSpace =
+    "(SELECT F.TS AS TS, G.FILE_ID AS FILE_ID, G.S AS BLOCK_ID, G.E - G.S AS BLOCKS FROM ("
+    "SELECT X.FILE_ID AS FILE_ID, X.BLOCK_ID + X.BLOCKS AS S, "
+    "LEAD(X.BLOCK_ID, 1, (SELECT D.BLOCKS + 1 FROM OSIM_DATAFILE D WHERE D.FILE_ID = X.FILE_ID)) "
+    "OVER (PARTITION BY X.FILE_ID ORDER BY X.BLOCK_ID) AS E FROM ("
+    "SELECT FILE_ID, BLOCK_ID, BLOCKS FROM OSIM_EXTENT UNION ALL "
+    "SELECT FILE_ID, 1, 1 FROM OSIM_DATAFILE) X) G JOIN OSIM_DATAFILE F ON F.FILE_ID = G.FILE_ID "
+    "WHERE G.E > G.S)";
+
+[[noreturn]] void fail(int code, const std::string& text) {
+  char head[16];
+  std::snprintf(head, sizeof head, "ORA-%05d: ", code);
+  throw OraError(code, head + text);
+}
+
+void needPriv(SessionCore& s, const char* p) {
+  if (s.userNo != 0 && !s.hasPriv(p)) oraFail(1031);
+}
+
+std::string upper(std::string t) {
+  for (auto& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return t;
+}
+
+// "10K", "5M", "2048" -> bytes; -1 when not a size.
+int64_t parseSize(const std::string& text) {
+  if (text.empty()) return -1;
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  if (end == text.c_str()) return -1;
+  std::string unit = upper(end);
+  if (unit == "K") v *= 1024;
+  else if (unit == "M") v *= 1048576;
+  else if (!unit.empty()) return -1;
+  return static_cast<int64_t>(v);
+}
+
+int64_t roundToBlocks(int64_t bytes, int64_t bs) { return (bytes + bs - 1) / bs; }
+
+// A STORAGE (...) clause's tokens as keyword -> value text ("INITIAL" -> "10K").
+std::vector<std::pair<std::string, std::string>> storagePairs(const std::vector<sql::Token>& t) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i].kind != sql::Tok::Ident) continue;
+    std::string key = t[i].text;
+    std::string value;
+    size_t j = i + 1;
+    if (j < t.size() && t[j].kind != sql::Tok::Ident) {
+      value = t[j++].text;
+      if (j < t.size() && (t[j].isWord("K") || t[j].isWord("M"))) value += t[j++].text;
+    } else if (j < t.size() && (t[j].isWord("UNLIMITED") || t[j].isWord("NULL"))) {
+      value = t[j++].text;
+    }
+    out.push_back({key, value});
+    i = j - 1;
+  }
+  return out;
+}
+
+struct StorageParams {
+  int64_t initial = 0, next = 0, minExt = 1, pctInc = 50;
+  std::optional<int64_t> maxExt = 121;
+};
+
+void applyStorage(StorageParams& p, const std::vector<std::pair<std::string, std::string>>& pairs) {
+  for (auto& [k, v] : pairs) {
+    if (k == "INITIAL" && parseSize(v) > 0) p.initial = parseSize(v);
+    else if (k == "NEXT" && parseSize(v) > 0) p.next = parseSize(v);
+    else if (k == "MINEXTENTS" && parseSize(v) > 0) p.minExt = parseSize(v);
+    else if (k == "PCTINCREASE" && parseSize(v) >= 0) p.pctInc = parseSize(v);
+    else if (k == "MAXEXTENTS") p.maxExt = v == "UNLIMITED" ? 2147483645 : parseSize(v);
+  }
+}
+
+StorageParams tablespaceDefaults(sqlite3* c, const std::string& ts) {
+  StorageParams p;
+  Stmt q(c, "SELECT INITIAL_EXT, NEXT_EXT, MIN_EXT, MAX_EXT, PCT_INC FROM OSIM_TABLESPACE WHERE NAME = ?");
+  q.bind(1, ts);
+  if (q.step()) {
+    p.initial = q.i64(0); p.next = q.i64(1); p.minExt = q.i64(2); p.maxExt = q.i64(3); p.pctInc = q.i64(4);
+  }
+  return p;
+}
+
+void requireTablespace(sqlite3* c, const std::string& ts) {
+  if (queryInt(c, "SELECT COUNT(*) FROM OSIM_TABLESPACE WHERE NAME = " + sqlLiteral(ts)) == 0)
+    fail(959, "tablespace '" + ts + "' does not exist");
+}
+
+// Blocks of extent EXTNO of a segment.
+int64_t extentBlocks(sqlite3* c, int64_t seg, int64_t extno) {
+  Stmt q(c, "SELECT INITIAL_EXT, NEXT_EXT, PCT_INC FROM OSIM_SEGMENT WHERE SEG = ?");
+  q.bind(1, seg);
+  if (!q.step()) return 1;
+  const int64_t bs = blockSize(c);
+  double bytes = extno == 0 ? q.dbl(0) : q.dbl(1) * std::pow(1.0 + q.dbl(2) / 100.0, double(extno - 1));
+  return std::max<int64_t>(1, roundToBlocks(static_cast<int64_t>(bytes), bs));
+}
+
+// First free hole of at least NEED blocks in TS: (file, block) or (0, 0).
+std::pair<int64_t, int64_t> findHole(sqlite3* c, const std::string& ts, int64_t need) {
+  Stmt q(c, std::string("SELECT FILE_ID, BLOCK_ID FROM ") + kFreeSpace +
+                " WHERE TS = ? AND BLOCKS >= ? ORDER BY FILE_ID, BLOCK_ID LIMIT 1");
+  q.bind(1, ts).bind(2, need);
+  if (q.step()) return {q.i64(0), q.i64(1)};
+  return {0, 0};
+}
+
+// Allocates the next extent of SEG; false when the tablespace has no room left.
+bool allocateExtent(sqlite3* c, int64_t seg) {
+  Stmt info(c, "SELECT TS FROM OSIM_SEGMENT WHERE SEG = ?");
+  info.bind(1, seg);
+  if (!info.step()) return false;
+  const std::string ts = info.text(0);
+  const int64_t extno = queryInt(c, "SELECT COUNT(*) FROM OSIM_EXTENT WHERE SEG = " + std::to_string(seg));
+  const int64_t need = extentBlocks(c, seg, extno);
+  auto hole = findHole(c, ts, need);
+  if (!hole.first) {
+    // An autoextensible file grows by its increment (or what the extent needs) up to its maximum.
+    Stmt f(c, "SELECT FILE_ID, BLOCKS, MAXBLOCKS, INCBLOCKS FROM OSIM_DATAFILE WHERE TS = ? AND AUTOEXT = 1 "
+              "ORDER BY FILE_ID");
+    f.bind(1, ts);
+    while (f.step() && !hole.first) {
+      int64_t grow = std::max(need, f.i64(3));
+      if (f.i64(1) + grow > f.i64(2)) grow = f.i64(2) - f.i64(1);
+      if (grow < need) continue;
+      execSql(c, "UPDATE OSIM_DATAFILE SET BLOCKS = BLOCKS + " + std::to_string(grow) +
+                     " WHERE FILE_ID = " + std::to_string(f.i64(0)));
+      hole = findHole(c, ts, need);
+    }
+  }
+  if (!hole.first) return false;
+  Stmt ins(c, "INSERT INTO OSIM_EXTENT(SEG, EXTNO, FILE_ID, BLOCK_ID, BLOCKS) VALUES(?, ?, ?, ?, ?)");
+  ins.bind(1, seg).bind(2, extno).bind(3, hole.first).bind(4, hole.second).bind(5, need).exec();
+  return true;
+}
+
+[[noreturn]] void failExtend(sqlite3* c, int64_t seg, bool maxReached) {
+  Stmt q(c, "SELECT OWNER, NAME, TYPE, TS, MAX_EXT FROM OSIM_SEGMENT WHERE SEG = ?");
+  q.bind(1, seg);
+  q.step();
+  const std::string owner = q.text(0), name = q.text(1), type = q.text(2), ts = q.text(3);
+  const bool index = type == "INDEX";
+  if (maxReached)
+    fail(index ? 1632 : 1631, "max # extents (" + q.text(4) + ") reached in " +
+                                  (index ? "index " : "table ") + owner + "." + name);
+  const int64_t extno = queryInt(c, "SELECT COUNT(*) FROM OSIM_EXTENT WHERE SEG = " + std::to_string(seg));
+  const std::string by = std::to_string(extentBlocks(c, seg, extno));
+  if (type == "ROLLBACK")
+    fail(1650, "unable to extend rollback segment " + name + " by " + by + " in tablespace " + ts);
+  if (type == "TEMPORARY") fail(1652, "unable to extend temp segment by " + by + " in tablespace " + ts);
+  fail(index ? 1654 : 1653, std::string("unable to extend ") + (index ? "index " : "table ") + owner +
+                                "." + name + " by " + by + " in tablespace " + ts);
+}
+
+// A new segment with its MINEXTENTS extents.
+int64_t createSegment(sqlite3* c, const std::string& owner, const std::string& name, const std::string& type,
+                      const std::string& ts, int64_t obj, const StorageParams& p) {
+  Stmt ins(c, "INSERT INTO OSIM_SEGMENT(OWNER, NAME, TYPE, TS, OBJ, INITIAL_EXT, NEXT_EXT, MIN_EXT, MAX_EXT, PCT_INC) "
+              "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  ins.bind(1, owner).bind(2, name).bind(3, type).bind(4, ts);
+  if (obj) ins.bind(5, obj); else ins.bindNull(5);
+  ins.bind(6, p.initial).bind(7, p.next).bind(8, p.minExt);
+  if (p.maxExt) ins.bind(9, *p.maxExt); else ins.bindNull(9);
+  ins.bind(10, p.pctInc).exec();
+  const int64_t seg = sqlite3_last_insert_rowid(c);
+  for (int64_t i = 0; i < p.minExt; ++i)
+    if (!allocateExtent(c, seg)) failExtend(c, seg, false);
+  return seg;
+}
+
+// Bytes a row of table OBJ takes, from its column types.
+int64_t rowBytes(sqlite3* c, int64_t obj) {
+  return 3 + queryInt(c, "SELECT COALESCE(SUM(CASE WHEN TYPE IN ('NUMBER', 'FLOAT') THEN 6 "
+                         "WHEN TYPE = 'DATE' THEN 8 WHEN TYPE = 'CHAR' THEN LENGTH + 1 "
+                         "WHEN TYPE IN ('LONG', 'LONG RAW') THEN 400 ELSE LENGTH / 2 + 1 END), 10) "
+                         "FROM OSIM_COL WHERE OBJ = " + std::to_string(obj));
+}
+
+int64_t nextFileId(sqlite3* c) { return queryInt(c, "SELECT COALESCE(MAX(FILE_ID), 0) + 1 FROM OSIM_DATAFILE"); }
+
+void addDatafile(sqlite3* c, const std::string& ts, const sql::DataFileSpec& f, bool temporary) {
+  (void)temporary;
+  if (f.file.empty()) fail(2236, "invalid file name");
+  if (queryInt(c, "SELECT COUNT(*) FROM OSIM_DATAFILE WHERE NAME = " + sqlLiteral(f.file)) > 0)
+    fail(1537, "cannot add data file '" + f.file + "' - file already part of database");
+  const int64_t bs = blockSize(c);
+  int64_t bytes = parseSize(f.size);
+  if (bytes <= 0) {
+    if (!f.size.empty() || !f.reuse) oraFail(900);
+    bytes = 1048576;
+  }
+  const int64_t blocks = roundToBlocks(bytes, bs);
+  int64_t maxBlocks = 0, inc = 0;
+  if (f.autoextend == 1) {
+    inc = f.next.empty() ? 1 : std::max<int64_t>(1, roundToBlocks(parseSize(f.next), bs));
+    maxBlocks = f.maxSize.empty() || f.maxSize == "UNLIMITED" ? 4194302 : roundToBlocks(parseSize(f.maxSize), bs);
+  }
+  Stmt ins(c, "INSERT INTO OSIM_DATAFILE(FILE_ID, NAME, TS, BLOCKS, CREATE_BLOCKS, AUTOEXT, MAXBLOCKS, INCBLOCKS, CREATED) "
+              "VALUES(?, ?, ?, ?, ?, ?, ?, ?, julianday('now', 'localtime'))");
+  ins.bind(1, nextFileId(c)).bind(2, f.file).bind(3, ts).bind(4, blocks).bind(5, blocks)
+      .bind(6, f.autoextend == 1 ? 1 : 0).bind(7, maxBlocks).bind(8, inc).exec();
+}
+
+int64_t scn(sqlite3* c) {
+  return queryInt(c, "SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'xid'") * 7 + 41234;
+}
+
+bool hasOnlineRollback(sqlite3* c, const std::string& ts, std::string& name) {
+  name = queryText(c, "SELECT R.NAME FROM OSIM_RBS R JOIN OSIM_SEGMENT G ON G.SEG = R.SEG "
+                      "WHERE G.TS = " + sqlLiteral(ts) + " AND R.STATUS = 'ONLINE' ORDER BY R.USN LIMIT 1");
+  return !name.empty();
+}
+
+}  // namespace
+
+int64_t blockSize(sqlite3* c) {
+  int64_t bs = queryInt(c, "SELECT CAST(VALUE AS INTEGER) FROM OSIM_PARAMETER WHERE NAME = 'db_block_size'", 2048);
+  return bs > 0 ? bs : 2048;
+}
+
+void createStorageSchema(sqlite3* db, bool oracle7) {
+  (void)oracle7;
+  execSql(db, kStorageTables);
+  const int64_t bs = blockSize(db);
+  execSql(db, "UPDATE OSIM_TABLESPACE SET TSNO = (SELECT COUNT(*) FROM OSIM_TABLESPACE T "
+              "WHERE T.ROWID < OSIM_TABLESPACE.ROWID)");
+  struct F { const char* ts; const char* file; int64_t mb; bool autoext; };
+  const F files[] = {{"SYSTEM", "/u02/oradata/SIMDB/system01.dbf", 40, false},
+                     {"RBS", "/u02/oradata/SIMDB/rbs01.dbf", 20, false},
+                     {"TEMP", "/u02/oradata/SIMDB/temp01.dbf", 10, false},
+                     {"USERS", "/u02/oradata/SIMDB/users01.dbf", 20, false},
+                     {"TOOLS", "/u02/oradata/SIMDB/tools01.dbf", 8, true}};
+  for (const auto& f : files) {
+    sql::DataFileSpec spec;
+    spec.file = f.file;
+    spec.size = std::to_string(f.mb) + "M";
+    if (f.autoext) { spec.autoextend = 1; spec.next = "1M"; spec.maxSize = "64M"; }
+    addDatafile(db, f.ts, spec, false);
+  }
+  execSql(db, "UPDATE OSIM_TABLESPACE SET MIN_EXT = 1, INITIAL_EXT = " + std::to_string(bs * 5) +
+                  ", NEXT_EXT = " + std::to_string(bs * 5) + " WHERE NAME IN ('USERS', 'TOOLS', 'RBS', 'TEMP')");
+  // The data dictionary's own segments fill most of SYSTEM.
+  StorageParams dict;
+  dict.initial = bs * 200; dict.next = bs * 100; dict.pctInc = 0; dict.minExt = 1;
+  const char* dictSegs[][2] = {{"C_OBJ#", "CLUSTER"}, {"I_OBJ1", "INDEX"}, {"C_TS#", "CLUSTER"},
+                               {"C_USER#", "CLUSTER"}, {"OBJ$", "TABLE"}, {"I_OBJ2", "INDEX"},
+                               {"SOURCE$", "TABLE"}, {"IDL_UB1$", "TABLE"}, {"IDL_CHAR$", "TABLE"},
+                               {"IDL_UB2$", "TABLE"}, {"I_COL1", "INDEX"}, {"DEPENDENCY$", "TABLE"},
+                               {"I_DEPENDENCY1", "INDEX"}, {"SEQ$", "TABLE"}, {"VIEW$", "TABLE"},
+                               {"AUD$", "TABLE"}};
+  int n = 0;
+  for (auto& d : dictSegs) {
+    StorageParams p = dict;
+    p.minExt = 1 + (n % 3);
+    createSegment(db, "SYS", d[0], d[1], "SYSTEM", 0, p);
+    ++n;
+  }
+  // Rollback segments: SYSTEM in SYSTEM, RBS01-RBS04 online and RBS05 offline in RBS.
+  StorageParams rbs;
+  rbs.initial = 128 * 1024; rbs.next = 128 * 1024; rbs.minExt = 2; rbs.pctInc = 0; rbs.maxExt = 121;
+  auto addRbs = [&](int usn, const std::string& name, const std::string& ts, const char* status,
+                    std::optional<int64_t> optimal, int64_t gets, int64_t waits) {
+    StorageParams p = rbs;
+    if (name == "RBS02") p.next = 512 * 1024;
+    int64_t seg = createSegment(db, "SYS", name, "ROLLBACK", ts, 0, p);
+    Stmt ins(db, "INSERT INTO OSIM_RBS(USN, NAME, IS_PUBLIC, SEG, STATUS, OPTIMAL, GETS, WAITS, WRITES, WRAPS, HWM) "
+                 "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    ins.bind(1, usn).bind(2, name).bind(3, usn > 0 ? 1 : 0).bind(4, seg).bind(5, status);
+    if (optimal) ins.bind(6, *optimal); else ins.bindNull(6);
+    ins.bind(7, gets).bind(8, waits).bind(9, gets * 37).bind(10, gets / 900)
+        .bind(11, p.initial + p.next).exec();
+  };
+  addRbs(0, "SYSTEM", "SYSTEM", "ONLINE", std::nullopt, 1874, 0);
+  addRbs(1, "RBS01", "RBS", "ONLINE", std::nullopt, 48211, 17);
+  addRbs(2, "RBS02", "RBS", "ONLINE", int64_t(4 * 1048576), 51377, 611);
+  addRbs(3, "RBS03", "RBS", "ONLINE", std::nullopt, 39904, 22);
+  addRbs(4, "RBS04", "RBS", "ONLINE", std::nullopt, 0, 0);
+  addRbs(5, "RBS05", "RBS", "OFFLINE", std::nullopt, 0, 0);
+
+  // Three log groups of two members; seeded switch history over the last four weeks, busiest
+  // in office hours and at the nightly batch.
+  const int64_t logBytes = 1048576;
+  const double now = queryInt(db, "SELECT 0") + 0.0;
+  (void)now;
+  int64_t seq = 1, change = 1000;
+  Stmt hist(db, "INSERT INTO OSIM_LOGHIST(RECID, SEQ, FIRST_CHANGE, FIRST_TIME, NEXT_CHANGE) "
+                "VALUES(?, ?, ?, julianday('now', 'localtime', 'start of day', ?), ?)");
+  unsigned rnd = 12345;
+  auto next = [&]() { rnd = rnd * 1103515245u + 12345u; return (rnd >> 16) & 0x7fff; };
+  for (int day = 28; day >= 1; --day) {
+    for (int hour = 0; hour < 24; ++hour) {
+      int count = (hour >= 8 && hour <= 18) ? 1 + int(next() % 3) : (hour == 2 ? 2 : int(next() % 5 == 0));
+      for (int k = 0; k < count; ++k) {
+        const double minutes = hour * 60 + int(next() % 60);
+        char off[64];
+        std::snprintf(off, sizeof off, "%+.6f days", -day + minutes / 1440.0);
+        const int64_t step = 3000 + int64_t(next() % 4000);
+        hist.reset();
+        hist.bind(1, seq).bind(2, seq).bind(3, change).bind(4, std::string(off)).bind(5, change + step).exec();
+        change += step;
+        ++seq;
+      }
+    }
+  }
+  // The last three sequences are the groups: oldest INACTIVE, then ACTIVE, then CURRENT.
+  const char* statuses[] = {"INACTIVE", "ACTIVE", "CURRENT"};
+  for (int g = 1; g <= 3; ++g) {
+    Stmt ins(db, "INSERT INTO OSIM_LOG(GRP, SEQ, BYTES, STATUS, FIRST_CHANGE, FIRST_TIME) "
+                 "VALUES(?, ?, ?, ?, ?, julianday('now', 'localtime', ?))");
+    const int64_t s = seq + g - 1;
+    ins.bind(1, g).bind(2, s).bind(3, logBytes).bind(4, statuses[g - 1]).bind(5, change + (g - 1) * 4000)
+        .bind(6, std::to_string(-(3 - g) * 20) + " minutes").exec();
+    for (char m : {'a', 'b'}) {
+      Stmt f(db, "INSERT INTO OSIM_LOGFILE(GRP, MEMBER, STATUS) VALUES(?, ?, NULL)");
+      char member[80];
+      std::snprintf(member, sizeof member, "/u0%d/oradata/SIMDB/redo0%d%c.log", m == 'a' ? 3 : 4, g, m);
+      f.bind(1, g).bind(2, std::string(member)).exec();
+    }
+    if (g < 3) {
+      hist.reset();
+      hist.bind(1, s).bind(2, s).bind(3, change + (g - 1) * 4000)
+          .bind(4, std::to_string(-(3 - g) * 20 / 1440.0) + " days").bind(5, change + g * 4000).exec();
+    }
+  }
+  // The history holds only completed logs; fix up the two just recorded (their times).
+  execSql(db, "UPDATE OSIM_LOGHIST SET FIRST_TIME = (SELECT L.FIRST_TIME FROM OSIM_LOG L WHERE L.SEQ = OSIM_LOGHIST.SEQ) "
+              "WHERE SEQ IN (SELECT SEQ FROM OSIM_LOG)");
+}
+
+void createTableSegment(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalClause>& clauses) {
+  std::string ts = queryText(c, "SELECT TABLESPACE FROM OSIM_TAB WHERE OBJ = " + std::to_string(obj), "SYSTEM");
+  requireTablespace(c, ts);
+  if (queryText(c, "SELECT STATUS FROM OSIM_TABLESPACE WHERE NAME = " + sqlLiteral(ts)) == "OFFLINE")
+    fail(1542, "tablespace '" + ts + "' is offline, cannot allocate space in it");
+  StorageParams p = tablespaceDefaults(c, ts);
+  for (auto& cl : clauses)
+    if (cl.keyword == "STORAGE") applyStorage(p, storagePairs(cl.tokens));
+  Stmt q(c, "SELECT U.NAME, O.NAME FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER WHERE O.OBJ = ?");
+  q.bind(1, obj);
+  if (!q.step()) return;
+  const int64_t bs = blockSize(c);
+  p.initial = roundToBlocks(p.initial, bs) * bs;
+  p.next = roundToBlocks(p.next, bs) * bs;
+  createSegment(c, q.text(0), q.text(1), "TABLE", ts, obj, p);
+  execSql(c, "UPDATE OSIM_TAB SET INITIAL_EXTENT = " + std::to_string(p.initial) + ", NEXT_EXTENT = " +
+                 std::to_string(p.next) + ", MIN_EXTENTS = " + std::to_string(p.minExt) + ", MAX_EXTENTS = " +
+                 (p.maxExt ? std::to_string(*p.maxExt) : "NULL") + ", PCT_INCREASE = " +
+                 std::to_string(p.pctInc) + " WHERE OBJ = " + std::to_string(obj));
+}
+
+void growTableSegment(sqlite3* c, int64_t obj, int64_t rows) {
+  if (rows <= 0) return;
+  Stmt q(c, "SELECT SEG, USED_BYTES, MAX_EXT FROM OSIM_SEGMENT WHERE OBJ = ? AND TYPE = 'TABLE'");
+  q.bind(1, obj);
+  if (!q.step()) return;
+  const int64_t seg = q.i64(0);
+  const int64_t used = q.i64(1) + rows * rowBytes(c, obj);
+  const bool limited = !q.isNull(2);
+  const int64_t maxExt = q.i64(2);
+  const int64_t bs = blockSize(c);
+  const int64_t pctFree = queryInt(c, "SELECT COALESCE(PCT_FREE, 10) FROM OSIM_TAB WHERE OBJ = " + std::to_string(obj), 10);
+  const int64_t perBlock = std::max<int64_t>(64, bs * (100 - pctFree) / 100 - 90);
+  const int64_t need = 1 + (used + perBlock - 1) / perBlock;
+  execSql(c, "UPDATE OSIM_SEGMENT SET USED_BYTES = " + std::to_string(used) + " WHERE SEG = " + std::to_string(seg));
+  for (;;) {
+    const int64_t have = queryInt(c, "SELECT COALESCE(SUM(BLOCKS), 0) FROM OSIM_EXTENT WHERE SEG = " + std::to_string(seg));
+    if (have >= need) break;
+    const int64_t extents = queryInt(c, "SELECT COUNT(*) FROM OSIM_EXTENT WHERE SEG = " + std::to_string(seg));
+    if (limited && extents >= maxExt) failExtend(c, seg, true);
+    if (!allocateExtent(c, seg)) failExtend(c, seg, false);
+  }
+}
+
+void dropObjectSegments(sqlite3* c, int64_t obj) {
+  const std::string o = std::to_string(obj);
+  execSql(c, "DELETE FROM OSIM_EXTENT WHERE SEG IN (SELECT SEG FROM OSIM_SEGMENT WHERE OBJ = " + o +
+                 "); DELETE FROM OSIM_SEGMENT WHERE OBJ = " + o);
+}
+
+uint64_t truncateTable(SessionCore& s, const sql::TruncateStmt& st) {
+  sqlite3* c = s.conn;
+  if (st.cluster) oraFail(3001);
+  const std::string owner = st.schema.empty() ? s.user : st.schema;
+  const int64_t ownerNo = userNumber(c, owner);
+  Stmt q(c, "SELECT OBJ, FIXED FROM OSIM_OBJ WHERE OWNER = ? AND NAME = ? AND TYPE = 2");
+  q.bind(1, ownerNo).bind(2, st.name);
+  if (!q.step() || q.integer(1)) oraFail(942);
+  const int64_t obj = q.i64(0);
+  if (ownerNo != s.userNo) needPriv(s, "DROP ANY TABLE");
+  // DDL: ends the session's transaction first.
+  s.commitWork();
+  WriteTxn w(c);
+  const std::string o = std::to_string(obj);
+  if (queryInt(c, "SELECT COUNT(*) FROM OSIM_TXOBJ WHERE OBJ = " + o) > 0) oraFail(54);
+  execSql(c, "DELETE FROM " + userTableName(obj));
+  const int64_t seg = queryInt(c, "SELECT SEG FROM OSIM_SEGMENT WHERE OBJ = " + o + " AND TYPE = 'TABLE'");
+  if (seg) {
+    execSql(c, "UPDATE OSIM_SEGMENT SET USED_BYTES = 0 WHERE SEG = " + std::to_string(seg));
+    if (!st.reuseStorage)
+      execSql(c, "DELETE FROM OSIM_EXTENT WHERE SEG = " + std::to_string(seg) +
+                     " AND EXTNO >= (SELECT MIN_EXT FROM OSIM_SEGMENT WHERE SEG = " + std::to_string(seg) + ")");
+  }
+  w.commit();
+  return 0;
+}
+
+uint64_t tablespaceCommand(SessionCore& s, const sql::TablespaceStmt& st) {
+  sqlite3* c = s.conn;
+  const std::string ts = st.name;
+  const int64_t bs = blockSize(c);
+  if (st.kind == StmtKind::CreateTablespace) {
+    needPriv(s, "CREATE TABLESPACE");
+    WriteTxn w(c);
+    if (queryInt(c, "SELECT COUNT(*) FROM OSIM_TABLESPACE WHERE NAME = " + sqlLiteral(ts)) > 0)
+      fail(1543, "tablespace '" + ts + "' already exists");
+    StorageParams p;
+    p.initial = 10240; p.next = 10240; p.minExt = 1; p.maxExt = 121; p.pctInc = 50;
+    applyStorage(p, st.defaultStorage);
+    const bool temporary = st.temporaryKeyword || st.temporary == 1;
+    Stmt ins(c, "INSERT INTO OSIM_TABLESPACE(NAME, STATUS, CONTENTS, INITIAL_EXT, NEXT_EXT, MIN_EXT, MAX_EXT, "
+                "PCT_INC, MIN_EXTLEN, TSNO) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "(SELECT COALESCE(MAX(TSNO), 0) + 1 FROM OSIM_TABLESPACE))");
+    ins.bind(1, ts).bind(2, st.action == "OFFLINE" ? "OFFLINE" : "ONLINE")
+        .bind(3, temporary ? "TEMPORARY" : "PERMANENT")
+        .bind(4, roundToBlocks(p.initial, bs) * bs).bind(5, roundToBlocks(p.next, bs) * bs)
+        .bind(6, p.minExt).bind(7, p.maxExt.value_or(2147483645)).bind(8, p.pctInc)
+        .bind(9, std::max<int64_t>(0, parseSize(st.minimumExtent))).exec();
+    for (auto& f : st.datafiles) addDatafile(c, ts, f, temporary);
+    w.commit();
+    return 0;
+  }
+  needPriv(s, "ALTER TABLESPACE");
+  WriteTxn w(c);
+  requireTablespace(c, ts);
+  const std::string status = queryText(c, "SELECT STATUS FROM OSIM_TABLESPACE WHERE NAME = " + sqlLiteral(ts));
+  const std::string& a = st.action;
+  if (a == "ADD DATAFILE") {
+    for (auto& f : st.datafiles) addDatafile(c, ts, f, false);
+  } else if (a == "OFFLINE") {
+    if (ts == "SYSTEM") fail(1541, "system tablespace cannot be brought offline; shut down if necessary");
+    if (status == "OFFLINE") fail(1539, "tablespace '" + ts + "' is not online");
+    std::string rbs;
+    if (hasOnlineRollback(c, ts, rbs)) fail(1546, "tablespace contains active rollback segment '" + rbs + "'");
+    execSql(c, "UPDATE OSIM_TABLESPACE SET STATUS = 'OFFLINE' WHERE NAME = " + sqlLiteral(ts));
+  } else if (a == "ONLINE") {
+    if (status != "OFFLINE") fail(1540, "tablespace '" + ts + "' is not offline");
+    execSql(c, "UPDATE OSIM_TABLESPACE SET STATUS = 'ONLINE' WHERE NAME = " + sqlLiteral(ts));
+  } else if (a == "READ ONLY" || a == "READ WRITE") {
+    execSql(c, "UPDATE OSIM_TABLESPACE SET STATUS = " + sqlLiteral(a == "READ ONLY" ? "READ ONLY" : "ONLINE") +
+                   " WHERE NAME = " + sqlLiteral(ts));
+  } else if (a == "DEFAULT STORAGE") {
+    StorageParams p = tablespaceDefaults(c, ts);
+    applyStorage(p, st.defaultStorage);
+    Stmt up(c, "UPDATE OSIM_TABLESPACE SET INITIAL_EXT = ?, NEXT_EXT = ?, MIN_EXT = ?, MAX_EXT = ?, PCT_INC = ? WHERE NAME = ?");
+    up.bind(1, roundToBlocks(p.initial, bs) * bs).bind(2, roundToBlocks(p.next, bs) * bs).bind(3, p.minExt)
+        .bind(4, p.maxExt.value_or(2147483645)).bind(5, p.pctInc).bind(6, ts).exec();
+  } else if (a == "TEMPORARY" || a == "PERMANENT") {
+    execSql(c, "UPDATE OSIM_TABLESPACE SET CONTENTS = " + sqlLiteral(a) + " WHERE NAME = " + sqlLiteral(ts));
+  } else if (a == "BEGIN BACKUP") {
+    if (status == "OFFLINE") fail(1128, "cannot start online backup - file is offline");
+    const std::string file = queryText(c, "SELECT FILE_ID FROM OSIM_DATAFILE WHERE TS = " + sqlLiteral(ts) +
+                                              " AND BACKUP = 1 LIMIT 1");
+    if (!file.empty()) fail(1146, "cannot start online backup - file " + file + " is already in backup");
+    execSql(c, "UPDATE OSIM_DATAFILE SET BACKUP = 1, BACKUP_CHANGE = " + std::to_string(scn(c)) +
+                   ", BACKUP_TIME = julianday('now', 'localtime') WHERE TS = " + sqlLiteral(ts));
+  } else if (a == "END BACKUP") {
+    if (queryInt(c, "SELECT COUNT(*) FROM OSIM_DATAFILE WHERE BACKUP = 1 AND TS = " + sqlLiteral(ts)) == 0)
+      fail(1142, "cannot end online backup - none of the files are in backup");
+    execSql(c, "UPDATE OSIM_DATAFILE SET BACKUP = 0 WHERE TS = " + sqlLiteral(ts));
+  } else if (a == "COALESCE" || a == "MINIMUM EXTENT") {
+    // Free space is always reported coalesced.
+  } else if (a == "RENAME DATAFILE") {
+    for (size_t i = 0; i < st.renameFrom.size() && i < st.renameTo.size(); ++i) {
+      Stmt up(c, "UPDATE OSIM_DATAFILE SET NAME = ? WHERE NAME = ? AND TS = ?");
+      up.bind(1, st.renameTo[i]).bind(2, st.renameFrom[i]).bind(3, ts).exec();
+      if (sqlite3_changes(c) == 0) fail(1525, "error in renaming data files");
+    }
+  } else {
+    oraFail(3001);
+  }
+  w.commit();
+  return 0;
+}
+
+uint64_t dropTablespace(SessionCore& s, const sql::DropStmt& st) {
+  sqlite3* c = s.conn;
+  needPriv(s, "DROP TABLESPACE");
+  const std::string ts = st.name;
+  WriteTxn w(c);
+  requireTablespace(c, ts);
+  if (ts == "SYSTEM") fail(1550, "cannot drop system tablespace");
+  std::string rbs;
+  if (hasOnlineRollback(c, ts, rbs)) fail(1546, "tablespace contains active rollback segment '" + rbs + "'");
+  const std::string q = sqlLiteral(ts);
+  if (queryInt(c, "SELECT COUNT(*) FROM OSIM_SEGMENT WHERE TS = " + q) > 0 ||
+      queryInt(c, "SELECT COUNT(*) FROM OSIM_TAB WHERE TABLESPACE = " + q) > 0) {
+    if (!st.cascade) fail(1549, "tablespace not empty, use INCLUDING CONTENTS option");
+    std::vector<int64_t> objs;
+    {
+      Stmt t(c, "SELECT OBJ FROM OSIM_TAB WHERE TABLESPACE = ?");
+      t.bind(1, ts);
+      while (t.step()) objs.push_back(t.i64(0));
+    }
+    for (int64_t obj : objs) {
+      const std::string o = std::to_string(obj);
+      if (queryInt(c, "SELECT COUNT(*) FROM OSIM_TXOBJ WHERE OBJ = " + o) > 0) oraFail(54);
+      execSql(c, "DROP TABLE IF EXISTS " + userTableName(obj));
+      execSql(c, "DELETE FROM OSIM_COL WHERE OBJ = " + o + "; DELETE FROM OSIM_TAB WHERE OBJ = " + o +
+                     "; DELETE FROM OSIM_OBJGRANT WHERE OBJ = " + o + "; DELETE FROM OSIM_DEPENDENCY WHERE OBJ = " + o +
+                     "; DELETE FROM OSIM_OBJ WHERE OBJ = " + o);
+    }
+    execSql(c, "DELETE FROM OSIM_RBS WHERE SEG IN (SELECT SEG FROM OSIM_SEGMENT WHERE TS = " + q + ")");
+    execSql(c, "DELETE FROM OSIM_EXTENT WHERE SEG IN (SELECT SEG FROM OSIM_SEGMENT WHERE TS = " + q +
+                   "); DELETE FROM OSIM_SEGMENT WHERE TS = " + q);
+  }
+  execSql(c, "DELETE FROM OSIM_DATAFILE WHERE TS = " + q + "; DELETE FROM OSIM_TABLESPACE WHERE NAME = " + q);
+  w.commit();
+  return 0;
+}
+
+uint64_t rollbackSegmentCommand(SessionCore& s, const sql::RollbackSegmentStmt& st) {
+  sqlite3* c = s.conn;
+  const int64_t bs = blockSize(c);
+  if (st.kind == StmtKind::CreateRollbackSegment) {
+    needPriv(s, "CREATE ROLLBACK SEGMENT");
+    WriteTxn w(c);
+    if (queryInt(c, "SELECT COUNT(*) FROM OSIM_RBS WHERE NAME = " + sqlLiteral(st.name)) > 0)
+      fail(1535, "rollback segment '" + st.name + "' already exists");
+    const std::string ts = st.tablespace.empty() ? "SYSTEM" : st.tablespace;
+    requireTablespace(c, ts);
+    StorageParams p = tablespaceDefaults(c, ts);
+    p.minExt = 2; p.pctInc = 0;
+    applyStorage(p, st.storage);
+    if (p.minExt < 2) p.minExt = 2;
+    p.initial = roundToBlocks(p.initial, bs) * bs;
+    p.next = roundToBlocks(p.next, bs) * bs;
+    int64_t seg = createSegment(c, "SYS", st.name, "ROLLBACK", ts, 0, p);
+    std::optional<int64_t> optimal;
+    for (auto& [k, v] : st.storage)
+      if (k == "OPTIMAL" && parseSize(v) > 0) optimal = parseSize(v);
+    Stmt ins(c, "INSERT INTO OSIM_RBS(USN, NAME, IS_PUBLIC, SEG, STATUS, OPTIMAL, HWM) VALUES("
+                "(SELECT COALESCE(MAX(USN), 0) + 1 FROM OSIM_RBS), ?, ?, ?, 'OFFLINE', ?, ?)");
+    ins.bind(1, st.name).bind(2, st.isPublic ? 1 : 0).bind(3, seg);
+    if (optimal) ins.bind(4, *optimal); else ins.bindNull(4);
+    ins.bind(5, p.initial + p.next).exec();
+    w.commit();
+    return 0;
+  }
+  needPriv(s, "ALTER ROLLBACK SEGMENT");
+  WriteTxn w(c);
+  Stmt q(c, "SELECT USN, SEG, STATUS FROM OSIM_RBS WHERE NAME = ?");
+  q.bind(1, st.name);
+  if (!q.step()) fail(1534, "rollback segment '" + st.name + "' doesn't exist");
+  const int64_t usn = q.i64(0), seg = q.i64(1);
+  const std::string status = q.text(2);
+  const std::string u = std::to_string(usn);
+  if (st.action == "ONLINE" || st.action == "OFFLINE") {
+    if (usn == 0) fail(1597, "cannot alter system rollback segment online or offline");
+    if (st.action == "ONLINE") {
+      if (status == "ONLINE") fail(1596, "rollback segment '" + st.name + "' is already online");  // server refuses
+      execSql(c, "UPDATE OSIM_RBS SET STATUS = 'ONLINE' WHERE USN = " + u);
+    } else {
+      if (status == "OFFLINE") fail(1598, "rollback segment '" + st.name + "' is not online");
+      execSql(c, "UPDATE OSIM_RBS SET STATUS = 'OFFLINE' WHERE USN = " + u);
+    }
+  } else if (st.action == "STORAGE") {
+    StorageParams p;
+    Stmt g(c, "SELECT INITIAL_EXT, NEXT_EXT, MIN_EXT, MAX_EXT, PCT_INC FROM OSIM_SEGMENT WHERE SEG = ?");
+    g.bind(1, seg);
+    g.step();
+    p.initial = g.i64(0); p.next = g.i64(1); p.minExt = g.i64(2); p.maxExt = g.i64(3); p.pctInc = g.i64(4);
+    applyStorage(p, st.storage);
+    const int64_t extents = queryInt(c, "SELECT COUNT(*) FROM OSIM_EXTENT WHERE SEG = " + std::to_string(seg));
+    if (p.maxExt && (*p.maxExt < extents || *p.maxExt < p.minExt)) fail(2226, "invalid MAXEXTENTS value");
+    Stmt up(c, "UPDATE OSIM_SEGMENT SET NEXT_EXT = ?, MAX_EXT = ? WHERE SEG = ?");
+    up.bind(1, roundToBlocks(p.next, bs) * bs).bind(2, p.maxExt.value_or(2147483645)).bind(3, seg).exec();
+    for (auto& [k, v] : st.storage) {
+      if (k != "OPTIMAL") continue;
+      if (v == "NULL" || v.empty()) {
+        execSql(c, "UPDATE OSIM_RBS SET OPTIMAL = NULL WHERE USN = " + u);
+        continue;
+      }
+      const int64_t opt = parseSize(v);
+      if (opt < p.initial + p.next * (p.minExt - 1))
+        fail(1590, "segment optimal size is smaller than its minimum size");
+      execSql(c, "UPDATE OSIM_RBS SET OPTIMAL = " + std::to_string(opt) + " WHERE USN = " + u);
+    }
+  } else if (st.action == "SHRINK") {
+    execSql(c, "UPDATE OSIM_RBS SET SHRINKS = SHRINKS + 1 WHERE USN = " + u);
+  } else {
+    oraFail(3001);
+  }
+  w.commit();
+  return 0;
+}
+
+uint64_t dropRollbackSegment(SessionCore& s, const sql::DropStmt& st) {
+  sqlite3* c = s.conn;
+  needPriv(s, "DROP ROLLBACK SEGMENT");
+  WriteTxn w(c);
+  Stmt q(c, "SELECT USN, SEG, STATUS FROM OSIM_RBS WHERE NAME = ?");
+  q.bind(1, st.name);
+  if (!q.step()) fail(1534, "rollback segment '" + st.name + "' doesn't exist");
+  if (q.text(2) == "ONLINE" || q.i64(0) == 0)
+    fail(1545, "rollback segment '" + st.name + "' specified not available");
+  const std::string seg = std::to_string(q.i64(1));
+  execSql(c, "DELETE FROM OSIM_RBS WHERE USN = " + std::to_string(q.i64(0)) + "; DELETE FROM OSIM_EXTENT WHERE SEG = " +
+                 seg + "; DELETE FROM OSIM_SEGMENT WHERE SEG = " + seg);
+  w.commit();
+  return 0;
+}
+
+uint64_t switchLogfile(SessionCore& s) {
+  sqlite3* c = s.conn;
+  needPriv(s, "ALTER SYSTEM");
+  WriteTxn w(c);
+  const int64_t cur = queryInt(c, "SELECT GRP FROM OSIM_LOG WHERE STATUS = 'CURRENT'");
+  const int64_t groups = queryInt(c, "SELECT COUNT(*) FROM OSIM_LOG");
+  if (!cur || !groups) oraFail(3001);
+  const int64_t seq = queryInt(c, "SELECT MAX(SEQ) FROM OSIM_LOG");
+  const int64_t nextGrp = cur % groups + 1;
+  const int64_t change = std::max(scn(c), queryInt(c, "SELECT MAX(FIRST_CHANGE) FROM OSIM_LOG") + 1);
+  const std::string cg = std::to_string(cur);
+  // The log just filled goes into the history; the older active one is checkpointed.
+  execSql(c, "INSERT INTO OSIM_LOGHIST(RECID, SEQ, FIRST_CHANGE, FIRST_TIME, NEXT_CHANGE) "
+             "SELECT (SELECT COALESCE(MAX(RECID), 0) + 1 FROM OSIM_LOGHIST), SEQ, FIRST_CHANGE, FIRST_TIME, " +
+                 std::to_string(change) + " FROM OSIM_LOG WHERE GRP = " + cg +
+                 " AND SEQ NOT IN (SELECT SEQ FROM OSIM_LOGHIST)");
+  execSql(c, "UPDATE OSIM_LOG SET STATUS = 'INACTIVE' WHERE STATUS = 'ACTIVE'");
+  execSql(c, "UPDATE OSIM_LOG SET STATUS = 'ACTIVE' WHERE GRP = " + cg);
+  execSql(c, "UPDATE OSIM_LOG SET STATUS = 'CURRENT', SEQ = " + std::to_string(seq + 1) +
+                 ", FIRST_CHANGE = " + std::to_string(change) +
+                 ", FIRST_TIME = julianday('now', 'localtime') WHERE GRP = " + std::to_string(nextGrp));
+  w.commit();
+  return 0;
+}
+
+bool alterDatabase(SessionCore& s, const sql::GenericStmt& st) {
+  const auto& t = st.tokens;
+  // ALTER DATABASE DATAFILE 'f' RESIZE n | AUTOEXTEND ON/OFF ... | ONLINE | OFFLINE
+  if (t.size() < 5 || !t[2].isWord("DATAFILE")) return false;
+  sqlite3* c = s.conn;
+  needPriv(s, "ALTER DATABASE");
+  std::string file = t[3].text;
+  if (file.size() >= 2 && file.front() == '\'') file = file.substr(1, file.size() - 2);
+  WriteTxn w(c);
+  Stmt q(c, "SELECT FILE_ID, BLOCKS FROM OSIM_DATAFILE WHERE NAME = ?");
+  q.bind(1, file);
+  if (!q.step()) fail(1516, "nonexistent log file, datafile, or tempfile \"" + file + "\"");
+  const int64_t fileId = q.i64(0);
+  const int64_t bs = blockSize(c);
+  const std::string f = std::to_string(fileId);
+  if (t[4].isWord("RESIZE")) {
+    std::string size;
+    for (size_t i = 5; i < t.size(); ++i) size += t[i].text;
+    const int64_t bytes = parseSize(size);
+    if (bytes <= 0) oraFail(2017);
+    const int64_t blocks = roundToBlocks(bytes, bs);
+    const int64_t highest = queryInt(c, "SELECT COALESCE(MAX(BLOCK_ID + BLOCKS - 1), 1) FROM OSIM_EXTENT WHERE FILE_ID = " + f, 1);
+    if (blocks < highest) fail(3297, "file contains used data beyond requested RESIZE value");
+    execSql(c, "UPDATE OSIM_DATAFILE SET BLOCKS = " + std::to_string(blocks) + " WHERE FILE_ID = " + f);
+  } else if (t[4].isWord("AUTOEXTEND")) {
+    sql::DataFileSpec spec;
+    bool on = t.size() > 5 && t[5].isWord("ON");
+    int64_t inc = 1, maxBlocks = 4194302;
+    for (size_t i = 6; i + 1 < t.size(); ++i) {
+      std::string v = t[i + 1].text;
+      if (i + 2 < t.size() && (t[i + 2].isWord("K") || t[i + 2].isWord("M"))) v += t[i + 2].text;
+      if (t[i].isWord("NEXT")) inc = std::max<int64_t>(1, roundToBlocks(parseSize(v), bs));
+      if (t[i].isWord("MAXSIZE") && v != "UNLIMITED") maxBlocks = roundToBlocks(parseSize(v), bs);
+    }
+    execSql(c, "UPDATE OSIM_DATAFILE SET AUTOEXT = " + std::string(on ? "1" : "0") + ", INCBLOCKS = " +
+                   std::to_string(on ? inc : 0) + ", MAXBLOCKS = " + std::to_string(on ? maxBlocks : 0) +
+                   " WHERE FILE_ID = " + f);
+  } else if (t[4].isWord("ONLINE") || t[4].isWord("OFFLINE")) {
+    execSql(c, "UPDATE OSIM_DATAFILE SET STATUS = " + sqlLiteral(t[4].text) + " WHERE FILE_ID = " + f);
+  } else {
+    oraFail(3001);
+  }
+  w.commit();
+  return true;
+}
+
+std::vector<std::string> storageViewNames() {
+  return {"DBA_TABLESPACES", "USER_TABLESPACES", "DBA_DATA_FILES", "DBA_FREE_SPACE", "DBA_SEGMENTS",
+          "USER_SEGMENTS", "DBA_EXTENTS", "USER_EXTENTS", "SM$TS_AVAIL", "SM$TS_FREE", "SM$TS_USED",
+          "V$DATAFILE", "V$FILESTAT", "V$BACKUP", "DBA_ROLLBACK_SEGS", "V$ROLLNAME", "V$ROLLSTAT",
+          "V$LOG", "V$LOGFILE", "V$LOG_HISTORY"};
+}
+
+std::vector<std::pair<std::string, std::string>> storageExtraColumns(const std::string& name) {
+  if (name == "SM$TS_AVAIL" || name == "SM$TS_FREE" || name == "SM$TS_USED")
+    return {{"TABLESPACE_NAME", "VARCHAR2(30)"}, {"BYTES", "NUMBER"}};
+  if (name == "USER_SEGMENTS")
+    return {{"SEGMENT_NAME", "VARCHAR2(81)"}, {"SEGMENT_TYPE", "VARCHAR2(17)"},
+            {"TABLESPACE_NAME", "VARCHAR2(30)"}, {"BYTES", "NUMBER"}, {"BLOCKS", "NUMBER"},
+            {"EXTENTS", "NUMBER"}, {"INITIAL_EXTENT", "NUMBER"}, {"NEXT_EXTENT", "NUMBER"},
+            {"MIN_EXTENTS", "NUMBER"}, {"MAX_EXTENTS", "NUMBER"}, {"PCT_INCREASE", "NUMBER"},
+            {"FREELISTS", "NUMBER"}, {"FREELIST_GROUPS", "NUMBER"}};
+  if (name == "USER_EXTENTS")
+    return {{"SEGMENT_NAME", "VARCHAR2(81)"}, {"SEGMENT_TYPE", "VARCHAR2(17)"},
+            {"TABLESPACE_NAME", "VARCHAR2(30)"}, {"EXTENT_ID", "NUMBER"}, {"BYTES", "NUMBER"},
+            {"BLOCKS", "NUMBER"}};
+  return {};
+}
+
+std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionCore& s) {
+  const std::string bs = std::to_string(blockSize(s.conn));
+  const std::string segAgg =
+      "FROM OSIM_SEGMENT G JOIN (SELECT SEG, COUNT(*) AS N, SUM(BLOCKS) AS B FROM OSIM_EXTENT GROUP BY SEG) E "
+      "ON E.SEG = G.SEG LEFT JOIN OSIM_EXTENT H ON H.SEG = G.SEG AND H.EXTNO = 0";
+  const std::string uname = sqlLiteral(s.user);
+  auto segCols = [&]() -> std::vector<std::pair<std::string, std::string>> {
+    return {{"OWNER", "G.OWNER"}, {"SEGMENT_NAME", "G.NAME"}, {"PARTITION_NAME", "NULL"},
+            {"SEGMENT_TYPE", "G.TYPE"}, {"TABLESPACE_NAME", "G.TS"}, {"HEADER_FILE", "H.FILE_ID"},
+            {"HEADER_BLOCK", "H.BLOCK_ID"}, {"BYTES", "E.B * " + bs}, {"BLOCKS", "E.B"},
+            {"EXTENTS", "E.N"}, {"INITIAL_EXTENT", "G.INITIAL_EXT"}, {"NEXT_EXTENT", "G.NEXT_EXT"},
+            {"MIN_EXTENTS", "G.MIN_EXT"}, {"MAX_EXTENTS", "G.MAX_EXT"}, {"PCT_INCREASE", "G.PCT_INC"},
+            {"FREELISTS", "1"}, {"FREELIST_GROUPS", "1"}, {"RELATIVE_FNO", "H.FILE_ID"},
+            {"BUFFER_POOL", "'DEFAULT'"}};
+  };
+  auto extCols = [&]() -> std::vector<std::pair<std::string, std::string>> {
+    return {{"OWNER", "G.OWNER"}, {"SEGMENT_NAME", "G.NAME"}, {"PARTITION_NAME", "NULL"},
+            {"SEGMENT_TYPE", "G.TYPE"}, {"TABLESPACE_NAME", "G.TS"}, {"EXTENT_ID", "X.EXTNO"},
+            {"FILE_ID", "X.FILE_ID"}, {"BLOCK_ID", "X.BLOCK_ID"}, {"BYTES", "X.BLOCKS * " + bs},
+            {"BLOCKS", "X.BLOCKS"}, {"RELATIVE_FNO", "X.FILE_ID"}};
+  };
+  const std::string extFrom = "FROM OSIM_EXTENT X JOIN OSIM_SEGMENT G ON G.SEG = X.SEG";
+  auto tsCols = [&]() -> std::vector<std::pair<std::string, std::string>> {
+    return {{"TABLESPACE_NAME", "T.NAME"}, {"INITIAL_EXTENT", "T.INITIAL_EXT"},
+            {"NEXT_EXTENT", "T.NEXT_EXT"}, {"MIN_EXTENTS", "T.MIN_EXT"}, {"MAX_EXTENTS", "T.MAX_EXT"},
+            {"PCT_INCREASE", "T.PCT_INC"}, {"MIN_EXTLEN", "T.MIN_EXTLEN"}, {"STATUS", "T.STATUS"},
+            {"CONTENTS", "T.CONTENTS"}, {"LOGGING", "'LOGGING'"}};
+  };
+  if (name == "DBA_TABLESPACES") return StorageViewBody{"FROM OSIM_TABLESPACE T", tsCols()};
+  if (name == "USER_TABLESPACES")
+    return StorageViewBody{"FROM OSIM_TABLESPACE T", tsCols()};
+  if (name == "DBA_DATA_FILES")
+    return StorageViewBody{
+        "FROM OSIM_DATAFILE F",
+        {{"FILE_NAME", "F.NAME"}, {"FILE_ID", "F.FILE_ID"}, {"TABLESPACE_NAME", "F.TS"},
+         {"BYTES", "F.BLOCKS * " + bs}, {"BLOCKS", "F.BLOCKS"},
+         {"STATUS", "CASE WHEN F.STATUS = 'INVALID' THEN 'INVALID' ELSE 'AVAILABLE' END"},
+         {"RELATIVE_FNO", "F.FILE_ID"}, {"AUTOEXTENSIBLE", "CASE WHEN F.AUTOEXT = 1 THEN 'YES' ELSE 'NO' END"},
+         {"MAXBYTES", "F.MAXBLOCKS * " + bs}, {"MAXBLOCKS", "F.MAXBLOCKS"}, {"INCREMENT_BY", "F.INCBLOCKS"}}};
+  if (name == "DBA_FREE_SPACE")
+    return StorageViewBody{std::string("FROM ") + kFreeSpace + " S",
+                           {{"TABLESPACE_NAME", "S.TS"}, {"FILE_ID", "S.FILE_ID"}, {"BLOCK_ID", "S.BLOCK_ID"},
+                            {"BYTES", "S.BLOCKS * " + bs}, {"BLOCKS", "S.BLOCKS"}, {"RELATIVE_FNO", "S.FILE_ID"}}};
+  if (name == "DBA_SEGMENTS") return StorageViewBody{segAgg, segCols()};
+  if (name == "USER_SEGMENTS") return StorageViewBody{segAgg + " WHERE G.OWNER = " + uname, segCols()};
+  if (name == "DBA_EXTENTS") return StorageViewBody{extFrom, extCols()};
+  if (name == "USER_EXTENTS") return StorageViewBody{extFrom + " WHERE G.OWNER = " + uname, extCols()};
+  if (name == "SM$TS_AVAIL")
+    return StorageViewBody{"FROM OSIM_DATAFILE F GROUP BY F.TS",
+                           {{"TABLESPACE_NAME", "F.TS"}, {"BYTES", "SUM(F.BLOCKS) * " + bs}}};
+  if (name == "SM$TS_FREE")
+    return StorageViewBody{std::string("FROM ") + kFreeSpace + " S GROUP BY S.TS",
+                           {{"TABLESPACE_NAME", "S.TS"}, {"BYTES", "SUM(S.BLOCKS) * " + bs}}};
+  if (name == "SM$TS_USED")
+    return StorageViewBody{"FROM OSIM_EXTENT X JOIN OSIM_SEGMENT G ON G.SEG = X.SEG GROUP BY G.TS",
+                           {{"TABLESPACE_NAME", "G.TS"}, {"BYTES", "SUM(X.BLOCKS) * " + bs}}};
+  if (name == "V$DATAFILE")
+    return StorageViewBody{
+        "FROM OSIM_DATAFILE F JOIN OSIM_TABLESPACE T ON T.NAME = F.TS",
+        {{"FILE#", "F.FILE_ID"}, {"CREATION_CHANGE#", "F.FILE_ID * 13 + 4"}, {"CREATION_TIME", "F.CREATED"},
+         {"TS#", "T.TSNO"}, {"RFILE#", "F.FILE_ID"},
+         {"STATUS", "CASE WHEN F.FILE_ID = 1 THEN 'SYSTEM' WHEN T.STATUS = 'OFFLINE' OR F.STATUS = 'OFFLINE' "
+                    "THEN 'OFFLINE' ELSE 'ONLINE' END"},
+         {"ENABLED", "CASE WHEN T.STATUS = 'READ ONLY' THEN 'READ ONLY' WHEN T.STATUS = 'OFFLINE' THEN 'DISABLED' "
+                     "ELSE 'READ WRITE' END"},
+         {"CHECKPOINT_CHANGE#", "(SELECT MAX(FIRST_CHANGE) FROM OSIM_LOG)"},
+         {"CHECKPOINT_TIME", "(SELECT MAX(FIRST_TIME) FROM OSIM_LOG)"}, {"UNRECOVERABLE_CHANGE#", "0"},
+         {"BYTES", "F.BLOCKS * " + bs}, {"BLOCKS", "F.BLOCKS"}, {"CREATE_BYTES", "F.CREATE_BLOCKS * " + bs},
+         {"BLOCK_SIZE", bs}, {"NAME", "F.NAME"}}};
+  if (name == "V$FILESTAT")
+    return StorageViewBody{
+        "FROM OSIM_DATAFILE F",
+        {{"FILE#", "F.FILE_ID"},
+         {"PHYRDS", "F.PHYRDS + (SELECT COUNT(*) * 7 FROM OSIM_EXTENT X WHERE X.FILE_ID = F.FILE_ID)"},
+         {"PHYWRTS", "F.PHYWRTS + (SELECT COUNT(*) * 3 FROM OSIM_EXTENT X WHERE X.FILE_ID = F.FILE_ID)"},
+         {"PHYBLKRD", "F.PHYRDS + (SELECT COALESCE(SUM(X.BLOCKS), 0) FROM OSIM_EXTENT X WHERE X.FILE_ID = F.FILE_ID)"},
+         {"PHYBLKWRT", "F.PHYWRTS + (SELECT COUNT(*) * 3 FROM OSIM_EXTENT X WHERE X.FILE_ID = F.FILE_ID)"},
+         {"READTIM", "0"}, {"WRITETIM", "0"}, {"AVGIOTIM", "0"}, {"LSTIOTIM", "0"}, {"MINIOTIM", "0"},
+         {"MAXIORTM", "0"}, {"MAXIOWTM", "0"}}};
+  if (name == "V$BACKUP")
+    return StorageViewBody{
+        "FROM OSIM_DATAFILE F",
+        {{"FILE#", "F.FILE_ID"}, {"STATUS", "CASE WHEN F.BACKUP = 1 THEN 'ACTIVE' ELSE 'NOT ACTIVE' END"},
+         {"CHANGE#", "F.BACKUP_CHANGE"}, {"TIME", "F.BACKUP_TIME"}}};
+  if (name == "DBA_ROLLBACK_SEGS")
+    return StorageViewBody{
+        "FROM OSIM_RBS R JOIN OSIM_SEGMENT G ON G.SEG = R.SEG LEFT JOIN OSIM_EXTENT H ON H.SEG = G.SEG AND H.EXTNO = 0",
+        {{"SEGMENT_NAME", "R.NAME"}, {"OWNER", "CASE WHEN R.IS_PUBLIC = 1 THEN 'PUBLIC' ELSE 'SYS' END"},
+         {"TABLESPACE_NAME", "G.TS"}, {"SEGMENT_ID", "R.USN"}, {"FILE_ID", "H.FILE_ID"},
+         {"BLOCK_ID", "H.BLOCK_ID"}, {"INITIAL_EXTENT", "G.INITIAL_EXT"}, {"NEXT_EXTENT", "G.NEXT_EXT"},
+         {"MIN_EXTENTS", "G.MIN_EXT"}, {"MAX_EXTENTS", "G.MAX_EXT"}, {"PCT_INCREASE", "G.PCT_INC"},
+         {"STATUS", "CASE WHEN R.STATUS = 'ONLINE' THEN 'ONLINE' ELSE R.STATUS END"},
+         {"INSTANCE_NUM", "NULL"}, {"RELATIVE_FNO", "H.FILE_ID"}}};
+  if (name == "V$ROLLNAME")
+    return StorageViewBody{"FROM OSIM_RBS R WHERE R.STATUS = 'ONLINE'", {{"USN", "R.USN"}, {"NAME", "R.NAME"}}};
+  if (name == "V$ROLLSTAT") {
+    // Transactions of the sessions are spread over the online segments by their USN.
+    const std::string xacts = "(SELECT COUNT(*) FROM OSIM_TX X WHERE X.USN = R.USN)";
+    return StorageViewBody{
+        "FROM OSIM_RBS R JOIN OSIM_SEGMENT G ON G.SEG = R.SEG JOIN (SELECT SEG, COUNT(*) AS N, SUM(BLOCKS) AS B "
+        "FROM OSIM_EXTENT GROUP BY SEG) E ON E.SEG = R.SEG WHERE R.STATUS = 'ONLINE'",
+        {{"USN", "R.USN"}, {"EXTENTS", "E.N"}, {"RSSIZE", "E.B * " + bs}, {"WRITES", "R.WRITES + " + xacts + " * 512"},
+         {"XACTS", xacts}, {"GETS", "R.GETS + " + xacts}, {"WAITS", "R.WAITS"}, {"OPTSIZE", "R.OPTIMAL"},
+         {"HWMSIZE", "MAX(R.HWM, E.B * " + bs + ")"}, {"SHRINKS", "R.SHRINKS"}, {"WRAPS", "R.WRAPS"},
+         {"EXTENDS", "R.EXTENDS"}, {"AVESHRINK", "0"}, {"AVEACTIVE", "CASE WHEN R.GETS > 0 THEN 4096 ELSE 0 END"},
+         {"STATUS", "'ONLINE'"}, {"CUREXT", "R.WRAPS % E.N"}, {"CURBLK", "R.GETS % 16"}}};
+  }
+  if (name == "V$LOG")
+    return StorageViewBody{
+        "FROM OSIM_LOG L",
+        {{"GROUP#", "L.GRP"}, {"THREAD#", "1"}, {"SEQUENCE#", "L.SEQ"}, {"BYTES", "L.BYTES"},
+         {"MEMBERS", "(SELECT COUNT(*) FROM OSIM_LOGFILE F WHERE F.GRP = L.GRP)"},
+         {"ARCHIVED", "'NO'"}, {"STATUS", "L.STATUS"}, {"FIRST_CHANGE#", "L.FIRST_CHANGE"},
+         {"FIRST_TIME", "L.FIRST_TIME"}}};
+  if (name == "V$LOGFILE")
+    return StorageViewBody{"FROM OSIM_LOGFILE F",
+                           {{"GROUP#", "F.GRP"}, {"STATUS", "F.STATUS"}, {"MEMBER", "F.MEMBER"}}};
+  if (name == "V$LOG_HISTORY")
+    return StorageViewBody{
+        "FROM OSIM_LOGHIST H",
+        {{"RECID", "H.RECID"}, {"STAMP", "CAST((H.FIRST_TIME - 2440587.5) * 86400 AS INTEGER) % 1000000000"},
+         {"THREAD#", "1"}, {"SEQUENCE#", "H.SEQ"}, {"FIRST_CHANGE#", "H.FIRST_CHANGE"},
+         {"FIRST_TIME", "H.FIRST_TIME"}, {"NEXT_CHANGE#", "H.NEXT_CHANGE"},
+         {"TIME", "strftime('%m/%d/', H.FIRST_TIME) || substr(strftime('%Y %H:%M:%S', H.FIRST_TIME), 3)"}, {"LOW_CHANGE#", "H.FIRST_CHANGE"},
+         {"HIGH_CHANGE#", "H.NEXT_CHANGE"}, {"ARCHIVE_NAME", "NULL"}}};
+  return std::nullopt;
+}
+
+}  // namespace osim

@@ -1,0 +1,49 @@
+// The storage model: tablespaces, datafiles, segments and their extents, rollback segments and
+// the online redo logs, kept in the simulator's own tables so that every storage view is
+// computed from one source and the views always agree with each other.
+#pragma once
+
+#include "engine/EngineImpl.h"
+#include "sql/Ast.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace osim {
+
+// Storage tables and the instance's files, rollback segments, logs and seeded log history.
+void createStorageSchema(sqlite3* db, bool oracle7);
+
+// Database block size in bytes (db_block_size).
+int64_t blockSize(sqlite3* c);
+
+// Segment bookkeeping, inside the caller's write transaction.
+void createTableSegment(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalClause>& clauses);
+// Grows the segment of table OBJ for ROWS new rows (ORA-01653 / ORA-01631 when it cannot).
+void growTableSegment(sqlite3* c, int64_t obj, int64_t rows);
+void dropObjectSegments(sqlite3* c, int64_t obj);
+
+// Commands.
+uint64_t tablespaceCommand(SessionCore& s, const sql::TablespaceStmt& st);
+uint64_t dropTablespace(SessionCore& s, const sql::DropStmt& st);
+uint64_t rollbackSegmentCommand(SessionCore& s, const sql::RollbackSegmentStmt& st);
+uint64_t dropRollbackSegment(SessionCore& s, const sql::DropStmt& st);
+uint64_t truncateTable(SessionCore& s, const sql::TruncateStmt& st);
+uint64_t switchLogfile(SessionCore& s);
+// ALTER DATABASE DATAFILE 'f' RESIZE n | AUTOEXTEND ... | ONLINE | OFFLINE; false when not one.
+bool alterDatabase(SessionCore& s, const sql::GenericStmt& st);
+
+// Dictionary views over the storage tables: the text after the select list, and each column's
+// expression. nullopt when NAME is not one of them.
+struct StorageViewBody {
+  std::string from;
+  std::vector<std::pair<std::string, std::string>> cols;
+};
+std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionCore& s);
+std::vector<std::string> storageViewNames();
+// Columns of the storage views the column list does not carry (SM$TS_AVAIL, SM$TS_FREE).
+std::vector<std::pair<std::string, std::string>> storageExtraColumns(const std::string& name);
+
+}  // namespace osim

@@ -1,0 +1,326 @@
+// The storage model through the engine: files partitioned exactly into header, extents and free
+// space; segments growing, shrinking and failing; tablespace, rollback segment and log commands.
+#include "../engine/EngineFixture.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+using namespace osimtest;
+using osim::Value;
+
+namespace {
+
+int64_t num(const Value& v) { return std::stoll(text(v)); }
+
+int64_t count(osim::Session& s, const std::string& sql) { return std::stoll(scalar(s, sql)); }
+
+// Every block of every file is its header, in one extent or in one free extent; segment totals
+// match their extents and the SM$ views match the files and the free space.
+void expectConsistent(osim::Session& s) {
+  std::map<int64_t, int64_t> fileBlocks;
+  for (auto& r : run(s, "select file_id, blocks from dba_data_files")) fileBlocks[num(r[0])] = num(r[1]);
+  std::map<int64_t, std::vector<std::pair<int64_t, int64_t>>> ranges;  // file -> (start, blocks)
+  for (auto& r : run(s, "select file_id, block_id, blocks from dba_extents"))
+    ranges[num(r[0])].push_back({num(r[1]), num(r[2])});
+  for (auto& r : run(s, "select file_id, block_id, blocks from dba_free_space"))
+    ranges[num(r[0])].push_back({num(r[1]), num(r[2])});
+  for (auto& [file, blocks] : fileBlocks) {
+    auto v = ranges[file];
+    std::sort(v.begin(), v.end());
+    int64_t next = 2;
+    for (auto& [start, n] : v) {
+      EXPECT_EQ(start, next) << "file " << file << ": gap or overlap at block " << start;
+      next = start + n;
+    }
+    EXPECT_EQ(next, blocks + 1) << "file " << file << " is not covered to its end";
+  }
+  EXPECT_EQ(count(s, "select count(*) from dba_segments g where blocks <> (select sum(blocks) from dba_extents x "
+                     "where x.owner = g.owner and x.segment_name = g.segment_name and x.segment_type = g.segment_type) "
+                     "or extents <> (select count(*) from dba_extents x where x.owner = g.owner and "
+                     "x.segment_name = g.segment_name and x.segment_type = g.segment_type)"),
+            0);
+  EXPECT_EQ(count(s, "select count(*) from sys.sm$ts_avail a where bytes <> (select sum(bytes) from dba_data_files d "
+                     "where d.tablespace_name = a.tablespace_name)"),
+            0);
+  EXPECT_EQ(count(s, "select count(*) from sys.sm$ts_free a where bytes <> (select sum(bytes) from dba_free_space d "
+                     "where d.tablespace_name = a.tablespace_name)"),
+            0);
+}
+
+int64_t segmentBlocks(osim::Session& s, const std::string& owner, const std::string& name) {
+  auto r = run(s, "select blocks from dba_segments where owner = :o and segment_name = :n",
+               {{"O", Value::text(owner)}, {"N", Value::text(name)}});
+  return r.empty() ? 0 : num(r[0][0]);
+}
+
+int64_t freeBlocks(osim::Session& s, const std::string& ts) {
+  return count(s, "select nvl(sum(blocks), 0) from dba_free_space where tablespace_name = '" + ts + "'");
+}
+
+TEST_F(EngineTest, StorageViewsAgreeAfterInsertsTruncatesAndDrops) {
+  auto s = sys();
+  expectConsistent(*s);
+  run(*s, "create tablespace data1 datafile '/tmp/osim-data1.dbf' size 2M");
+  run(*s, "create table keep1 (id number, pad varchar2(200)) tablespace data1 "
+          "storage (initial 16K next 16K minextents 2 pctincrease 0)");
+  run(*s, "create table grow1 (id number, pad varchar2(200)) tablespace data1 "
+          "storage (initial 16K next 16K pctincrease 0)");
+  run(*s, "create table keep2 (id number) tablespace data1");
+  expectConsistent(*s);
+  EXPECT_EQ(count(*s, "select extents from dba_segments where segment_name = 'KEEP1'"), 2);
+
+  const int64_t before = segmentBlocks(*s, "SYSTEM", "GROW1");
+  const int64_t freeBefore = freeBlocks(*s, "DATA1");
+  for (int i = 0; i < 300; ++i)
+    run(*s, "insert into grow1 values (:i, rpad('x', 200, 'x'))", {{"I", Value::integer(i)}});
+  s->commit();
+  const int64_t grown = segmentBlocks(*s, "SYSTEM", "GROW1");
+  EXPECT_GT(grown, before);
+  EXPECT_EQ(freeBefore - freeBlocks(*s, "DATA1"), grown - before);
+  // Extents taken after KEEP2 leave GROW1 in pieces: it is the second, fragmented segment.
+  EXPECT_GT(count(*s, "select count(distinct block_id) from dba_extents where segment_name = 'GROW1'"), 2);
+  expectConsistent(*s);
+
+  run(*s, "truncate table grow1");
+  EXPECT_EQ(count(*s, "select count(*) from grow1"), 0);
+  EXPECT_EQ(count(*s, "select extents from dba_segments where segment_name = 'GROW1'"), 1);
+  expectConsistent(*s);
+
+  // Dropping KEEP1 leaves a hole between other segments: more free extents than before.
+  const int64_t holesBefore = count(*s, "select count(*) from dba_free_space where tablespace_name = 'DATA1'");
+  run(*s, "drop table keep1");
+  EXPECT_EQ(count(*s, "select count(*) from dba_extents where segment_name = 'KEEP1'"), 0);
+  EXPECT_GT(count(*s, "select count(*) from dba_free_space where tablespace_name = 'DATA1'"), holesBefore);
+  expectConsistent(*s);
+}
+
+TEST_F(EngineTest, TablespaceFillsUpAndExtentsRunOut) {
+  auto s = sys();
+  run(*s, "create tablespace tiny datafile '/tmp/osim-tiny.dbf' size 200K");
+  run(*s, "create table full1 (pad varchar2(2000)) tablespace tiny storage (initial 16K next 16K pctincrease 0)");
+  int code = 0;
+  int64_t inserted = 0;
+  for (int i = 0; i < 500 && !code; ++i) {
+    code = errorOf(*s, "insert into full1 values (rpad('y', 2000, 'y'))");
+    if (!code) ++inserted;
+  }
+  EXPECT_EQ(code, 1653);
+  try {
+    run(*s, "insert into full1 values ('z')");
+  } catch (const osim::OraError& e) {
+    EXPECT_NE(std::string(e.what()).find("unable to extend table SYSTEM.FULL1 by"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("in tablespace TINY"), std::string::npos) << e.what();
+  }
+  // The failed statement changed nothing; the rows before it stay.
+  EXPECT_EQ(count(*s, "select count(*) from full1"), inserted);
+  EXPECT_EQ(count(*s, "select count(*) from sys.sm$ts_free where tablespace_name = 'TINY'"),
+            freeBlocks(*s, "TINY") > 0 ? 1 : 0);
+  expectConsistent(*s);
+
+  // MAXEXTENTS stops a segment even with room left.
+  run(*s, "create table capped (pad varchar2(2000)) storage (initial 16K next 16K maxextents 2 pctincrease 0)");
+  code = 0;
+  for (int i = 0; i < 200 && !code; ++i) code = errorOf(*s, "insert into capped values (rpad('c', 2000, 'c'))");
+  EXPECT_EQ(code, 1631);
+  EXPECT_EQ(count(*s, "select extents from dba_segments where segment_name = 'CAPPED'"), 2);
+
+  // An autoextensible file grows instead, up to its maximum.
+  run(*s, "create tablespace auto1 datafile '/tmp/osim-auto1.dbf' size 200K autoextend on next 64K maxsize 512K");
+  run(*s, "create table grows (pad varchar2(2000)) tablespace auto1 storage (initial 16K next 16K pctincrease 0)");
+  const int64_t fileBefore = count(*s, "select bytes from dba_data_files where tablespace_name = 'AUTO1'");
+  code = 0;
+  for (int i = 0; i < 600 && !code; ++i) code = errorOf(*s, "insert into grows values (rpad('a', 2000, 'a'))");
+  EXPECT_EQ(code, 1653);
+  EXPECT_GT(count(*s, "select bytes from dba_data_files where tablespace_name = 'AUTO1'"), fileBefore);
+  EXPECT_LE(count(*s, "select bytes from dba_data_files where tablespace_name = 'AUTO1'"), 512 * 1024);
+  expectConsistent(*s);
+}
+
+TEST_F(EngineTest, TablespaceCommandsAndTheirRefusals) {
+  auto s = sys();
+  run(*s, "create tablespace ts1 datafile '/tmp/osim-ts1.dbf' size 1M default storage (initial 10K next 10K "
+          "minextents 2 maxextents 121 pctincrease 50)");
+  auto row = run(*s, "select status, contents, min_extents, max_extents, pct_increase from dba_tablespaces "
+                     "where tablespace_name = 'TS1'");
+  ASSERT_EQ(row.size(), 1u);
+  EXPECT_EQ(text(row[0][0]), "ONLINE");
+  EXPECT_EQ(text(row[0][1]), "PERMANENT");
+  EXPECT_EQ(num(row[0][2]), 2);
+  EXPECT_EQ(num(row[0][3]), 121);
+  EXPECT_EQ(count(*s, "select bytes from dba_data_files where tablespace_name = 'TS1'"), 1048576);
+  // One free extent: the whole file but its header.
+  EXPECT_EQ(count(*s, "select count(*) from dba_free_space where tablespace_name = 'TS1'"), 1);
+  EXPECT_EQ(count(*s, "select blocks + 1 - (select blocks from dba_data_files where tablespace_name = 'TS1') "
+                      "from dba_free_space where tablespace_name = 'TS1' and block_id = 2"),
+            0);
+  run(*s, "create temporary tablespace tmp2 tempfile '/tmp/osim-tmp2.dbf' size 1M");
+  EXPECT_EQ(scalar(*s, "select contents from dba_tablespaces where tablespace_name = 'TMP2'"), "TEMPORARY");
+
+  run(*s, "alter tablespace ts1 add datafile '/tmp/osim-ts1b.dbf' size 2M autoextend on next 1M");
+  EXPECT_EQ(count(*s, "select count(*) from dba_data_files where tablespace_name = 'TS1'"), 2);
+  EXPECT_EQ(scalar(*s, "select autoextensible from dba_data_files where file_name = '/tmp/osim-ts1b.dbf'"), "YES");
+  EXPECT_EQ(count(*s, "select bytes from sys.sm$ts_avail where tablespace_name = 'TS1'"), 3 * 1048576);
+
+  run(*s, "create table in_ts1 (n number) tablespace ts1");
+  run(*s, "alter tablespace ts1 offline normal");
+  EXPECT_EQ(scalar(*s, "select status from dba_tablespaces where tablespace_name = 'TS1'"), "OFFLINE");
+  EXPECT_EQ(count(*s, "select count(*) from dba_data_files where tablespace_name = 'TS1'"), 2);
+  EXPECT_EQ(count(*s, "select count(*) from dba_extents where tablespace_name = 'TS1'"), 2);  // MINEXTENTS 2
+  run(*s, "alter tablespace ts1 online");
+  EXPECT_EQ(scalar(*s, "select status from dba_tablespaces where tablespace_name = 'TS1'"), "ONLINE");
+
+  makeUser("plain", "create session");
+  auto plain = logon("PLAIN", "PLAIN");
+  struct Case { std::string sql; int code; osim::Session* who; };
+  const std::vector<Case> cases = {
+      {"create tablespace ts1 datafile '/tmp/osim-other.dbf' size 1M", 1543, s.get()},
+      {"create tablespace ts9 datafile '/tmp/osim-ts1.dbf' size 1M", 1537, s.get()},
+      {"create tablespace ts9 datafile '' size 1M", 2236, s.get()},
+      {"alter tablespace ts1 add datafile '/tmp/osim-ts1b.dbf' size 1M", 1537, s.get()},
+      {"alter tablespace nosuch online", 959, s.get()},
+      {"alter tablespace ts1 online", 1540, s.get()},
+      {"alter tablespace system offline normal", 1541, s.get()},
+      {"alter tablespace rbs offline normal", 1546, s.get()},
+      {"drop tablespace system including contents", 1550, s.get()},
+      {"drop tablespace ts1", 1549, s.get()},
+      {"drop tablespace rbs including contents", 1546, s.get()},
+      {"alter tablespace ts1 offline normal", 1031, plain.get()},
+      {"create tablespace ts9 datafile '/tmp/osim-ts9.dbf' size 1M", 1031, plain.get()},
+  };
+  for (auto& c : cases) EXPECT_EQ(errorOf(*c.who, c.sql), c.code) << c.sql;
+  run(*s, "alter tablespace ts1 offline normal");
+  EXPECT_EQ(errorOf(*s, "alter tablespace ts1 offline normal"), 1539);
+
+  run(*s, "drop tablespace ts1 including contents");
+  EXPECT_EQ(count(*s, "select count(*) from dba_tablespaces where tablespace_name = 'TS1'"), 0);
+  EXPECT_EQ(count(*s, "select count(*) from dba_data_files where tablespace_name = 'TS1'"), 0);
+  EXPECT_EQ(count(*s, "select count(*) from dba_objects where object_name = 'IN_TS1'"), 0);
+  EXPECT_EQ(count(*s, "select count(*) from dba_segments where tablespace_name = 'TS1'"), 0);
+  EXPECT_EQ(errorOf(*s, "select * from in_ts1"), 942);
+  expectConsistent(*s);
+}
+
+TEST_F(EngineTest, DatafileResizeKeepsUsedBlocks) {
+  auto s = sys();
+  run(*s, "create tablespace rs datafile '/tmp/osim-rs.dbf' size 1M");
+  run(*s, "create table rs_t (n number) tablespace rs storage (initial 400K)");
+  run(*s, "alter database datafile '/tmp/osim-rs.dbf' resize 2M");
+  EXPECT_EQ(count(*s, "select bytes from dba_data_files where tablespace_name = 'RS'"), 2 * 1048576);
+  expectConsistent(*s);
+  EXPECT_EQ(errorOf(*s, "alter database datafile '/tmp/osim-rs.dbf' resize 100K"), 3297);
+  EXPECT_EQ(errorOf(*s, "alter database datafile '/tmp/nosuch.dbf' resize 1M"), 1516);
+  run(*s, "alter database datafile '/tmp/osim-rs.dbf' resize 600K");
+  expectConsistent(*s);
+}
+
+TEST_F(EngineTest, BeginAndEndBackup) {
+  auto s = sys();
+  auto backupStatus = [&] {
+    return scalar(*s, "SELECT B.STATUS FROM DBA_DATA_FILES DF, V$BACKUP B WHERE B.FILE# = DF.FILE_ID "
+                      "AND DF.TABLESPACE_NAME = 'USERS'");
+  };
+  EXPECT_EQ(backupStatus(), "NOT ACTIVE");
+  EXPECT_EQ(errorOf(*s, "alter tablespace users end backup"), 1142);
+  run(*s, "alter tablespace users begin backup");
+  EXPECT_EQ(backupStatus(), "ACTIVE");
+  EXPECT_EQ(errorOf(*s, "alter tablespace users begin backup"), 1146);
+  run(*s, "alter tablespace users end backup");
+  EXPECT_EQ(backupStatus(), "NOT ACTIVE");
+}
+
+TEST_F(EngineTest, LogSwitchMovesTheCurrentGroupAndAddsHistory) {
+  auto s = sys();
+  EXPECT_EQ(count(*s, "select count(*) from v$log a, v$logfile b where a.group# = b.group#"), 6);
+  EXPECT_EQ(count(*s, "select count(*) from v$log where status = 'CURRENT'"), 1);
+  const int64_t history = count(*s, "select count(*) from v$log_history");
+  EXPECT_GT(history, 28 * 10);  // weeks of switches
+  const int64_t curGroup = count(*s, "select group# from v$log where status = 'CURRENT'");
+  const int64_t curSeq = count(*s, "select sequence# from v$log where status = 'CURRENT'");
+  run(*s, "alter system switch logfile");
+  EXPECT_EQ(count(*s, "select sequence# from v$log where status = 'CURRENT'"), curSeq + 1);
+  EXPECT_NE(count(*s, "select group# from v$log where status = 'CURRENT'"), curGroup);
+  EXPECT_EQ(scalar(*s, "select status from v$log where group# = " + std::to_string(curGroup)), "ACTIVE");
+  EXPECT_EQ(count(*s, "select count(*) from v$log_history"), history + 1);
+  EXPECT_EQ(count(*s, "select max(sequence#) from v$log_history"), curSeq);
+  // The switch history is grouped per day and hour by the log window.
+  EXPECT_GT(count(*s, "select count(*) from (select to_char(first_time, 'MM/DD') d, "
+                      "sum(decode(to_char(first_time, 'HH24'), '09', 1, 0)) h09 from v$log_history "
+                      "group by to_char(first_time, 'MM/DD'))"),
+            20);
+  makeUser("plain", "create session");
+  auto plain = logon("PLAIN", "PLAIN");
+  EXPECT_EQ(errorOf(*plain, "alter system switch logfile"), 1031);
+}
+
+TEST_F(EngineTest, RollbackSegmentsFollowCommandsAndTransactions) {
+  auto s = sys();
+  EXPECT_EQ(count(*s, "select count(*) from sys.v_$rollname"), 5);
+  EXPECT_EQ(scalar(*s, "select status from sys.dba_rollback_segs where segment_name = 'RBS05'"), "OFFLINE");
+  // Offline segments keep their dictionary row with null statistics.
+  auto rows = run(*s, "select A.*, B.OPTSIZE, b.hwmsize, b.waits from SYS.dba_rollback_segs A, SYS.V_$ROLLSTAT B "
+                      "where a.segment_id = b.usn(+) order by segment_name");
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(text(rows.back()[0]), "SYSTEM");
+  // A fresh segment without gets must not break the hit ratio query.
+  EXPECT_EQ(count(*s, "select count(*) from sys.v_$rollstat a, sys.v_$rollname b where a.usn = b.usn and gets = 0"), 1);
+
+  run(*s, "alter rollback segment RBS01 storage( next 512K optimal 4096K MaxExtents 100 )");
+  auto r = run(*s, "select a.next_extent, a.max_extents, b.optsize from sys.dba_rollback_segs a, sys.v_$rollstat b "
+                   "where a.segment_id = b.usn and a.segment_name = 'RBS01'");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(num(r[0][0]), 512 * 1024);
+  EXPECT_EQ(num(r[0][1]), 100);
+  EXPECT_EQ(num(r[0][2]), 4096 * 1024);
+
+  run(*s, "alter rollback segment rbs05 online");
+  EXPECT_EQ(count(*s, "select count(*) from v$rollname where name = 'RBS05'"), 1);
+  run(*s, "alter rollback segment rbs05 offline");
+  EXPECT_EQ(count(*s, "select count(*) from v$rollstat where usn = 5"), 0);
+  for (auto& [sql, code] : std::vector<std::pair<std::string, int>>{
+           {"alter rollback segment nosuch online", 1534},
+           {"alter rollback segment system offline", 1597},
+           {"alter rollback segment rbs05 offline", 1598},
+           {"alter rollback segment rbs01 storage (maxextents 1)", 2226},
+           {"drop rollback segment rbs01", 1545}})
+    EXPECT_EQ(errorOf(*s, sql), code) << sql;
+  run(*s, "create rollback segment rbs06 tablespace rbs storage (initial 64K next 64K)");
+  EXPECT_EQ(scalar(*s, "select status from dba_rollback_segs where segment_name = 'RBS06'"), "OFFLINE");
+  EXPECT_EQ(count(*s, "select extents from dba_segments where segment_name = 'RBS06' and segment_type = 'ROLLBACK'"), 2);
+  run(*s, "drop rollback segment rbs06");
+  EXPECT_EQ(count(*s, "select count(*) from dba_segments where segment_name = 'RBS06'"), 0);
+
+  // Open transactions show in XACTS of their segment.
+  EXPECT_EQ(count(*s, "select sum(xacts) from v$rollstat"), 0);
+  run(*s, "create table rb_t (n number)");
+  run(*s, "insert into rb_t values (1)");
+  EXPECT_EQ(count(*s, "select sum(xacts) from v$rollstat"), count(*s, "select count(*) from v$transaction"));
+  EXPECT_EQ(count(*s, "select sum(xacts) from v$rollstat"), 1);
+  s->commit();
+  EXPECT_EQ(count(*s, "select sum(xacts) from v$rollstat"), 0);
+  expectConsistent(*s);
+}
+
+class Oracle7Storage : public EngineTest {
+  bool oracle7() const override { return true; }
+};
+
+TEST_F(Oracle7Storage, ViewsHaveTheVersion7Shapes) {
+  auto s = sys();
+  EXPECT_EQ(errorOf(*s, "select first_time from v$log_history"), 904);
+  EXPECT_EQ(errorOf(*s, "select relative_fno from dba_data_files"), 904);
+  EXPECT_EQ(errorOf(*s, "select autoextensible from dba_data_files"), 904);
+  auto r = run(*s, "select time, low_change#, high_change# from v$log_history where rownum = 1");
+  ASSERT_EQ(r.size(), 1u);
+  const std::string t = text(r[0][0]);
+  ASSERT_EQ(t.size(), 17u) << t;  // MM/DD/YY HH24:MI:SS
+  EXPECT_EQ(t[2], '/');
+  EXPECT_EQ(t[8], ' ');
+  EXPECT_LT(num(r[0][1]), num(r[0][2]));
+  EXPECT_GT(count(*s, "select count(*) from (select to_char(to_date(time, 'MM/DD/YY HH24:MI:SS'), 'MM/DD') d "
+                      "from v$log_history group by to_char(to_date(time, 'MM/DD/YY HH24:MI:SS'), 'MM/DD'))"),
+            20);
+  expectConsistent(*s);
+}
+
+}  // namespace
