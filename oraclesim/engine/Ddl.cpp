@@ -163,6 +163,7 @@ int64_t makeIndex(SessionCore& s, int64_t owner, const std::string& name, int64_
   }
   execSql(c, "CREATE INDEX " + userTableName(tableObj) + "_I" + std::to_string(obj) + " ON " +
                  userTableName(tableObj) + "(" + cols + ")");
+  createIndexSegment(c, obj, {});
   return obj;
 }
 
@@ -462,7 +463,9 @@ uint64_t createIndex(SessionCore& s, const CreateIndexStmt& st) {
                         " WHERE XC = 0 AND " + notNull + " GROUP BY " + cols + " HAVING COUNT(*) > 1)") > 0)
       oraFail(1452);
   }
-  makeIndex(s, owner, st.name, tableObj, colnos, st.descending, st.unique, clauseValue(st.clauses, "TABLESPACE"));
+  int64_t ix = makeIndex(s, owner, st.name, tableObj, colnos, st.descending, st.unique,
+                         clauseValue(st.clauses, "TABLESPACE"));
+  createIndexSegment(c, ix, st.clauses);
   w.commit();
   return 0;
 }

@@ -290,7 +290,7 @@ void createStorageSchema(sqlite3* db, bool oracle7) {
                   ", NEXT_EXT = " + std::to_string(bs * 5) + " WHERE NAME IN ('USERS', 'TOOLS', 'RBS', 'TEMP')");
   // The data dictionary's own segments fill most of SYSTEM.
   StorageParams dict;
-  dict.initial = bs * 200; dict.next = bs * 100; dict.pctInc = 0; dict.minExt = 1;
+  dict.initial = bs * 160; dict.next = bs * 100; dict.pctInc = 0; dict.minExt = 1;
   const char* dictSegs[][2] = {{"C_OBJ#", "CLUSTER"}, {"I_OBJ1", "INDEX"}, {"C_TS#", "CLUSTER"},
                                {"C_USER#", "CLUSTER"}, {"OBJ$", "TABLE"}, {"I_OBJ2", "INDEX"},
                                {"SOURCE$", "TABLE"}, {"IDL_UB1$", "TABLE"}, {"IDL_CHAR$", "TABLE"},
@@ -376,12 +376,17 @@ void createStorageSchema(sqlite3* db, bool oracle7) {
               "WHERE SEQ IN (SELECT SEQ FROM OSIM_LOG)");
 }
 
-void createTableSegment(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalClause>& clauses) {
-  std::string ts = queryText(c, "SELECT TABLESPACE FROM OSIM_TAB WHERE OBJ = " + std::to_string(obj), "SYSTEM");
+namespace {
+
+// The segment of object OBJ (a table or an index) in TS, by its clauses and the tablespace's
+// default storage.
+void createObjectSegment(sqlite3* c, int64_t obj, const std::string& ts, const char* type,
+                         const std::vector<sql::PhysicalClause>& clauses, StorageParams& p) {
   requireTablespace(c, ts);
-  if (queryText(c, "SELECT STATUS FROM OSIM_TABLESPACE WHERE NAME = " + sqlLiteral(ts)) == "OFFLINE")
-    fail(1542, "tablespace '" + ts + "' is offline, cannot allocate space in it");
-  StorageParams p = tablespaceDefaults(c, ts);
+  const std::string status = queryText(c, "SELECT STATUS FROM OSIM_TABLESPACE WHERE NAME = " + sqlLiteral(ts));
+  if (status == "OFFLINE") fail(1542, "tablespace '" + ts + "' is offline, cannot allocate space in it");
+  if (status == "READ ONLY") fail(1647, "tablespace '" + ts + "' is read only, cannot allocate space in it");
+  p = tablespaceDefaults(c, ts);
   for (auto& cl : clauses)
     if (cl.keyword == "STORAGE") applyStorage(p, storagePairs(cl.tokens));
   Stmt q(c, "SELECT U.NAME, O.NAME FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER WHERE O.OBJ = ?");
@@ -390,34 +395,76 @@ void createTableSegment(sqlite3* c, int64_t obj, const std::vector<sql::Physical
   const int64_t bs = blockSize(c);
   p.initial = roundToBlocks(p.initial, bs) * bs;
   p.next = roundToBlocks(p.next, bs) * bs;
-  createSegment(c, q.text(0), q.text(1), "TABLE", ts, obj, p);
+  dropObjectSegments(c, obj);
+  createSegment(c, q.text(0), q.text(1), type, ts, obj, p);
+}
+
+// Adds BYTES of rows or entries to segment SEG, taking new extents while they do not fit.
+void growSegment(sqlite3* c, int64_t seg, int64_t bytes, int64_t pctFree) {
+  Stmt q(c, "SELECT USED_BYTES, MAX_EXT FROM OSIM_SEGMENT WHERE SEG = ?");
+  q.bind(1, seg);
+  if (!q.step()) return;
+  const int64_t used = q.i64(0) + bytes;
+  const bool limited = !q.isNull(1);
+  const int64_t maxExt = q.i64(1);
+  const int64_t bs = blockSize(c);
+  const int64_t perBlock = std::max<int64_t>(64, bs * (100 - pctFree) / 100 - 90);
+  const int64_t need = 1 + (used + perBlock - 1) / perBlock;
+  const std::string sg = std::to_string(seg);
+  execSql(c, "UPDATE OSIM_SEGMENT SET USED_BYTES = " + std::to_string(used) + " WHERE SEG = " + sg);
+  for (;;) {
+    const int64_t have = queryInt(c, "SELECT COALESCE(SUM(BLOCKS), 0) FROM OSIM_EXTENT WHERE SEG = " + sg);
+    if (have >= need) break;
+    const int64_t extents = queryInt(c, "SELECT COUNT(*) FROM OSIM_EXTENT WHERE SEG = " + sg);
+    if (limited && extents >= maxExt) failExtend(c, seg, true);
+    if (!allocateExtent(c, seg)) failExtend(c, seg, false);
+  }
+}
+
+}  // namespace
+
+void createTableSegment(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalClause>& clauses) {
+  std::string ts = queryText(c, "SELECT TABLESPACE FROM OSIM_TAB WHERE OBJ = " + std::to_string(obj), "SYSTEM");
+  StorageParams p;
+  createObjectSegment(c, obj, ts, "TABLE", clauses, p);
   execSql(c, "UPDATE OSIM_TAB SET INITIAL_EXTENT = " + std::to_string(p.initial) + ", NEXT_EXTENT = " +
                  std::to_string(p.next) + ", MIN_EXTENTS = " + std::to_string(p.minExt) + ", MAX_EXTENTS = " +
                  (p.maxExt ? std::to_string(*p.maxExt) : "NULL") + ", PCT_INCREASE = " +
                  std::to_string(p.pctInc) + " WHERE OBJ = " + std::to_string(obj));
 }
 
+void createIndexSegment(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalClause>& clauses) {
+  std::string ts = queryText(c, "SELECT TABLESPACE FROM OSIM_INDEX WHERE OBJ = " + std::to_string(obj), "SYSTEM");
+  StorageParams p;
+  createObjectSegment(c, obj, ts, "INDEX", clauses, p);
+  // Entries for the rows already in the table.
+  const int64_t table = queryInt(c, "SELECT TABLE_OBJ FROM OSIM_INDEX WHERE OBJ = " + std::to_string(obj));
+  const int64_t rows = queryInt(c, "SELECT COUNT(*) FROM " + userTableName(table) + " WHERE XD IS NULL");
+  const int64_t seg = queryInt(c, "SELECT SEG FROM OSIM_SEGMENT WHERE OBJ = " + std::to_string(obj));
+  if (rows > 0) growSegment(c, seg, rows * indexEntryBytes(c, obj), 10);
+}
+
+int64_t indexEntryBytes(sqlite3* c, int64_t ix) {
+  return 10 + queryInt(c, "SELECT COALESCE(SUM(CASE WHEN C.TYPE IN ('NUMBER', 'FLOAT') THEN 6 "
+                          "WHEN C.TYPE = 'DATE' THEN 8 ELSE C.LENGTH / 2 + 1 END), 6) FROM OSIM_IND_COL I "
+                          "JOIN OSIM_INDEX X ON X.OBJ = I.OBJ JOIN OSIM_COL C ON C.OBJ = X.TABLE_OBJ AND C.COLNO = I.COLNO "
+                          "WHERE I.OBJ = " + std::to_string(ix));
+}
+
 void growTableSegment(sqlite3* c, int64_t obj, int64_t rows) {
   if (rows <= 0) return;
-  Stmt q(c, "SELECT SEG, USED_BYTES, MAX_EXT FROM OSIM_SEGMENT WHERE OBJ = ? AND TYPE = 'TABLE'");
-  q.bind(1, obj);
-  if (!q.step()) return;
-  const int64_t seg = q.i64(0);
-  const int64_t used = q.i64(1) + rows * rowBytes(c, obj);
-  const bool limited = !q.isNull(2);
-  const int64_t maxExt = q.i64(2);
-  const int64_t bs = blockSize(c);
-  const int64_t pctFree = queryInt(c, "SELECT COALESCE(PCT_FREE, 10) FROM OSIM_TAB WHERE OBJ = " + std::to_string(obj), 10);
-  const int64_t perBlock = std::max<int64_t>(64, bs * (100 - pctFree) / 100 - 90);
-  const int64_t need = 1 + (used + perBlock - 1) / perBlock;
-  execSql(c, "UPDATE OSIM_SEGMENT SET USED_BYTES = " + std::to_string(used) + " WHERE SEG = " + std::to_string(seg));
-  for (;;) {
-    const int64_t have = queryInt(c, "SELECT COALESCE(SUM(BLOCKS), 0) FROM OSIM_EXTENT WHERE SEG = " + std::to_string(seg));
-    if (have >= need) break;
-    const int64_t extents = queryInt(c, "SELECT COUNT(*) FROM OSIM_EXTENT WHERE SEG = " + std::to_string(seg));
-    if (limited && extents >= maxExt) failExtend(c, seg, true);
-    if (!allocateExtent(c, seg)) failExtend(c, seg, false);
+  const std::string o = std::to_string(obj);
+  const int64_t seg = queryInt(c, "SELECT SEG FROM OSIM_SEGMENT WHERE OBJ = " + o + " AND TYPE = 'TABLE'");
+  if (!seg) return;
+  const int64_t pctFree = queryInt(c, "SELECT COALESCE(PCT_FREE, 10) FROM OSIM_TAB WHERE OBJ = " + o, 10);
+  growSegment(c, seg, rows * rowBytes(c, obj), pctFree);
+  std::vector<std::pair<int64_t, int64_t>> indexes;  // segment, index
+  {
+    Stmt q(c, "SELECT G.SEG, X.OBJ FROM OSIM_INDEX X JOIN OSIM_SEGMENT G ON G.OBJ = X.OBJ WHERE X.TABLE_OBJ = ?");
+    q.bind(1, obj);
+    while (q.step()) indexes.push_back({q.i64(0), q.i64(1)});
   }
+  for (auto& [iseg, ix] : indexes) growSegment(c, iseg, rows * indexEntryBytes(c, ix), 10);
 }
 
 void dropObjectSegments(sqlite3* c, int64_t obj) {
@@ -442,13 +489,13 @@ uint64_t truncateTable(SessionCore& s, const sql::TruncateStmt& st) {
   const std::string o = std::to_string(obj);
   if (queryInt(c, "SELECT COUNT(*) FROM OSIM_TXOBJ WHERE OBJ = " + o) > 0) oraFail(54);
   execSql(c, "DELETE FROM " + userTableName(obj));
-  const int64_t seg = queryInt(c, "SELECT SEG FROM OSIM_SEGMENT WHERE OBJ = " + o + " AND TYPE = 'TABLE'");
-  if (seg) {
-    execSql(c, "UPDATE OSIM_SEGMENT SET USED_BYTES = 0 WHERE SEG = " + std::to_string(seg));
-    if (!st.reuseStorage)
-      execSql(c, "DELETE FROM OSIM_EXTENT WHERE SEG = " + std::to_string(seg) +
-                     " AND EXTNO >= (SELECT MIN_EXT FROM OSIM_SEGMENT WHERE SEG = " + std::to_string(seg) + ")");
-  }
+  // The table's segment and its indexes' go back to their MINEXTENTS.
+  const std::string segs = "SELECT SEG FROM OSIM_SEGMENT WHERE OBJ = " + o +
+                           " OR OBJ IN (SELECT OBJ FROM OSIM_INDEX WHERE TABLE_OBJ = " + o + ")";
+  execSql(c, "UPDATE OSIM_SEGMENT SET USED_BYTES = 0 WHERE SEG IN (" + segs + ")");
+  if (!st.reuseStorage)
+    execSql(c, "DELETE FROM OSIM_EXTENT WHERE SEG IN (" + segs + ") AND EXTNO >= "
+               "(SELECT G.MIN_EXT FROM OSIM_SEGMENT G WHERE G.SEG = OSIM_EXTENT.SEG)");
   w.commit();
   return 0;
 }
@@ -546,7 +593,8 @@ uint64_t dropTablespace(SessionCore& s, const sql::DropStmt& st) {
     if (!st.cascade) fail(1549, "tablespace not empty, use INCLUDING CONTENTS option");
     std::vector<int64_t> objs;
     {
-      Stmt t(c, "SELECT OBJ FROM OSIM_TAB WHERE TABLESPACE = ?");
+      Stmt t(c, "SELECT OBJ FROM OSIM_TAB WHERE TABLESPACE = ?1 UNION "
+                "SELECT TABLE_OBJ FROM OSIM_INDEX WHERE TABLESPACE = ?1");
       t.bind(1, ts);
       while (t.step()) objs.push_back(t.i64(0));
     }

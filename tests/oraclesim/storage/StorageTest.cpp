@@ -82,7 +82,16 @@ TEST_F(EngineTest, StorageViewsAgreeAfterInsertsTruncatesAndDrops) {
   EXPECT_GT(count(*s, "select count(distinct block_id) from dba_extents where segment_name = 'GROW1'"), 2);
   expectConsistent(*s);
 
+  // Its index grows with it and goes with it.
+  run(*s, "create index grow1_ix on grow1 (pad) tablespace data1 storage (initial 16K next 16K pctincrease 0)");
+  EXPECT_GT(count(*s, "select blocks from dba_segments where segment_name = 'GROW1_IX' and segment_type = 'INDEX'"), 2);
+  run(*s, "create index keep2_ix on keep2 (id) tablespace data1");
+  run(*s, "drop index keep2_ix");
+  EXPECT_EQ(count(*s, "select count(*) from dba_segments where segment_name = 'KEEP2_IX'"), 0);
+  expectConsistent(*s);
+
   run(*s, "truncate table grow1");
+  EXPECT_EQ(count(*s, "select extents from dba_segments where segment_name = 'GROW1_IX'"), 1);
   EXPECT_EQ(count(*s, "select count(*) from grow1"), 0);
   EXPECT_EQ(count(*s, "select extents from dba_segments where segment_name = 'GROW1'"), 1);
   expectConsistent(*s);
@@ -93,6 +102,22 @@ TEST_F(EngineTest, StorageViewsAgreeAfterInsertsTruncatesAndDrops) {
   EXPECT_EQ(count(*s, "select count(*) from dba_extents where segment_name = 'KEEP1'"), 0);
   EXPECT_GT(count(*s, "select count(*) from dba_free_space where tablespace_name = 'DATA1'"), holesBefore);
   expectConsistent(*s);
+}
+
+TEST_F(EngineTest, SpaceUsedByUserSumsSegmentsByType) {
+  makeUser("space", "connect, resource");
+  auto u = logon("SPACE", "SPACE");
+  run(*u, "create table t64 (n number) storage (initial 64K)");
+  run(*u, "create table t128 (n number) storage (initial 128K)");
+  run(*u, "create index i32 on t64 (n) storage (initial 32K)");
+  auto s = sys();
+  auto rows = run(*s, "select   OWNER \"Owner\", SEGMENT_TYPE \"Type\", sum(BYTES/1024) \"Space Used KB\" from     "
+                      "dba_segments where    OWNER not in ('SYS', 'SYSTEM') group by OWNER, SEGMENT_TYPE");
+  std::map<std::string, std::string> kb;
+  for (auto& r : rows)
+    if (text(r[0]) == "SPACE") kb[text(r[1])] = text(r[2]);
+  EXPECT_EQ(kb, (std::map<std::string, std::string>{{"INDEX", "32"}, {"TABLE", "192"}}));
+  EXPECT_EQ(errorOf(*u, "select * from dba_segments"), 942);
 }
 
 TEST_F(EngineTest, TablespaceFillsUpAndExtentsRunOut) {
