@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 
 namespace osim {
 
@@ -381,6 +382,15 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
                                 "(P.NAME = 'optimizer_mode' AND S.OPTIMIZER_GOAL IS NOT NULL) THEN 'MODIFIED' ELSE 'FALSE' END"},
                  {"ISADJUSTED", "'FALSE'"}, {"DESCRIPTION", "P.DESCRIPTION"}}};
   }
+  if (sc != Scope::None && base == "TRIGGERS") {
+    return Body{"FROM OSIM_TRIGGER G JOIN OSIM_OBJ O ON O.OBJ = G.OBJ" + objJoin +
+                "LEFT JOIN OSIM_OBJ T ON T.OBJ = G.TABLE_OBJ LEFT JOIN OSIM_USER TU ON TU.USERNO = T.OWNER WHERE " +
+                scopeWhere(sc, s),
+                {{"OWNER", "U.NAME"}, {"TRIGGER_NAME", "O.NAME"}, {"TRIGGER_TYPE", "G.TRIGGER_TYPE"},
+                 {"TRIGGERING_EVENT", "G.EVENT"}, {"TABLE_OWNER", "TU.NAME"}, {"TABLE_NAME", "T.NAME"},
+                 {"REFERENCING_NAMES", "G.REFERENCING"}, {"WHEN_CLAUSE", "G.WHEN_CLAUSE"},
+                 {"STATUS", "G.STATUS"}, {"DESCRIPTION", "G.DESCRIPTION"}, {"TRIGGER_BODY", "G.BODY"}}};
+  }
   if (sc != Scope::None && base == "INDEXES") {
     return Body{"FROM OSIM_INDEX I JOIN OSIM_OBJ O ON O.OBJ = I.OBJ" + objJoin +
                 "JOIN OSIM_OBJ T ON T.OBJ = I.TABLE_OBJ JOIN OSIM_USER TU ON TU.USERNO = T.OWNER "
@@ -647,12 +657,26 @@ std::vector<std::string> dictionaryViewNames() {
   // Storage views come from the storage model, once.
   for (auto& v : storageViewNames())
     if (std::find(names.begin(), names.end(), v) == names.end()) names.push_back(v);
+  // Every other view of the list answers too (without rows until its content exists).
+  std::set<std::string> have(names.begin(), names.end());
+  for (const auto& e : kDict) {
+    std::string v = e.view;
+    if (v == "PLAN_TABLE") continue;
+    if (v.rfind("SYS.", 0) == 0) v = v.substr(4);
+    if (have.insert(v).second) names.push_back(v);
+    if (v.rfind("ALL_", 0) == 0)
+      for (const char* prefix : {"DBA_", "USER_"})
+        if (have.insert(prefix + v.substr(4)).second) names.push_back(prefix + v.substr(4));
+  }
   return names;
 }
 
 std::optional<sql::RowSource> dictionaryView(const std::string& name, SessionCore& s) {
   auto body = bodyOf(name, s);
-  if (!body) return std::nullopt;
+  if (!body) {
+    if (dictionaryColumns(name, s.db->oracle7).empty()) return std::nullopt;
+    body = Body{"WHERE 0", {}};
+  }
   auto cols = dictionaryColumns(name, s.db->oracle7);
   if (name == "USER_USERS") {
     cols.clear();

@@ -108,7 +108,8 @@ std::optional<sql::RowSource> CatalogImpl::userObject(const std::string& owner,
     bool allowed = true;
     if (view.rfind("DBA_", 0) == 0 || view.rfind("V$", 0) == 0 || view == "USER_TABLESPACES")
       allowed = s_.canReadDba() || hasObjectGrant(c_, s_, o->obj, nullptr);
-    else if (view == "OBJ$" || view == "USER$" || view == "PROPS$")
+    else if (view == "OBJ$" || view == "USER$" || view == "PROPS$" || view.rfind("X$", 0) == 0 ||
+             view.rfind("SM$", 0) == 0)
       allowed = s_.userNo == 0 || s_.hasPriv("SELECT ANY TABLE") || hasObjectGrant(c_, s_, o->obj, nullptr);
     if (!allowed) return std::nullopt;
     auto rs = dictionaryView(view, s_);
@@ -229,7 +230,7 @@ void registerFixedObjects(sqlite3* c, bool oracle7) {
   for (const auto& view : dictionaryViewNames()) {
     bool isV = view.rfind("V$", 0) == 0;
     std::string objName = isV ? "V_$" + view.substr(2) : view;
-    bool isTable = view == "DUAL" || view == "OBJ$" || view == "USER$" || view == "PROPS$";
+    bool isTable = view == "DUAL" || view == "OBJ$" || view == "USER$" || view == "PROPS$" || view.rfind("X$", 0) == 0;
     int64_t id = add(0, objName, isTable ? kObjTable : kObjView, true);
     if (isTable)
       Stmt(c, "INSERT INTO OSIM_TAB(OBJ, TABLESPACE) VALUES(" + std::to_string(id) + ", 'SYSTEM')").exec();
@@ -251,7 +252,7 @@ void registerFixedObjects(sqlite3* c, bool oracle7) {
       if (cc.type == OraType::Number && cc.precision > 0) col.bind(7, cc.scale); else col.bindNull(7);
       col.bind(8, cc.nullable ? 1 : 0).exec();
     }
-    if (view == "OBJ$" || view == "USER$" || view == "PROPS$") continue;
+    if (view == "OBJ$" || view == "USER$" || view == "PROPS$" || view.rfind("X$", 0) == 0) continue;
     if (!isTable) {
       // The text a dictionary view shows in ALL_VIEWS: its columns over the fixed table.
       std::string text = "select ";

@@ -17,6 +17,7 @@ uint64_t createUnit(SessionCore& s, const sql::CreateUnitStmt& st, int& warning)
 uint64_t alterCompile(SessionCore& s, const sql::AlterCompileStmt& st, int& warning);
 void invalidateDependents(sqlite3* c, const std::string& owner, const std::string& name);
 uint64_t explainPlan(SessionCore& s, const sql::ExplainPlanStmt& st, const std::string& text);
+uint64_t alterTrigger(SessionCore& s, const sql::AlterTriggerStmt& st);
 
 namespace {
 
@@ -407,7 +408,7 @@ void dropObjectRows(sqlite3* c, int64_t obj) {
   execSql(c, "DELETE FROM OSIM_INDEX WHERE OBJ = " + o + "; DELETE FROM OSIM_IND_COL WHERE OBJ = " + o);
   execSql(c, "DELETE FROM OSIM_COL WHERE OBJ = " + o + "; DELETE FROM OSIM_TAB WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_VIEW WHERE OBJ = " + o + "; DELETE FROM OSIM_SOURCE WHERE OBJ = " + o +
-                 "; DELETE FROM OSIM_SYNONYM WHERE OBJ = " + o + "; DELETE FROM OSIM_SEQ WHERE OBJ = " + o +
+                 "; DELETE FROM OSIM_SYNONYM WHERE OBJ = " + o + "; DELETE FROM OSIM_SEQ WHERE OBJ = " + o + "; DELETE FROM OSIM_TRIGGER WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_CONS_COL WHERE CON IN (SELECT CON FROM OSIM_CONS WHERE OBJ = " + o + ")" +
                  "; DELETE FROM OSIM_CONS WHERE OBJ = " + o + "; DELETE FROM OSIM_COMMENT WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_ERROR WHERE OBJ = " + o +
@@ -626,6 +627,11 @@ uint64_t alterTable(SessionCore& s, const AlterTableStmt& st, const std::string&
       invalidateDependents(c, st.schema.empty() ? s.user : st.schema, st.name);
       break;
     }
+    case A::EnableAllTriggers:
+    case A::DisableAllTriggers:
+      execSql(c, "UPDATE OSIM_TRIGGER SET STATUS = '" +
+                     std::string(st.action == A::EnableAllTriggers ? "ENABLED" : "DISABLED") + "' WHERE TABLE_OBJ = " + o);
+      break;
     case A::DropColumn:
       oraFail(3001);  // Oracle 8.0 cannot drop a column
     default:
@@ -1191,6 +1197,7 @@ uint64_t runCommandKind(SessionCore& s, const sql::Statement& stmt, const std::s
       return 0;
     case StmtKind::CreateTable: return createTable(s, static_cast<const CreateTableStmt&>(stmt), text);
     case StmtKind::DropTable: return dropTable(s, static_cast<const DropTableStmt&>(stmt));
+    case StmtKind::AlterTrigger: return alterTrigger(s, static_cast<const AlterTriggerStmt&>(stmt));
     case StmtKind::AlterTable: return alterTable(s, static_cast<const AlterTableStmt&>(stmt), text);
     case StmtKind::CreateIndex: return createIndex(s, static_cast<const CreateIndexStmt&>(stmt));
     case StmtKind::CreateView: return createView(s, static_cast<const CreateViewStmt&>(stmt), text);

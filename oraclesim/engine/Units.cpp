@@ -330,6 +330,42 @@ uint64_t createUnit(SessionCore& s, const CreateUnitStmt& st, int& warning) {
   }
   storeSource(c, obj, st.source);
   int errors = compileUnit(s, obj, st.source);
+  if (type == kObjTrigger) {
+    // What ALL_TRIGGERS shows: timing, events, the table, the WHEN clause and the body.
+    std::string tOwner = st.tableSchema.empty() ? (st.schema.empty() ? s.user : st.schema) : st.tableSchema;
+    int64_t tableObj = queryInt(c, "SELECT O.OBJ FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER WHERE U.NAME = " +
+                                       sqlLiteral(tOwner) + " AND O.NAME = " + sqlLiteral(st.table) + " AND O.TYPE IN (2, 4)", 0);
+    if (!tableObj) oraFail(942);
+    std::string events;
+    for (auto& e : st.events) events += (events.empty() ? "" : " OR ") + e;
+    std::string ttype = st.timing + (st.forEachRow ? " EACH ROW" : " STATEMENT");
+    std::string text = "CREATE " + st.source;
+    std::string body = st.bodyOffset > 0 && static_cast<size_t>(st.bodyOffset) <= text.size() + 0
+                           ? std::string() : std::string();
+    // The body starts at DECLARE or BEGIN in the stored source.
+    auto up = st.source;
+    for (auto& ch : up) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    size_t at = std::string::npos;
+    for (const char* w : {"DECLARE", "BEGIN"}) {
+      size_t p = up.find(w);
+      if (p != std::string::npos && (at == std::string::npos || p < at)) at = p;
+    }
+    body = at == std::string::npos ? std::string() : st.source.substr(at);
+    std::string description = at == std::string::npos ? st.source : st.source.substr(0, at);
+    if (description.rfind("TRIGGER ", 0) == 0 || description.rfind("trigger ", 0) == 0) description = description.substr(8);
+    std::string when;
+    if (st.when && st.whenEnd > st.whenBegin) {
+      // Offsets are in the statement text; the source starts at sourceOffset.
+      int b = st.whenBegin - st.sourceOffset, e = st.whenEnd - st.sourceOffset;
+      if (b >= 0 && e <= static_cast<int>(st.source.size())) when = st.source.substr(b, e - b);
+    }
+    Stmt tr(c, "INSERT OR REPLACE INTO OSIM_TRIGGER(OBJ, TABLE_OBJ, TRIGGER_TYPE, EVENT, REFERENCING, WHEN_CLAUSE, "
+               "STATUS, DESCRIPTION, BODY) VALUES(?, ?, ?, ?, ?, ?, COALESCE((SELECT STATUS FROM OSIM_TRIGGER WHERE OBJ = ?), 'ENABLED'), ?, ?)");
+    tr.bind(1, obj).bind(2, tableObj).bind(3, ttype).bind(4, events)
+        .bind(5, "REFERENCING NEW AS " + st.referencingNew + " OLD AS " + st.referencingOld);
+    if (when.empty()) tr.bindNull(6); else tr.bind(6, when);
+    tr.bind(7, obj).bind(8, description).bind(9, body).exec();
+  }
   if (type == kObjPackage) {
     // A new specification leaves its body to be compiled again.
     execSql(c, "UPDATE OSIM_OBJ SET STATUS = 5 WHERE OWNER = " + std::to_string(owner) + " AND NAME = " +
@@ -378,6 +414,20 @@ uint64_t alterCompile(SessionCore& s, const AlterCompileStmt& st, int& warning) 
   if (!found) oraFail(4043, {st.name});
   w.commit();
   warning = errors ? 24344 : 0;
+  return 0;
+}
+
+uint64_t alterTrigger(SessionCore& s, const AlterTriggerStmt& st) {
+  sqlite3* c = s.conn;
+  std::string owner = st.schema.empty() ? s.user : st.schema;
+  int64_t obj = queryInt(c, "SELECT O.OBJ FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER WHERE U.NAME = " +
+                                sqlLiteral(owner) + " AND O.NAME = " + sqlLiteral(st.name) + " AND O.TYPE = 12", 0);
+  if (!obj) oraFail(4080, {st.name});
+  if (owner != s.user && s.userNo != 0 && !s.hasPriv("ALTER ANY TRIGGER")) oraFail(1031);
+  WriteTxn w(c);
+  execSql(c, "UPDATE OSIM_TRIGGER SET STATUS = '" + std::string(st.enable ? "ENABLED" : "DISABLED") +
+                 "' WHERE OBJ = " + std::to_string(obj));
+  w.commit();
   return 0;
 }
 

@@ -280,3 +280,33 @@ TEST_F(EngineTest, StoredUnitsRunFromBlocksAndQueries) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, TriggersAreDescribedAndSwitched) {
+  auto s = sys();
+  run(*s, "create table audited (n number)");
+  run(*s, "create or replace trigger audited_bi before insert or update on audited for each row\n"
+          "when (new.n > 0)\nbegin\n  null;\nend;");
+  auto rows = run(*s, "select trigger_type, triggering_event, table_name, status, when_clause, trigger_body "
+                      "from user_triggers where trigger_name = 'AUDITED_BI'");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(text(rows[0][0]), "BEFORE EACH ROW");
+  EXPECT_EQ(text(rows[0][1]), "INSERT OR UPDATE");
+  EXPECT_EQ(text(rows[0][2]), "AUDITED");
+  EXPECT_EQ(text(rows[0][3]), "ENABLED");
+  EXPECT_EQ(text(rows[0][4]), "new.n > 0");
+  EXPECT_EQ(text(rows[0][5]).rfind("begin", 0), 0u);
+  run(*s, "alter trigger audited_bi disable");
+  EXPECT_EQ(scalar(*s, "select status from all_triggers where trigger_name = 'AUDITED_BI'"), "DISABLED");
+  run(*s, "alter table audited enable all triggers");
+  EXPECT_EQ(scalar(*s, "select status from all_triggers where trigger_name = 'AUDITED_BI'"), "ENABLED");
+  EXPECT_EQ(errorOf(*s, "alter trigger nosuch enable"), 4080);
+  run(*s, "drop trigger audited_bi");
+  EXPECT_EQ(scalar(*s, "select count(*) from all_triggers where trigger_name = 'AUDITED_BI'"), "0");
+  // Views of the list without content yet still answer, with their columns.
+  EXPECT_EQ(scalar(*s, "select count(*) from dba_jobs"), "0");
+  EXPECT_EQ(scalar(*s, "select count(*) from dba_snapshots"), "0");
+}
+
+}  // namespace
