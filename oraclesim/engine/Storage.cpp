@@ -782,7 +782,7 @@ std::vector<std::string> storageViewNames() {
   return {"DBA_TABLESPACES", "USER_TABLESPACES", "DBA_DATA_FILES", "DBA_FREE_SPACE", "DBA_SEGMENTS",
           "USER_SEGMENTS", "DBA_EXTENTS", "USER_EXTENTS", "SM$TS_AVAIL", "SM$TS_FREE", "SM$TS_USED",
           "V$DATAFILE", "V$FILESTAT", "V$BACKUP", "DBA_ROLLBACK_SEGS", "V$ROLLNAME", "V$ROLLSTAT",
-          "V$LOG", "V$LOGFILE", "V$LOG_HISTORY"};
+          "V$LOG", "V$LOGFILE", "V$LOG_HISTORY", "V$LATCH"};
 }
 
 std::vector<std::pair<std::string, std::string>> storageExtraColumns(const std::string& name) {
@@ -926,6 +926,56 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionC
          {"FIRST_TIME", "H.FIRST_TIME"}, {"NEXT_CHANGE#", "H.NEXT_CHANGE"},
          {"TIME", "strftime('%m/%d/', H.FIRST_TIME) || substr(strftime('%Y %H:%M:%S', H.FIRST_TIME), 3)"}, {"LOW_CHANGE#", "H.FIRST_CHANGE"},
          {"HIGH_CHANGE#", "H.NEXT_CHANGE"}, {"ARCHIVE_NAME", "NULL"}}};
+  if (name == "V$LATCH") {
+    // Gets follow the work done: redo entries drive the redo latches, logical reads the buffer
+    // cache latches, parses the library cache and shared pool ones.
+    auto stat = [](int n) {
+      return "(COALESCE((SELECT VALUE FROM OSIM_SYSSTAT WHERE STATNO = " + std::to_string(n) +
+             "), 0) + COALESCE((SELECT SUM(VALUE) FROM OSIM_SESSTAT WHERE STATNO = " + std::to_string(n) + "), 0))";
+    };
+    const std::string redo = stat(82), reads = stat(9), parses = stat(126), commits = stat(4);
+    struct L { const char* name; int level; const char* drive; int perWork; int base; int immediate; bool only8; };
+    const L latches[] = {
+        {"latch wait list", 9, "", 0, 40, 0, false},
+        {"process allocation", 0, "", 0, 212, 0, false},
+        {"session allocation", 5, "C", 3, 1630, 0, false},
+        {"session switching", 0, "", 0, 31, 0, false},
+        {"messages", 8, "C", 4, 9211, 0, false},
+        {"enqueues", 5, "C", 6, 18422, 0, false},
+        {"cache buffers chains", 1, "R", 2, 2011340, 4820, false},
+        {"cache buffers lru chain", 3, "R", 1, 51210, 8821, false},
+        {"redo allocation", 6, "D", 1, 40215, 0, false},
+        {"redo copy", 4, "D", 0, 12, 40187, false},
+        {"redo writing", 5, "D", 1, 20311, 0, true},
+        {"library cache", 5, "P", 9, 381220, 0, false},
+        {"shared pool", 7, "P", 2, 91230, 0, false},
+        {"row cache objects", 4, "P", 3, 120431, 0, false},
+        {"undo global data", 5, "C", 2, 8210, 0, false},
+        {"transaction allocation", 8, "C", 2, 4110, 0, false},
+        {"sort extent pool", 9, "", 0, 87, 0, false},
+        {"multiblock read objects", 3, "R", 0, 6620, 0, false},
+        {"checkpoint queue latch", 4, "D", 0, 18830, 0, true},
+    };
+    std::string rows;
+    int n = 0;
+    for (const auto& l : latches) {
+      if (l.only8 && s.db->oracle7) continue;
+      const std::string work = *l.drive == 'D' ? redo : *l.drive == 'R' ? reads : *l.drive == 'P' ? parses
+                             : *l.drive == 'C' ? commits : std::string("0");
+      const std::string gets = std::to_string(l.base) + " + " + work + " * " + std::to_string(l.perWork);
+      const std::string imm = l.immediate ? std::to_string(l.immediate) + " + " + work : std::string("0");
+      rows += std::string(rows.empty() ? "" : " UNION ALL ") + "SELECT " + std::to_string(n++) + " AS N, " +
+              std::to_string(l.level) + " AS LV, " + sqlLiteral(l.name) + " AS NM, " + gets + " AS G, " + imm + " AS IG";
+    }
+    return StorageViewBody{
+        "FROM (" + rows + ") L",
+        {{"ADDR", "osim_addr(2147534848 + L.N * 128)"}, {"LATCH#", "L.N"}, {"LEVEL#", "L.LV"}, {"NAME", "L.NM"},
+         {"GETS", "L.G"}, {"MISSES", "L.G / 997"}, {"SLEEPS", "L.G / 9973"}, {"IMMEDIATE_GETS", "L.IG"},
+         {"IMMEDIATE_MISSES", "L.IG / 4999"}, {"WAITERS_WOKEN", "0"}, {"WAITS_HOLDING_LATCH", "0"},
+         {"SPIN_GETS", "L.G / 2003"}, {"SLEEP1", "L.G / 9973"}, {"SLEEP2", "0"}, {"SLEEP3", "0"}, {"SLEEP4", "0"},
+         {"SLEEP5", "0"}, {"SLEEP6", "0"}, {"SLEEP7", "0"}, {"SLEEP8", "0"}, {"SLEEP9", "0"}, {"SLEEP10", "0"},
+         {"SLEEP11", "0"}}};
+  }
   return std::nullopt;
 }
 

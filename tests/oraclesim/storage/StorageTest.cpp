@@ -278,6 +278,27 @@ TEST_F(EngineTest, LogSwitchMovesTheCurrentGroupAndAddsHistory) {
   EXPECT_EQ(errorOf(*plain, "alter system switch logfile"), 1031);
 }
 
+TEST_F(EngineTest, RedoLatchesGrowWithWork) {
+  auto s = sys();
+  const std::string q = "select gets, immediate_gets from v$latch where name = :n";
+  auto latch = [&](const char* name) {
+    auto r = run(*s, q, {{"N", Value::text(name)}});
+    EXPECT_EQ(r.size(), 1u) << name;
+    return r.empty() ? std::pair<int64_t, int64_t>{0, 0} : std::pair<int64_t, int64_t>{num(r[0][0]), num(r[0][1])};
+  };
+  auto copy = latch("redo copy");
+  EXPECT_GT(copy.second, copy.first * 100);  // taken in immediate mode
+  const auto alloc = latch("redo allocation");
+  // LIKE is case-sensitive: the names are lower case.
+  EXPECT_EQ(count(*s, "select count(*) from v$latch where name like '%REDO%'"), 0);
+  EXPECT_EQ(count(*s, "select count(*) from v$latch where name like '%redo%'"), 3);
+  run(*s, "create table w (n number)");
+  for (int i = 0; i < 20; ++i) run(*s, "insert into w values (1)");
+  s->commit();
+  EXPECT_GT(latch("redo allocation").first, alloc.first);
+  EXPECT_GT(latch("redo copy").second, copy.second);
+}
+
 TEST_F(EngineTest, RollbackSegmentsFollowCommandsAndTransactions) {
   auto s = sys();
   EXPECT_EQ(count(*s, "select count(*) from sys.v_$rollname"), 5);
@@ -345,6 +366,7 @@ TEST_F(Oracle7Storage, ViewsHaveTheVersion7Shapes) {
   EXPECT_GT(count(*s, "select count(*) from (select to_char(to_date(time, 'MM/DD/YY HH24:MI:SS'), 'MM/DD') d "
                       "from v$log_history group by to_char(to_date(time, 'MM/DD/YY HH24:MI:SS'), 'MM/DD'))"),
             20);
+  EXPECT_EQ(count(*s, "select count(*) from v$latch where name like '%redo%'"), 2);  // no 'redo writing'
   expectConsistent(*s);
 }
 

@@ -1,0 +1,99 @@
+// The storage and redo windows' statements on the seeded demo database, in both server versions.
+#include "SimDb.h"
+#include "engine/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+
+namespace {
+
+struct WindowStatement {
+  std::string owner, sql;
+};
+
+std::vector<WindowStatement> windowQueries() {
+  // Windows of storage, rollback, redo, backup and file statistics.
+  const std::vector<std::string> owners = {
+      "TDmBrowser.QryTablespace", "TDmBrowser.QryDataFile", "TFrmIndexCreate.QryTablespace",
+      "TFrmTransaction.", "TFrmBackupStatus.", "TFrmFileStatus.", "TFrmTableSpace.", "TFrmGridTs.",
+      "TFrmSegment.", "TFrmRollBack.", "TFrmLog.", "TFrmSpaceUsed.", "TFrmPropDb.QryLocations"};
+  std::ifstream in(OSIM_STATEMENTS);
+  std::vector<WindowStatement> out;
+  std::string line;
+  const std::regex ownerField("\"owner\": \"((?:[^\"\\\\]|\\\\.)*)\"");
+  const std::regex sqlField("\"sql\": \"((?:[^\"\\\\]|\\\\.)*)\"");
+  while (std::getline(in, line)) {
+    if (line.find("\"kind\": \"query\"") == std::string::npos) continue;
+    std::smatch o, m;
+    if (!std::regex_search(line, o, ownerField) || !std::regex_search(line, m, sqlField)) continue;
+    const std::string owner = o[1];
+    bool mine = false;
+    for (auto& p : owners) mine = mine || owner.rfind(p, 0) == 0;
+    if (!mine) continue;
+    std::string sql;
+    const std::string raw = m[1];
+    for (size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '\\' && i + 1 < raw.size()) {
+        char n = raw[++i];
+        sql += n == 'n' ? '\n' : n == 't' ? '\t' : n;
+      } else {
+        sql += raw[i];
+      }
+    }
+    out.push_back({owner, sql});
+  }
+  return out;
+}
+
+void runWindowQueries(bool oracle7) {
+  qmtest::SimDb demo(oracle7);
+  auto db = osim::openFile(demo.path());
+  osim::LogonInfo info;
+  info.user = "SYSTEM";
+  info.password = "MANAGER";
+  info.program = "storagetest";
+  auto s = db->logon(info);
+  // A transaction open in another session, for the transaction monitor.
+  info.user = "SCOTT";
+  info.password = "TIGER";
+  auto other = db->logon(info);
+  other->prepare("update emp set sal = sal where empno = 7839")->execute();
+
+  const std::map<std::string, osim::Value> binds = {
+      {"TABLESPACE_NAME", osim::Value::text("USERS")}, {"OWNER", osim::Value::text("SCOTT")},
+      {"SEGMENT_TYPE", osim::Value::text("TABLE")}, {"SEGMENT_NAME", osim::Value::text("ORDERS_HIST")},
+      {"MAX_EXTENTS", osim::Value::real(70.0)}};
+  auto queries = windowQueries();
+  ASSERT_GT(queries.size(), 20u);
+  int ran = 0;
+  for (auto& q : queries) {
+    // The history text for the other version, and the one with its substitution still in it.
+    if (q.owner.find("as stored") != std::string::npos || q.owner.find("other ServerVersion") != std::string::npos)
+      continue;
+    if (q.owner.find(oracle7 ? "ORACLE8" : "ORACLE7") != std::string::npos) continue;
+    SCOPED_TRACE(q.owner);
+    try {
+      auto st = s->prepare(q.sql);
+      for (auto& n : st->bindNames()) st->bind(n, binds.at(n));
+      st->execute();
+      std::vector<osim::Value> row;
+      size_t rows = 0;
+      while (st->fetch(row)) ++rows;
+      EXPECT_GT(rows, 0u) << q.sql;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what() << "\n  in: " << q.sql;
+    }
+    ++ran;
+  }
+  EXPECT_GT(ran, 20);
+  other->rollback();
+}
+
+TEST(StorageWindows, StatementsRunOnTheDemoDatabase) { runWindowQueries(false); }
+TEST(StorageWindows, StatementsRunOnTheOracle7DemoDatabase) { runWindowQueries(true); }
+
+}  // namespace
