@@ -805,6 +805,7 @@ private:
     auto p = parts;
     if (p.size() == 3 && p[0] == "SYS") p.erase(p.begin());
     bool hasOut = p.size() == 2 && p[0] == "DBMS_OUTPUT" && (p[1] == "GET_LINE" || p[1] == "GET_LINES");
+    if (p.size() == 2 && p[0] == "DBMS_JOB" && p[1] == "SUBMIT") hasOut = true;
     if (!hasOut) return;
     for (size_t i = 0; i < e.args.size() && i < out.size(); ++i) {
       const Expr& a = *e.args[i];
