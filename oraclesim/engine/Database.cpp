@@ -80,6 +80,7 @@ const std::map<int, const char*>& engineMessages() {
       {2402, "PLAN_TABLE not found"},
       {1452, "cannot CREATE UNIQUE INDEX; duplicate keys found"},
       {2290, "check constraint (%s.%s) violated"},
+      {60, "deadlock detected while waiting for resource"},
       {4080, "trigger '%s' does not exist"},
       {1430, "column being added already exists in table"},
       {1439, "column to be modified must be empty to change datatype"},
