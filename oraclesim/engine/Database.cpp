@@ -2,6 +2,7 @@
 #include "catalog/FixedContent.h"
 #include "catalog/Schema.h"
 #include "engine/EngineImpl.h"
+#include "engine/JobQueue.h"
 #include "engine/SessionImpl.h"
 #include "sql/Functions.h"
 #include "sql/Parser.h"
@@ -524,6 +525,10 @@ std::unique_ptr<Session> DatabaseImpl::logon(const LogonInfo& info) {
     int64_t serial = 0;
     currentFault(c, serial);
     core->faultSerial = serial;
+  }
+  try {
+    wakeJobQueue(shared_from_this());  // the queue's process wakes up now and then
+  } catch (...) {
   }
   return std::make_unique<SessionImpl>(core, warning);
 }
