@@ -10,6 +10,11 @@
 #include "engine/SessionImpl.h"
 #include "engine/Storage.h"
 #include "sql/Functions.h"
+#include "sql/Parser.h"
+
+#include <array>
+#include <map>
+#include "sql/Translator.h"
 
 namespace osim {
 
@@ -199,6 +204,150 @@ int64_t checkKeys(SessionCore& s, const std::vector<UniqueKey>& keys, const std:
   return 0;
 }
 
+struct ForeignKey {
+  std::string owner, name;           // the constraint
+  int64_t childObj = 0, parentObj = 0;
+  std::vector<int> childCols, parentCols;
+  bool cascade = false;
+  std::string childOwner, childTable;
+};
+
+std::vector<ForeignKey> foreignKeys(SessionCore& s, int64_t obj, bool asChild) {
+  std::vector<ForeignKey> out;
+  StmtRef q = s.cached(std::string("SELECT K.CON, U.NAME, K.NAME, K.OBJ, P.OBJ, P.CON, K.DELETE_RULE, CU.NAME, CO.NAME "
+                       "FROM OSIM_CONS K JOIN OSIM_CONS P ON P.CON = K.R_CON JOIN OSIM_USER U ON U.USERNO = K.OWNER "
+                       "JOIN OSIM_OBJ CO ON CO.OBJ = K.OBJ JOIN OSIM_USER CU ON CU.USERNO = CO.OWNER "
+                       "WHERE K.TYPE = 'R' AND K.STATUS = 'ENABLED' AND ") + (asChild ? "K.OBJ" : "P.OBJ") + " = ?");
+  q->bind(1, obj);
+  std::vector<std::pair<int64_t, int64_t>> cons;
+  while (q->step()) {
+    ForeignKey f;
+    f.owner = q->text(1);
+    f.name = q->text(2);
+    f.childObj = q->i64(3);
+    f.parentObj = q->i64(4);
+    f.cascade = q->text(6) == "CASCADE";
+    f.childOwner = q->text(7);
+    f.childTable = q->text(8);
+    cons.push_back({q->i64(0), q->i64(5)});
+    out.push_back(f);
+  }
+  for (size_t i = 0; i < out.size(); ++i) {
+    StmtRef c = s.cached("SELECT COLNO FROM OSIM_CONS_COL WHERE CON = ? ORDER BY POSITION");
+    c->bind(1, cons[i].first);
+    while (c->step()) out[i].childCols.push_back(c->integer(0));
+    StmtRef p = s.cached("SELECT COLNO FROM OSIM_CONS_COL WHERE CON = ? ORDER BY POSITION");
+    p->bind(1, cons[i].second);
+    while (p->step()) out[i].parentCols.push_back(p->integer(0));
+  }
+  return out;
+}
+
+// Values of columns COLS of the version at ROWID of table T; false when one is NULL.
+bool keyValues(SessionCore& s, const std::string& t, int64_t rowid, const std::vector<int>& cols,
+               std::vector<sqlite3_value*>& out) {
+  std::string list;
+  for (size_t i = 0; i < cols.size(); ++i) list += (i ? ", " : "") + std::string("C") + std::to_string(cols[i]);
+  StmtRef v = s.cached("SELECT " + list + " FROM " + t + " WHERE rowid = ?");
+  v->bind(1, rowid);
+  if (!v->step()) return false;
+  bool anyNull = false;
+  for (size_t i = 0; i < cols.size(); ++i) {
+    anyNull = anyNull || sqlite3_column_type(v->get(), static_cast<int>(i)) == SQLITE_NULL;
+    out.push_back(sqlite3_value_dup(sqlite3_column_value(v->get(), static_cast<int>(i))));
+  }
+  if (anyNull) {
+    for (auto* x : out) sqlite3_value_free(x);
+    out.clear();
+  }
+  return !anyNull;
+}
+
+// Whether table T has a row, current for this transaction, whose COLS equal VALS (besides XR).
+bool hasCurrentRow(SessionCore& s, const std::string& t, const std::vector<int>& cols,
+                   const std::vector<sqlite3_value*>& vals, int64_t exceptXr) {
+  std::string where;
+  for (size_t i = 0; i < cols.size(); ++i) where += (i ? " AND " : "") + std::string("C") + std::to_string(cols[i]) + " = ?";
+  StmtRef q = s.cached("SELECT 1 FROM " + t + " WHERE " + where + " AND XR <> ? AND ((XC = 0 AND (XD IS NULL OR XD <> ?)) OR XC = ?) LIMIT 1");
+  for (size_t i = 0; i < vals.size(); ++i) sqlite3_bind_value(q->get(), static_cast<int>(i) + 1, vals[i]);
+  const int n = static_cast<int>(cols.size());
+  q->bind(n + 1, exceptXr).bind(n + 2, s.tx.xid).bind(n + 3, s.tx.xid);
+  return q->step();
+}
+
+// A new or changed child row needs its parent key (ORA-02291).
+void checkParents(SessionCore& s, const std::vector<ForeignKey>& fks, const std::string& t, int64_t rowid) {
+  for (auto& f : fks) {
+    std::vector<sqlite3_value*> vals;
+    if (!keyValues(s, t, rowid, f.childCols, vals)) continue;
+    bool found = hasCurrentRow(s, userTableName(f.parentObj), f.parentCols, vals, -1);
+    for (auto* x : vals) sqlite3_value_free(x);
+    if (!found) oraFail(2291, {f.owner, f.name});
+  }
+}
+
+// CHECK constraints of the table as queries that find the row at :r_rowid when it breaks one.
+struct CheckQuery {
+  std::string owner, name;
+  sql::CompiledQuery q;
+};
+
+std::vector<CheckQuery> checkQueries(SessionCore& s, int64_t obj, const std::string& owner, const std::string& table) {
+  std::vector<CheckQuery> out;
+  StmtRef q = s.cached("SELECT U.NAME, K.NAME, K.SEARCH FROM OSIM_CONS K JOIN OSIM_USER U ON U.USERNO = K.OWNER "
+                       "WHERE K.OBJ = ? AND K.TYPE = 'C' AND K.STATUS = 'ENABLED' AND K.SEARCH IS NOT NULL");
+  q->bind(1, obj);
+  std::vector<std::array<std::string, 3>> found;
+  while (q->step()) found.push_back({q->text(0), q->text(1), q->text(2)});
+  for (auto& f : found) {
+    // NOT NULL checks are enforced with the column itself.
+    if (f[2].size() > 12 && f[2].compare(f[2].size() - 12, 12, " IS NOT NULL") == 0 && f[2][0] == '"') continue;
+    try {
+      auto stmt = sql::parseStatement("select 1 from \"" + owner + "\".\"" + table +
+                                      "\" where rowid = :osim_r and not (" + f[2] + ")");
+      CatalogImpl cat(s, s.conn);
+      CheckQuery c{f[0], f[1], sql::compileQuery(*static_cast<sql::SelectStmt*>(stmt.get()), cat)};
+      out.push_back(std::move(c));
+    } catch (const OraError&) {
+      // A condition we cannot translate is not enforced.
+    }
+  }
+  return out;
+}
+
+void runChecks(SessionCore& s, const std::vector<CheckQuery>& checks, const std::string& rowid) {
+  for (auto& c : checks) {
+    StmtRef q = s.cached(c.q.sql);
+    bindEngineParams(q->get(), s);
+    for (size_t i = 0; i < c.q.binds.size(); ++i) {
+      int idx = sqlite3_bind_parameter_index(q->get(), sql::bindParameter(i).c_str());
+      if (idx > 0) sqlite3_bind_text(q->get(), idx, rowid.c_str(), -1, SQLITE_TRANSIENT);
+    }
+    if (q->step()) oraFail(2290, {c.owner, c.name});
+  }
+}
+
+// A table's constraints as the DML enforces them, kept per session until the dictionary changes.
+struct TableRules {
+  int64_t serial = -1;
+  std::vector<UniqueKey> keys;
+  std::vector<ForeignKey> parents, children;
+  std::vector<CheckQuery> checks;
+};
+
+const TableRules& rulesOf(SessionCore& s, int64_t obj, const std::string& owner, const std::string& table) {
+  auto& slot = s.dmlRules[obj];
+  if (!slot) slot = std::make_shared<TableRules>();
+  auto& r = *std::static_pointer_cast<TableRules>(slot);
+  if (r.serial == s.ddlSerial && s.ddlSerial >= 0) return r;
+  r.serial = s.ddlSerial;
+  r.keys = uniqueKeys(s, obj);
+  r.parents = foreignKeys(s, obj, true);
+  r.children = foreignKeys(s, obj, false);
+  r.checks = checkQueries(s, obj, owner, table);
+  return r;
+}
+
 }  // namespace
 
 uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
@@ -256,7 +405,13 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
                                               : Value());
       };
       StmtRef versions = s.cached("SELECT rowid, XC, XD, XL FROM " + t + " WHERE XR = ?");
-      const auto keys = uniqueKeys(s, obj);
+      const TableRules& rules = rulesOf(s, obj, d.target.owner, d.target.name);
+      const auto& keys = rules.keys;
+      static const std::vector<ForeignKey> noKeys;
+      static const std::vector<CheckQuery> noChecks;
+      const auto& parentKeys = d.kind == sql::StmtKind::Delete ? noKeys : rules.parents;
+      const auto& childKeys = d.kind == sql::StmtKind::Delete ? rules.children : noKeys;
+      const auto& checks = d.kind == sql::StmtKind::Delete ? noChecks : rules.checks;
       bool touchesKey = false;
       for (auto& k : keys)
         for (int cn : k.colnos)
@@ -290,6 +445,8 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
           ins->exec();
           holder = checkKeys(s, keys, t, sqlite3_last_insert_rowid(c), next);
           if (holder) break;
+          if (!parentKeys.empty()) checkParents(s, parentKeys, t, sqlite3_last_insert_rowid(c));
+          if (!checks.empty()) runChecks(s, checks, makeRowid(obj, next));
           runReturning(makeRowid(obj, next));
           ++next;
           ++count;
@@ -331,6 +488,40 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
             break;
           }
           if (d.kind == sql::StmtKind::Delete) {
+            // Rows that refer to this one go first (ON DELETE CASCADE) or stop the delete.
+            for (auto& f : childKeys) {
+              std::vector<sqlite3_value*> vals;
+              if (!keyValues(s, t, v.own ? v.own : v.committed, f.parentCols, vals)) continue;
+              const std::string ct = userTableName(f.childObj);
+              bool children = hasCurrentRow(s, ct, f.childCols, vals, -1);
+              if (children && !f.cascade) {
+                for (auto* x : vals) sqlite3_value_free(x);
+                oraFail(2292, {f.owner, f.name});
+              }
+              if (children) {
+                auto childCols = tableColumns(c, f.childObj);
+                std::string text = "delete from \"" + f.childOwner + "\".\"" + f.childTable + "\" where ";
+                for (size_t i = 0; i < f.childCols.size(); ++i) {
+                  std::string cname;
+                  for (auto& cc : childCols)
+                    if (cc.sqlName == "C" + std::to_string(f.childCols[i])) cname = cc.name;
+                  text += (i ? " and " : "") + std::string("\"") + cname + "\" = :k" + std::to_string(i);
+                }
+                auto stmt = sql::parseStatement(text);
+                CatalogImpl cat(s, c);
+                auto del = sql::compileDml(*stmt, cat);
+                std::vector<Value> ignored;
+                applyDml(s, del, [&](sqlite3_stmt* st) {
+                  bindEngineParams(st, s);
+                  for (size_t i = 0; i < del.binds.size(); ++i) {
+                    int idx = sqlite3_bind_parameter_index(st, sql::bindParameter(i).c_str());
+                    int k = std::atoi(del.binds[i].c_str() + 1);
+                    if (idx > 0 && k >= 0 && k < static_cast<int>(vals.size())) sqlite3_bind_value(st, idx, vals[k]);
+                  }
+                }, ignored);
+              }
+              for (auto* x : vals) sqlite3_value_free(x);
+            }
             runReturning(rowid);
             if (v.own) { removeOwn.reset(); removeOwn.bind(1, v.own).exec(); }
             if (v.committed) { markDeleted.reset(); markDeleted.bind(1, v.committed).exec(); }
@@ -358,6 +549,8 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
               holder = checkKeys(s, keys, t, target, xr);
               if (holder) break;
             }
+            if (!parentKeys.empty()) checkParents(s, parentKeys, t, target);
+            if (!checks.empty()) runChecks(s, checks, rowid);
             runReturning(rowid);
           }
           ++count;

@@ -32,6 +32,9 @@ struct Scan {
   double rows = 1;
   int width = 10;
   bool analyzed = false;
+  std::string access = "FULL";   // FULL, BY ROWID
+  std::string indexOwner, indexName;  // an index search: the index
+  bool uniqueIndex = false;
 };
 
 std::vector<Scan> scansOf(SessionCore& s, const std::string& sqliteText) {
@@ -62,6 +65,23 @@ std::vector<Scan> scansOf(SessionCore& s, const std::string& sqliteText) {
     Scan sc{q.text(0), q.text(1), 1, 10 * std::max(1, q.integer(2)), !q.isNull(3)};
     q.reset();
     sc.rows = static_cast<double>(queryInt(s.conn, "SELECT COUNT(*) FROM " + userTableName(obj) + " WHERE XC = 0"));
+    static const std::regex viaIndex("USING (COVERING )?INDEX (T[0-9]+)_(RID|I([0-9]+))");
+    std::smatch ix;
+    if (std::regex_search(detail, ix, viaIndex)) {
+      sc.access = "BY ROWID";
+      sc.rows = 1;
+      if (ix[4].matched) {
+        Stmt iq(s.conn, "SELECT U.NAME, O.NAME, I.UNIQUENESS FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER "
+                        "JOIN OSIM_INDEX I ON I.OBJ = O.OBJ WHERE O.OBJ = ?");
+        iq.bind(1, static_cast<int64_t>(std::atoll(ix[4].str().c_str())));
+        if (iq.step()) {
+          sc.indexOwner = iq.text(0);
+          sc.indexName = iq.text(1);
+          sc.uniqueIndex = iq.text(2) == "UNIQUE" && detail.find("=?") != std::string::npos &&
+                           detail.find(">") == std::string::npos && detail.find("<") == std::string::npos;
+        }
+      }
+    }
     out.push_back(sc);
   }
   sqlite3_finalize(st);
@@ -160,12 +180,18 @@ uint64_t explainPlan(SessionCore& s, const ExplainPlanStmt& st, const std::strin
   if (scans.size() > 1) top = add("NESTED LOOPS", "", top);
   double card = 1;
   for (auto& sc : scans) {
-    int id = add("TABLE ACCESS", "FULL", top);
+    int id = add("TABLE ACCESS", sc.access, top);
     rows[id].owner = sc.owner;
     rows[id].object = sc.name;
     rows[id].cardinality = std::max(1.0, sc.rows);
     rows[id].width = sc.width;
     card *= std::max(1.0, sc.rows);
+    if (!sc.indexName.empty()) {
+      int ix = add("INDEX", sc.uniqueIndex ? "UNIQUE SCAN" : "RANGE SCAN", id);
+      rows[ix].owner = sc.indexOwner;
+      rows[ix].object = sc.indexName;
+      rows[ix].cardinality = 1;
+    }
   }
   rows[0].cardinality = std::max(1.0, card);
   for (auto& r : rows)

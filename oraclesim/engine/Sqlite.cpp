@@ -64,16 +64,24 @@ std::string sqlLiteral(const std::string& text) {
 }
 
 WriteTxn::WriteTxn(sqlite3* db) : db_(db) {
-  execSql(db_, "BEGIN IMMEDIATE");
+  // Inside a transaction already (work done on behalf of a statement): a savepoint.
+  nested_ = sqlite3_get_autocommit(db_) == 0;
+  execSql(db_, nested_ ? "SAVEPOINT osim_nested" : "BEGIN IMMEDIATE");
   open_ = true;
 }
 
 WriteTxn::~WriteTxn() {
-  if (open_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!open_) return;
+  if (nested_) {
+    sqlite3_exec(db_, "ROLLBACK TO osim_nested", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "RELEASE osim_nested", nullptr, nullptr, nullptr);
+  } else {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
 }
 
 void WriteTxn::commit() {
-  execSql(db_, "COMMIT");
+  execSql(db_, nested_ ? "RELEASE osim_nested" : "COMMIT");
   open_ = false;
 }
 

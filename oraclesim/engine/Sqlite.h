@@ -86,6 +86,7 @@ public:
 private:
   sqlite3* db_;
   bool open_ = false;
+  bool nested_ = false;
 };
 
 // Opens a connection with the engine's settings (WAL, busy timeout, synchronous NORMAL).

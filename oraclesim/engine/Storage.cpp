@@ -1,6 +1,7 @@
 #include "engine/Storage.h"
 
 #include "catalog/Schema.h"
+#include "plsql/DbmsJob.h"
 
 #include <cmath>
 #include <cstdio>
@@ -270,6 +271,7 @@ int64_t blockSize(sqlite3* c) {
 void createStorageSchema(sqlite3* db, bool oracle7) {
   (void)oracle7;
   execSql(db, kStorageTables);
+  createJobSchema(db);
   const int64_t bs = blockSize(db);
   execSql(db, "UPDATE OSIM_TABLESPACE SET TSNO = (SELECT COUNT(*) FROM OSIM_TABLESPACE T "
               "WHERE T.ROWID < OSIM_TABLESPACE.ROWID)");
@@ -779,10 +781,12 @@ bool alterDatabase(SessionCore& s, const sql::GenericStmt& st) {
 }
 
 std::vector<std::string> storageViewNames() {
-  return {"DBA_TABLESPACES", "USER_TABLESPACES", "DBA_DATA_FILES", "DBA_FREE_SPACE", "DBA_SEGMENTS",
+  std::vector<std::string> names = {"DBA_TABLESPACES", "USER_TABLESPACES", "DBA_DATA_FILES", "DBA_FREE_SPACE", "DBA_SEGMENTS",
           "USER_SEGMENTS", "DBA_EXTENTS", "USER_EXTENTS", "SM$TS_AVAIL", "SM$TS_FREE", "SM$TS_USED",
           "V$DATAFILE", "V$FILESTAT", "V$BACKUP", "DBA_ROLLBACK_SEGS", "V$ROLLNAME", "V$ROLLSTAT",
-          "V$LOG", "V$LOGFILE", "V$LOG_HISTORY", "V$LATCH"};
+          "V$LOG", "V$LOGFILE", "V$LOG_HISTORY", "V$LATCH", "DBA_JOBS", "DBA_JOBS_RUNNING"};
+  for (auto& n : instanceViewNames()) names.push_back(n);
+  return names;
 }
 
 std::vector<std::pair<std::string, std::string>> storageExtraColumns(const std::string& name) {
@@ -798,7 +802,7 @@ std::vector<std::pair<std::string, std::string>> storageExtraColumns(const std::
     return {{"SEGMENT_NAME", "VARCHAR2(81)"}, {"SEGMENT_TYPE", "VARCHAR2(17)"},
             {"TABLESPACE_NAME", "VARCHAR2(30)"}, {"EXTENT_ID", "NUMBER"}, {"BYTES", "NUMBER"},
             {"BLOCKS", "NUMBER"}};
-  return {};
+  return instanceExtraColumns(name);
 }
 
 std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionCore& s) {
@@ -926,6 +930,24 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionC
          {"FIRST_TIME", "H.FIRST_TIME"}, {"NEXT_CHANGE#", "H.NEXT_CHANGE"},
          {"TIME", "strftime('%m/%d/', H.FIRST_TIME) || substr(strftime('%Y %H:%M:%S', H.FIRST_TIME), 3)"}, {"LOW_CHANGE#", "H.FIRST_CHANGE"},
          {"HIGH_CHANGE#", "H.NEXT_CHANGE"}, {"ARCHIVE_NAME", "NULL"}}};
+  if (name == "DBA_JOBS") {
+    auto sec = [](const char* col) { return std::string("strftime('%H:%M:%S', J.") + col + ")"; };
+    return StorageViewBody{
+        "FROM OSIM_JOB J",
+        {{"JOB", "J.JOB"}, {"LOG_USER", "J.LOG_USER"}, {"PRIV_USER", "J.PRIV_USER"}, {"SCHEMA_USER", "J.SCHEMA_USER"},
+         {"LAST_DATE", "J.LAST_DATE"}, {"LAST_SEC", sec("LAST_DATE")}, {"THIS_DATE", "J.THIS_DATE"},
+         {"THIS_SEC", sec("THIS_DATE")}, {"NEXT_DATE", "J.NEXT_DATE"}, {"NEXT_SEC", sec("NEXT_DATE")},
+         {"TOTAL_TIME", "J.TOTAL_TIME"}, {"BROKEN", "CASE WHEN J.BROKEN = 1 THEN 'Y' ELSE 'N' END"},
+         {"INTERVAL", "J.INTERVAL"}, {"FAILURES", "J.FAILURES"}, {"WHAT", "J.WHAT"},
+         {"NLS_ENV", "'NLS_LANGUAGE=''AMERICAN'' NLS_TERRITORY=''AMERICA'' NLS_DATE_FORMAT=''DD-MON-YY'''"},
+         {"MISC_ENV", "X'0102000000000000'"}}};
+  }
+  if (name == "DBA_JOBS_RUNNING")
+    return StorageViewBody{
+        "FROM OSIM_JOB J WHERE J.RUN_SID IS NOT NULL",
+        {{"SID", "J.RUN_SID"}, {"JOB", "J.JOB"}, {"FAILURES", "J.FAILURES"}, {"LAST_DATE", "J.LAST_DATE"},
+         {"LAST_SEC", "strftime('%H:%M:%S', J.LAST_DATE)"}, {"THIS_DATE", "J.THIS_DATE"},
+         {"THIS_SEC", "strftime('%H:%M:%S', J.THIS_DATE)"}}};
   if (name == "V$LATCH") {
     // Gets follow the work done: redo entries drive the redo latches, logical reads the buffer
     // cache latches, parses the library cache and shared pool ones.
@@ -976,7 +998,7 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionC
          {"SLEEP5", "0"}, {"SLEEP6", "0"}, {"SLEEP7", "0"}, {"SLEEP8", "0"}, {"SLEEP9", "0"}, {"SLEEP10", "0"},
          {"SLEEP11", "0"}}};
   }
-  return std::nullopt;
+  return instanceViewBody(name, s);
 }
 
 }  // namespace osim

@@ -209,6 +209,13 @@ int compileUnit(SessionCore& s, int64_t obj, const std::string& source) {
         }
         declaredIn(unit->decls, d);
         d.names.insert(unit->name);
+        if (unit->unitType == "TRIGGER") {
+          // The row a trigger sees, under its referencing names.
+          for (const std::string& n : {unit->referencingNew, unit->referencingOld}) {
+            d.names.insert(n);
+            d.names.insert(":" + n);
+          }
+        }
         if (unit->unitType == "PACKAGE BODY") {
           // What the specification declares is visible in the body.
           Stmt spec(s.conn, "SELECT TEXT FROM OSIM_SOURCE S JOIN OSIM_OBJ O ON O.OBJ = S.OBJ WHERE O.OWNER = "
@@ -429,6 +436,20 @@ uint64_t alterTrigger(SessionCore& s, const AlterTriggerStmt& st) {
                  "' WHERE OBJ = " + std::to_string(obj));
   w.commit();
   return 0;
+}
+
+// Compiles an INVALID unit again before it is used, as the server does; true when it is VALID now.
+bool recompileForUse(SessionCore& s, int64_t obj) {
+  std::string source;
+  {
+    Stmt q(s.conn, "SELECT TEXT FROM OSIM_SOURCE WHERE OBJ = ? ORDER BY LINE");
+    q.bind(1, obj);
+    while (q.step()) source += q.text(0);
+  }
+  WriteTxn w(s.conn);
+  int errors = compileUnit(s, obj, source);
+  w.commit();
+  return errors == 0;
 }
 
 // Units using OWNER.NAME turn INVALID (a table or view they read was dropped or replaced).

@@ -3,6 +3,7 @@
 #include "catalog/Dictionary.h"
 #include "engine/EngineImpl.h"
 #include "engine/SessionImpl.h"
+#include "plsql/DbmsJob.h"
 #include "plsql/Interpreter.h"
 #include "sql/Functions.h"
 #include "sql/Lexer.h"
@@ -223,6 +224,7 @@ bool callBuiltinProcedure(SessionCore& s, const std::vector<std::string>& parts,
     }
     return true;
   }
+  if (pkg == "DBMS_JOB") return callDbmsJob(s, proc, args, out);
   if (pkg == "DBMS_APPLICATION_INFO") return true;
   if (pkg == "DBMS_TRANSACTION" && (proc == "READ_ONLY" || proc == "READ_WRITE")) return true;
   return false;

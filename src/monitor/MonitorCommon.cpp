@@ -1,7 +1,10 @@
 #include "MonitorCommon.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "MonitorText.h"
 #include "controls/DataGrid.h"
@@ -49,6 +52,33 @@ void fitColumns(DataGrid* grid) {
   if (!grid->model()) return;
   for (int c = 0; c < grid->model()->columnCount(); ++c)
     grid->setColumnWidth(c, grid->columnWidth(c) * 11 / 10 + 6);
+}
+
+ListDialogParts buildListDialog(QDialog* dialog, TOracleDataSet* ds, const char* modelName,
+                                const char* gridName) {
+  ListDialogParts p;
+  p.model = new TOracleDataModel(ds, dialog);
+  p.model->setObjectName(QString::fromLatin1(modelName));
+  p.grid = new DataGrid(dialog);
+  p.grid->setObjectName(QString::fromLatin1(gridName));
+  p.grid->setModel(p.model);
+  p.model->bindView(p.grid);
+  DataGrid* grid = p.grid;
+  QObject::connect(ds, &TOracleDataSet::AfterOpen, grid, [grid] { fitColumns(grid); });
+
+  p.close = new QToolButton(dialog);
+  p.close->setObjectName(QStringLiteral("BtnClose"));
+  p.close->setText(QStringLiteral("Close"));
+  QObject::connect(p.close, &QToolButton::clicked, dialog, &QDialog::accept);
+
+  auto* layout = new QVBoxLayout(dialog);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(p.grid, 1);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(p.close);
+  layout->addLayout(row);
+  return p;
 }
 
 QToolButton* toolButton(QToolBar* bar, const char* name, const QString& caption) {

@@ -5,10 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
 class QObject;
 class QToolBar;
 class QToolButton;
 class QWidget;
+class TOracleDataModel;
 class TOracleDataSet;
 class TOracleSession;
 
@@ -34,6 +36,16 @@ qint64 currentInteger(TOracleDataSet* ds, const QString& field);
 
 // Columns as wide as the rows fetched so far, with room for bold text.
 void fitColumns(DataGrid* grid);
+
+// The body the two list dialogs share: a grid over DS filling DIALOG, fitted after each open,
+// and a "Close" button under it that accepts.
+struct ListDialogParts {
+  TOracleDataModel* model;
+  DataGrid* grid;
+  QToolButton* close;
+};
+ListDialogParts buildListDialog(QDialog* dialog, TOracleDataSet* ds, const char* modelName,
+                                const char* gridName);
 
 // A flat text button named NAME at the end of BAR.
 QToolButton* toolButton(QToolBar* bar, const char* name, const QString& caption);

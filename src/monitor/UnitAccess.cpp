@@ -1,11 +1,6 @@
 #include "UnitAccess.h"
 
-#include <QHBoxLayout>
-#include <QToolButton>
-#include <QVBoxLayout>
-
 #include "MonitorCommon.h"
-#include "controls/DataGrid.h"
 #include "dbaccess/OracleDataSet.h"
 
 using namespace qm::monitor;
@@ -22,26 +17,10 @@ TFrmAccess::TFrmAccess(QWidget* parent) : QDialog(parent) {
 
   QryAccess = makeDataSet(this, "QryAccess", SqlAccess, true);
   QryAccess->DeclareVariable(QStringLiteral("SID"), otString);
-  DsAccess = new TOracleDataModel(QryAccess, this);
-  DsAccess->setObjectName(QStringLiteral("DsAccess"));
-  GridAccess = new qm::DataGrid(this);
-  GridAccess->setObjectName(QStringLiteral("GridAccess"));
-  GridAccess->setModel(DsAccess);
-  DsAccess->bindView(GridAccess);
-  connect(QryAccess, &TOracleDataSet::AfterOpen, GridAccess, [this] { fitColumns(GridAccess); });
-
-  BtnClose = new QToolButton(this);
-  BtnClose->setObjectName(QStringLiteral("BtnClose"));
-  BtnClose->setText(QStringLiteral("Close"));
-  connect(BtnClose, &QToolButton::clicked, this, &QDialog::accept);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(4, 4, 4, 4);
-  layout->addWidget(GridAccess, 1);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  row->addWidget(BtnClose);
-  layout->addLayout(row);
+  const ListDialogParts parts = buildListDialog(this, QryAccess, "DsAccess", "GridAccess");
+  DsAccess = parts.model;
+  GridAccess = parts.grid;
+  BtnClose = parts.close;
 }
 
 TFrmAccess::~TFrmAccess() = default;

@@ -1,11 +1,6 @@
 #include "UnitStatSess.h"
 
-#include <QHBoxLayout>
-#include <QToolButton>
-#include <QVBoxLayout>
-
 #include "MonitorCommon.h"
-#include "controls/DataGrid.h"
 #include "controls/Dialogs.h"
 #include "controls/ErrorHandler.h"
 #include "dbaccess/OracleDataSet.h"
@@ -27,26 +22,10 @@ TFrmSessStat::TFrmSessStat(QWidget* parent) : QDialog(parent) {
 
   QryStatSess = makeDataSet(this, "QryStatSess", SqlStatSess, true);
   QryStatSess->DeclareVariable(QStringLiteral("SID"), otInteger);
-  DsStatSess = new TOracleDataModel(QryStatSess, this);
-  DsStatSess->setObjectName(QStringLiteral("DsStatSess"));
-  GridStatSess = new qm::DataGrid(this);
-  GridStatSess->setObjectName(QStringLiteral("GridStatSess"));
-  GridStatSess->setModel(DsStatSess);
-  DsStatSess->bindView(GridStatSess);
-  connect(QryStatSess, &TOracleDataSet::AfterOpen, GridStatSess, [this] { fitColumns(GridStatSess); });
-
-  BtnClose = new QToolButton(this);
-  BtnClose->setObjectName(QStringLiteral("BtnClose"));
-  BtnClose->setText(QStringLiteral("Close"));
-  connect(BtnClose, &QToolButton::clicked, this, &QDialog::accept);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(4, 4, 4, 4);
-  layout->addWidget(GridStatSess, 1);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  row->addWidget(BtnClose);
-  layout->addLayout(row);
+  const ListDialogParts parts = buildListDialog(this, QryStatSess, "DsStatSess", "GridStatSess");
+  DsStatSess = parts.model;
+  GridStatSess = parts.grid;
+  BtnClose = parts.close;
 
   FormCreate();
 }

@@ -727,21 +727,18 @@ void TOracleForm::RollBack() { Session->Rollback(); }
 
 // ---- main-menu utilities -------------------------------------------------------------------
 
-void TOracleForm::TraceOn() {
-  QueryObj->Close();
-  QueryObj->SQL().clear();
-  QueryObj->SQL() << QStringLiteral("ALTER SESSION SET SQL_TRACE = TRUE");
-  QueryObj->Execute();
-  Dialogs::message(this, QStringLiteral("SQL Trace On"), QStringLiteral("Quillmark"));
-  QueryObj->Close();
-}
+void TOracleForm::TraceOn() { setSqlTrace(true); }
 
-void TOracleForm::TraceOff() {
+void TOracleForm::TraceOff() { setSqlTrace(false); }
+
+void TOracleForm::setSqlTrace(bool on) {
   QueryObj->Close();
   QueryObj->SQL().clear();
-  QueryObj->SQL() << QStringLiteral("ALTER SESSION SET SQL_TRACE = FALSE");
+  QueryObj->SQL() << (on ? QStringLiteral("ALTER SESSION SET SQL_TRACE = TRUE")
+                         : QStringLiteral("ALTER SESSION SET SQL_TRACE = FALSE"));
   QueryObj->Execute();
-  Dialogs::message(this, QStringLiteral("SQL Trace Off"), QStringLiteral("Quillmark"));
+  Dialogs::message(this, on ? QStringLiteral("SQL Trace On") : QStringLiteral("SQL Trace Off"),
+                   QStringLiteral("Quillmark"));
   QueryObj->Close();
 }
 

@@ -141,6 +141,7 @@ private:
   void runModal(const QString& id);
   void terminate(const QString& message);
   void readAuditSessionId();
+  void setSqlTrace(bool on);
   QString fallbackVersion() const;
 
   std::vector<Item> items_;

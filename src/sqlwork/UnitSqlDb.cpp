@@ -1,5 +1,7 @@
 #include "UnitSqlDb.h"
 
+#include <tuple>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -231,11 +233,18 @@ void TFrmSqlDb::buildUi() {
   PageControl = new QTabWidget(Splitter1);
   PageControl->setObjectName(QStringLiteral("PageControl"));
 
+  // A page of PageControl named NAME, its one column without margins.
+  auto newPage = [](const char* name) {
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromLatin1(name));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    return std::make_pair(page, column);
+  };
+
   // Sql page: the object picker strip above the editor.
-  TabSql = new QWidget;
-  TabSql->setObjectName(QStringLiteral("TabSql"));
-  auto* sl = new QVBoxLayout(TabSql);
-  sl->setContentsMargins(0, 0, 0, 0);
+  QVBoxLayout* sl;
+  std::tie(TabSql, sl) = newPage("TabSql");
   sl->setSpacing(0);
   auto* strip = new QWidget(TabSql);
   auto* stl = new QHBoxLayout(strip);
@@ -269,20 +278,16 @@ void TFrmSqlDb::buildUi() {
   sl->addWidget(QueryMemo, 1);
   PageControl->addTab(TabSql, QStringLiteral("Sql"));
 
-  TabOutput = new QWidget;
-  TabOutput->setObjectName(QStringLiteral("TabOutput"));
-  auto* ol = new QVBoxLayout(TabOutput);
-  ol->setContentsMargins(0, 0, 0, 0);
+  QVBoxLayout* ol;
+  std::tie(TabOutput, ol) = newPage("TabOutput");
   MemoResult = new QPlainTextEdit(TabOutput);
   MemoResult->setObjectName(QStringLiteral("MemoResult"));
   MemoResult->setLineWrapMode(QPlainTextEdit::NoWrap);
   ol->addWidget(MemoResult);
   PageControl->addTab(TabOutput, QStringLiteral("OutPut"));
 
-  TabStat = new QWidget;
-  TabStat->setObjectName(QStringLiteral("TabStat"));
-  auto* stl2 = new QVBoxLayout(TabStat);
-  stl2->setContentsMargins(0, 0, 0, 0);
+  QVBoxLayout* stl2;
+  std::tie(TabStat, stl2) = newPage("TabStat");
   GridStat = new SortGrid(TabStat);
   GridStat->setObjectName(QStringLiteral("GridStat"));
   GridStat->setToolTip(QStringLiteral("Double Click to Update Statistics"));
@@ -295,10 +300,8 @@ void TFrmSqlDb::buildUi() {
   stl2->addWidget(GridStat);
   PageControl->addTab(TabStat, QStringLiteral("Statement Statistics "));
 
-  TabBuffer = new QWidget;
-  TabBuffer->setObjectName(QStringLiteral("TabBuffer"));
-  auto* bl = new QVBoxLayout(TabBuffer);
-  bl->setContentsMargins(0, 0, 0, 0);
+  QVBoxLayout* bl;
+  std::tie(TabBuffer, bl) = newPage("TabBuffer");
   GridBuffer = new QTableWidget(2, 1, TabBuffer);
   GridBuffer->setObjectName(QStringLiteral("GridBuffer"));
   GridBuffer->setHorizontalHeaderLabels({QStringLiteral("Command Buffer")});
@@ -310,10 +313,8 @@ void TFrmSqlDb::buildUi() {
   bl->addWidget(GridBuffer);
   PageControl->addTab(TabBuffer, QStringLiteral("Buffer"));
 
-  TabVariables = new QWidget;
-  TabVariables->setObjectName(QStringLiteral("TabVariables"));
-  auto* vl = new QVBoxLayout(TabVariables);
-  vl->setContentsMargins(0, 0, 0, 0);
+  QVBoxLayout* vl;
+  std::tie(TabVariables, vl) = newPage("TabVariables");
   auto* vbar = new QWidget(TabVariables);
   auto* vbl = new QHBoxLayout(vbar);
   vbl->setContentsMargins(2, 2, 2, 2);

@@ -221,6 +221,7 @@ TEST_F(EngineTest, KeysAreUniqueAcrossSessions) {
   EXPECT_EQ(text(cons[1][0]) + text(cons[1][1]), "PK_KP");
   EXPECT_EQ(scalar(*a, "select column_name from user_cons_columns where constraint_name = 'UQ_K'"), "CODE");
   run(*a, "insert into k values (1, 'a')");
+  EXPECT_EQ(errorOf(*a, "insert into k values (-5, 'neg')"), 2290);  // ck_k: id > 0
   try {
     run(*a, "insert into k values (1, 'b')");
     ADD_FAILURE() << "duplicate key accepted";
@@ -272,6 +273,62 @@ TEST_F(EngineTest, IndexesInTheDictionaryAndUniqueOnes) {
   EXPECT_EQ(scalar(*s, "select count(*) from user_indexes where table_name = 'IX'"), "2");
   run(*s, "drop table ix");
   EXPECT_EQ(scalar(*s, "select count(*) from user_indexes where table_name = 'IX'"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EngineTest, ForeignKeysNeedParentsAndGuardChildren) {
+  auto s = sys();
+  run(*s, "create table par (id number constraint pk_par primary key)");
+  run(*s, "create table kid (id number, pid number constraint fk_kid references par)");
+  run(*s, "create table pet (id number, pid number, constraint fk_pet foreign key (pid) references par on delete cascade)");
+  run(*s, "insert into par values (1)");
+  run(*s, "insert into par values (2)");
+  run(*s, "insert into kid values (10, 1)");
+  run(*s, "insert into kid values (11, null)");  // no parent needed for NULL
+  try {
+    run(*s, "insert into kid values (12, 3)");
+    ADD_FAILURE() << "orphan accepted";
+  } catch (const osim::OraError& e) {
+    EXPECT_EQ(std::string(e.what()), "ORA-02291: integrity constraint (SYSTEM.FK_KID) violated - parent key not found");
+  }
+  EXPECT_EQ(errorOf(*s, "update kid set pid = 9 where id = 10"), 2291);
+  EXPECT_EQ(errorOf(*s, "delete from par where id = 1"), 2292);
+  run(*s, "insert into pet values (20, 2)");
+  run(*s, "insert into pet values (21, 2)");
+  run(*s, "delete from par where id = 2");  // takes its pets along
+  EXPECT_EQ(scalar(*s, "select count(*) from pet"), "0");
+  s->rollback();
+  EXPECT_EQ(scalar(*s, "select count(*) from par"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EngineTest, ADeadlockIsBrokenWithOra00060) {
+  auto a = sys();
+  auto b = sys();
+  run(*a, "create table dl (id number, v number)");
+  run(*a, "insert into dl values (1, 0)");
+  run(*a, "insert into dl values (2, 0)");
+  a->commit();
+  run(*a, "update dl set v = 1 where id = 1");
+  run(*b, "update dl set v = 2 where id = 2");
+  int codeA = -1, codeB = -1;
+  std::thread ta([&] { codeA = errorOf(*a, "update dl set v = 1 where id = 2"); });
+  std::thread tb([&] { codeB = errorOf(*b, "update dl set v = 2 where id = 1"); });
+  // One of the two is told; the other then gets its row once the first gives up its work.
+  for (int i = 0; i < 500 && codeA == -1 && codeB == -1; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (codeA == 60) a->rollback();
+  if (codeB == 60) b->rollback();
+  ta.join();
+  tb.join();
+  EXPECT_TRUE((codeA == 60) != (codeB == 60)) << codeA << " " << codeB;
+  EXPECT_TRUE(codeA == 0 || codeB == 0) << codeA << " " << codeB;
 }
 
 }  // namespace

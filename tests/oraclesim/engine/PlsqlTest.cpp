@@ -274,9 +274,13 @@ TEST_F(EngineTest, StoredUnitsRunFromBlocksAndQueries) {
   call->bind("X", osim::Value::integer(1));
   call->execute();
   EXPECT_EQ(text(call->boundValue("X")), "2");
-  // An invalid unit does not run.
+  // An invalid unit is compiled again when it is called: it runs once its table is back.
   run(*s, "drop table log_t");
+  EXPECT_EQ(scalar(*s, "select status from user_objects where object_name = 'ADD_LOG'"), "INVALID");
   EXPECT_EQ(errorOf(*s, "begin add_log('x', :n); end;", {{"N", osim::Value()}}), 6550);
+  run(*s, "create table log_t (msg varchar2(30))");
+  EXPECT_EQ(errorOf(*s, "begin add_log('x', :n); end;", {{"N", osim::Value()}}), 0);
+  EXPECT_EQ(scalar(*s, "select status from user_objects where object_name = 'ADD_LOG'"), "VALID");
 }
 
 }  // namespace
@@ -297,6 +301,10 @@ TEST_F(EngineTest, TriggersAreDescribedAndSwitched) {
   EXPECT_EQ(text(rows[0][3]), "ENABLED");
   EXPECT_EQ(text(rows[0][4]), "new.n > 0");
   EXPECT_EQ(text(rows[0][5]).rfind("begin", 0), 0u);
+  // :NEW and :OLD in a body are no binds of the CREATE statement.
+  run(*s, "create or replace trigger audited_bu before update on audited for each row\n"
+          "begin\n  if :new.n < 0 then raise_application_error(-20001, 'negative'); end if;\n  :new.n := :old.n;\nend;");
+  EXPECT_EQ(scalar(*s, "select status from user_objects where object_name = 'AUDITED_BU'"), "VALID");
   run(*s, "alter trigger audited_bi disable");
   EXPECT_EQ(scalar(*s, "select status from all_triggers where trigger_name = 'AUDITED_BI'"), "DISABLED");
   run(*s, "alter table audited enable all triggers");

@@ -203,6 +203,14 @@ TEST_F(EngineTest, ExplainPlanWritesRowsIntoThePlanTable) {
   run(*s, "explain plan set statement_id = 'q3' for select * from emp");
   EXPECT_EQ(scalar(*s, "select cost from plan_table where statement_id = 'q3' and id = 1"), "1");
   EXPECT_EQ(scalar(*s, "select cardinality from plan_table where statement_id = 'q3' and id = 1"), "1");
+  // A search through an index: the table by rowid over the index scan.
+  run(*s, "create index emp_sal on emp (sal)");
+  run(*s, "explain plan set statement_id = 'q4' for select ename from emp where sal = 5000");
+  auto steps = run(*s, "select operation || ' ' || options || ' ' || object_name from plan_table "
+                       "where statement_id = 'q4' order by id");
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(text(steps[1][0]), "TABLE ACCESS BY ROWID EMP");
+  EXPECT_EQ(text(steps[2][0]), "INDEX RANGE SCAN EMP_SAL");
 }
 
 }  // namespace

@@ -1,0 +1,109 @@
+// DBMS_JOB through blocks with out-binds, and the queue running, failing and breaking jobs.
+#include "../engine/EngineFixture.h"
+#include "engine/SessionImpl.h"
+#include "engine/JobQueue.h"
+#include "plsql/DbmsJob.h"
+
+using namespace osimtest;
+using osim::Value;
+
+namespace {
+
+int64_t submit(osim::Session& s, const std::string& what, const std::string& interval) {
+  auto st = s.prepare("begin Sys.Dbms_job.submit(:job, :what, sysdate, :interval); end;");
+  st->bind("JOB", Value());
+  st->bind("WHAT", Value::text(what));
+  st->bind("INTERVAL", Value::text(interval));
+  st->execute();
+  return std::stoll(text(st->boundValue("JOB")));
+}
+
+std::string job(osim::Session& s, int64_t n, const std::string& col) {
+  return scalar(s, "select " + col + " from dba_jobs where job = " + std::to_string(n));
+}
+
+TEST_F(EngineTest, JobsRunFailAndBreak) {
+  makeUser("jobber", "connect, resource");
+  auto u = logon("JOBBER", "JOBBER");
+  auto s = sys();  // reads DBA_JOBS
+  run(*u, "create table jt (n number)");
+  const int64_t good = submit(*u, "insert into jt values (1);", "sysdate + 1");
+  const int64_t bad = submit(*u, "insert into no_such_table values (1);", "sysdate + 1/24");
+  EXPECT_GT(bad, good);
+  EXPECT_EQ(job(*s, good, "log_user || '/' || schema_user || '/' || broken || '/' || failures"), "JOBBER/JOBBER/N/0");
+  EXPECT_EQ(job(*s, good, "what"), "insert into jt values (1);");
+
+  run(*u, "begin dbms_job.run(" + std::to_string(good) + "); end;");
+  EXPECT_EQ(scalar(*u, "select count(*) from jt"), "1");
+  EXPECT_EQ(job(*s, good, "case when last_date is not null and next_date > sysdate + 0.9 then 'ok' end"), "ok");
+
+  EXPECT_EQ(errorOf(*u, "begin dbms_job.run(" + std::to_string(bad) + "); end;"), 12011);
+  EXPECT_EQ(job(*s, bad, "failures"), "1");
+  EXPECT_EQ(job(*s, bad, "broken"), "N");
+  for (int i = 0; i < 15; ++i) errorOf(*u, "begin dbms_job.run(" + std::to_string(bad) + "); end;");
+  EXPECT_EQ(job(*s, bad, "failures"), "16");
+  EXPECT_EQ(job(*s, bad, "broken || to_char(next_date, ' MM/DD/YYYY HH24:MI:SS')"), "Y 01/01/4000 00:00:00");
+  run(*u, "begin dbms_job.broken(" + std::to_string(bad) + ", false); end;");
+  EXPECT_EQ(job(*s, bad, "broken"), "N");
+
+  // CHANGE leaves what a null argument names; WHAT, INTERVAL and REMOVE.
+  run(*u, "begin dbms_job.change(" + std::to_string(good) + ", null, null, 'sysdate + 7'); end;");
+  EXPECT_EQ(job(*s, good, "interval || ' ' || what"), "sysdate + 7 insert into jt values (1);");
+  run(*u, "begin dbms_job.what(" + std::to_string(bad) + ", 'insert into jt values (2);'); end;");
+  run(*u, "begin dbms_job.run(" + std::to_string(bad) + "); end;");
+  EXPECT_EQ(job(*s, bad, "failures"), "0");
+
+  for (auto& [sql, code] : std::vector<std::pair<std::string, int>>{
+           {"begin dbms_job.remove(" + std::to_string(good) + "); end;", 23421},  // someone else's
+           {"begin dbms_job.run(999); end;", 23421},
+           {"declare j number; begin dbms_job.submit(j, 'null;', sysdate, 'sysdate - 1'); end;", 23420}})
+    EXPECT_EQ(errorOf(*s, sql), code) << sql;
+  run(*u, "begin dbms_job.remove(" + std::to_string(good) + "); end;");
+  EXPECT_EQ(scalar(*s, "select count(*) from dba_jobs where job = " + std::to_string(good)), "0");
+}
+
+TEST_F(EngineTest, TheQueueRunsDueJobsOnly) {
+  auto s = sys();
+  run(*s, "create table qt (n number)");
+  const int64_t once = submit(*s, "insert into qt values (1);", "null");
+  const int64_t later = submit(*s, "insert into qt values (2);", "sysdate + 1");
+  run(*s, "begin dbms_job.next_date(" + std::to_string(later) + ", sysdate + 1); end;");
+  auto& core = static_cast<osim::SessionImpl&>(*s).core();
+  EXPECT_EQ(osim::runDueJobs(core), 1);
+  EXPECT_EQ(scalar(*s, "select sum(n) from qt"), "1");
+  // A job without an interval leaves the queue after its run.
+  EXPECT_EQ(scalar(*s, "select count(*) from dba_jobs where job = " + std::to_string(once)), "0");
+  EXPECT_EQ(osim::runDueJobs(core), 0);
+  EXPECT_EQ(scalar(*s, "select count(*) from dba_jobs_running"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EngineTest, TheQueueProcessRunsJobsInASessionOfTheirOwn) {
+  auto s = sys();
+  run(*s, "create table seen (sid number, jobs number)");
+  const int64_t j = submit(*s, "insert into seen select sid, job from dba_jobs_running;", "sysdate + 1");
+  auto db = std::dynamic_pointer_cast<osim::DatabaseImpl>(db_);
+  ASSERT_TRUE(db);
+  EXPECT_EQ(osim::wakeJobQueue(db, true), 1);
+  // While it ran, DBA_JOBS_RUNNING named it, in a session that is not ours and is gone now.
+  auto rows = run(*s, "select sid, jobs from seen");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(std::stoll(text(rows[0][1])), j);
+  EXPECT_NE(std::stoll(text(rows[0][0])), s->sid());
+  EXPECT_EQ(scalar(*s, "select count(*) from v$session where sid = " + text(rows[0][0])), "0");
+  EXPECT_EQ(scalar(*s, "select count(*) from dba_jobs_running"), "0");
+  EXPECT_EQ(job(*s, j, "case when last_date is not null and next_date > sysdate then 'ran' end"), "ran");
+  // Not due again until its next date; a logon soon after a wakeup does not wake the queue.
+  EXPECT_EQ(osim::wakeJobQueue(db, true), 0);
+  run(*s, "begin dbms_job.next_date(" + std::to_string(j) + ", sysdate - 1); end;");
+  auto sysdba = logon("SYS", "CHANGE_ON_INSTALL");
+  (void)sysdba;
+  EXPECT_EQ(scalar(*s, "select count(*) from seen"), "1");  // the logon's wakeup came too early
+  EXPECT_EQ(osim::wakeJobQueue(db, true), 1);
+  EXPECT_EQ(scalar(*s, "select count(*) from seen"), "2");
+}
+
+}  // namespace
