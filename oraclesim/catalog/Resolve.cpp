@@ -108,6 +108,8 @@ std::optional<sql::RowSource> CatalogImpl::userObject(const std::string& owner,
     bool allowed = true;
     if (view.rfind("DBA_", 0) == 0 || view.rfind("V$", 0) == 0 || view == "USER_TABLESPACES")
       allowed = s_.canReadDba() || hasObjectGrant(c_, s_, o->obj, nullptr);
+    else if (view.rfind("X$", 0) == 0)
+      allowed = s_.userNo == 0 || hasObjectGrant(c_, s_, o->obj, nullptr);  // fixed tables: SYS's
     else if (view == "OBJ$" || view == "USER$" || view == "PROPS$" || view.rfind("X$", 0) == 0 ||
              view.rfind("SM$", 0) == 0)
       allowed = s_.userNo == 0 || s_.hasPriv("SELECT ANY TABLE") || hasObjectGrant(c_, s_, o->obj, nullptr);

@@ -2,6 +2,7 @@
 #include "catalog/FixedContent.h"
 #include "catalog/Schema.h"
 #include "engine/EngineImpl.h"
+#include "engine/JobQueue.h"
 #include "engine/SessionImpl.h"
 #include "sql/Functions.h"
 #include "sql/Parser.h"
@@ -80,6 +81,7 @@ const std::map<int, const char*>& engineMessages() {
       {2402, "PLAN_TABLE not found"},
       {1452, "cannot CREATE UNIQUE INDEX; duplicate keys found"},
       {2290, "check constraint (%s.%s) violated"},
+      {60, "deadlock detected while waiting for resource"},
       {4080, "trigger '%s' does not exist"},
       {1430, "column being added already exists in table"},
       {1439, "column to be modified must be empty to change datatype"},
@@ -523,6 +525,10 @@ std::unique_ptr<Session> DatabaseImpl::logon(const LogonInfo& info) {
     int64_t serial = 0;
     currentFault(c, serial);
     core->faultSerial = serial;
+  }
+  try {
+    wakeJobQueue(shared_from_this());  // the queue's process wakes up now and then
+  } catch (...) {
   }
   return std::make_unique<SessionImpl>(core, warning);
 }

@@ -320,11 +320,6 @@ uint64_t createTable(SessionCore& s, const CreateTableStmt& st, const std::strin
     s.ensureTransaction();
     s.noteTableLock(obj, 3);
     auto tcols = tableColumns(c, obj);
-    std::string ins = "INSERT INTO " + userTableName(obj) + "(XR, XC";
-    for (auto& tc : tcols) ins += ", " + tc.sqlName;
-    ins += ") SELECT row_number() OVER (), 0";
-    for (size_t k = 0; k < tcols.size(); ++k) ins += ", column" + std::to_string(k + 1);
-    ins += " FROM (" + q.sql + ")";
     // Column names of a compiled query are not known here: go through a CTE naming them.
     std::string cte = "WITH osim_src(";
     for (size_t k = 0; k < tcols.size(); ++k) cte += (k ? ", " : "") + std::string("column") + std::to_string(k + 1);
@@ -354,7 +349,6 @@ uint64_t createTable(SessionCore& s, const CreateTableStmt& st, const std::strin
                    "; DELETE FROM OSIM_TX WHERE XID = " + std::to_string(s.tx.xid) +
                    "; UPDATE OSIM_SESSION SET TX = NULL WHERE SID = " + std::to_string(s.sid));
     s.tx = {};
-    (void)ins;
     w.commit();
     return n;
   }

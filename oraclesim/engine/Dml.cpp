@@ -13,6 +13,7 @@
 #include "sql/Parser.h"
 
 #include <array>
+#include <map>
 #include "sql/Translator.h"
 
 namespace osim {
@@ -326,6 +327,27 @@ void runChecks(SessionCore& s, const std::vector<CheckQuery>& checks, const std:
   }
 }
 
+// A table's constraints as the DML enforces them, kept per session until the dictionary changes.
+struct TableRules {
+  int64_t serial = -1;
+  std::vector<UniqueKey> keys;
+  std::vector<ForeignKey> parents, children;
+  std::vector<CheckQuery> checks;
+};
+
+const TableRules& rulesOf(SessionCore& s, int64_t obj, const std::string& owner, const std::string& table) {
+  auto& slot = s.dmlRules[obj];
+  if (!slot) slot = std::make_shared<TableRules>();
+  auto& r = *std::static_pointer_cast<TableRules>(slot);
+  if (r.serial == s.ddlSerial && s.ddlSerial >= 0) return r;
+  r.serial = s.ddlSerial;
+  r.keys = uniqueKeys(s, obj);
+  r.parents = foreignKeys(s, obj, true);
+  r.children = foreignKeys(s, obj, false);
+  r.checks = checkQueries(s, obj, owner, table);
+  return r;
+}
+
 }  // namespace
 
 uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
@@ -383,11 +405,13 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
                                               : Value());
       };
       StmtRef versions = s.cached("SELECT rowid, XC, XD, XL FROM " + t + " WHERE XR = ?");
-      const auto keys = uniqueKeys(s, obj);
-      const auto parentKeys = d.kind == sql::StmtKind::Delete ? std::vector<ForeignKey>() : foreignKeys(s, obj, true);
-      const auto childKeys = d.kind == sql::StmtKind::Delete ? foreignKeys(s, obj, false) : std::vector<ForeignKey>();
-      const auto checks = d.kind == sql::StmtKind::Delete ? std::vector<CheckQuery>()
-                                                          : checkQueries(s, obj, d.target.owner, d.target.name);
+      const TableRules& rules = rulesOf(s, obj, d.target.owner, d.target.name);
+      const auto& keys = rules.keys;
+      static const std::vector<ForeignKey> noKeys;
+      static const std::vector<CheckQuery> noChecks;
+      const auto& parentKeys = d.kind == sql::StmtKind::Delete ? noKeys : rules.parents;
+      const auto& childKeys = d.kind == sql::StmtKind::Delete ? rules.children : noKeys;
+      const auto& checks = d.kind == sql::StmtKind::Delete ? noChecks : rules.checks;
       bool touchesKey = false;
       for (auto& k : keys)
         for (int cn : k.colnos)

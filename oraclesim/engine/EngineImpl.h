@@ -87,6 +87,7 @@ public:
   StmtRef cached(const std::string& sql);
   std::map<std::string, std::unique_ptr<Stmt>> stmtCache;
   int64_t ddlSerial = 0;             // dictionary changes seen at the start of the call
+  std::map<int64_t, std::shared_ptr<void>> dmlRules;  // per table: constraints the DML enforces
 
   int sid = 0, serial = 0;
   int64_t audsid = 0;

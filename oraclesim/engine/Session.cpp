@@ -460,6 +460,24 @@ void SessionCore::waitFor(int64_t holder, int64_t obj) {
       }
       if (!holderAlive) break;
     }
+    // A cycle of waits (the holder, or whoever it waits for, waits for us) never ends by itself.
+    if (tx.xid && polls % 5 == 0) {
+      int64_t next = holder, youngest = holder;
+      for (int hop = 0; hop < 16 && next; ++hop) {
+        StmtRef w = cached("SELECT WAIT_TX FROM OSIM_SESSION WHERE TX = ?");
+        w->bind(1, next);
+        next = w->step() && !w->isNull(0) ? w->i64(0) : 0;
+        if (next == tx.xid) {
+          // Every member of the cycle sees it; the youngest transaction gives way.
+          if (tx.xid > youngest) {
+            clearWait();
+            oraFail(60);
+          }
+          break;
+        }
+        youngest = std::max(youngest, next);
+      }
+    }
     if (++polls % 50 == 0) db->cleanupDeadSessions(conn);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

@@ -114,8 +114,12 @@ void StatementImpl::execute(bool describeOnly) {
   rowCount_ = 0;
   warning_ = 0;
   SessionCore& s = *core_;
-  // The statement EXPLAIN PLAN describes is never run: its placeholders need no values.
-  if (!describeOnly && ast_->kind != sql::StmtKind::ExplainPlan) {
+  // Only statements that run with binds need them all: the statement EXPLAIN PLAN describes is
+  // never run, and :NEW / :OLD in a trigger's body are no binds of the CREATE.
+  const bool takesBinds = ast_->kind == sql::StmtKind::Select || ast_->kind == sql::StmtKind::Insert ||
+                          ast_->kind == sql::StmtKind::Update || ast_->kind == sql::StmtKind::Delete ||
+                          ast_->kind == sql::StmtKind::PlsqlBlock;
+  if (!describeOnly && takesBinds) {
     for (auto& n : bindNames_) {
       auto it = binds_.find(n);
       if (it == binds_.end() || !it->second.bound) oraFail(1008);

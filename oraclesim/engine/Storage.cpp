@@ -781,10 +781,12 @@ bool alterDatabase(SessionCore& s, const sql::GenericStmt& st) {
 }
 
 std::vector<std::string> storageViewNames() {
-  return {"DBA_TABLESPACES", "USER_TABLESPACES", "DBA_DATA_FILES", "DBA_FREE_SPACE", "DBA_SEGMENTS",
+  std::vector<std::string> names = {"DBA_TABLESPACES", "USER_TABLESPACES", "DBA_DATA_FILES", "DBA_FREE_SPACE", "DBA_SEGMENTS",
           "USER_SEGMENTS", "DBA_EXTENTS", "USER_EXTENTS", "SM$TS_AVAIL", "SM$TS_FREE", "SM$TS_USED",
           "V$DATAFILE", "V$FILESTAT", "V$BACKUP", "DBA_ROLLBACK_SEGS", "V$ROLLNAME", "V$ROLLSTAT",
           "V$LOG", "V$LOGFILE", "V$LOG_HISTORY", "V$LATCH", "DBA_JOBS", "DBA_JOBS_RUNNING"};
+  for (auto& n : instanceViewNames()) names.push_back(n);
+  return names;
 }
 
 std::vector<std::pair<std::string, std::string>> storageExtraColumns(const std::string& name) {
@@ -800,7 +802,7 @@ std::vector<std::pair<std::string, std::string>> storageExtraColumns(const std::
     return {{"SEGMENT_NAME", "VARCHAR2(81)"}, {"SEGMENT_TYPE", "VARCHAR2(17)"},
             {"TABLESPACE_NAME", "VARCHAR2(30)"}, {"EXTENT_ID", "NUMBER"}, {"BYTES", "NUMBER"},
             {"BLOCKS", "NUMBER"}};
-  return {};
+  return instanceExtraColumns(name);
 }
 
 std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionCore& s) {
@@ -996,7 +998,7 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionC
          {"SLEEP5", "0"}, {"SLEEP6", "0"}, {"SLEEP7", "0"}, {"SLEEP8", "0"}, {"SLEEP9", "0"}, {"SLEEP10", "0"},
          {"SLEEP11", "0"}}};
   }
-  return std::nullopt;
+  return instanceViewBody(name, s);
 }
 
 }  // namespace osim

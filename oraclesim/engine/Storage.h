@@ -49,4 +49,9 @@ std::vector<std::string> storageViewNames();
 // Columns of the storage views the column list does not carry (SM$TS_AVAIL, SM$TS_FREE).
 std::vector<std::pair<std::string, std::string>> storageExtraColumns(const std::string& name);
 
+// The instance views beside them (SGA, caches, buffers, parameter table), in InstanceViews.cpp.
+std::optional<StorageViewBody> instanceViewBody(const std::string& name, SessionCore& s);
+std::vector<std::string> instanceViewNames();
+std::vector<std::pair<std::string, std::string>> instanceExtraColumns(const std::string& name);
+
 }  // namespace osim

@@ -209,6 +209,13 @@ int compileUnit(SessionCore& s, int64_t obj, const std::string& source) {
         }
         declaredIn(unit->decls, d);
         d.names.insert(unit->name);
+        if (unit->unitType == "TRIGGER") {
+          // The row a trigger sees, under its referencing names.
+          for (const std::string& n : {unit->referencingNew, unit->referencingOld}) {
+            d.names.insert(n);
+            d.names.insert(":" + n);
+          }
+        }
         if (unit->unitType == "PACKAGE BODY") {
           // What the specification declares is visible in the body.
           Stmt spec(s.conn, "SELECT TEXT FROM OSIM_SOURCE S JOIN OSIM_OBJ O ON O.OBJ = S.OBJ WHERE O.OWNER = "

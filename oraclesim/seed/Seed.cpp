@@ -76,6 +76,7 @@ void load(osim::Database& db, std::ostream& log) {
   for (const Script& s : all) {
     runScript(db, s, session, log);
     if (std::string(s.name) == "01_accounts.sql") addExternalAccount(*session);
+    if (std::string(s.name) == "06_storage.sql") seedDemoJobs(*session);
     if (std::string(s.name) == "03_oms_tables.sql") {
       size_t rows = generateOms(*session);
       log << "order management rows: " << rows << "\n";

@@ -51,4 +51,7 @@ void load(osim::Database& db, std::ostream& log);
 // Inserts the order-management rows through SESSION (owner OMS). Returns the rows inserted.
 size_t generateOms(osim::Session& session);
 
+// The demo jobs (DBMS_JOB), in the session of the last script (SCOTT after 06_storage.sql).
+void seedDemoJobs(osim::Session& session);
+
 }  // namespace osimseed

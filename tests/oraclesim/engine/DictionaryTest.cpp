@@ -82,6 +82,12 @@ TEST_F(EngineTest, DdlKeepsTheDictionaryCoherent) {
   EXPECT_EQ(st->columns()[2].type, osim::OraType::Date);
 
   EXPECT_EQ(errorOf(*s, "create table gadget (x number)"), 955);
+  // CREATE TABLE ... AS SELECT takes the query's columns and rows.
+  run(*s, "insert into gadget values (1.5, 'a', null)");
+  run(*s, "create table gadget_copy as select id, label from gadget");
+  EXPECT_EQ(scalar(*s, "select label from gadget_copy where id = 1.5"), "a");
+  EXPECT_EQ(scalar(*s, "select data_type from user_tab_columns where table_name = 'GADGET_COPY' and column_name = 'LABEL'"),
+            "VARCHAR2");
   run(*s, "drop table gadget");
   EXPECT_EQ(scalar(*s, "select count(*) from all_objects where object_name = 'GADGET'"), "0");
   EXPECT_EQ(errorOf(*s, "select * from gadget"), 942);

@@ -305,3 +305,30 @@ TEST_F(EngineTest, ForeignKeysNeedParentsAndGuardChildren) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, ADeadlockIsBrokenWithOra00060) {
+  auto a = sys();
+  auto b = sys();
+  run(*a, "create table dl (id number, v number)");
+  run(*a, "insert into dl values (1, 0)");
+  run(*a, "insert into dl values (2, 0)");
+  a->commit();
+  run(*a, "update dl set v = 1 where id = 1");
+  run(*b, "update dl set v = 2 where id = 2");
+  int codeA = -1, codeB = -1;
+  std::thread ta([&] { codeA = errorOf(*a, "update dl set v = 1 where id = 2"); });
+  std::thread tb([&] { codeB = errorOf(*b, "update dl set v = 2 where id = 1"); });
+  // One of the two is told; the other then gets its row once the first gives up its work.
+  for (int i = 0; i < 500 && codeA == -1 && codeB == -1; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (codeA == 60) a->rollback();
+  if (codeB == 60) b->rollback();
+  ta.join();
+  tb.join();
+  EXPECT_TRUE((codeA == 60) != (codeB == 60)) << codeA << " " << codeB;
+  EXPECT_TRUE(codeA == 0 || codeB == 0) << codeA << " " << codeB;
+}
+
+}  // namespace

@@ -297,6 +297,10 @@ TEST_F(EngineTest, TriggersAreDescribedAndSwitched) {
   EXPECT_EQ(text(rows[0][3]), "ENABLED");
   EXPECT_EQ(text(rows[0][4]), "new.n > 0");
   EXPECT_EQ(text(rows[0][5]).rfind("begin", 0), 0u);
+  // :NEW and :OLD in a body are no binds of the CREATE statement.
+  run(*s, "create or replace trigger audited_bu before update on audited for each row\n"
+          "begin\n  if :new.n < 0 then raise_application_error(-20001, 'negative'); end if;\n  :new.n := :old.n;\nend;");
+  EXPECT_EQ(scalar(*s, "select status from user_objects where object_name = 'AUDITED_BU'"), "VALID");
   run(*s, "alter trigger audited_bi disable");
   EXPECT_EQ(scalar(*s, "select status from all_triggers where trigger_name = 'AUDITED_BI'"), "DISABLED");
   run(*s, "alter table audited enable all triggers");

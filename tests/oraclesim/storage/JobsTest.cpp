@@ -1,6 +1,7 @@
 // DBMS_JOB through blocks with out-binds, and the queue running, failing and breaking jobs.
 #include "../engine/EngineFixture.h"
 #include "engine/SessionImpl.h"
+#include "engine/JobQueue.h"
 #include "plsql/DbmsJob.h"
 
 using namespace osimtest;
@@ -74,6 +75,35 @@ TEST_F(EngineTest, TheQueueRunsDueJobsOnly) {
   EXPECT_EQ(scalar(*s, "select count(*) from dba_jobs where job = " + std::to_string(once)), "0");
   EXPECT_EQ(osim::runDueJobs(core), 0);
   EXPECT_EQ(scalar(*s, "select count(*) from dba_jobs_running"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EngineTest, TheQueueProcessRunsJobsInASessionOfTheirOwn) {
+  auto s = sys();
+  run(*s, "create table seen (sid number, jobs number)");
+  const int64_t j = submit(*s, "insert into seen select sid, job from dba_jobs_running;", "sysdate + 1");
+  auto db = std::dynamic_pointer_cast<osim::DatabaseImpl>(db_);
+  ASSERT_TRUE(db);
+  EXPECT_EQ(osim::wakeJobQueue(db, true), 1);
+  // While it ran, DBA_JOBS_RUNNING named it, in a session that is not ours and is gone now.
+  auto rows = run(*s, "select sid, jobs from seen");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(std::stoll(text(rows[0][1])), j);
+  EXPECT_NE(std::stoll(text(rows[0][0])), s->sid());
+  EXPECT_EQ(scalar(*s, "select count(*) from v$session where sid = " + text(rows[0][0])), "0");
+  EXPECT_EQ(scalar(*s, "select count(*) from dba_jobs_running"), "0");
+  EXPECT_EQ(job(*s, j, "case when last_date is not null and next_date > sysdate then 'ran' end"), "ran");
+  // Not due again until its next date; a logon soon after a wakeup does not wake the queue.
+  EXPECT_EQ(osim::wakeJobQueue(db, true), 0);
+  run(*s, "begin dbms_job.next_date(" + std::to_string(j) + ", sysdate - 1); end;");
+  auto sysdba = logon("SYS", "CHANGE_ON_INSTALL");
+  (void)sysdba;
+  EXPECT_EQ(scalar(*s, "select count(*) from seen"), "1");  // the logon's wakeup came too early
+  EXPECT_EQ(osim::wakeJobQueue(db, true), 1);
+  EXPECT_EQ(scalar(*s, "select count(*) from seen"), "2");
 }
 
 }  // namespace

@@ -371,3 +371,37 @@ TEST_F(Oracle7Storage, ViewsHaveTheVersion7Shapes) {
 }
 
 }  // namespace
+
+namespace {
+
+double ratio(osim::Session& s, const std::string& sql) { return std::stod(scalar(s, sql)); }
+
+TEST_F(EngineTest, CacheRatiosAreBelievableAndMoveWithWork) {
+  auto s = logon("SYS", "CHANGE_ON_INSTALL");
+  const std::string lib = "select round((sum(PINHITS) / sum(PINS)) * 100,3) from sys.v_$librarycache";
+  const std::string dict = "select round((1 - (sum(GETMISSES) / sum(GETS))) * 100,2) from sys.v_$rowcache";
+  const std::string pins = "select sum(pins) from sys.v_$librarycache";
+  const std::string free = "select bytes from v$sgastat where name = 'free memory' and pool = 'shared pool'";
+  // A fresh instance already has warm caches: no division by zero, ratios in the usual ranges.
+  for (auto* q : {&lib, &dict}) {
+    const double r = ratio(*s, *q);
+    EXPECT_GT(r, 85.0) << *q;
+    EXPECT_LT(r, 100.0) << *q;
+  }
+  const double pinsBefore = ratio(*s, pins), freeBefore = ratio(*s, free);
+  for (int i = 0; i < 30; ++i) run(*s, "select " + std::to_string(i) + " from dual");
+  EXPECT_GT(ratio(*s, pins), pinsBefore);
+  EXPECT_LT(ratio(*s, free), freeBefore);  // the shared pool fills with the new statements
+  // The SGA parts add up to V$SGA.
+  EXPECT_EQ(scalar(*s, "select sum(bytes) from v$sgastat"), scalar(*s, "select sum(value) from v$sga"));
+  EXPECT_EQ(scalar(*s, "select sum(bytes) from v$sgastat where pool = 'shared pool'"),
+            scalar(*s, "select value from v$parameter where name = 'shared_pool_size'"));
+  // One X$BH row per buffer, only for SYS.
+  EXPECT_EQ(scalar(*s, "select count(*) from x$bh"), scalar(*s, "select value from v$parameter where name = 'db_block_buffers'"));
+  EXPECT_GT(ratio(*s, "select count(*) from x$bh where state = 1"), 0);
+  auto system = sys();
+  EXPECT_EQ(errorOf(*system, "select count(*) from x$bh"), 942);
+  EXPECT_GT(ratio(*s, "select count(*) from x$ksppi where ksppinm like '\\_%' escape '\\'"), 0);
+}
+
+}  // namespace

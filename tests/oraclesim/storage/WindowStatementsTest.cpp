@@ -1,4 +1,4 @@
-// The storage and redo windows' statements on the seeded demo database, in both server versions.
+// The storage, redo, instance monitor, parameter and job windows' statements on the seeded demo database, in both server versions.
 #include "SimDb.h"
 #include "engine/Engine.h"
 
@@ -20,7 +20,9 @@ std::vector<WindowStatement> windowQueries() {
   const std::vector<std::string> owners = {
       "TDmBrowser.QryTablespace", "TDmBrowser.QryDataFile", "TFrmIndexCreate.QryTablespace",
       "TFrmTransaction.", "TFrmBackupStatus.", "TFrmFileStatus.", "TFrmTableSpace.", "TFrmGridTs.",
-      "TFrmSegment.", "TFrmRollBack.", "TFrmLog.", "TFrmSpaceUsed.", "TFrmPropDb.QryLocations"};
+      "TFrmSegment.", "TFrmRollBack.", "TFrmLog.", "TFrmSpaceUsed.", "TFrmPropDb.", "TFrmSysStat.",
+      "TFrmSgaStat.", "TFrmMissHit", "TFrmSharedPool", "TFrmBlockBuffer.", "TFrmParametro.",
+      "TFrmParameterU.", "TFrmJob.", "TFrmJobsRunning."};
   std::ifstream in(OSIM_STATEMENTS);
   std::vector<WindowStatement> out;
   std::string line;
@@ -53,8 +55,8 @@ void runWindowQueries(bool oracle7) {
   qmtest::SimDb demo(oracle7);
   auto db = osim::openFile(demo.path());
   osim::LogonInfo info;
-  info.user = "SYSTEM";
-  info.password = "MANAGER";
+  info.user = "SYS";  // the buffer cache and parameter tables are SYS's
+  info.password = "CHANGE_ON_INSTALL";
   info.program = "storagetest";
   auto s = db->logon(info);
   // A transaction open in another session, for the transaction monitor.
@@ -66,7 +68,7 @@ void runWindowQueries(bool oracle7) {
   const std::map<std::string, osim::Value> binds = {
       {"TABLESPACE_NAME", osim::Value::text("USERS")}, {"OWNER", osim::Value::text("SCOTT")},
       {"SEGMENT_TYPE", osim::Value::text("TABLE")}, {"SEGMENT_NAME", osim::Value::text("ORDERS_HIST")},
-      {"MAX_EXTENTS", osim::Value::real(70.0)}};
+      {"MAX_EXTENTS", osim::Value::real(70.0)}, {"WHAT", osim::Value()}, {"JOB", osim::Value::integer(1)}};
   auto queries = windowQueries();
   ASSERT_GT(queries.size(), 20u);
   int ran = 0;
@@ -75,7 +77,21 @@ void runWindowQueries(bool oracle7) {
     if (q.owner.find("as stored") != std::string::npos || q.owner.find("other ServerVersion") != std::string::npos)
       continue;
     if (q.owner.find(oracle7 ? "ORACLE8" : "ORACLE7") != std::string::npos) continue;
+    if (q.owner == (oracle7 ? "TFrmPropDb.QryStart8" : "TFrmPropDb.QryStart7")) continue;
     SCOPED_TRACE(q.owner);
+    if (q.owner == "TFrmRollBack.QryContention") {
+      // The demo keeps an online segment that nobody used yet: its ratio divides by zero.
+      auto st = s->prepare(q.sql);
+      try {
+        st->execute();
+        std::vector<osim::Value> row;
+        while (st->fetch(row)) {}
+        ADD_FAILURE() << "no segment without gets";
+      } catch (const osim::OraError& e) {
+        EXPECT_EQ(e.code, 1476);
+      }
+      continue;
+    }
     try {
       auto st = s->prepare(q.sql);
       for (auto& n : st->bindNames()) st->bind(n, binds.at(n));
@@ -83,7 +99,8 @@ void runWindowQueries(bool oracle7) {
       std::vector<osim::Value> row;
       size_t rows = 0;
       while (st->fetch(row)) ++rows;
-      EXPECT_GT(rows, 0u) << q.sql;
+      // No job is running between the queue's wakeups.
+      if (q.owner.rfind("TFrmJobsRunning", 0) != 0) EXPECT_GT(rows, 0u) << q.sql;
     } catch (const std::exception& e) {
       ADD_FAILURE() << e.what() << "\n  in: " << q.sql;
     }
