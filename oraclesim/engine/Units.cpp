@@ -438,6 +438,20 @@ uint64_t alterTrigger(SessionCore& s, const AlterTriggerStmt& st) {
   return 0;
 }
 
+// Compiles an INVALID unit again before it is used, as the server does; true when it is VALID now.
+bool recompileForUse(SessionCore& s, int64_t obj) {
+  std::string source;
+  {
+    Stmt q(s.conn, "SELECT TEXT FROM OSIM_SOURCE WHERE OBJ = ? ORDER BY LINE");
+    q.bind(1, obj);
+    while (q.step()) source += q.text(0);
+  }
+  WriteTxn w(s.conn);
+  int errors = compileUnit(s, obj, source);
+  w.commit();
+  return errors == 0;
+}
+
 // Units using OWNER.NAME turn INVALID (a table or view they read was dropped or replaced).
 void invalidateDependents(sqlite3* c, const std::string& owner, const std::string& name) {
   Stmt u(c, "UPDATE OSIM_OBJ SET STATUS = 5 WHERE OBJ IN (SELECT OBJ FROM OSIM_DEPENDENCY "

@@ -13,6 +13,8 @@
 
 namespace osim {
 
+bool recompileForUse(SessionCore& s, int64_t obj);
+
 namespace {
 
 using namespace sql;
@@ -161,6 +163,7 @@ std::optional<UnitCode> findUnit(SessionCore& s, const std::vector<std::string>&
       }
       status = std::min(status, specStatus) == 1 && specStatus == 1 ? status : 5;
     }
+    if (status != 1 && cand.package.empty()) status = recompileForUse(s, obj) ? 1 : status;
     if (status != 1) {
       throw OraError(6550, "ORA-06550: line 1, column 7:\nPLS-00905: object " + cand.owner + "." +
                                (cand.package.empty() ? cand.name : cand.package) + " is invalid");

@@ -274,9 +274,13 @@ TEST_F(EngineTest, StoredUnitsRunFromBlocksAndQueries) {
   call->bind("X", osim::Value::integer(1));
   call->execute();
   EXPECT_EQ(text(call->boundValue("X")), "2");
-  // An invalid unit does not run.
+  // An invalid unit is compiled again when it is called: it runs once its table is back.
   run(*s, "drop table log_t");
+  EXPECT_EQ(scalar(*s, "select status from user_objects where object_name = 'ADD_LOG'"), "INVALID");
   EXPECT_EQ(errorOf(*s, "begin add_log('x', :n); end;", {{"N", osim::Value()}}), 6550);
+  run(*s, "create table log_t (msg varchar2(30))");
+  EXPECT_EQ(errorOf(*s, "begin add_log('x', :n); end;", {{"N", osim::Value()}}), 0);
+  EXPECT_EQ(scalar(*s, "select status from user_objects where object_name = 'ADD_LOG'"), "VALID");
 }
 
 }  // namespace
