@@ -475,7 +475,8 @@ bool TOracleLogon::Execute() {
   }
   if (history && store) {
     items.save(*store, prefix);
-    if (!HistoryRegSection.isEmpty()) SettingsStore::protect(*store);
+    // An ini file of the caller's choosing may hold passwords as well: private too.
+    SettingsStore::protect(*store);
   }
   return confirmed;
 }

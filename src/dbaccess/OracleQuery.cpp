@@ -1,6 +1,7 @@
 #include "OracleQuery.h"
 
 #include "BusyCursor.h"
+#include "ErrorHandler.h"
 #include "OciLibrary.h"
 #include "OracleError.h"
 #include "OracleSession.h"
@@ -761,7 +762,27 @@ void TOracleQuery::deliver(F&& f) {
       explicit Mark(std::atomic<int>& c) : n(c) { ++n; }
       ~Mark() { --n; }
     } mark(delivering_);
-    f();
+    // An escaping exception would leave the worker waiting for this event forever, and Qt
+    // cannot carry it out of event delivery: report it and end the run after this event.
+    QString problem;
+    try {
+      f();
+      return;
+    } catch (const std::exception& e) {
+      problem = qm::exceptionText(e);
+    } catch (...) {
+      problem = QStringLiteral("Unknown error");
+    }
+    if (worker_) worker_->stop = true;
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+      if (QThread::currentThread() == app->thread()) {
+        qm::reportException(nullptr, EDatabaseError(problem));
+      } else {
+        QMetaObject::invokeMethod(app, [problem] {
+          qm::reportException(nullptr, EDatabaseError(problem));
+        }, Qt::QueuedConnection);
+      }
+    }
   };
   QCoreApplication* app = QCoreApplication::instance();
   if (!ThreadSynchronized || !app || QThread::currentThread() == thread()) {

@@ -9,6 +9,8 @@
 #include <Shots.h>
 
 #include <QComboBox>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -169,6 +171,25 @@ TEST_F(SimTest, HistoryKeepsSixNewestFirstWithoutDuplicates) {
   mainWindowSettings(logon, s);
   EXPECT_FALSE(logon.Execute());
   EXPECT_EQ(storedHistory(), h);
+}
+
+TEST_F(SimTest, HistoryInAnIniFileIsReadableByItsOwnerOnly) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  TOracleSession s;
+  ScriptedLogon runner;
+  runner.type("scott", "tiger");
+  TOracleLogon logon;
+  logon.Session = &s;
+  logon.Options = ldLogonHistory;
+  logon.HistoryIniFile = dir.filePath("logon.ini");
+  logon.HistoryWithPassword = true;
+  EXPECT_TRUE(logon.Execute());
+  const QFileInfo info(logon.HistoryIniFile);
+  ASSERT_TRUE(info.exists());
+  EXPECT_EQ(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                   QFileDevice::ReadOther | QFileDevice::WriteOther),
+            QFileDevice::Permissions());
 }
 
 TEST_F(SimTest, ExpiredPasswordRunsTheChangeDialog) {

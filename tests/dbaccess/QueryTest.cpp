@@ -1,6 +1,7 @@
 // Statements against the simulated server.
 #include "SimFixture.h"
 
+#include "ErrorHandler.h"
 #include "OracleError.h"
 #include "OracleQuery.h"
 
@@ -324,6 +325,34 @@ TEST_F(SimTest, BreakThreadStopsASlowStatement) {
   setFault("");
   // The session is still usable.
   EXPECT_EQ(scalar(*s, "select 'x' from dual"), "x");
+}
+
+TEST_F(SimTest, ThreadedEventThatThrowsIsReportedAndEndsTheRun) {
+  auto s = logon("scott", "tiger");
+  s->setThreadSafe(true);
+  s->LogOn();
+  makeRows(*s, "three", 3);
+  QStringList reported;
+  qm::setExceptionHandler([&](QWidget*, const QString& m) { reported << m; });
+  TOracleQuery q;
+  q.setSession(s.get());
+  q.Threaded = true;
+  Events ev;
+  ev.attach(q);
+  QObject::connect(&q, &TOracleQuery::OnThreadRecord, [](TOracleQuery* r) {
+    if (r->FieldAsString(0) == "2") throw EDatabaseError("disk full");
+  });
+  q.setSQL("select n from three order by n");
+  q.Execute();
+  const bool finished = ev.waitFinished();
+  qm::setExceptionHandler(nullptr);
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(ev.seen, QStringList({"executed:1", "record:1", "record:2", "finished"}));
+  EXPECT_EQ(reported, QStringList({"disk full"}));
+  QElapsedTimer idle;
+  idle.start();
+  while (q.ThreadRunning() && idle.elapsed() < 5000) QThread::msleep(1);
+  EXPECT_FALSE(q.ThreadRunning());
 }
 
 TEST_F(SimTest, LongAndRawColumns) {

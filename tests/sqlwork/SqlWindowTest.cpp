@@ -529,21 +529,28 @@ TEST(SqlWindow, Screenshots) {
   run(w, "update emp set sal = sal where deptno = 10");
   run(w, "insert into dept values (50, 'BOOKS', 'PARIS')");
   run(w, "delete from nosuch");
+  // The pictures show what the other tests check: every statement has its line in the output.
+  EXPECT_EQ(outputLines(w).size(), 3) << w.MemoResult->toPlainText().toStdString();
   w.PageControl->setCurrentWidget(w.TabOutput);
   QApplication::processEvents();
-  qmtest::saveShot(&w, "sqlwork-sql-window-output");
+  EXPECT_FALSE(qmtest::saveShot(&w, "sqlwork-sql-window-output").isEmpty());
   w.BtnStatCfg->setChecked(true);
   w.BtnStatCfgClick();
   w.PageControl->setCurrentWidget(w.TabSql);
   run(w, "select empno, ename, job, sal, hiredate\n  from emp\n order by empno");
   QApplication::processEvents();
-  qmtest::saveShot(&w, "sqlwork-sql-window-result");
+  EXPECT_TRUE(w.QryResult->Active());
+  EXPECT_GT(w.DbGridShow->model()->rowCount(), 0);
+  EXPECT_FALSE(qmtest::saveShot(&w, "sqlwork-sql-window-result").isEmpty());
   w.PageControl->setCurrentWidget(w.TabStat);
   QApplication::processEvents();
-  qmtest::saveShot(&w, "sqlwork-sql-window-statistics");
+  EXPECT_GE(w.GridStat->rowCount(), 1);
+  EXPECT_FALSE(qmtest::saveShot(&w, "sqlwork-sql-window-statistics").isEmpty());
   w.QueryMemo->setText("select ename from emp where empno = :E and hiredate > :since");
   w.PageControl->setCurrentWidget(w.TabVariables);
   QApplication::processEvents();
-  qmtest::saveShot(&w, "sqlwork-sql-window-variables");
+  EXPECT_EQ(w.GridVar->item(0, 1)->text(), "E");
+  EXPECT_EQ(w.GridVar->item(1, 1)->text(), "SINCE");
+  EXPECT_FALSE(qmtest::saveShot(&w, "sqlwork-sql-window-variables").isEmpty());
   QLocale::setDefault(QLocale::c());
 }
