@@ -45,6 +45,7 @@ TEST(SeedScript, TheCompiledInScriptsSplitCleanly) {
     for (const Piece& p : osimseed::splitScript(s.text)) {
       if (p.connect) { ++connects; continue; }
       ++statements;
+      if (osimseed::isPlsql(p.text)) continue;  // stored code keeps its own semicolons
       // No statement keeps its terminator or swallows the next one: no ';' outside literals.
       std::string outside;
       bool quoted = false;
