@@ -1251,4 +1251,10 @@ uint64_t runCommandKind(SessionCore& s, const sql::Statement& stmt, const std::s
   }
 }
 
+// A table and all that hangs on it, for DROP TABLESPACE ... INCLUDING CONTENTS.
+void dropTableAndRows(sqlite3* c, int64_t obj) {
+  execSql(c, "DROP TABLE IF EXISTS " + userTableName(obj));
+  dropObjectRows(c, obj);
+}
+
 }  // namespace osim

@@ -9,6 +9,7 @@
 #include "engine/EngineImpl.h"
 #include "engine/SessionImpl.h"
 #include "engine/Storage.h"
+#include "plsql/Interpreter.h"
 #include "sql/Functions.h"
 #include "sql/Parser.h"
 
@@ -333,6 +334,7 @@ struct TableRules {
   std::vector<UniqueKey> keys;
   std::vector<ForeignKey> parents, children;
   std::vector<CheckQuery> checks;
+  std::shared_ptr<TriggerSet> triggers;
 };
 
 const TableRules& rulesOf(SessionCore& s, int64_t obj, const std::string& owner, const std::string& table) {
@@ -345,6 +347,8 @@ const TableRules& rulesOf(SessionCore& s, int64_t obj, const std::string& owner,
   r.parents = foreignKeys(s, obj, true);
   r.children = foreignKeys(s, obj, false);
   r.checks = checkQueries(s, obj, owner, table);
+  r.triggers = loadTriggers(s, obj);
+  if (!hasTriggers(*r.triggers)) r.triggers.reset();
   return r;
 }
 
@@ -412,6 +416,55 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
       const auto& parentKeys = d.kind == sql::StmtKind::Delete ? noKeys : rules.parents;
       const auto& childKeys = d.kind == sql::StmtKind::Delete ? rules.children : noKeys;
       const auto& checks = d.kind == sql::StmtKind::Delete ? noChecks : rules.checks;
+      // Triggers: the row by column name, read from the table around each change.
+      const TriggerSet* trig = rules.triggers.get();
+      const char* event = d.kind == sql::StmtKind::Insert ? "INSERT" : d.kind == sql::StmtKind::Update ? "UPDATE" : "DELETE";
+      std::vector<std::string> colNames;
+      std::vector<ColumnDesc> colTypes;
+      for (auto& col : cols) {
+        colNames.push_back(col.name);
+        ColumnDesc cd;
+        cd.type = col.type;
+        cd.size = col.size;
+        cd.precision = col.precision;
+        cd.scale = col.scale;
+        colTypes.push_back(cd);
+      }
+      auto readRow = [&](int64_t rid) {
+        std::vector<Value> vals(cols.size());
+        std::string list;
+        for (size_t i = 0; i < cols.size(); ++i) list += (i ? ", " : "") + cols[i].sqlName;
+        StmtRef q = s.cached("SELECT " + list + " FROM " + t + " WHERE rowid = ?");
+        q->bind(1, rid);
+        if (q->step())
+          for (size_t i = 0; i < cols.size(); ++i) vals[i] = sql::columnValue(q->get(), static_cast<int>(i), cols[i].type);
+        return vals;
+      };
+      auto writeRow = [&](int64_t rid, const std::vector<Value>& vals) {
+        std::string set;
+        for (size_t i = 0; i < cols.size(); ++i) set += (i ? ", " : "") + cols[i].sqlName + " = ?";
+        StmtRef u = s.cached("UPDATE " + t + " SET " + set + " WHERE rowid = ?");
+        for (size_t i = 0; i < cols.size(); ++i) {
+          Value v = vals[i].isNull() ? vals[i] : sql::coerceToColumn(vals[i], cols[i], s.ctx.dateFormat);
+          if (v.isNull() && !cols[i].nullable) oraFail(1400, {quotedName(d.target.owner, d.target.name, cols[i].name)});
+          sql::bindValue(u->get(), static_cast<int>(i) + 1, v);
+        }
+        u->bind(static_cast<int>(cols.size()) + 1, rid);
+        u->exec();
+      };
+      // BEFORE row triggers may change the row they see: it is written again then.
+      auto beforeRow = [&](int64_t rid, const std::vector<Value>* oldVals) {
+        std::vector<Value> nv = readRow(rid);
+        const std::vector<Value> was = nv;
+        fireTriggers(s, *trig, "BEFORE", event, true, colNames, colTypes, oldVals, &nv);
+        bool changed = false;
+        for (size_t i = 0; i < nv.size(); ++i)
+          changed = changed || nv[i].kind != was[i].kind || nv[i].i != was[i].i || nv[i].d != was[i].d ||
+                    nv[i].s != was[i].s || !(nv[i].date == was[i].date);
+        if (changed) writeRow(rid, nv);
+        return nv;
+      };
+      if (trig) fireTriggers(s, *trig, "BEFORE", event, false, colNames, colTypes, nullptr, nullptr);
       bool touchesKey = false;
       for (auto& k : keys)
         for (int cn : k.colnos)
@@ -443,10 +496,14 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
             if (v) sqlite3_bind_value(ins->get(), static_cast<int>(i) + 2, v);
           }
           ins->exec();
-          holder = checkKeys(s, keys, t, sqlite3_last_insert_rowid(c), next);
+          const int64_t rid = sqlite3_last_insert_rowid(c);
+          std::vector<Value> nv;
+          if (trig) nv = beforeRow(rid, nullptr);
+          holder = checkKeys(s, keys, t, rid, next);
           if (holder) break;
-          if (!parentKeys.empty()) checkParents(s, parentKeys, t, sqlite3_last_insert_rowid(c));
+          if (!parentKeys.empty()) checkParents(s, parentKeys, t, rid);
           if (!checks.empty()) runChecks(s, checks, makeRowid(obj, next));
+          if (trig) fireTriggers(s, *trig, "AFTER", event, true, colNames, colTypes, nullptr, &nv);
           runReturning(makeRowid(obj, next));
           ++next;
           ++count;
@@ -487,6 +544,10 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
             holder = v.holder;
             break;
           }
+          std::vector<Value> ov;
+          if (trig) ov = readRow(v.own ? v.own : v.committed);
+          if (d.kind == sql::StmtKind::Delete && trig)
+            fireTriggers(s, *trig, "BEFORE", event, true, colNames, colTypes, &ov, nullptr);
           if (d.kind == sql::StmtKind::Delete) {
             // Rows that refer to this one go first (ON DELETE CASCADE) or stop the delete.
             for (auto& f : childKeys) {
@@ -525,6 +586,7 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
             runReturning(rowid);
             if (v.own) { removeOwn.reset(); removeOwn.bind(1, v.own).exec(); }
             if (v.committed) { markDeleted.reset(); markDeleted.bind(1, v.committed).exec(); }
+            if (trig) fireTriggers(s, *trig, "AFTER", event, true, colNames, colTypes, &ov, nullptr);
           } else {
             for (size_t k = 0; k < d.setColumns.size(); ++k) {
               sqlite3_value* val = r[k + 1];
@@ -545,18 +607,22 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
               sqlite3_bind_value(setStmt->get(), static_cast<int>(k) + 1, r[k + 1]);
             setStmt->bind(static_cast<int>(d.setColumns.size()) + 1, target);
             setStmt->exec();
-            if (touchesKey) {
+            std::vector<Value> nv;
+            if (trig) nv = beforeRow(target, &ov);
+            if (touchesKey || trig) {
               holder = checkKeys(s, keys, t, target, xr);
               if (holder) break;
             }
             if (!parentKeys.empty()) checkParents(s, parentKeys, t, target);
             if (!checks.empty()) runChecks(s, checks, rowid);
+            if (trig) fireTriggers(s, *trig, "AFTER", event, true, colNames, colTypes, &ov, &nv);
             runReturning(rowid);
           }
           ++count;
         }
       }
       if (!holder) {
+        if (trig) fireTriggers(s, *trig, "AFTER", event, false, colNames, colTypes, nullptr, nullptr);
         {
           StmtRef up = s.cached("UPDATE OSIM_TX SET USED_UREC = USED_UREC + ? WHERE XID = ?");
           up->bind(1, static_cast<int64_t>(count)).bind(2, me).exec();

@@ -593,20 +593,31 @@ uint64_t dropTablespace(SessionCore& s, const sql::DropStmt& st) {
   if (queryInt(c, "SELECT COUNT(*) FROM OSIM_SEGMENT WHERE TS = " + q) > 0 ||
       queryInt(c, "SELECT COUNT(*) FROM OSIM_TAB WHERE TABLESPACE = " + q) > 0) {
     if (!st.cascade) fail(1549, "tablespace not empty, use INCLUDING CONTENTS option");
+    bool cascadeConstraints = false;
+    for (auto& t : st.options) cascadeConstraints = cascadeConstraints || t.isWord("CONSTRAINTS");
+    // Keys of its tables referenced from tables elsewhere keep it, unless CASCADE CONSTRAINTS.
+    if (!cascadeConstraints &&
+        queryInt(c, "SELECT COUNT(*) FROM OSIM_CONS F JOIN OSIM_CONS K ON K.CON = F.R_CON "
+                    "JOIN OSIM_TAB KT ON KT.OBJ = K.OBJ JOIN OSIM_TAB FT ON FT.OBJ = F.OBJ "
+                    "WHERE F.TYPE = 'R' AND KT.TABLESPACE = " + q + " AND FT.TABLESPACE <> " + q) > 0)
+      fail(2449, "unique/primary keys in table referenced by foreign keys");
     std::vector<int64_t> objs;
     {
-      Stmt t(c, "SELECT OBJ FROM OSIM_TAB WHERE TABLESPACE = ?1 UNION "
-                "SELECT TABLE_OBJ FROM OSIM_INDEX WHERE TABLESPACE = ?1");
+      // Its tables, and the indexes it holds of tables elsewhere.
+      Stmt t(c, "SELECT OBJ FROM OSIM_TAB WHERE TABLESPACE = ?1 UNION ALL "
+                "SELECT X.OBJ FROM OSIM_INDEX X JOIN OSIM_TAB T ON T.OBJ = X.TABLE_OBJ "
+                "WHERE X.TABLESPACE = ?1 AND T.TABLESPACE <> ?1");
       t.bind(1, ts);
       while (t.step()) objs.push_back(t.i64(0));
     }
     for (int64_t obj : objs) {
       const std::string o = std::to_string(obj);
       if (queryInt(c, "SELECT COUNT(*) FROM OSIM_TXOBJ WHERE OBJ = " + o) > 0) oraFail(54);
-      execSql(c, "DROP TABLE IF EXISTS " + userTableName(obj));
-      execSql(c, "DELETE FROM OSIM_COL WHERE OBJ = " + o + "; DELETE FROM OSIM_TAB WHERE OBJ = " + o +
-                     "; DELETE FROM OSIM_OBJGRANT WHERE OBJ = " + o + "; DELETE FROM OSIM_DEPENDENCY WHERE OBJ = " + o +
-                     "; DELETE FROM OSIM_OBJ WHERE OBJ = " + o);
+      // Foreign keys elsewhere that pointed at it go first (CASCADE CONSTRAINTS).
+      execSql(c, "DELETE FROM OSIM_CONS_COL WHERE CON IN (SELECT F.CON FROM OSIM_CONS F JOIN OSIM_CONS K "
+                 "ON K.CON = F.R_CON WHERE F.TYPE = 'R' AND K.OBJ = " + o + ")");
+      execSql(c, "DELETE FROM OSIM_CONS WHERE TYPE = 'R' AND R_CON IN (SELECT CON FROM OSIM_CONS WHERE OBJ = " + o + ")");
+      dropTableAndRows(c, obj);
     }
     execSql(c, "DELETE FROM OSIM_RBS WHERE SEG IN (SELECT SEG FROM OSIM_SEGMENT WHERE TS = " + q + ")");
     execSql(c, "DELETE FROM OSIM_EXTENT WHERE SEG IN (SELECT SEG FROM OSIM_SEGMENT WHERE TS = " + q +
@@ -874,16 +885,26 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionC
          {"CHECKPOINT_TIME", "(SELECT MAX(FIRST_TIME) FROM OSIM_LOG)"}, {"UNRECOVERABLE_CHANGE#", "0"},
          {"BYTES", "F.BLOCKS * " + bs}, {"BLOCKS", "F.BLOCKS"}, {"CREATE_BYTES", "F.CREATE_BLOCKS * " + bs},
          {"BLOCK_SIZE", bs}, {"NAME", "F.NAME"}}};
-  if (name == "V$FILESTAT")
+  if (name == "V$FILESTAT") {
+    // The instance's physical reads and block changes, shared among the files by the blocks
+    // their segments hold, on top of what allocating them cost.
+    auto stat = [](int n) {
+      return "(COALESCE((SELECT VALUE FROM OSIM_SYSSTAT WHERE STATNO = " + std::to_string(n) +
+             "), 0) + COALESCE((SELECT SUM(VALUE) FROM OSIM_SESSTAT WHERE STATNO = " + std::to_string(n) + "), 0))";
+    };
+    const std::string share = "(SELECT COALESCE(SUM(X.BLOCKS), 0) * 1.0 FROM OSIM_EXTENT X WHERE X.FILE_ID = F.FILE_ID) / "
+                              "MAX(1, (SELECT SUM(BLOCKS) FROM OSIM_EXTENT))";
+    const std::string reads = "CAST(" + stat(39) + " * " + share + " AS INTEGER)";
+    const std::string writes = "CAST(" + stat(40) + " / 4 * " + share + " AS INTEGER)";
     return StorageViewBody{
-        "FROM OSIM_DATAFILE F",
-        {{"FILE#", "F.FILE_ID"},
-         {"PHYRDS", "F.PHYRDS + (SELECT COUNT(*) * 7 FROM OSIM_EXTENT X WHERE X.FILE_ID = F.FILE_ID)"},
-         {"PHYWRTS", "F.PHYWRTS + (SELECT COUNT(*) * 3 FROM OSIM_EXTENT X WHERE X.FILE_ID = F.FILE_ID)"},
-         {"PHYBLKRD", "F.PHYRDS + (SELECT COALESCE(SUM(X.BLOCKS), 0) FROM OSIM_EXTENT X WHERE X.FILE_ID = F.FILE_ID)"},
-         {"PHYBLKWRT", "F.PHYWRTS + (SELECT COUNT(*) * 3 FROM OSIM_EXTENT X WHERE X.FILE_ID = F.FILE_ID)"},
-         {"READTIM", "0"}, {"WRITETIM", "0"}, {"AVGIOTIM", "0"}, {"LSTIOTIM", "0"}, {"MINIOTIM", "0"},
-         {"MAXIORTM", "0"}, {"MAXIOWTM", "0"}}};
+        "FROM (SELECT F.FILE_ID AS FILE_ID, F.PHYRDS + " + reads + " + (SELECT COUNT(*) * 7 FROM OSIM_EXTENT X "
+        "WHERE X.FILE_ID = F.FILE_ID) AS RD, F.PHYWRTS + " + writes + " + (SELECT COUNT(*) * 3 FROM OSIM_EXTENT X "
+        "WHERE X.FILE_ID = F.FILE_ID) AS WR, (SELECT COALESCE(SUM(X.BLOCKS), 0) FROM OSIM_EXTENT X "
+        "WHERE X.FILE_ID = F.FILE_ID) AS BL FROM OSIM_DATAFILE F) F",
+        {{"FILE#", "F.FILE_ID"}, {"PHYRDS", "F.RD"}, {"PHYWRTS", "F.WR"}, {"PHYBLKRD", "F.RD + F.BL"},
+         {"PHYBLKWRT", "F.WR + F.BL / 8"}, {"READTIM", "0"}, {"WRITETIM", "0"}, {"AVGIOTIM", "0"},
+         {"LSTIOTIM", "0"}, {"MINIOTIM", "0"}, {"MAXIORTM", "0"}, {"MAXIOWTM", "0"}}};
+  }
   if (name == "V$BACKUP")
     return StorageViewBody{
         "FROM OSIM_DATAFILE F",

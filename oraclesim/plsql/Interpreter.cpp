@@ -263,6 +263,48 @@ public:
     return result;
   }
 
+  // Runs a trigger body with the row under its referencing names; returns false when the WHEN
+  // clause filters the row out. NEWVALS receives what the body assigned to :NEW.
+  bool runTrigger(const PlBlock& body, const Expr* when, const std::string& newName, const std::string& oldName,
+                  const std::vector<std::string>& columns, const std::vector<ColumnDesc>& types,
+                  const std::vector<Value>* oldVals, std::vector<Value>* newVals) {
+    scopes_.emplace_back();
+    auto declareRow = [&](const std::string& name, const std::vector<Value>* vals) {
+      for (size_t i = 0; i < columns.size(); ++i) {
+        CatalogColumn cc;
+        cc.type = types[i].type;
+        cc.size = types[i].size;
+        cc.precision = types[i].precision;
+        cc.scale = types[i].scale;
+        Value v = vals && i < vals->size() ? (*vals)[i] : Value();
+        declare(":" + name + "." + columns[i], cc).value = v;
+        declare(name + "." + columns[i], cc).value = v;
+      }
+    };
+    declareRow(newName, newVals);
+    declareRow(oldName, oldVals);
+    try {
+      if (when && !condition(*when)) {
+        scopes_.pop_back();
+        return false;
+      }
+      runBlock(body);
+    } catch (ReturnSignal&) {
+    } catch (PlRaise& r) {
+      scopes_.pop_back();
+      if (!r.name.empty() && r.code == 1) throw OraError(6510, oraText(6510));
+      throw OraError(r.code, r.message.empty() ? oraText(r.code) : r.message);
+    } catch (...) {
+      scopes_.pop_back();
+      throw;
+    }
+    if (newVals)
+      for (size_t i = 0; i < columns.size() && i < newVals->size(); ++i)
+        (*newVals)[i] = find(":" + newName + "." + columns[i])->value;
+    scopes_.pop_back();
+    return true;
+  }
+
   // VariableScope
   std::optional<VariableRef> lookup(const std::vector<std::string>& parts) override {
     Variable* v = find(joinParts(parts));
@@ -929,6 +971,66 @@ Value callUserFunction(SessionCore& s, const std::string& owner, const std::stri
   Interpreter callee(s, u->source, noBinds);
   std::vector<Value> io = args;
   return callee.runUnit(*u, io);
+}
+
+struct TriggerSet {
+  struct One {
+    std::string timing;   // BEFORE, AFTER
+    bool row = false;
+    std::vector<std::string> events;
+    std::string source;
+    StatementPtr holder;
+    const PlBlock* body = nullptr;
+    ExprPtr when;
+    std::string newName = "NEW", oldName = "OLD";
+  };
+  std::vector<One> triggers;
+};
+
+std::shared_ptr<TriggerSet> loadTriggers(SessionCore& s, int64_t tableObj) {
+  auto set = std::make_shared<TriggerSet>();
+  Stmt q(s.conn, "SELECT G.OBJ, G.WHEN_CLAUSE FROM OSIM_TRIGGER G JOIN OSIM_OBJ O ON O.OBJ = G.OBJ "
+                 "WHERE G.TABLE_OBJ = ? AND G.STATUS = 'ENABLED' AND O.STATUS = 1 ORDER BY G.OBJ");
+  q.bind(1, tableObj);
+  std::vector<std::pair<int64_t, std::string>> found;
+  while (q.step()) found.push_back({q.i64(0), q.text(1)});
+  q.reset();
+  for (auto& [obj, when] : found) {
+    TriggerSet::One t;
+    t.source = unitSource(s.conn, obj);
+    try {
+      t.holder = parseStatement("CREATE " + t.source);
+      auto* unit = dynamic_cast<CreateUnitStmt*>(t.holder.get());
+      if (!unit || !unit->body) continue;
+      t.timing = unit->timing;
+      t.row = unit->forEachRow;
+      t.events = unit->events;
+      t.body = unit->body.get();
+      t.newName = unit->referencingNew;
+      t.oldName = unit->referencingOld;
+      if (!when.empty()) t.when = parseExpression(when);
+    } catch (const OraError&) {
+      continue;
+    }
+    set->triggers.push_back(std::move(t));
+  }
+  return set;
+}
+
+bool hasTriggers(const TriggerSet& t) { return !t.triggers.empty(); }
+
+void fireTriggers(SessionCore& s, const TriggerSet& set, const std::string& timing, const std::string& event,
+                  bool row, const std::vector<std::string>& columns, const std::vector<ColumnDesc>& types,
+                  const std::vector<Value>* oldVals, std::vector<Value>* newVals) {
+  for (auto& t : set.triggers) {
+    if (t.timing != timing || t.row != row) continue;
+    bool matches = false;
+    for (auto& e : t.events) matches = matches || e == event;
+    if (!matches) continue;
+    std::map<std::string, BindSlot> noBinds;
+    Interpreter in(s, t.source, noBinds);
+    in.runTrigger(*t.body, t.when.get(), t.newName, t.oldName, columns, types, oldVals, newVals);
+  }
 }
 
 void runPlsqlBlock(SessionCore& s, const sql::PlsqlBlockStmt& block, const std::string& text,

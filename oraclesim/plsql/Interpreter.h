@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "sql/Catalog.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,16 @@ bool callBuiltinProcedure(SessionCore& s, const std::vector<std::string>& parts,
 std::optional<sql::FunctionRef> userFunction(SessionCore& s, const std::vector<std::string>& parts);
 Value callUserFunction(SessionCore& s, const std::string& owner, const std::string& package,
                        const std::string& name, const std::vector<Value>& args);
+
+// The enabled triggers of one table, parsed once (TriggerSet is opaque outside the interpreter).
+struct TriggerSet;
+std::shared_ptr<TriggerSet> loadTriggers(SessionCore& s, int64_t tableObj);
+bool hasTriggers(const TriggerSet& t);
+// Fires the triggers for EVENT (INSERT, UPDATE, DELETE) at TIMING (BEFORE, AFTER). Row triggers
+// get the row's values by column name; BEFORE row triggers may change NEWVALS.
+void fireTriggers(SessionCore& s, const TriggerSet& t, const std::string& timing, const std::string& event,
+                  bool row, const std::vector<std::string>& columns, const std::vector<ColumnDesc>& types,
+                  const std::vector<Value>* oldVals, std::vector<Value>* newVals);
 
 // The current exception in a handler (SQLCODE / SQLERRM).
 struct PlErrorState {

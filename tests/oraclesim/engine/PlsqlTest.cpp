@@ -318,3 +318,35 @@ TEST_F(EngineTest, TriggersAreDescribedAndSwitched) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, TriggersFireOnDml) {
+  auto s = sys();
+  run(*s, "create table acc (id number, bal number, note varchar2(20))");
+  run(*s, "create table acc_log (msg varchar2(40))");
+  run(*s, "create trigger acc_check before insert or update on acc for each row\n"
+          "when (new.bal < 0)\nbegin\n  raise_application_error(-20001, 'negative balance');\nend;");
+  run(*s, "create trigger acc_note before update on acc for each row\n"
+          "begin\n  :new.note := 'was ' || :old.bal;\nend;");
+  run(*s, "create trigger acc_audit after insert or delete on acc for each row\n"
+          "begin\n  if :new.id is not null then insert into acc_log values ('ins ' || :new.id);\n"
+          "  else insert into acc_log values ('del ' || :old.id); end if;\nend;");
+  run(*s, "create trigger acc_stmt after update on acc\nbegin\n  insert into acc_log values ('update done');\nend;");
+  run(*s, "insert into acc values (1, 10, null)");
+  EXPECT_EQ(errorOf(*s, "insert into acc values (2, -5, null)"), 20001);
+  EXPECT_EQ(scalar(*s, "select count(*) from acc"), "1");  // the failed statement left nothing
+  run(*s, "update acc set bal = 20 where id = 1");
+  EXPECT_EQ(scalar(*s, "select note from acc where id = 1"), "was 10");
+  run(*s, "delete from acc where id = 1");
+  auto log = run(*s, "select msg from acc_log order by msg");
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(text(log[0][0]), "del 1");
+  EXPECT_EQ(text(log[1][0]), "ins 1");
+  EXPECT_EQ(text(log[2][0]), "update done");
+  // A disabled trigger stays silent.
+  run(*s, "alter trigger acc_check disable");
+  EXPECT_EQ(errorOf(*s, "insert into acc values (3, -1, null)"), 0);
+}
+
+}  // namespace

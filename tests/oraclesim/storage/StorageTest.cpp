@@ -217,7 +217,18 @@ TEST_F(EngineTest, TablespaceCommandsAndTheirRefusals) {
   run(*s, "alter tablespace ts1 offline normal");
   EXPECT_EQ(errorOf(*s, "alter tablespace ts1 offline normal"), 1539);
 
-  run(*s, "drop tablespace ts1 including contents");
+  // A key referenced from another tablespace keeps the tablespace, unless its constraints go too.
+  run(*s, "alter tablespace ts1 online");
+  run(*s, "create table ts1_parent (id number primary key) tablespace ts1");
+  run(*s, "create table ts1_child (pid number references ts1_parent) tablespace users");
+  run(*s, "create table ts1_other (n number) tablespace users");
+  run(*s, "create index ts1_other_ix on ts1_other (n) tablespace ts1");
+  EXPECT_EQ(errorOf(*s, "drop tablespace ts1 including contents"), 2449);
+  EXPECT_EQ(scalar(*s, "select count(*) from dba_tablespaces where tablespace_name = 'TS1'"), "1");
+  run(*s, "drop tablespace ts1 including contents cascade constraints");
+  run(*s, "insert into ts1_child values (42)");  // its foreign key went with the parent
+  run(*s, "insert into ts1_other values (1)");    // the table stays, its index in TS1 is gone
+  EXPECT_EQ(count(*s, "select count(*) from dba_indexes where index_name = 'TS1_OTHER_IX'"), 0);
   EXPECT_EQ(count(*s, "select count(*) from dba_tablespaces where tablespace_name = 'TS1'"), 0);
   EXPECT_EQ(count(*s, "select count(*) from dba_data_files where tablespace_name = 'TS1'"), 0);
   EXPECT_EQ(count(*s, "select count(*) from dba_objects where object_name = 'IN_TS1'"), 0);
@@ -278,7 +289,7 @@ TEST_F(EngineTest, LogSwitchMovesTheCurrentGroupAndAddsHistory) {
   EXPECT_EQ(errorOf(*plain, "alter system switch logfile"), 1031);
 }
 
-TEST_F(EngineTest, RedoLatchesGrowWithWork) {
+TEST_F(EngineTest, RedoLatchesAndFileWritesGrowWithWork) {
   auto s = sys();
   const std::string q = "select gets, immediate_gets from v$latch where name = :n";
   auto latch = [&](const char* name) {
@@ -293,9 +304,12 @@ TEST_F(EngineTest, RedoLatchesGrowWithWork) {
   EXPECT_EQ(count(*s, "select count(*) from v$latch where name like '%REDO%'"), 0);
   EXPECT_EQ(count(*s, "select count(*) from v$latch where name like '%redo%'"), 3);
   run(*s, "create table w (n number)");
+  const int64_t writes = count(*s, "select sum(phywrts) from v$filestat");
   for (int i = 0; i < 20; ++i) run(*s, "insert into w values (1)");
   s->commit();
   EXPECT_GT(latch("redo allocation").first, alloc.first);
+  EXPECT_GT(count(*s, "select sum(phywrts) from v$filestat"), writes);
+  EXPECT_EQ(count(*s, "select count(*) from v$filestat where phyblkrd < phyrds or phyblkwrt < phywrts"), 0);
   EXPECT_GT(latch("redo copy").second, copy.second);
 }
 
