@@ -157,7 +157,12 @@ TFrmSqlDb::TFrmSqlDb(QWidget* parent) : QWidget(parent) {
   guard(this, [this] { FormCreate(); });
 }
 
-TFrmSqlDb::~TFrmSqlDb() = default;
+TFrmSqlDb::~TFrmSqlDb() {
+  // The statement object outlives this class's members (it is a child, freed by QObject): its
+  // worker must be stopped now, and its last events must not reach a window being torn down.
+  disconnect(Query, nullptr, this, nullptr);
+  if (Query->ThreadRunning()) Query->BreakThread();
+}
 
 QToolButton* TFrmSqlDb::toolButton(QWidget* bar, const char* name, const QString& hint,
                                    const QString& glyph) {

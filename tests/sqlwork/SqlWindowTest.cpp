@@ -518,6 +518,23 @@ TEST(SqlWindow, LoadAndSaveStatementFiles) {
   EXPECT_EQ(w.QueryMemo->lines(), (QStringList{"select *", "from emp"}));
 }
 
+TEST(SqlWindow, WindowDeletedWhileItsStatementRunsReportsNothingAfterwards) {
+  REQUIRE_SIM();
+  FakeFrame f("SCOTT", "TIGER", "0");  // the statement runs on the main session, which stays
+  qm::ScriptedDialogs dialogs;
+  FakeFrame::exec(f.session, "create table a (n number)");
+  auto* w = new TFrmSqlDb;
+  f.setFault("slow");
+  w->QueryMemo->setText("update a set n = 3");
+  w->ExecBtnClick();
+  ASSERT_TRUE(w->Busy());
+  ASSERT_TRUE(qmtest::waitFor([&] { return w->Query->Executing() == 1; }));
+  delete w;  // as the frame does when the application quits
+  f.setFault("");
+  EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text.toStdString();
+  EXPECT_EQ(FakeFrame::scalar(f.session, "select 'x' from dual"), "x");
+}
+
 TEST(SqlWindow, Screenshots) {
   REQUIRE_SIM();
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
