@@ -200,6 +200,8 @@ private:
   // Re-reads a record by ROWID; fresh[i] is invalid-marked in found[i] when the table lacks it.
   bool readByRowid(const QString& rowid, bool forUpdate, Row& fresh, QVector<bool>& found);
   void checkBrowse();
+  // Before moving or searching: open, not in QBE mode, a pending edit posted.
+  void prepareMove();
   QString textOf(const Row& r, int field) const;
   QVariant convertFor(int field, const QVariant& v) const;
   void scrolled();
