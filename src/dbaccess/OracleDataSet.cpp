@@ -820,33 +820,19 @@ void TOracleDataSet::Edit() {
   setState(dsEdit);
 }
 
-void TOracleDataSet::Insert() {
-  requireActive();
-  requireNotQBE();
-  if (ReadOnly) throw EDatabaseError("Cannot modify a read-only dataset");
-  checkBrowse();
-  Row r;
-  r.values.resize(columns_.size());
-  const int at = recNo_ < 0 ? 0 : recNo_;
-  rows_.insert(at, r);
-  recNo_ = at;
-  insertRow_ = at;
-  changed_.fill(false, columns_.size());
-  modified_ = false;
-  setState(dsInsert);
-  notify([&] { emit rowInserted(at); });
-  scrolled();
-}
+void TOracleDataSet::Insert() { insertRecord(false); }
 
-void TOracleDataSet::Append() {
+void TOracleDataSet::Append() { insertRecord(true); }
+
+void TOracleDataSet::insertRecord(bool atEnd) {
   requireActive();
   requireNotQBE();
   if (ReadOnly) throw EDatabaseError("Cannot modify a read-only dataset");
   checkBrowse();
+  const int at = atEnd ? int(rows_.size()) : (recNo_ < 0 ? 0 : recNo_);
   Row r;
   r.values.resize(columns_.size());
-  const int at = rows_.size();
-  rows_.append(r);
+  rows_.insert(at, r);
   recNo_ = at;
   insertRow_ = at;
   changed_.fill(false, columns_.size());

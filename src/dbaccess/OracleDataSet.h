@@ -202,6 +202,8 @@ private:
   void checkBrowse();
   // Before moving or searching: open, not in QBE mode, a pending edit posted.
   void prepareMove();
+  // A new empty record at the current row or after the last one, in insert state.
+  void insertRecord(bool atEnd);
   QString textOf(const Row& r, int field) const;
   QVariant convertFor(int field, const QVariant& v) const;
   void scrolled();
