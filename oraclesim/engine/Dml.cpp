@@ -362,6 +362,7 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
   const char* privilege = d.kind == sql::StmtKind::Insert ? "INSERT"
                           : d.kind == sql::StmtKind::Update ? "UPDATE" : "DELETE";
   if (!mayChange(s, obj, d.target.owner, privilege)) oraFail(1031);
+  checkTablespaceWritable(c, obj);
   const std::string t = userTableName(obj);
   const auto& cols = d.target.columns;
 

@@ -469,6 +469,16 @@ void growTableSegment(sqlite3* c, int64_t obj, int64_t rows) {
   for (auto& [iseg, ix] : indexes) growSegment(c, iseg, rows * indexEntryBytes(c, ix), 10);
 }
 
+void checkTablespaceWritable(sqlite3* c, int64_t obj) {
+  Stmt q(c, "SELECT T.STATUS, (SELECT MIN(F.FILE_ID) FROM OSIM_DATAFILE F WHERE F.TS = T.NAME) "
+            "FROM OSIM_TAB B JOIN OSIM_TABLESPACE T ON T.NAME = B.TABLESPACE WHERE B.OBJ = ?");
+  q.bind(1, obj);
+  if (!q.step()) return;
+  const std::string status = q.text(0), file = q.text(1);
+  if (status == "OFFLINE") fail(376, "file " + file + " cannot be read at this time");
+  if (status == "READ ONLY") fail(372, "file " + file + " cannot be modified at this time");
+}
+
 void dropObjectSegments(sqlite3* c, int64_t obj) {
   const std::string o = std::to_string(obj);
   execSql(c, "DELETE FROM OSIM_EXTENT WHERE SEG IN (SELECT SEG FROM OSIM_SEGMENT WHERE OBJ = " + o +

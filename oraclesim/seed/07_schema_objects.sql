@@ -4,6 +4,9 @@ CONNECT SYSTEM/MANAGER
 
 CREATE ROLE OMS_READER;
 CREATE ROLE OMS_CLERK;
+-- A role whose name needs quotes.
+CREATE ROLE "Report_Readers";
+GRANT "Report_Readers" TO AUDITOR;
 GRANT OMS_READER TO OMS_CLERK;
 GRANT OMS_CLERK TO CLERK;
 GRANT CREATE SESSION TO OMS_READER;
@@ -156,6 +159,151 @@ end;
 /
 ALTER TRIGGER employees_hired DISABLE;
 
+CREATE OR REPLACE PROCEDURE salary_report (p_deptno number) is
+  -- One figure per job and a total; long enough to need several printed pages.
+  v_total number := 0;
+  v_count number := 0;
+  v_line varchar2(80);
+  v_clerk number := 0;
+  v_salesman number := 0;
+  v_manager number := 0;
+  v_analyst number := 0;
+  v_president number := 0;
+begin
+  -- clerks, pass 11
+  select nvl(sum(sal), 0) into v_clerk from emp
+   where deptno = p_deptno and job = 'CLERK';
+  v_total := v_total + v_clerk;
+  -- salesmans, pass 15
+  select nvl(sum(sal), 0) into v_salesman from emp
+   where deptno = p_deptno and job = 'SALESMAN';
+  v_total := v_total + v_salesman;
+  -- managers, pass 19
+  select nvl(sum(sal), 0) into v_manager from emp
+   where deptno = p_deptno and job = 'MANAGER';
+  v_total := v_total + v_manager;
+  -- analysts, pass 23
+  select nvl(sum(sal), 0) into v_analyst from emp
+   where deptno = p_deptno and job = 'ANALYST';
+  v_total := v_total + v_analyst;
+  -- presidents, pass 27
+  select nvl(sum(sal), 0) into v_president from emp
+   where deptno = p_deptno and job = 'PRESIDENT';
+  v_total := v_total + v_president;
+  -- clerks, pass 31
+  select nvl(sum(sal), 0) into v_clerk from emp
+   where deptno = p_deptno and job = 'CLERK';
+  v_total := v_total + v_clerk;
+  -- salesmans, pass 35
+  select nvl(sum(sal), 0) into v_salesman from emp
+   where deptno = p_deptno and job = 'SALESMAN';
+  v_total := v_total + v_salesman;
+  -- managers, pass 39
+  select nvl(sum(sal), 0) into v_manager from emp
+   where deptno = p_deptno and job = 'MANAGER';
+  v_total := v_total + v_manager;
+  -- analysts, pass 43
+  select nvl(sum(sal), 0) into v_analyst from emp
+   where deptno = p_deptno and job = 'ANALYST';
+  v_total := v_total + v_analyst;
+  -- presidents, pass 47
+  select nvl(sum(sal), 0) into v_president from emp
+   where deptno = p_deptno and job = 'PRESIDENT';
+  v_total := v_total + v_president;
+  -- clerks, pass 51
+  select nvl(sum(sal), 0) into v_clerk from emp
+   where deptno = p_deptno and job = 'CLERK';
+  v_total := v_total + v_clerk;
+  -- salesmans, pass 55
+  select nvl(sum(sal), 0) into v_salesman from emp
+   where deptno = p_deptno and job = 'SALESMAN';
+  v_total := v_total + v_salesman;
+  -- managers, pass 59
+  select nvl(sum(sal), 0) into v_manager from emp
+   where deptno = p_deptno and job = 'MANAGER';
+  v_total := v_total + v_manager;
+  -- analysts, pass 63
+  select nvl(sum(sal), 0) into v_analyst from emp
+   where deptno = p_deptno and job = 'ANALYST';
+  v_total := v_total + v_analyst;
+  -- presidents, pass 67
+  select nvl(sum(sal), 0) into v_president from emp
+   where deptno = p_deptno and job = 'PRESIDENT';
+  v_total := v_total + v_president;
+  -- clerks, pass 71
+  select nvl(sum(sal), 0) into v_clerk from emp
+   where deptno = p_deptno and job = 'CLERK';
+  v_total := v_total + v_clerk;
+  -- salesmans, pass 75
+  select nvl(sum(sal), 0) into v_salesman from emp
+   where deptno = p_deptno and job = 'SALESMAN';
+  v_total := v_total + v_salesman;
+  -- managers, pass 79
+  select nvl(sum(sal), 0) into v_manager from emp
+   where deptno = p_deptno and job = 'MANAGER';
+  v_total := v_total + v_manager;
+  -- analysts, pass 83
+  select nvl(sum(sal), 0) into v_analyst from emp
+   where deptno = p_deptno and job = 'ANALYST';
+  v_total := v_total + v_analyst;
+  -- presidents, pass 87
+  select nvl(sum(sal), 0) into v_president from emp
+   where deptno = p_deptno and job = 'PRESIDENT';
+  v_total := v_total + v_president;
+  -- clerks, pass 91
+  select nvl(sum(sal), 0) into v_clerk from emp
+   where deptno = p_deptno and job = 'CLERK';
+  v_total := v_total + v_clerk;
+  -- salesmans, pass 95
+  select nvl(sum(sal), 0) into v_salesman from emp
+   where deptno = p_deptno and job = 'SALESMAN';
+  v_total := v_total + v_salesman;
+  -- managers, pass 99
+  select nvl(sum(sal), 0) into v_manager from emp
+   where deptno = p_deptno and job = 'MANAGER';
+  v_total := v_total + v_manager;
+  -- analysts, pass 103
+  select nvl(sum(sal), 0) into v_analyst from emp
+   where deptno = p_deptno and job = 'ANALYST';
+  v_total := v_total + v_analyst;
+  -- presidents, pass 107
+  select nvl(sum(sal), 0) into v_president from emp
+   where deptno = p_deptno and job = 'PRESIDENT';
+  v_total := v_total + v_president;
+  -- clerks, pass 111
+  select nvl(sum(sal), 0) into v_clerk from emp
+   where deptno = p_deptno and job = 'CLERK';
+  v_total := v_total + v_clerk;
+  select count(*) into v_count from emp where deptno = p_deptno;
+  v_line := 'Department ' || p_deptno || ': ' || v_count || ' people';
+  dbms_output.put_line(v_line);
+  dbms_output.put_line('Total ' || v_total);
+end;
+/
+
+-- Broken on purpose: a function and a package specification that do not compile, and a
+-- trigger whose body names a table that does not exist.
+CREATE OR REPLACE FUNCTION commission_rate (p_empno number) return number is
+  v_rate number;
+begin
+  select comm / sal into v_rate from emp where empno = p_empno
+  return v_rate;
+end;
+/
+
+CREATE OR REPLACE PACKAGE payroll is
+  procedure run (p_month date)
+  function last_run return date;
+end payroll;
+/
+
+CREATE OR REPLACE TRIGGER emp_projects_history
+AFTER UPDATE ON emp_projects
+begin
+  insert into project_log (changed) values (sysdate);
+end;
+/
+
 -- A trigger owned by another user than its table's.
 CONNECT DBADMIN/DBADMIN
 CREATE OR REPLACE TRIGGER scott_emp_watch
@@ -273,11 +421,3 @@ begin
 end;
 /
 
--- Two small transactions that bring the seed's transaction count back to 2 modulo 4: the
--- storage windows' test expects the next transaction on RBS04, the one segment seeded with no
--- gets (its hit ratio divides by them). Drop these once RBS04 has gets of its own.
-CONNECT SCOTT/TIGER
-UPDATE SALGRADE SET HISAL = HISAL WHERE GRADE = 1;
-COMMIT;
-UPDATE SALGRADE SET HISAL = HISAL WHERE GRADE = 2;
-COMMIT;

@@ -406,4 +406,56 @@ TEST_F(SchemaWindows, StatementsRunOnTheDemoDatabase) {
   }
 }
 
+// What the windows' edge cases need from the demo content, counted as a DBA sees it.
+TEST_F(SchemaWindows, TheDemoHasWhatTheWindowsShow) {
+  struct Need {
+    const char* what;
+    const char* count;  // a select count(*) that must be at least MIN
+    int min;
+  };
+  const Need needs[] = {
+      {"a disabled foreign key", "select count(*) from dba_constraints where constraint_type = 'R' and status = 'DISABLED'", 2},
+      {"a disabled check", "select count(*) from dba_constraints where constraint_type = 'C' and status = 'DISABLED' and owner in ('SCOTT', 'OMS')", 2},
+      {"a foreign key that cascades deletes", "select count(*) from dba_constraints where delete_rule = 'CASCADE'", 3},
+      {"unique keys", "select count(*) from dba_constraints where constraint_type = 'U' and owner in ('SCOTT', 'OMS')", 3},
+      {"a table with P, R, U and C constraints", "select count(distinct constraint_type) from dba_constraints where owner = 'SCOTT' and table_name = 'EMPLOYEES'", 4},
+      {"a two-column key in order", "select count(*) from dba_cons_columns where constraint_name = 'PK_EMP_PROJECTS' and column_name = 'PROJECT_NO' and position = 2", 1},
+      {"a unique index in USERS", "select count(*) from dba_indexes where index_name = 'SALGRADE_GRADE_UX' and uniqueness = 'UNIQUE' and tablespace_name = 'USERS'", 1},
+      {"a two-column index", "select count(*) from dba_ind_columns where index_owner = 'SCOTT' and index_name = 'EMP_DEPT_JOB_IX'", 2},
+      {"EMP and EMPLOYEES with indexes and triggers", "select count(distinct table_name) from dba_triggers where table_owner = 'SCOTT' and table_name in ('EMP', 'EMPLOYEES')", 2},
+      {"an invalid procedure", "select count(*) from dba_objects where status = 'INVALID' and object_type = 'PROCEDURE'", 2},
+      {"an invalid function", "select count(*) from dba_objects where status = 'INVALID' and object_type = 'FUNCTION'", 1},
+      {"an invalid package", "select count(*) from dba_objects where status = 'INVALID' and object_type = 'PACKAGE'", 1},
+      {"an invalid package body", "select count(*) from dba_objects where status = 'INVALID' and object_type = 'PACKAGE BODY'", 1},
+      {"an invalid trigger", "select count(*) from dba_objects where status = 'INVALID' and object_type = 'TRIGGER'", 1},
+      {"a package with its valid body", "select count(*) from dba_objects where owner = 'SCOTT' and object_name = 'PKG' and status = 'VALID'", 2},
+      {"a compilation error with its place", "select count(*) from dba_errors where owner = 'SCOTT' and name = 'FIRE_CLERK' and line = 4 and text like 'PLS-00103%'", 1},
+      {"an invalid unit of an owner longer than 20 characters", "select count(*) from dba_objects where length(owner) > 20 and status = 'INVALID'", 1},
+      {"a unit of 120 lines", "select count(*) from dba_source where owner = 'SCOTT' and name = 'SALARY_REPORT' and type = 'PROCEDURE'", 120},
+      {"a disabled trigger", "select count(*) from dba_triggers where status = 'DISABLED'", 2},
+      {"a trigger owned by another user than its table", "select count(*) from dba_triggers where owner <> table_owner", 1},
+      {"a trigger named like its table", "select count(*) from dba_triggers where trigger_name = table_name", 1},
+      {"sequences", "select count(*) from dba_sequences where sequence_owner in ('SCOTT', 'OMS')", 6},
+      {"views", "select count(*) from dba_views where owner in ('SCOTT', 'OMS')", 5},
+      {"table and column comments", "select count(*) from dba_col_comments where owner = 'SCOTT' and comments is not null", 3},
+      {"private and public synonyms", "select count(*) from dba_objects where object_type = 'SYNONYM' and owner in ('PUBLIC', 'SCOTT', 'OMS')", 4},
+      {"object grants to a role, one with grant option", "select count(*) from dba_tab_privs where grantee = 'OMS_READER' or grantable = 'YES'", 4},
+      {"a role granted to a role", "select count(*) from dba_role_privs where grantee = 'OMS_CLERK' and granted_role = 'OMS_READER'", 1},
+      {"a role whose name needs quotes", "select count(*) from dba_roles where role = 'Report_Readers'", 1},
+      {"source of SYS and SYSTEM, for the finder's exclusion", "select count(*) from dba_source where owner in ('SYS', 'SYSTEM')", 1},
+  };
+  TOracleSession& s = session("SYSTEM");
+  for (const Need& n : needs) {
+    TOracleQuery q;
+    q.setSession(&s);
+    q.setSQL(n.count);
+    try {
+      q.Execute();
+      EXPECT_GE(q.FieldAsInteger(0), n.min) << n.what;
+    } catch (const EDatabaseError& e) {
+      ADD_FAILURE() << n.what << ": " << e.Message().toStdString();
+    }
+  }
+}
+
 }  // namespace

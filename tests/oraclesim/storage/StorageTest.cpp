@@ -192,8 +192,14 @@ TEST_F(EngineTest, TablespaceCommandsAndTheirRefusals) {
   EXPECT_EQ(scalar(*s, "select status from dba_tablespaces where tablespace_name = 'TS1'"), "OFFLINE");
   EXPECT_EQ(count(*s, "select count(*) from dba_data_files where tablespace_name = 'TS1'"), 2);
   EXPECT_EQ(count(*s, "select count(*) from dba_extents where tablespace_name = 'TS1'"), 2);  // MINEXTENTS 2
+  EXPECT_EQ(errorOf(*s, "insert into in_ts1 values (1)"), 376);
   run(*s, "alter tablespace ts1 online");
   EXPECT_EQ(scalar(*s, "select status from dba_tablespaces where tablespace_name = 'TS1'"), "ONLINE");
+  run(*s, "alter tablespace ts1 read only");
+  EXPECT_EQ(errorOf(*s, "insert into in_ts1 values (1)"), 372);
+  run(*s, "alter tablespace ts1 read write");
+  run(*s, "insert into in_ts1 values (1)");
+  s->commit();
 
   makeUser("plain", "create session");
   auto plain = logon("PLAIN", "PLAIN");

@@ -114,3 +114,61 @@ TEST(StorageWindows, StatementsRunOnTheDemoDatabase) { runWindowQueries(false); 
 TEST(StorageWindows, StatementsRunOnTheOracle7DemoDatabase) { runWindowQueries(true); }
 
 }  // namespace
+
+namespace {
+
+// The storage windows' commands as the program pastes them together, on the demo database.
+TEST(StorageWindows, CommandsRunAsTheWindowsSendThem) {
+  qmtest::SimDb demo(false);
+  auto db = osim::openFile(demo.path());
+  osim::LogonInfo info;
+  info.user = "SYSTEM";
+  info.password = "MANAGER";
+  info.program = "storagetest";
+  auto s = db->logon(info);
+  auto scalar = [&](const std::string& sql) {
+    auto st = s->prepare(sql);
+    st->execute();
+    std::vector<osim::Value> row;
+    EXPECT_TRUE(st->fetch(row)) << sql;
+    if (row.empty()) return std::string();
+    const osim::Value& v = row[0];
+    if (v.kind == osim::Value::Kind::Integer) return std::to_string(v.i);
+    if (v.kind == osim::Value::Kind::Real) return std::to_string(static_cast<int64_t>(v.d));
+    return v.s;
+  };
+  const std::vector<std::string> commands = {
+      " create tablespace \nWIN_TS\n datafile '/u05/oradata/SIMDB/win01.dbf'\n size 2M \n autoextend on next 1M\n"
+      "DEFAULT STORAGE(\n       INITIAL 10K\n          NEXT 10K\n    MINEXTENTS 2\n    MAXEXTENTS 121\n"
+      "   PCTINCREASE 50     )\n\n temporary ",
+      " create tablespace \nWIN_TS2\n datafile '/u05/oradata/SIMDB/win02.dbf'\n size 1M \nDEFAULT STORAGE(\n"
+      "       INITIAL 10K\n          NEXT 10K\n    MINEXTENTS 2\n    MAXEXTENTS 121\n   PCTINCREASE 50     )\n",
+      "ALTER TABLESPACE \n   WIN_TS2 \nADD DATAFILE \n   '/u05/oradata/SIMDB/win03.dbf' \nSIZE \n   1M \n"
+      "AUTOEXTEND ON NEXT 1M",
+      "ALTER TABLESPACE \n   WIN_TS2 \nOFFLINE NORMAL ",
+      "ALTER TABLESPACE \n   WIN_TS2 \nONLINE ",
+      "CREATE UNIQUE INDEX SCOTT.EMP_ENAME_UX\n ON SCOTT.EMP\n (\nENAME,\nJOB\n)\nSTORAGE \n"
+      " ( INITIAL 100K NEXT 100K MINEXTENTS 2 MAXEXTENTS 121 PCTINCREASE 0)\n TABLESPACE INDX",
+      "alter rollback segment RBS01 storage( next 512K optimal 4096K MaxExtents 121 )",
+      "alter rollback segment RBS05 online ",
+      "alter rollback segment RBS05 offline ",
+      "ALTER USER SCOTT DEFAULT TABLESPACE WIN_TS2",
+      "DROP TABLESPACE \n   WIN_TS \nINCLUDING CONTENTS ",
+  };
+  for (auto& c : commands) {
+    try {
+      s->prepare(c)->execute();
+    } catch (const osim::OraError& e) {
+      ADD_FAILURE() << e.what() << "\n  in: " << c;
+    }
+  }
+  EXPECT_EQ(scalar("select count(*) from dba_tablespaces where tablespace_name = 'WIN_TS'"), "0");
+  EXPECT_EQ(scalar("select contents || ' ' || status from dba_tablespaces where tablespace_name = 'WIN_TS2'"),
+            "PERMANENT ONLINE");
+  EXPECT_EQ(scalar("select count(*) from dba_data_files where tablespace_name = 'WIN_TS2'"), "2");
+  EXPECT_EQ(scalar("select extents from dba_segments where segment_name = 'EMP_ENAME_UX'"), "2");
+  EXPECT_EQ(scalar("select tablespace_name from dba_segments where segment_name = 'EMP_ENAME_UX'"), "INDX");
+  EXPECT_EQ(scalar("select default_tablespace from dba_users where username = 'SCOTT'"), "WIN_TS2");
+}
+
+}  // namespace
