@@ -101,6 +101,7 @@ const std::map<int, const char*>& engineMessages() {
       {2443, "Cannot drop constraint  - nonexistent constraint"},
       {2429, "cannot drop index used for enforcement of unique/primary key"},
       {940, "invalid ALTER command"},
+      {2283, "cannot alter starting sequence number"},
       {4002, "INCREMENT must be a non-zero integer"},
       {4004, "MINVALUE must be less than MAXVALUE"},
   };

@@ -662,6 +662,14 @@ uint64_t createView(SessionCore& s, const CreateViewStmt& st, const std::string&
   if (!obj) obj = insertObject(c, owner, st.name, kObjView);
   Stmt v(c, "INSERT INTO OSIM_VIEW(OBJ, TEXT) VALUES(?, ?)");
   v.bind(1, obj).bind(2, text.substr(st.queryBegin, st.queryEnd - st.queryBegin)).exec();
+  // What the view reads: dropping one of those leaves the view INVALID.
+  execSql(c, "DELETE FROM OSIM_DEPENDENCY WHERE OBJ = " + std::to_string(obj));
+  for (auto& a : cat.touched) {
+    if (a.type == "SYNONYM" && a.owner == "PUBLIC") continue;
+    Stmt dep(c, "INSERT INTO OSIM_DEPENDENCY(OBJ, REF_OWNER, REF_NAME, REF_TYPE) VALUES(?, ?, ?, ?)");
+    dep.bind(1, obj).bind(2, a.owner).bind(3, a.object).bind(4, a.type).exec();
+  }
+  invalidateDependents(c, queryText(c, "SELECT NAME FROM OSIM_USER WHERE USERNO = " + std::to_string(owner)), st.name);
   Stmt col(c, "INSERT INTO OSIM_COL(OBJ, COLNO, NAME, TYPE, LENGTH, PRECISION, SCALE, NULLABLE) "
               "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
   for (size_t i = 0; i < q.columns.size(); ++i) {
@@ -736,6 +744,49 @@ uint64_t createSequence(SessionCore& s, const SequenceStmt& st) {
               "LAST_NUMBER) VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
   ins.bind(1, obj).bind(2, minV).bind(3, maxV).bind(4, inc).bind(5, st.cycle == 1 ? 1 : 0)
       .bind(6, st.order == 1 ? 1 : 0).bind(7, cache).bind(8, start).exec();
+  w.commit();
+  return 0;
+}
+
+uint64_t alterSequence(SessionCore& s, const SequenceStmt& st) {
+  sqlite3* c = s.conn;
+  Found f = findOwned(s, st.schema, st.name, kObjSequence, 2289);
+  if (f.owner != s.userNo) requirePriv(s, "ALTER ANY SEQUENCE");
+  if (st.hasStart) oraFail(2283);
+  WriteTxn w(c);
+  const std::string o = std::to_string(f.obj);
+  auto num = [](const std::string& t) { return std::stoll(t); };
+  if (st.hasIncrement) {
+    if (num(st.increment) == 0) oraFail(4002);
+    execSql(c, "UPDATE OSIM_SEQ SET INCREMENT_BY = " + std::to_string(num(st.increment)) + " WHERE OBJ = " + o);
+  }
+  if (st.hasMin && !st.noMin) execSql(c, "UPDATE OSIM_SEQ SET MIN_VALUE = " + std::to_string(num(st.minValue)) + " WHERE OBJ = " + o);
+  if (st.noMin) execSql(c, "UPDATE OSIM_SEQ SET MIN_VALUE = 1 WHERE OBJ = " + o);
+  if (st.hasMax && !st.noMax) execSql(c, "UPDATE OSIM_SEQ SET MAX_VALUE = " + std::to_string(num(st.maxValue)) + " WHERE OBJ = " + o);
+  if (st.noMax) execSql(c, "UPDATE OSIM_SEQ SET MAX_VALUE = 999999999999999999 WHERE OBJ = " + o);
+  if (st.hasCache) execSql(c, "UPDATE OSIM_SEQ SET CACHE_SIZE = " + std::to_string(num(st.cache)) + " WHERE OBJ = " + o);
+  if (st.noCache) execSql(c, "UPDATE OSIM_SEQ SET CACHE_SIZE = 0 WHERE OBJ = " + o);
+  if (st.cycle >= 0) execSql(c, "UPDATE OSIM_SEQ SET CYCLE_FLAG = " + std::to_string(st.cycle) + " WHERE OBJ = " + o);
+  if (st.order >= 0) execSql(c, "UPDATE OSIM_SEQ SET ORDER_FLAG = " + std::to_string(st.order) + " WHERE OBJ = " + o);
+  if (queryInt(c, "SELECT MIN_VALUE >= MAX_VALUE FROM OSIM_SEQ WHERE OBJ = " + o) != 0) oraFail(4004);
+  execSql(c, "UPDATE OSIM_OBJ SET MTIME = osim_now() WHERE OBJ = " + o);
+  w.commit();
+  return 0;
+}
+
+// RENAME old TO new: a table, view, sequence or private synonym of the session's schema.
+uint64_t renameObject(SessionCore& s, const RenameStmt& st) {
+  sqlite3* c = s.conn;
+  Stmt q(c, "SELECT OBJ FROM OSIM_OBJ WHERE OWNER = ? AND NAME = ? AND TYPE IN (2, 4, 5, 6)");
+  q.bind(1, s.userNo).bind(2, st.from);
+  if (!q.step()) oraFail(4043, {st.from});
+  int64_t obj = q.i64(0);
+  q.reset();
+  WriteTxn w(c);
+  if (nameUsed(c, s.userNo, st.to)) oraFail(955);
+  Stmt u(c, "UPDATE OSIM_OBJ SET NAME = ?, MTIME = osim_now() WHERE OBJ = ?");
+  u.bind(1, st.to).bind(2, obj).exec();
+  invalidateDependents(c, s.user, st.from);
   w.commit();
   return 0;
 }
@@ -1199,6 +1250,8 @@ uint64_t runCommandKind(SessionCore& s, const sql::Statement& stmt, const std::s
     case StmtKind::CreateView: return createView(s, static_cast<const CreateViewStmt&>(stmt), text);
     case StmtKind::CreateSynonym: return createSynonym(s, static_cast<const CreateSynonymStmt&>(stmt));
     case StmtKind::CreateSequence: return createSequence(s, static_cast<const SequenceStmt&>(stmt));
+    case StmtKind::AlterSequence: return alterSequence(s, static_cast<const SequenceStmt&>(stmt));
+    case StmtKind::Rename: return renameObject(s, static_cast<const RenameStmt&>(stmt));
     case StmtKind::CreateUser: return createUser(s, static_cast<const UserStmt&>(stmt));
     case StmtKind::AlterUser: return alterUser(s, static_cast<const UserStmt&>(stmt));
     case StmtKind::CreateRole: return createRole(s, static_cast<const CreateRoleStmt&>(stmt));

@@ -390,11 +390,25 @@ uint64_t alterCompile(SessionCore& s, const AlterCompileStmt& st, int& warning) 
   std::string type = st.objectType;
   if (type == "PACKAGE" && st.part == "BODY") type = "PACKAGE BODY";
   if (type == "VIEW") {
-    // Views compile by resolving their query.
-    Stmt f(c, "SELECT OBJ FROM OSIM_OBJ WHERE OWNER = ? AND NAME = ? AND TYPE = 4");
+    // A view compiles by resolving its query again.
+    Stmt f(c, "SELECT O.OBJ, V.TEXT FROM OSIM_OBJ O JOIN OSIM_VIEW V ON V.OBJ = O.OBJ WHERE O.OWNER = ? AND O.NAME = ? AND O.TYPE = 4");
     f.bind(1, ownerNo).bind(2, st.name);
     if (!f.step()) oraFail(4043, {st.name});
-    warning = 0;
+    int64_t obj = f.i64(0);
+    std::string q = f.text(1);
+    f.reset();
+    bool ok = true;
+    try {
+      auto sel = parseStatement(q);
+      CatalogImpl cat(s, c);
+      if (auto* ss = dynamic_cast<SelectStmt*>(sel.get())) compileQuery(*ss, cat);
+    } catch (const OraError&) {
+      ok = false;
+    }
+    WriteTxn w(c);
+    execSql(c, "UPDATE OSIM_OBJ SET STATUS = " + std::string(ok ? "1" : "5") + " WHERE OBJ = " + std::to_string(obj));
+    w.commit();
+    warning = ok ? 0 : 24344;
     return 0;
   }
   const int t = unitType(type);

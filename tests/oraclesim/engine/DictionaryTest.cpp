@@ -301,3 +301,35 @@ TEST_F(EngineTest, AlterTableChangesColumnsAndConstraints) {
 }
 
 }  // namespace
+
+namespace {
+
+int compileWarning(osim::Session& s, const std::string& sql) {
+  auto st = s.prepare(sql);
+  st->execute();
+  return st->warningCode();
+}
+
+TEST_F(EngineTest, ViewsSequencesAndRenames) {
+  auto s = sys();
+  run(*s, "create table base_t (a number, b varchar2(5))");
+  run(*s, "insert into base_t values (1, 'x')");
+  run(*s, "create view base_v as select a, b from base_t where a > 0");
+  EXPECT_EQ(scalar(*s, "select b from base_v"), "x");
+  EXPECT_EQ(scalar(*s, "select text from user_views where view_name = 'BASE_V'"), "select a, b from base_t where a > 0");
+  EXPECT_EQ(scalar(*s, "select referenced_name from user_dependencies where name = 'BASE_V'"), "BASE_T");
+  run(*s, "rename base_t to base_t2");
+  EXPECT_EQ(scalar(*s, "select status from user_objects where object_name = 'BASE_V'"), "INVALID");
+  EXPECT_EQ(errorOf(*s, "select * from base_v"), 942);
+  run(*s, "rename base_t2 to base_t");
+  EXPECT_EQ(compileWarning(*s, "alter view base_v compile"), 0);
+  EXPECT_EQ(scalar(*s, "select status from user_objects where object_name = 'BASE_V'"), "VALID");
+  run(*s, "create sequence sq start with 1 maxvalue 3 cycle nocache");
+  run(*s, "alter sequence sq increment by 2");
+  EXPECT_EQ(scalar(*s, "select increment_by from user_sequences where sequence_name = 'SQ'"), "2");
+  EXPECT_EQ(errorOf(*s, "alter sequence sq start with 5"), 2283);
+  run(*s, "drop sequence sq");
+  EXPECT_EQ(errorOf(*s, "select sq.nextval from dual"), 2289);
+}
+
+}  // namespace
