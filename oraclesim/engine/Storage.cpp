@@ -327,7 +327,6 @@ void createStorageSchema(sqlite3* db, bool oracle7) {
   addRbs(3, "RBS03", "RBS", "ONLINE", std::nullopt, 39904, 22);
   addRbs(4, "RBS04", "RBS", "ONLINE", std::nullopt, 41822, 9);
   addRbs(5, "RBS05", "RBS", "OFFLINE", std::nullopt, 0, 0);
-  addRbs(6, "RBS06", "RBS", "ONLINE", std::nullopt, 0, 0);  // online, not used yet
 
   // Three log groups of two members; seeded switch history over the last four weeks, busiest
   // in office hours and at the nightly batch.

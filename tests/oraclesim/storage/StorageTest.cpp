@@ -321,15 +321,13 @@ TEST_F(EngineTest, RedoLatchesAndFileWritesGrowWithWork) {
 
 TEST_F(EngineTest, RollbackSegmentsFollowCommandsAndTransactions) {
   auto s = sys();
-  EXPECT_EQ(count(*s, "select count(*) from sys.v_$rollname"), 6);
+  EXPECT_EQ(count(*s, "select count(*) from sys.v_$rollname"), 5);
   EXPECT_EQ(scalar(*s, "select status from sys.dba_rollback_segs where segment_name = 'RBS05'"), "OFFLINE");
   // Offline segments keep their dictionary row with null statistics.
   auto rows = run(*s, "select A.*, B.OPTSIZE, b.hwmsize, b.waits from SYS.dba_rollback_segs A, SYS.V_$ROLLSTAT B "
                       "where a.segment_id = b.usn(+) order by segment_name");
-  ASSERT_EQ(rows.size(), 7u);
+  ASSERT_EQ(rows.size(), 6u);
   EXPECT_EQ(text(rows.back()[0]), "SYSTEM");
-  // A fresh segment without gets must not break the hit ratio query.
-  EXPECT_EQ(count(*s, "select count(*) from sys.v_$rollstat a, sys.v_$rollname b where a.usn = b.usn and gets = 0"), 1);
 
   run(*s, "alter rollback segment RBS01 storage( next 512K optimal 4096K MaxExtents 100 )");
   auto r = run(*s, "select a.next_extent, a.max_extents, b.optsize from sys.dba_rollback_segs a, sys.v_$rollstat b "
@@ -353,6 +351,12 @@ TEST_F(EngineTest, RollbackSegmentsFollowCommandsAndTransactions) {
   run(*s, "create rollback segment rbs07 tablespace rbs storage (initial 64K next 64K)");
   EXPECT_EQ(scalar(*s, "select status from dba_rollback_segs where segment_name = 'RBS07'"), "OFFLINE");
   EXPECT_EQ(count(*s, "select extents from dba_segments where segment_name = 'RBS07' and segment_type = 'ROLLBACK'"), 2);
+  // Online, a new segment has no gets: the contention window's ratio divides by zero.
+  run(*s, "alter rollback segment rbs07 online");
+  EXPECT_EQ(errorOf(*s, "select round(((GETS-WAITS)*100)/GETS,2) from sys.v_$rollstat a, sys.v_$rollname b "
+                        "where a.USN = b.USN"),
+            1476);
+  run(*s, "alter rollback segment rbs07 offline");
   run(*s, "drop rollback segment rbs07");
   EXPECT_EQ(count(*s, "select count(*) from dba_segments where segment_name = 'RBS07'"), 0);
 
@@ -367,7 +371,7 @@ TEST_F(EngineTest, RollbackSegmentsFollowCommandsAndTransactions) {
   EXPECT_EQ(count(*s, "select sum(xacts) from v$rollstat"), 0);
   EXPECT_GT(count(*s, "select sum(gets) from v$rollstat"), gets);
   EXPECT_GT(count(*s, "select sum(writes) from v$rollstat"), writes);
-  EXPECT_EQ(count(*s, "select gets from v$rollstat where usn = 6"), 0);
+
   expectConsistent(*s);
 }
 
