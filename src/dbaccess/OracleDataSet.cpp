@@ -207,6 +207,12 @@ void TOracleDataSet::checkBrowse() {
   if (state_ == dsEdit || state_ == dsInsert) Post();
 }
 
+void TOracleDataSet::prepareMove() {
+  requireActive();
+  requireNotQBE();
+  checkBrowse();
+}
+
 void TOracleDataSet::openText(const QString& text, const QVector<QPair<QString, int>>& extra,
                               const QVariantList& extraValues) {
   if (!session_) throw EDatabaseError("Session undefined");
@@ -392,9 +398,7 @@ void TOracleDataSet::scrolled() {
 }
 
 void TOracleDataSet::First() {
-  requireActive();
-  requireNotQBE();
-  checkBrowse();
+  prepareMove();
   recNo_ = rows_.isEmpty() ? -1 : 0;
   bof_ = true;
   eof_ = rows_.isEmpty();
@@ -402,9 +406,7 @@ void TOracleDataSet::First() {
 }
 
 void TOracleDataSet::Next() {
-  requireActive();
-  requireNotQBE();
-  checkBrowse();
+  prepareMove();
   if (recNo_ + 1 >= rows_.size() && !AllFetched()) FetchMore(qMax(1, ReadBuffer));
   if (recNo_ + 1 < rows_.size()) {
     ++recNo_;
@@ -417,9 +419,7 @@ void TOracleDataSet::Next() {
 }
 
 void TOracleDataSet::Prior() {
-  requireActive();
-  requireNotQBE();
-  checkBrowse();
+  prepareMove();
   if (recNo_ > 0) {
     --recNo_;
     eof_ = false;
@@ -431,9 +431,7 @@ void TOracleDataSet::Prior() {
 }
 
 void TOracleDataSet::Last() {
-  requireActive();
-  requireNotQBE();
-  checkBrowse();
+  prepareMove();
   FetchAll();
   recNo_ = rows_.size() - 1;
   eof_ = true;
@@ -518,9 +516,7 @@ QString TOracleDataSet::RowText(int row, int field) const {
 
 bool TOracleDataSet::Locate(const QStringList& fields, const QVariantList& values,
                             bool caseInsensitive, bool partialKey) {
-  requireActive();
-  requireNotQBE();
-  checkBrowse();
+  prepareMove();
   QVector<int> idx;
   for (const QString& f : fields) idx.append(FieldByName(f).Index());
   auto matches = [&](int row) {
@@ -824,33 +820,19 @@ void TOracleDataSet::Edit() {
   setState(dsEdit);
 }
 
-void TOracleDataSet::Insert() {
-  requireActive();
-  requireNotQBE();
-  if (ReadOnly) throw EDatabaseError("Cannot modify a read-only dataset");
-  checkBrowse();
-  Row r;
-  r.values.resize(columns_.size());
-  const int at = recNo_ < 0 ? 0 : recNo_;
-  rows_.insert(at, r);
-  recNo_ = at;
-  insertRow_ = at;
-  changed_.fill(false, columns_.size());
-  modified_ = false;
-  setState(dsInsert);
-  notify([&] { emit rowInserted(at); });
-  scrolled();
-}
+void TOracleDataSet::Insert() { insertRecord(false); }
 
-void TOracleDataSet::Append() {
+void TOracleDataSet::Append() { insertRecord(true); }
+
+void TOracleDataSet::insertRecord(bool atEnd) {
   requireActive();
   requireNotQBE();
   if (ReadOnly) throw EDatabaseError("Cannot modify a read-only dataset");
   checkBrowse();
+  const int at = atEnd ? int(rows_.size()) : (recNo_ < 0 ? 0 : recNo_);
   Row r;
   r.values.resize(columns_.size());
-  const int at = rows_.size();
-  rows_.append(r);
+  rows_.insert(at, r);
   recNo_ = at;
   insertRow_ = at;
   changed_.fill(false, columns_.size());

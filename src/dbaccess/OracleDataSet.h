@@ -200,6 +200,10 @@ private:
   // Re-reads a record by ROWID; fresh[i] is invalid-marked in found[i] when the table lacks it.
   bool readByRowid(const QString& rowid, bool forUpdate, Row& fresh, QVector<bool>& found);
   void checkBrowse();
+  // Before moving or searching: open, not in QBE mode, a pending edit posted.
+  void prepareMove();
+  // A new empty record at the current row or after the last one, in insert state.
+  void insertRecord(bool atEnd);
   QString textOf(const Row& r, int field) const;
   QVariant convertFor(int field, const QVariant& v) const;
   void scrolled();

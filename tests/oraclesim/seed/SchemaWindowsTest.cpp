@@ -283,12 +283,12 @@ QString filled(const WindowStatement& s, const Case& c) {
   return sql;
 }
 
-class SchemaWindows : public ::testing::Test {
+class SchemaWindows : public ::testing::TestWithParam<bool> {
 protected:
   void SetUp() override {
     if (!qmtest::SimDb::available()) GTEST_SKIP() << "simulated server not built";
     OciLibrary::setLibraryPath(QString::fromStdString(qmtest::SimDb::clientLibrary()));
-    db = std::make_unique<qmtest::SimDb>();
+    db = std::make_unique<qmtest::SimDb>(GetParam());  // true: the Oracle 7 server
     settings = std::make_unique<QTemporaryDir>();
     SettingsStore::setFolder(settings->path());
     ResetAliasListForTests();
@@ -338,7 +338,7 @@ protected:
   std::map<std::string, std::unique_ptr<TOracleSession>> sessions;
 };
 
-TEST_F(SchemaWindows, EveryStatementHasOneCase) {
+TEST(SchemaWindowCases, EveryStatementHasOneCase) {
   const auto statements = loadStatements();
   ASSERT_FALSE(statements.empty()) << "statement file not found: " << OSIM_STATEMENTS;
   std::set<std::string> owned, covered;
@@ -351,7 +351,7 @@ TEST_F(SchemaWindows, EveryStatementHasOneCase) {
   for (const auto& k : owned) EXPECT_TRUE(covered.count(k)) << "statement without a case: " << k;
 }
 
-TEST_F(SchemaWindows, StatementsRunOnTheDemoDatabase) {
+TEST_P(SchemaWindows, StatementsRunOnTheDemoDatabase) {
   std::map<std::string, WindowStatement> byKey;
   for (auto& s : loadStatements()) byKey[s.key] = s;
   static const QRegularExpression placeholder("<[A-Z][A-Z0-9_|]*>");
@@ -407,7 +407,7 @@ TEST_F(SchemaWindows, StatementsRunOnTheDemoDatabase) {
 }
 
 // What the windows' edge cases need from the demo content, counted as a DBA sees it.
-TEST_F(SchemaWindows, TheDemoHasWhatTheWindowsShow) {
+TEST_P(SchemaWindows, TheDemoHasWhatTheWindowsShow) {
   struct Need {
     const char* what;
     const char* count;  // a select count(*) that must be at least MIN
@@ -457,5 +457,8 @@ TEST_F(SchemaWindows, TheDemoHasWhatTheWindowsShow) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Versions, SchemaWindows, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Oracle7" : "Oracle8"; });
 
 }  // namespace
