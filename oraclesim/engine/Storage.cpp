@@ -325,7 +325,7 @@ void createStorageSchema(sqlite3* db, bool oracle7) {
   addRbs(1, "RBS01", "RBS", "ONLINE", std::nullopt, 48211, 17);
   addRbs(2, "RBS02", "RBS", "ONLINE", int64_t(4 * 1048576), 51377, 611);
   addRbs(3, "RBS03", "RBS", "ONLINE", std::nullopt, 39904, 22);
-  addRbs(4, "RBS04", "RBS", "ONLINE", std::nullopt, 0, 0);
+  addRbs(4, "RBS04", "RBS", "ONLINE", std::nullopt, 41822, 9);
   addRbs(5, "RBS05", "RBS", "OFFLINE", std::nullopt, 0, 0);
 
   // Three log groups of two members; seeded switch history over the last four weeks, busiest
@@ -932,13 +932,18 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionC
   if (name == "V$ROLLNAME")
     return StorageViewBody{"FROM OSIM_RBS R WHERE R.STATUS = 'ONLINE'", {{"USN", "R.USN"}, {"NAME", "R.NAME"}}};
   if (name == "V$ROLLSTAT") {
-    // Transactions of the sessions are spread over the online segments by their USN.
+    // Transactions of the sessions are spread over RBS01-RBS04 by their number (USN 1 + XID mod 4):
+    // TXNS is how many each segment has had; open ones count in XACTS.
     const std::string xacts = "(SELECT COUNT(*) FROM OSIM_TX X WHERE X.USN = R.USN)";
+    const std::string n = "(SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'xid')";
+    const std::string txns = "(CASE WHEN R.USN = 1 THEN " + n + " / 4 WHEN R.USN BETWEEN 2 AND 4 AND " + n +
+                             " >= R.USN - 1 THEN (" + n + " - (R.USN - 1)) / 4 + 1 ELSE 0 END)";
     return StorageViewBody{
         "FROM OSIM_RBS R JOIN OSIM_SEGMENT G ON G.SEG = R.SEG JOIN (SELECT SEG, COUNT(*) AS N, SUM(BLOCKS) AS B "
         "FROM OSIM_EXTENT GROUP BY SEG) E ON E.SEG = R.SEG WHERE R.STATUS = 'ONLINE'",
-        {{"USN", "R.USN"}, {"EXTENTS", "E.N"}, {"RSSIZE", "E.B * " + bs}, {"WRITES", "R.WRITES + " + xacts + " * 512"},
-         {"XACTS", xacts}, {"GETS", "R.GETS + " + xacts}, {"WAITS", "R.WAITS"}, {"OPTSIZE", "R.OPTIMAL"},
+        {{"USN", "R.USN"}, {"EXTENTS", "E.N"}, {"RSSIZE", "E.B * " + bs},
+         {"WRITES", "R.WRITES + " + txns + " * 420 + " + xacts + " * 512"}, {"XACTS", xacts},
+         {"GETS", "R.GETS + " + txns + " * 3 + " + xacts}, {"WAITS", "R.WAITS"}, {"OPTSIZE", "R.OPTIMAL"},
          {"HWMSIZE", "MAX(R.HWM, E.B * " + bs + ")"}, {"SHRINKS", "R.SHRINKS"}, {"WRAPS", "R.WRAPS"},
          {"EXTENDS", "R.EXTENDS"}, {"AVESHRINK", "0"}, {"AVEACTIVE", "CASE WHEN R.GETS > 0 THEN 4096 ELSE 0 END"},
          {"STATUS", "'ONLINE'"}, {"CUREXT", "R.WRAPS % E.N"}, {"CURBLK", "R.GETS % 16"}}};

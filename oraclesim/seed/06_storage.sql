@@ -49,6 +49,9 @@ CONNECT SYSTEM/MANAGER
 ALTER TABLESPACE HISTORY READ ONLY;
 ALTER TABLESPACE OLD_DATA OFFLINE NORMAL;
 ALTER SYSTEM SWITCH LOGFILE;
+-- An online rollback segment that no transaction has used yet (its hit ratio has no gets).
+CREATE ROLLBACK SEGMENT RBS06 TABLESPACE RBS STORAGE (INITIAL 64K NEXT 64K);
+ALTER ROLLBACK SEGMENT RBS06 ONLINE;
 
 -- The job queue's demo jobs are submitted by the loader (seedDemoJobs) into this table.
 CONNECT SCOTT/TIGER

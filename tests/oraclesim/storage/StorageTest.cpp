@@ -328,8 +328,6 @@ TEST_F(EngineTest, RollbackSegmentsFollowCommandsAndTransactions) {
                       "where a.segment_id = b.usn(+) order by segment_name");
   ASSERT_EQ(rows.size(), 6u);
   EXPECT_EQ(text(rows.back()[0]), "SYSTEM");
-  // A fresh segment without gets must not break the hit ratio query.
-  EXPECT_EQ(count(*s, "select count(*) from sys.v_$rollstat a, sys.v_$rollname b where a.usn = b.usn and gets = 0"), 1);
 
   run(*s, "alter rollback segment RBS01 storage( next 512K optimal 4096K MaxExtents 100 )");
   auto r = run(*s, "select a.next_extent, a.max_extents, b.optsize from sys.dba_rollback_segs a, sys.v_$rollstat b "
@@ -350,20 +348,30 @@ TEST_F(EngineTest, RollbackSegmentsFollowCommandsAndTransactions) {
            {"alter rollback segment rbs01 storage (maxextents 1)", 2226},
            {"drop rollback segment rbs01", 1545}})
     EXPECT_EQ(errorOf(*s, sql), code) << sql;
-  run(*s, "create rollback segment rbs06 tablespace rbs storage (initial 64K next 64K)");
-  EXPECT_EQ(scalar(*s, "select status from dba_rollback_segs where segment_name = 'RBS06'"), "OFFLINE");
-  EXPECT_EQ(count(*s, "select extents from dba_segments where segment_name = 'RBS06' and segment_type = 'ROLLBACK'"), 2);
-  run(*s, "drop rollback segment rbs06");
-  EXPECT_EQ(count(*s, "select count(*) from dba_segments where segment_name = 'RBS06'"), 0);
+  run(*s, "create rollback segment rbs07 tablespace rbs storage (initial 64K next 64K)");
+  EXPECT_EQ(scalar(*s, "select status from dba_rollback_segs where segment_name = 'RBS07'"), "OFFLINE");
+  EXPECT_EQ(count(*s, "select extents from dba_segments where segment_name = 'RBS07' and segment_type = 'ROLLBACK'"), 2);
+  // Online, a new segment has no gets: the contention window's ratio divides by zero.
+  run(*s, "alter rollback segment rbs07 online");
+  EXPECT_EQ(errorOf(*s, "select round(((GETS-WAITS)*100)/GETS,2) from sys.v_$rollstat a, sys.v_$rollname b "
+                        "where a.USN = b.USN"),
+            1476);
+  run(*s, "alter rollback segment rbs07 offline");
+  run(*s, "drop rollback segment rbs07");
+  EXPECT_EQ(count(*s, "select count(*) from dba_segments where segment_name = 'RBS07'"), 0);
 
-  // Open transactions show in XACTS of their segment.
+  // Open transactions show in XACTS of their segment; gets and writes grow with each.
   EXPECT_EQ(count(*s, "select sum(xacts) from v$rollstat"), 0);
+  const int64_t gets = count(*s, "select sum(gets) from v$rollstat"), writes = count(*s, "select sum(writes) from v$rollstat");
   run(*s, "create table rb_t (n number)");
   run(*s, "insert into rb_t values (1)");
   EXPECT_EQ(count(*s, "select sum(xacts) from v$rollstat"), count(*s, "select count(*) from v$transaction"));
   EXPECT_EQ(count(*s, "select sum(xacts) from v$rollstat"), 1);
   s->commit();
   EXPECT_EQ(count(*s, "select sum(xacts) from v$rollstat"), 0);
+  EXPECT_GT(count(*s, "select sum(gets) from v$rollstat"), gets);
+  EXPECT_GT(count(*s, "select sum(writes) from v$rollstat"), writes);
+
   expectConsistent(*s);
 }
 
