@@ -408,6 +408,23 @@ private:
         if (it == binds_.end()) oraFail(1008);
         return it->second.value;
       }
+      case Expr::Kind::Attribute: {
+        const std::string& a = e.text;
+        if (!e.parts.empty() && e.parts[0] == "SQL") {
+          if (a == "ROWCOUNT") return Value::integer(s_.plRowCount);
+          if (a == "FOUND") return Value::integer(s_.plRowCount > 0 ? 1 : 0);
+          if (a == "NOTFOUND") return Value::integer(s_.plRowCount > 0 ? 0 : 1);
+          return Value::integer(0);  // SQL%ISOPEN
+        }
+        auto it = e.parts.empty() ? cursors_.end() : cursors_.find(e.parts[0]);
+        const bool open = it != cursors_.end() && it->second.open;
+        if (a == "ISOPEN") return Value::integer(open ? 1 : 0);
+        if (!open) throw PlRaise{1001, {}, oraText(1001)};
+        if (a == "ROWCOUNT") return Value::integer(static_cast<int64_t>(it->second.pos));
+        if (it->second.found < 0) return Value();
+        if (a == "FOUND") return Value::integer(it->second.found);
+        return Value::integer(it->second.found ? 0 : 1);  // NOTFOUND
+      }
       case Expr::Kind::Name:
         if (Variable* v = find(joinParts(e.parts))) return v->value;
         break;
@@ -600,7 +617,19 @@ private:
     const auto& p = t.anchorParts;
     std::vector<CatalogColumn> cols;
     if (p.size() == 1 && findCursor(p[0])) {
-      auto q = compileQuery(*findCursor(p[0])->query, catalog_, this);
+      // The cursor's parameters are names of its query.
+      const PlDecl* cd = findCursor(p[0]);
+      scopes_.emplace_back();
+      for (auto& prm : cd->params) declare(prm.name, columnFor(prm.type));
+      std::optional<CompiledQuery> compiled;
+      try {
+        compiled = compileQuery(*cd->query, catalog_, this);
+      } catch (...) {
+        scopes_.pop_back();
+        throw;
+      }
+      scopes_.pop_back();
+      auto& q = *compiled;
       for (auto& c : q.columns) {
         CatalogColumn cc;
         cc.name = c.name;
@@ -616,7 +645,12 @@ private:
       if (!rs) notDeclared(joinParts(p), t.offset);
       cols = rs->columns;
     }
-    for (auto& c : cols) declare(name + "." + c.name, c);
+    auto& fields = recordFields_[name];
+    fields.clear();
+    for (auto& c : cols) {
+      declare(name + "." + c.name, c);
+      fields.push_back(c.name);
+    }
   }
 
   const PlDecl* findCursor(const std::string& name) {
@@ -811,6 +845,64 @@ private:
       case PlStmt::Kind::Sql:
         guarded([&] { runSql(*st.sql); return 0; });
         return;
+      case PlStmt::Kind::Open: {
+        auto& cur = cursors_[st.cursor];
+        if (cur.open) throw PlRaise{6511, {}, oraText(6511)};
+        const Query* q = st.query.get();
+        const PlDecl* d = q ? nullptr : findCursor(st.cursor);
+        if (!q && !d) notDeclared(st.cursor, st.offset);
+        scopes_.emplace_back();
+        try {
+          if (d) {
+            for (size_t i = 0; i < d->params.size(); ++i) {
+              Variable& v = declare(d->params[i].name, columnFor(d->params[i].type));
+              if (i < st.cursorArgs.size()) v.value = coerce(eval(*st.cursorArgs[i]), v);
+              else if (d->params[i].defaultValue) v.value = coerce(eval(*d->params[i].defaultValue), v);
+            }
+            q = d->query.get();
+          }
+          auto compiled = guarded([&] { return compileQuery(*q, catalog_, this); });
+          cur.rows = guarded([&] { return queryRows(compiled, q); });
+        } catch (...) {
+          scopes_.pop_back();
+          throw;
+        }
+        scopes_.pop_back();
+        cur.open = true;
+        cur.pos = 0;
+        cur.found = -1;
+        return;
+      }
+      case PlStmt::Kind::Fetch: {
+        auto it = cursors_.find(st.cursor);
+        if (it == cursors_.end() || !it->second.open) throw PlRaise{1001, {}, oraText(1001)};
+        auto& cur = it->second;
+        if (cur.pos >= cur.rows.size()) {
+          cur.found = 0;
+          return;
+        }
+        const auto& row = cur.rows[cur.pos++];
+        cur.found = 1;
+        if (st.into.size() == 1 && st.into[0]->kind == Expr::Kind::Name && row.size() > 1) {
+          // A record: its fields in select-list order.
+          const std::string rec = joinParts(st.into[0]->parts);
+          auto f = recordFields_.find(rec);
+          if (f != recordFields_.end()) {
+            for (size_t i = 0; i < f->second.size() && i < row.size(); ++i)
+              if (Variable* v = find(rec + "." + f->second[i])) v->value = coerce(row[i], *v);
+            return;
+          }
+        }
+        for (size_t i = 0; i < st.into.size() && i < row.size(); ++i) assignTo(*st.into[i], row[i]);
+        return;
+      }
+      case PlStmt::Kind::Close: {
+        auto it = cursors_.find(st.cursor);
+        if (it == cursors_.end() || !it->second.open) throw PlRaise{1001, {}, oraText(1001)};
+        it->second.open = false;
+        it->second.rows.clear();
+        return;
+      }
       default:
         throw OraError(3001, oraText(3001), st.offset);
     }
@@ -890,6 +982,7 @@ private:
           rows = queryRows(q, &stmt);
         }
         if (!q.into || q.into->empty()) return;
+        s_.plRowCount = static_cast<int64_t>(rows.size() > 1 ? 1 : rows.size());
         if (rows.empty()) oraFail(1403);
         if (rows.size() > 1) oraFail(1422);
         for (size_t i = 0; i < q.into->size() && i < rows[0].size(); ++i) assignTo(*(*q.into)[i], rows[0][i]);
@@ -936,6 +1029,14 @@ private:
   std::map<const void*, CompiledExpr> compiled_;
   std::map<const void*, sqlite3_stmt*> prepared_;
   PlErrorState errorState_;
+  struct OpenCursor {
+    bool open = false;
+    std::vector<std::vector<Value>> rows;
+    size_t pos = 0;
+    int found = -1;   // -1 before the first fetch
+  };
+  std::map<std::string, OpenCursor> cursors_;
+  std::map<std::string, std::vector<std::string>> recordFields_;  // %ROWTYPE fields in order
 };
 
 }  // namespace

@@ -134,7 +134,6 @@ begin
 end;
 /
 
--- (The bodies do not use :NEW / :OLD yet: the server cannot create such triggers so far.)
 CREATE OR REPLACE TRIGGER emp_sal_check
 BEFORE INSERT OR UPDATE OF sal ON emp FOR EACH ROW
 WHEN (new.sal < 0)
@@ -145,9 +144,9 @@ end;
 
 -- A trigger named like its table: triggers have their own namespace.
 CREATE OR REPLACE TRIGGER bonus
-BEFORE DELETE ON bonus
+BEFORE INSERT OR UPDATE ON bonus FOR EACH ROW
 begin
-  null;
+  :new.ename := upper(:new.ename);
 end;
 /
 
@@ -373,10 +372,10 @@ end order_api;
 /
 
 CREATE OR REPLACE TRIGGER orders_audit
-AFTER INSERT OR UPDATE OR DELETE ON orders
+AFTER INSERT OR UPDATE ON orders FOR EACH ROW
 begin
   insert into audit_trail (entry_id, logged, username, action, detail)
-  values (movement_seq.nextval, sysdate, user, 'ORDERS', 'orders changed');
+  values (movement_seq.nextval, sysdate, user, 'ORDERS', 'order ' || :new.order_id || ' ' || :new.status);
 end;
 /
 ALTER TRIGGER orders_audit DISABLE;
@@ -386,6 +385,14 @@ BEFORE INSERT ON stock_movements FOR EACH ROW
 WHEN (new.quantity = 0)
 begin
   raise_application_error(-20010, 'A movement needs a quantity');
+end;
+/
+
+CREATE OR REPLACE TRIGGER customers_created
+BEFORE INSERT ON customers FOR EACH ROW
+WHEN (new.created IS NULL)
+begin
+  :new.created := sysdate;
 end;
 /
 

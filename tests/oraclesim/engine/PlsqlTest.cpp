@@ -350,3 +350,40 @@ TEST_F(EngineTest, TriggersFireOnDml) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, ExplicitCursorsAndTheirAttributes) {
+  auto s = sys();
+  run(*s, "create table cur_t (n number, w varchar2(5))");
+  for (int i = 1; i <= 4; ++i) run(*s, "insert into cur_t values (" + std::to_string(i) + ", 'w" + std::to_string(i) + "')");
+  const char* block =
+      "declare\n"
+      "  cursor c(lo number) is select n, w from cur_t where n >= lo order by n;\n"
+      "  r c%rowtype;\n"
+      "  total number := 0;\n"
+      "  last varchar2(5);\n"
+      "  fetched number;\n"
+      "begin\n"
+      "  open c(2);\n"
+      "  loop\n"
+      "    fetch c into r;\n"
+      "    exit when c%notfound;\n"
+      "    total := total + r.n;\n"
+      "    last := r.w;\n"
+      "  end loop;\n"
+      "  fetched := c%rowcount;\n"
+      "  :res := total || ' ' || last || ' ' || fetched;\n"
+      "  close c;\n"
+      "  update cur_t set w = 'x' where n > 2;\n"
+      "  fetched := sql%rowcount;\n"
+      "  :res := :res || ' ' || fetched;\n"
+      "end;";
+  auto st = s->prepare(block);
+  st->bind("RES", Value());
+  st->execute();
+  EXPECT_EQ(text(st->boundValue("RES")), "9 w4 3 2");
+  EXPECT_EQ(errorOf(*s, "declare cursor c is select 1 from dual; v number; begin fetch c into v; end;"), 1001);
+}
+
+}  // namespace
