@@ -438,11 +438,12 @@ void TOracleQuery::bindVariables() {
     b.ind = null ? -1 : 0;
     switch (v.type) {
       case otInteger: {
+        // Eight bytes: NUMBER(10) and wider values must not wrap.
         dty = SQLT_INT;
-        b.data.resize(sizeof(int));
-        const int n = null ? 0 : int(v.value.toLongLong());
+        b.data.resize(sizeof(qint64));
+        const qint64 n = null ? 0 : v.value.toLongLong();
         std::memcpy(b.data.data(), &n, sizeof n);
-        b.alen = sizeof(int);
+        b.alen = sizeof(qint64);
         break;
       }
       case otFloat: {
@@ -495,9 +496,9 @@ void TOracleQuery::readOutVariables() {
     }
     switch (v.type) {
       case otInteger: {
-        int n;
+        qint64 n;
         std::memcpy(&n, b.data.constData(), sizeof n);
-        v.value = qint64(n);
+        v.value = n;
         break;
       }
       case otFloat: {

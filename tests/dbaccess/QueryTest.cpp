@@ -130,6 +130,11 @@ TEST_F(SimTest, VariablesOfEveryTypeGoInAndOut) {
   EXPECT_EQ(q.GetVariable("o_str").toString(), "IT'S");
   EXPECT_EQ(q.GetVariable("o_date").toDateTime(), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58)));
   EXPECT_FALSE(q.GetVariable("o_null").isValid());
+
+  // Integers beyond 32 bits go in and come out whole.
+  q.SetVariable("i_int", Q_INT64_C(5000000000));
+  q.Execute();
+  EXPECT_EQ(q.GetVariable("o_int").toLongLong(), Q_INT64_C(5000000001));
 }
 
 TEST_F(SimTest, StatementKindsAndRowsProcessed) {
