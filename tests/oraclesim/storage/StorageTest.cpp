@@ -61,6 +61,10 @@ int64_t freeBlocks(osim::Session& s, const std::string& ts) {
 TEST_F(EngineTest, StorageViewsAgreeAfterInsertsTruncatesAndDrops) {
   auto s = sys();
   expectConsistent(*s);
+  // A fresh instance has segments of every kind.
+  EXPECT_EQ(scalar(*s, "select count(distinct segment_type) from dba_segments where segment_type in "
+                       "('TABLE', 'INDEX', 'CLUSTER', 'ROLLBACK', 'TEMPORARY')"),
+            "5");
   run(*s, "create tablespace data1 datafile '/tmp/osim-data1.dbf' size 2M");
   run(*s, "create table keep1 (id number, pad varchar2(200)) tablespace data1 "
           "storage (initial 16K next 16K minextents 2 pctincrease 0)");
@@ -101,6 +105,15 @@ TEST_F(EngineTest, StorageViewsAgreeAfterInsertsTruncatesAndDrops) {
   run(*s, "drop table keep1");
   EXPECT_EQ(count(*s, "select count(*) from dba_extents where segment_name = 'KEEP1'"), 0);
   EXPECT_GT(count(*s, "select count(*) from dba_free_space where tablespace_name = 'DATA1'"), holesBefore);
+  expectConsistent(*s);
+  // Its two extents stay two adjacent free extents until the tablespace is coalesced.
+  const std::string adjacent = "select count(*) from dba_free_space a, dba_free_space b where a.file_id = b.file_id "
+                               "and a.block_id + a.blocks = b.block_id and a.tablespace_name = 'DATA1'";
+  EXPECT_GT(count(*s, adjacent), 0);
+  const int64_t freeTotal = freeBlocks(*s, "DATA1");
+  run(*s, "alter tablespace data1 coalesce");
+  EXPECT_EQ(count(*s, adjacent), 0);
+  EXPECT_EQ(freeBlocks(*s, "DATA1"), freeTotal);
   expectConsistent(*s);
 }
 
