@@ -47,8 +47,9 @@ std::unique_ptr<SessionImpl> queueSession(const std::shared_ptr<DatabaseImpl>& d
 int wakeJobQueue(const std::shared_ptr<DatabaseImpl>& db, bool force) {
   std::vector<std::pair<int64_t, std::string>> due;  // job, its user
   {
-    auto probe = std::make_shared<SessionCore>(db);
-    sqlite3* c = probe->conn;
+    // The checks go through the database's own connection: a logon pays no new connection.
+    std::lock_guard<std::mutex> g(db->mutex);
+    sqlite3* c = db->admin;
     if (queryInt(c, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'OSIM_JOB'") == 0) return 0;
     if (queryInt(c, "SELECT CAST(VALUE AS INTEGER) FROM OSIM_PARAMETER WHERE NAME = 'job_queue_processes'") <= 0)
       return 0;

@@ -32,6 +32,7 @@ CREATE TABLE OSIM_RBS(USN INTEGER PRIMARY KEY, NAME TEXT NOT NULL UNIQUE, IS_PUB
   SEG INTEGER NOT NULL, STATUS TEXT NOT NULL, OPTIMAL INTEGER, GETS INTEGER NOT NULL DEFAULT 0,
   WAITS INTEGER NOT NULL DEFAULT 0, WRITES INTEGER NOT NULL DEFAULT 0, WRAPS INTEGER NOT NULL DEFAULT 0,
   EXTENDS INTEGER NOT NULL DEFAULT 0, SHRINKS INTEGER NOT NULL DEFAULT 0, HWM INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE OSIM_FREEBOUND(FILE_ID INTEGER NOT NULL, BLOCK_ID INTEGER NOT NULL, PRIMARY KEY(FILE_ID, BLOCK_ID));
 CREATE TABLE OSIM_LOG(GRP INTEGER PRIMARY KEY, SEQ INTEGER NOT NULL, BYTES INTEGER NOT NULL,
   STATUS TEXT NOT NULL, FIRST_CHANGE INTEGER NOT NULL, FIRST_TIME REAL);
 CREATE TABLE OSIM_LOGFILE(GRP INTEGER NOT NULL, MEMBER TEXT NOT NULL PRIMARY KEY, STATUS TEXT);
@@ -55,6 +56,23 @@ const char* kFreeSpace =
     "SELECT FILE_ID, BLOCK_ID, BLOCKS FROM OSIM_EXTENT UNION ALL "
     "SELECT FILE_ID, 1, 1 FROM OSIM_DATAFILE) X) G JOIN OSIM_DATAFILE F ON F.FILE_ID = G.FILE_ID "
     "WHERE G.E > G.S)";
+
+// Free space as DBA_FREE_SPACE lists it: a freed extent stays a free extent of its own, beside
+// its free neighbours, until the tablespace is coalesced (OSIM_FREEBOUND keeps the edges).
+const std::string kFreePieces = std::string(
+    "(SELECT P.TS AS TS, P.FILE_ID AS FILE_ID, P.ST AS BLOCK_ID, "
+    "LEAD(P.ST, 1, P.HE) OVER (PARTITION BY P.FILE_ID, P.HS ORDER BY P.ST) - P.ST AS BLOCKS FROM ("
+    "SELECT H.TS AS TS, H.FILE_ID AS FILE_ID, H.BLOCK_ID AS HS, H.BLOCK_ID + H.BLOCKS AS HE, H.BLOCK_ID AS ST "
+    "FROM ") + kFreeSpace + " H UNION ALL "
+    "SELECT H.TS, H.FILE_ID, H.BLOCK_ID, H.BLOCK_ID + H.BLOCKS, B.BLOCK_ID FROM " + kFreeSpace +
+    " H JOIN OSIM_FREEBOUND B ON B.FILE_ID = H.FILE_ID AND B.BLOCK_ID > H.BLOCK_ID "
+    "AND B.BLOCK_ID < H.BLOCK_ID + H.BLOCKS) P)";
+
+// Records the edges of the extents matching WHERE before they are freed.
+void markFreed(sqlite3* c, const std::string& where) {
+  execSql(c, "INSERT OR IGNORE INTO OSIM_FREEBOUND(FILE_ID, BLOCK_ID) SELECT FILE_ID, BLOCK_ID FROM OSIM_EXTENT "
+             "WHERE " + where + " UNION SELECT FILE_ID, BLOCK_ID + BLOCKS FROM OSIM_EXTENT WHERE " + where);
+}
 
 [[noreturn]] void fail(int code, const std::string& text) {
   char head[16];
@@ -181,6 +199,9 @@ bool allocateExtent(sqlite3* c, int64_t seg) {
   if (!hole.first) return false;
   Stmt ins(c, "INSERT INTO OSIM_EXTENT(SEG, EXTNO, FILE_ID, BLOCK_ID, BLOCKS) VALUES(?, ?, ?, ?, ?)");
   ins.bind(1, seg).bind(2, extno).bind(3, hole.first).bind(4, hole.second).bind(5, need).exec();
+  // Taking the space coalesces what it covers.
+  execSql(c, "DELETE FROM OSIM_FREEBOUND WHERE FILE_ID = " + std::to_string(hole.first) + " AND BLOCK_ID > " +
+                 std::to_string(hole.second) + " AND BLOCK_ID < " + std::to_string(hole.second + need));
   return true;
 }
 
@@ -481,6 +502,7 @@ void checkTablespaceWritable(sqlite3* c, int64_t obj) {
 
 void dropObjectSegments(sqlite3* c, int64_t obj) {
   const std::string o = std::to_string(obj);
+  markFreed(c, "SEG IN (SELECT SEG FROM OSIM_SEGMENT WHERE OBJ = " + o + ")");
   execSql(c, "DELETE FROM OSIM_EXTENT WHERE SEG IN (SELECT SEG FROM OSIM_SEGMENT WHERE OBJ = " + o +
                  "); DELETE FROM OSIM_SEGMENT WHERE OBJ = " + o);
 }
@@ -505,9 +527,12 @@ uint64_t truncateTable(SessionCore& s, const sql::TruncateStmt& st) {
   const std::string segs = "SELECT SEG FROM OSIM_SEGMENT WHERE OBJ = " + o +
                            " OR OBJ IN (SELECT OBJ FROM OSIM_INDEX WHERE TABLE_OBJ = " + o + ")";
   execSql(c, "UPDATE OSIM_SEGMENT SET USED_BYTES = 0 WHERE SEG IN (" + segs + ")");
-  if (!st.reuseStorage)
-    execSql(c, "DELETE FROM OSIM_EXTENT WHERE SEG IN (" + segs + ") AND EXTNO >= "
-               "(SELECT G.MIN_EXT FROM OSIM_SEGMENT G WHERE G.SEG = OSIM_EXTENT.SEG)");
+  if (!st.reuseStorage) {
+    const std::string beyond = "SEG IN (" + segs + ") AND EXTNO >= "
+                               "(SELECT G.MIN_EXT FROM OSIM_SEGMENT G WHERE G.SEG = OSIM_EXTENT.SEG)";
+    markFreed(c, beyond);
+    execSql(c, "DELETE FROM OSIM_EXTENT WHERE " + beyond);
+  }
   w.commit();
   return 0;
 }
@@ -575,8 +600,10 @@ uint64_t tablespaceCommand(SessionCore& s, const sql::TablespaceStmt& st) {
     if (queryInt(c, "SELECT COUNT(*) FROM OSIM_DATAFILE WHERE BACKUP = 1 AND TS = " + sqlLiteral(ts)) == 0)
       fail(1142, "cannot end online backup - none of the files are in backup");
     execSql(c, "UPDATE OSIM_DATAFILE SET BACKUP = 0 WHERE TS = " + sqlLiteral(ts));
-  } else if (a == "COALESCE" || a == "MINIMUM EXTENT") {
-    // Free space is always reported coalesced.
+  } else if (a == "COALESCE") {
+    execSql(c, "DELETE FROM OSIM_FREEBOUND WHERE FILE_ID IN (SELECT FILE_ID FROM OSIM_DATAFILE WHERE TS = " +
+                   sqlLiteral(ts) + ")");
+  } else if (a == "MINIMUM EXTENT") {
   } else if (a == "RENAME DATAFILE") {
     for (size_t i = 0; i < st.renameFrom.size() && i < st.renameTo.size(); ++i) {
       Stmt up(c, "UPDATE OSIM_DATAFILE SET NAME = ? WHERE NAME = ? AND TS = ?");
@@ -633,6 +660,7 @@ uint64_t dropTablespace(SessionCore& s, const sql::DropStmt& st) {
     execSql(c, "DELETE FROM OSIM_EXTENT WHERE SEG IN (SELECT SEG FROM OSIM_SEGMENT WHERE TS = " + q +
                    "); DELETE FROM OSIM_SEGMENT WHERE TS = " + q);
   }
+  execSql(c, "DELETE FROM OSIM_FREEBOUND WHERE FILE_ID IN (SELECT FILE_ID FROM OSIM_DATAFILE WHERE TS = " + q + ")");
   execSql(c, "DELETE FROM OSIM_DATAFILE WHERE TS = " + q + "; DELETE FROM OSIM_TABLESPACE WHERE NAME = " + q);
   w.commit();
   return 0;
@@ -724,6 +752,7 @@ uint64_t dropRollbackSegment(SessionCore& s, const sql::DropStmt& st) {
   if (q.text(2) == "ONLINE" || q.i64(0) == 0)
     fail(1545, "rollback segment '" + st.name + "' specified not available");
   const std::string seg = std::to_string(q.i64(1));
+  markFreed(c, "SEG = " + seg);
   execSql(c, "DELETE FROM OSIM_RBS WHERE USN = " + std::to_string(q.i64(0)) + "; DELETE FROM OSIM_EXTENT WHERE SEG = " +
                  seg + "; DELETE FROM OSIM_SEGMENT WHERE SEG = " + seg);
   w.commit();
@@ -866,7 +895,7 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionC
          {"RELATIVE_FNO", "F.FILE_ID"}, {"AUTOEXTENSIBLE", "CASE WHEN F.AUTOEXT = 1 THEN 'YES' ELSE 'NO' END"},
          {"MAXBYTES", "F.MAXBLOCKS * " + bs}, {"MAXBLOCKS", "F.MAXBLOCKS"}, {"INCREMENT_BY", "F.INCBLOCKS"}}};
   if (name == "DBA_FREE_SPACE")
-    return StorageViewBody{std::string("FROM ") + kFreeSpace + " S",
+    return StorageViewBody{"FROM " + kFreePieces + " S",
                            {{"TABLESPACE_NAME", "S.TS"}, {"FILE_ID", "S.FILE_ID"}, {"BLOCK_ID", "S.BLOCK_ID"},
                             {"BYTES", "S.BLOCKS * " + bs}, {"BLOCKS", "S.BLOCKS"}, {"RELATIVE_FNO", "S.FILE_ID"}}};
   if (name == "DBA_SEGMENTS") return StorageViewBody{segAgg, segCols()};
@@ -877,7 +906,7 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionC
     return StorageViewBody{"FROM OSIM_DATAFILE F GROUP BY F.TS",
                            {{"TABLESPACE_NAME", "F.TS"}, {"BYTES", "SUM(F.BLOCKS) * " + bs}}};
   if (name == "SM$TS_FREE")
-    return StorageViewBody{std::string("FROM ") + kFreeSpace + " S GROUP BY S.TS",
+    return StorageViewBody{"FROM " + kFreePieces + " S GROUP BY S.TS",
                            {{"TABLESPACE_NAME", "S.TS"}, {"BYTES", "SUM(S.BLOCKS) * " + bs}}};
   if (name == "SM$TS_USED")
     return StorageViewBody{"FROM OSIM_EXTENT X JOIN OSIM_SEGMENT G ON G.SEG = X.SEG GROUP BY G.TS",

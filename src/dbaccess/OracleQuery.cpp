@@ -39,6 +39,7 @@ struct VarBuf {
   QByteArray data;
   sb2 ind = -1;
   ub2 alen = 0;
+  bool wide = false;  // longer than a ub2 length holds: bound by its buffer size alone
   OCIBind* bind = nullptr;
 };
 
@@ -438,11 +439,12 @@ void TOracleQuery::bindVariables() {
     b.ind = null ? -1 : 0;
     switch (v.type) {
       case otInteger: {
+        // Eight bytes: NUMBER(10) and wider values must not wrap.
         dty = SQLT_INT;
-        b.data.resize(sizeof(int));
-        const int n = null ? 0 : int(v.value.toLongLong());
+        b.data.resize(sizeof(qint64));
+        const qint64 n = null ? 0 : v.value.toLongLong();
         std::memcpy(b.data.data(), &n, sizeof n);
-        b.alen = sizeof(int);
+        b.alen = sizeof(qint64);
         break;
       }
       case otFloat: {
@@ -462,8 +464,12 @@ void TOracleQuery::bindVariables() {
       case otBLOB: {
         dty = SQLT_LBI;
         b.data = v.value.toByteArray();
-        b.alen = ub2(b.data.size());
-        b.data.resize(qMax<int>(b.data.size(), kLongWidth));
+        if (b.data.size() > 65535) {
+          b.wide = true;
+        } else {
+          b.alen = ub2(b.data.size());
+          b.data.resize(qMax<int>(b.data.size(), kLongWidth));
+        }
         break;
       }
       default: {
@@ -478,7 +484,8 @@ void TOracleQuery::bindVariables() {
     const QByteArray name = v.name.toUtf8();
     sword rc = a.OCIBindByName(stmt_, &b.bind, buf_->err,
                                reinterpret_cast<const OraText*>(name.constData()), name.size(),
-                               b.data.data(), b.data.size(), dty, &b.ind, &b.alen, nullptr, 0,
+                               b.data.data(), b.data.size(), dty, &b.ind,
+                               b.wide ? nullptr : &b.alen, nullptr, 0,
                                nullptr, OCI_DEFAULT);
     if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) failed(rc);
   }
@@ -495,9 +502,9 @@ void TOracleQuery::readOutVariables() {
     }
     switch (v.type) {
       case otInteger: {
-        int n;
+        qint64 n;
         std::memcpy(&n, b.data.constData(), sizeof n);
-        v.value = qint64(n);
+        v.value = n;
         break;
       }
       case otFloat: {
@@ -511,7 +518,7 @@ void TOracleQuery::readOutVariables() {
         break;
       case otLongRaw:
       case otBLOB:
-        v.value = b.data.left(b.alen);
+        v.value = b.wide ? b.data : b.data.left(b.alen);
         break;
       default: {
         const char* p = b.data.constData();

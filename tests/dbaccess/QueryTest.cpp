@@ -130,6 +130,11 @@ TEST_F(SimTest, VariablesOfEveryTypeGoInAndOut) {
   EXPECT_EQ(q.GetVariable("o_str").toString(), "IT'S");
   EXPECT_EQ(q.GetVariable("o_date").toDateTime(), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58)));
   EXPECT_FALSE(q.GetVariable("o_null").isValid());
+
+  // Integers beyond 32 bits go in and come out whole.
+  q.SetVariable("i_int", Q_INT64_C(5000000000));
+  q.Execute();
+  EXPECT_EQ(q.GetVariable("o_int").toLongLong(), Q_INT64_C(5000000001));
 }
 
 TEST_F(SimTest, StatementKindsAndRowsProcessed) {
@@ -401,4 +406,13 @@ TEST_F(SimTest, LongRawComesBackAsBytesAndConvertsToNothing) {
   EXPECT_EQ(error([&] { q.FieldAsString(0); }), "Cannot convert field DATA to a String");
   EXPECT_EQ(error([&] { q.FieldAsFloat(0); }), "Cannot convert field DATA to a Float");
   EXPECT_EQ(error([&] { q.FieldAsDate(0); }), "Cannot convert field DATA to a Date");
+
+  // A value longer than a 16-bit length goes in whole; a fetch returns its first 65535 bytes.
+  QByteArray wide(70000, '\0');
+  for (int i = 0; i < wide.size(); ++i) wide[i] = char(i * 7);
+  exec(*s, "delete from blobs");
+  ins.SetVariable("data", wide);
+  ins.Execute();
+  q.Execute();
+  EXPECT_EQ(q.Field(0).toByteArray(), wide.left(65535));
 }

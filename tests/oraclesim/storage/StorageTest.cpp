@@ -102,6 +102,15 @@ TEST_F(EngineTest, StorageViewsAgreeAfterInsertsTruncatesAndDrops) {
   EXPECT_EQ(count(*s, "select count(*) from dba_extents where segment_name = 'KEEP1'"), 0);
   EXPECT_GT(count(*s, "select count(*) from dba_free_space where tablespace_name = 'DATA1'"), holesBefore);
   expectConsistent(*s);
+  // Its two extents stay two adjacent free extents until the tablespace is coalesced.
+  const std::string adjacent = "select count(*) from dba_free_space a, dba_free_space b where a.file_id = b.file_id "
+                               "and a.block_id + a.blocks = b.block_id and a.tablespace_name = 'DATA1'";
+  EXPECT_GT(count(*s, adjacent), 0);
+  const int64_t freeTotal = freeBlocks(*s, "DATA1");
+  run(*s, "alter tablespace data1 coalesce");
+  EXPECT_EQ(count(*s, adjacent), 0);
+  EXPECT_EQ(freeBlocks(*s, "DATA1"), freeTotal);
+  expectConsistent(*s);
 }
 
 TEST_F(EngineTest, SpaceUsedByUserSumsSegmentsByType) {
