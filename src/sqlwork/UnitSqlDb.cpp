@@ -413,10 +413,7 @@ void TFrmSqlDb::FormCreate() {
   // 1-2: own session with the main session's logon, or the main session itself.
   if (SqlSession->Connected()) SqlSession->LogOff();
   if (main) {
-    SqlSession->setLogonUsername(main->LogonUsername());
-    SqlSession->setLogonPassword(main->LogonPassword());
-    SqlSession->setLogonDatabase(main->LogonDatabase());
-    SqlSession->setConnectAs(main->ConnectAs());
+    SqlSession->CopyLogonOf(*main);
   }
   ownSession_ = f.MultiSession() == QLatin1String("1");
   QryMyStat->setSession(main);
@@ -706,10 +703,7 @@ bool TFrmSqlDb::TakeBaseline() {
   if (f.MultiSession() == QLatin1String("0")) {
     if (!SessionStat->Connected()) {
       QryMyStat->setSession(SessionStat);
-      SessionStat->setLogonUsername(main->LogonUsername());
-      SessionStat->setLogonPassword(main->LogonPassword());
-      SessionStat->setLogonDatabase(main->LogonDatabase());
-      SessionStat->setConnectAs(main->ConnectAs());
+      SessionStat->CopyLogonOf(*main);
       SessionStat->LogOn();
     }
   }
