@@ -327,6 +327,13 @@ void createStorageSchema(sqlite3* db, bool oracle7) {
     createSegment(db, "SYS", d[0], d[1], "SYSTEM", 0, p);
     ++n;
   }
+  // The sort segment of TEMP, named after its header block as the server names them.
+  {
+    StorageParams sort;
+    sort.initial = bs * 5; sort.next = bs * 5; sort.pctInc = 0; sort.minExt = 6;
+    const int64_t file = queryInt(db, "SELECT MIN(FILE_ID) FROM OSIM_DATAFILE WHERE TS = 'TEMP'");
+    createSegment(db, "SYS", std::to_string(file) + ".2", "TEMPORARY", "TEMP", 0, sort);
+  }
   // Rollback segments: SYSTEM in SYSTEM, RBS01-RBS04 online and RBS05 offline in RBS.
   StorageParams rbs;
   rbs.initial = 128 * 1024; rbs.next = 128 * 1024; rbs.minExt = 2; rbs.pctInc = 0; rbs.maxExt = 121;

@@ -91,6 +91,8 @@ struct Case {
   std::vector<std::pair<std::string, std::string>> fill;  // template placeholder -> demo text
   std::vector<std::pair<std::string, const char*>> binds; // bind -> value (nullptr: null)
   std::string why;
+  // Column values of the first row, where the window relies on what the server stores.
+  std::vector<std::pair<std::string, std::string>> first = {};
 };
 
 // Bind values most windows get: the demo's SCOTT schema.
@@ -115,11 +117,11 @@ const std::vector<Case>& cases() {
     {"TFrmSqlDb object picker, VIEW > Select (written to the editor and run)", Expect::Gap, "SYSTEM", {{"OWNER", "OMS"}, {"VIEW", "ORDER_TOTALS_V"}}, {}, "ORA-00942: another schema's view, even with SELECT ANY TABLE or a grant"},
     {"TFrmSqlDb.QryResult borrowed by Generate Select (five lines)", Expect::Rows, "SCOTT", {}, {{"OWNER", "SCOTT"}, {"TABLE_NAME", "EMP"}}, ""},
     {"TFrmSqlDb Generate Select output (one line per column, last comma removed; written to the editor, not run)", Expect::Rows, "SCOTT", {{"COLUMN_1", "EMPNO"}, {"COLUMN_N", "ENAME"}, {"OWNER", "SCOTT"}, {"TABLE", "EMP"}}, {}, ""},
-    {"TFrmProcedure, TFrmProcedureMdi: QryProcedure (header row)", Expect::Rows, "SCOTT", {}, {{"STRPROC", "RAISE_SALARY"}}, ""},
+    {"TFrmProcedure, TFrmProcedureMdi: QryProcedure (header row)", Expect::Rows, "SCOTT", {}, {{"STRPROC", "RAISE_SALARY"}}, "", {{"STATUS", "VALID"}}},
     {"TFrmFunction, TFrmFunctionMdi: QryProcedure (header row)", Expect::Rows, "SCOTT", {}, {{"STRPROC", "DEPT_TOTAL"}}, ""},
     {"TFrmPackage, TFrmPackageMdi: QryProcedure (header row)", Expect::Rows, "SCOTT", {}, {{"STRPROC", "PKG"}}, ""},
     {"TFrmPackageBody, TFrmPackageBodyMdi: QryProcedure (header row)", Expect::Rows, "SCOTT", {}, {{"STRPROC", "PKG"}}, ""},
-    {"TFrmProcedure, TFrmProcedureMdi: QryProcBody (source lines; worker thread; no ORDER BY)", Expect::Rows, "SCOTT", {}, {{"STRPROC", "RAISE_SALARY"}}, ""},
+    {"TFrmProcedure, TFrmProcedureMdi: QryProcBody (source lines; worker thread; no ORDER BY)", Expect::Rows, "SCOTT", {}, {{"STRPROC", "RAISE_SALARY"}}, "", {{"TEXT", "  (EMP_ID NUMBER) IS"}}},
     {"TFrmFunction, TFrmFunctionMdi: QryProcBody (source lines; worker thread; no ORDER BY)", Expect::Rows, "SCOTT", {}, {{"STRPROC", "DEPT_TOTAL"}}, ""},
     {"TFrmPackage, TFrmPackageMdi: QryProcBody (source lines; worker thread; no ORDER BY)", Expect::Rows, "SCOTT", {}, {{"STRPROC", "PKG"}}, ""},
     {"TFrmPackageBody, TFrmPackageBodyMdi: QryProcBody (source lines; worker thread; no ORDER BY)", Expect::Rows, "SCOTT", {}, {{"STRPROC", "PKG"}}, ""},
@@ -134,7 +136,7 @@ const std::vector<Case>& cases() {
     {"TFrmPackage, TFrmPackageMdi: Compile (editor's own QryExec runs the whole editor text; first line built from ALL_SOURCE line 1)", Expect::Runs, "SCOTT", {{"OWNER", "SCOTT"}, {"NAME", "PKG"}, {"LINE_1_TEXT_TRIMMED", "is"}, {"LINE_2_TEXT", "  function annual_salary (p_empno number) return number;\n  procedure give_bonus (p_empno number, p_amount number);"}, {"LINE_N_TEXT", "end pkg;"}}, {}, ""},
     {"TFrmPackageBody, TFrmPackageBodyMdi: Compile (editor's own QryExec runs the whole editor text; first line built from ALL_SOURCE line 1)", Expect::Runs, "SCOTT", {{"OWNER", "SCOTT"}, {"NAME", "PKG"}, {"LINE_1_TEXT_TRIMMED", "is"}, {"LINE_2_TEXT", "  function annual_salary (p_empno number) return number is\n    v_sal number;\n  begin\n    select sal * 12 + nvl(comm, 0) into v_sal from emp where empno = p_empno;\n    return v_sal;\n  end;\n  procedure give_bonus (p_empno number, p_amount number) is\n  begin\n    insert into bonus (ename, job, sal, comm)\n      select ename, job, sal, p_amount from emp where empno = p_empno;\n  end;"}, {"LINE_N_TEXT", "end pkg;"}}, {}, ""},
     {"TFrmProcedure (edge case: first editor line loaded for SCOTT.RAISE_SALARY; a fragment)", Expect::NotRun, "SCOTT", {}, {}, "a fragment of the first editor line"},
-    {"TFrmTrigger, TFrmTriggerMdi: QryTrigger", Expect::Rows, "SCOTT", {}, {{"STRUSUARIO", "SCOTT"}, {"STRTRIGGER", "EMP_SAL_CHECK"}}, ""},
+    {"TFrmTrigger, TFrmTriggerMdi: QryTrigger", Expect::Rows, "SCOTT", {}, {{"STRUSUARIO", "SCOTT"}, {"STRTRIGGER", "EMP_SAL_CHECK"}}, "", {{"TRIGGER_TYPE", "BEFORE EACH ROW"}, {"TRIGGERING_EVENT", "INSERT OR UPDATE"}, {"TABLE_OWNER", "SCOTT"}, {"STATUS", "ENABLED"}}},
     {"TFrmTriggerTable: QryTrigger (all triggers of one table)", Expect::Rows, "SCOTT", {}, {{"STRUSUARIO", "SCOTT"}, {"STRTABLE", "EMP"}}, ""},
     {"TFrmTrigger, TFrmTriggerMdi, TFrmTriggerTable: QryStatus", Expect::Rows, "SCOTT", {}, {{"OWNER", "SCOTT"}, {"OBJECT_NAME", "EMP_SAL_CHECK"}}, ""},
     {"trigger editor Compile / Show Sql: assembled text (lines separated by CR alone; <TIMING> is BEFORE or AFTER; <EVENTS> e.g. '  INSERT  OR UPDATE  OR DELETE '; body lines CR LF; run on TDmMain.QryExec after confirmation)", Expect::Runs, "SCOTT", {{"TABLE_OWNER", "SCOTT"}, {"TRIGGER_NAME", "DEPT_CHANGES"}, {"TIMING", "BEFORE"}, {"EVENTS", "  INSERT  OR UPDATE "}, {"TABLE_NAME", "DEPT"}, {"TRIGGER_BODY", "begin\r\n  :new.loc := upper(:new.loc);\r\nend;"}}, {}, ""},
@@ -146,7 +148,7 @@ const std::vector<Case>& cases() {
     {"TFrmView, TFrmViewMdi: status via the main window's Query (five lines), DBA privilege", Expect::Rows, "SYSTEM", {}, {{"OWNER", "SCOTT"}, {"OBJECT_NAME", "EMP_DEPT_V"}}, ""},
     {"TFrmView, TFrmViewMdi: status via the main window's Query (five lines), no DBA privilege", Expect::Rows, "SCOTT", {}, {{"OWNER", "SCOTT"}, {"OBJECT_NAME", "EMP_DEPT_V"}}, ""},
     {"TFrmView, TFrmViewMdi: Compile View via the main window's Query (three lines)", Expect::Runs, "SCOTT", {{"OWNER", "SCOTT"}, {"VIEW", "EMP_DEPT_V"}}, {}, ""},
-    {"TFrmErroProc.QryErroProc (Show Errors; no ORDER BY, no TYPE condition)", Expect::Rows, "SCOTT", {}, {{"STRUSUARIO", "SCOTT"}, {"STRPROC", "FIRE_CLERK"}}, ""},
+    {"TFrmErroProc.QryErroProc (Show Errors; no ORDER BY, no TYPE condition)", Expect::Rows, "SCOTT", {}, {{"STRUSUARIO", "SCOTT"}, {"STRPROC", "FIRE_CLERK"}}, "", {{"LINE", "4"}, {"TYPE", "PROCEDURE"}}},
     {"TFrmProcDependencia.QryDependencia (Dependences)", Expect::Rows, "SCOTT", {}, {{"OWNER", "SCOTT"}, {"NAME", "RAISE_SALARY"}}, ""},
     {"view editor Compile View, restated in the table of how each editor compiles (three lines)", Expect::Runs, "SCOTT", {{"OWNER", "SCOTT"}, {"VIEW", "CLERKS_V"}}, {}, ""},
     {"TreeObject popup \"Table Edit\" (MenuTableEdit1) -> TFrmTableEdit.QryTable", Expect::Rows, "SCOTT", {{"OWNER_LOWER", "scott"}, {"TABLE_LOWER", "emp"}}, {}, ""},
@@ -161,9 +163,9 @@ const std::vector<Case>& cases() {
     {"TDmBrowser.QryTrigger", Expect::Rows, "SCOTT", {}, {{"OWNER", "SCOTT"}, {"TABLE_NAME", "EMP"}}, ""},
     {"TDmBrowser.QryConsType", Expect::Rows, "SCOTT", {}, {{"TABLE_NAME", "EMPLOYEES"}, {"OWNER", "SCOTT"}}, ""},
     {"TDmBrowser.QryConstraint", Expect::Rows, "SCOTT", {}, {{"TABLE_NAME", "EMPLOYEES"}, {"OWNER", "SCOTT"}, {"CONSTRAINT_TYPE", "R"}}, ""},
-    {"TDmBrowser.QryConsColumn", Expect::Rows, "SCOTT", {}, {{"OWNER", "SCOTT"}, {"TABLE_NAME", "EMP"}, {"CONSTRAINT_NAME", "PK_EMP"}}, ""},
+    {"TDmBrowser.QryConsColumn", Expect::Rows, "SCOTT", {}, {{"OWNER", "SCOTT"}, {"TABLE_NAME", "EMP"}, {"CONSTRAINT_NAME", "PK_EMP"}}, "", {{"COLUMN_NAME", "EMPNO"}, {"POSITION", "1"}}},
     {"TDmBrowser.QrySnapLog", Expect::Gap, "SCOTT", {}, {{"TABLE_NAME", "PRODUCTS"}, {"OWNER", "OMS"}}, "no rows: the server has no snapshot logs yet (CREATE SNAPSHOT LOG)"},
-    {"BuildCreateTableScript (column read, run on the SQL window's QryResult)", Expect::Rows, "SCOTT", {}, {{"OWNER", "SCOTT"}, {"TABLE_NAME", "EMP"}}, ""},
+    {"BuildCreateTableScript (column read, run on the SQL window's QryResult)", Expect::Rows, "SCOTT", {}, {{"OWNER", "SCOTT"}, {"TABLE_NAME", "EMP"}}, "", {{"COLUMN_NAME", "EMPNO"}, {"DATA_TYPE", "NUMBER"}, {"DATA_PRECISION", "4"}, {"DATA_SCALE", "0"}}},
     {"BuildCreateTableScript (generated text, not run)", Expect::NotRun, "SYSTEM", {}, {}, "generated text"},
     {"ConstraintColumns (UnitObjStr)", Expect::Rows, "SYSTEM", {}, {{"OWNER", "SCOTT"}, {"TABLE_NAME", nullptr}, {"CONSTRAINT_NAME", "FK_EMPLOYEES_DEPT"}}, ""},
     {"ConstraintTable (UnitObjStr)", Expect::Rows, "SYSTEM", {}, {{"OWNER", "SCOTT"}, {"CONSTRAINT_NAME", "FK_EMPLOYEES_DEPT"}}, ""},
@@ -190,11 +192,11 @@ const std::vector<Case>& cases() {
     {"BuildCreateSnapshotLog (run by TFrmEstrutura \"Create SnapLog\" through its QryExec)", Expect::Gap, "SYSTEM", {{"OWNER", "OMS"}, {"TABLE", "PRODUCTS"}}, {}, "ORA-03001: CREATE SNAPSHOT LOG"},
     {"TFrmEstrutura.QryColumn", Expect::Rows, "SYSTEM", {}, {{"STRTABLE", "EMP"}, {"STRUSER", "SCOTT"}}, ""},
     {"TFrmEstrutura.QryTable", Expect::Rows, "SYSTEM", {}, {{"OWNER", "SCOTT"}, {"TABLE_NAME", "EMP"}}, ""},
-    {"TFrmEstrutura.QryTableBand", Expect::Rows, "SYSTEM", {}, {{"STRTABLE", "EMP"}, {"STRUSER", "SCOTT"}}, ""},
+    {"TFrmEstrutura.QryTableBand", Expect::Rows, "SYSTEM", {}, {{"STRTABLE", "EMP"}, {"STRUSER", "SCOTT"}}, "", {{"RECORDSIZE", "136"}}},
     {"TFrmEstrutura.QryComment", Expect::Rows, "SYSTEM", {}, {{"OWNER", "SCOTT"}, {"TABLE_NAME", "EMP"}, {"COLUMN_NAME", "SAL"}}, ""},
     {"TFrmEstrutura \"FK External\" primary-key look-up (TDmMain.QryExec)", Expect::Rows, "SYSTEM", {{"TABLE", "DEPT"}, {"OWNER", "SCOTT"}}, {}, ""},
-    {"TFrmTableDepen.QryDepen", Expect::Rows, "SCOTT", {}, {{"CONSTRAINT_NAME", "PK_DEPT"}}, ""},
-    {"TFrmConstraint.QryConstraint", Expect::Rows, "SYSTEM", {}, {{"OWNER", "SCOTT"}, {"TABLE_NAME", "EMPLOYEES"}}, ""},
+    {"TFrmTableDepen.QryDepen", Expect::Rows, "SCOTT", {}, {{"CONSTRAINT_NAME", "PK_DEPT"}}, "", {{"TABLE_NAME", "EMP"}, {"CONSTRAINT_NAME", "FK_DEPTNO"}}},
+    {"TFrmConstraint.QryConstraint", Expect::Rows, "SYSTEM", {}, {{"OWNER", "SCOTT"}, {"TABLE_NAME", "EMPLOYEES"}}, "", {{"CONSTRAINT_NAME", "UQ_EMPLOYEES_EMAIL"}, {"TYPE", "UNIQUE"}}},
     {"TFrmConstraint.QryConsColumn", Expect::Rows, "SCOTT", {}, {{"OWNER", "SCOTT"}, {"TABLE_NAME", "EMPLOYEES"}, {"CONSTRAINT_NAME", "UQ_EMPLOYEES_EMAIL"}}, ""},
     {"TFrmConstraint.QryConstraint_R", Expect::Rows, "SCOTT", {}, {{"OWNER", "SCOTT"}, {"CONSTRAINT_NAME", "FK_EMPLOYEES_DEPT"}}, ""},
     {"TFrmConstraintCreateFK.QryUser", Expect::Rows, "SCOTT", {}, {}, ""},
@@ -240,7 +242,7 @@ const std::vector<Case>& cases() {
     {"TDmUser.QryTables", Expect::Rows, "SCOTT", {}, {}, ""},
     {"TDmUser.QryUser", Expect::Rows, "SYSTEM", {}, {}, ""},
     {"TDmUser.QryDireitos", Expect::Rows, "SYSTEM", {}, {{"USERNAME", "CLERK"}}, ""},
-    {"TFrmSequence.QrySequence", Expect::Rows, "SCOTT", {}, {}, ""},
+    {"TFrmSequence.QrySequence", Expect::Rows, "SCOTT", {}, {}, "", {{"SEQUENCE_NAME", "DEPT_SEQ"}, {"INCREMENT_BY", "10"}, {"CYCLE_FLAG", "Y"}, {"CACHE_SIZE", "0"}}},
     {"TFrmSequenceCreate.QryUser", Expect::Rows, "SCOTT", {}, {}, ""},
     {"TFrmSequenceCreate.QryUser (DbaViews)", Expect::Rows, "SYSTEM", {}, {}, ""},
     {"TFrmSequenceCreate.QryExec", Expect::Runs, "SCOTT", {{"OWNER", "SCOTT"}, {"NAME", "TICKET_SEQ"}, {"INCREMENT", "5"}, {"START", "10"}, {"MAXVALUE", "1000"}}, {}, ""},
@@ -312,7 +314,8 @@ protected:
   }
 
   // Rows fetched, or -1 for a statement that is no query. Raises the client's error.
-  int run(TOracleSession& s, const QString& sql, const WindowStatement& st, const Case& c) {
+  int run(TOracleSession& s, const QString& sql, const WindowStatement& st, const Case& c,
+          std::map<std::string, std::string>& firstRow) {
     TOracleQuery q;
     q.setSession(&s);
     q.setSQL(sql);
@@ -329,7 +332,11 @@ protected:
     q.Execute();
     if (!q.IsQuery()) return -1;
     int rows = 0;
-    for (; !q.Eof(); q.Next()) ++rows;
+    for (; !q.Eof(); q.Next()) {
+      if (rows++ > 0) continue;
+      for (int i = 0; i < q.FieldCount(); ++i)
+        firstRow.emplace(q.FieldName(i).toStdString(), q.FieldAsString(i).toStdString());
+    }
     return rows;
   }
 
@@ -364,9 +371,10 @@ TEST_P(SchemaWindows, StatementsRunOnTheDemoDatabase) {
       ASSERT_FALSE(placeholder.match(sql).hasMatch()) << "placeholder left unfilled";
     }
     int rows = 0;
+    std::map<std::string, std::string> firstRow;
     QString error;
     try {
-      rows = run(session(c.user), sql, st, c);
+      rows = run(session(c.user), sql, st, c, firstRow);
     } catch (const EDatabaseError& e) {
       error = e.Message();
     } catch (const std::exception& e) {
@@ -379,6 +387,14 @@ TEST_P(SchemaWindows, StatementsRunOnTheDemoDatabase) {
           ADD_FAILURE() << err;
         } else {
           EXPECT_GT(rows, 0) << "the demo database should give this window rows";
+          for (const auto& [column, value] : c.first) {
+            auto it = firstRow.find(column);
+            if (it == firstRow.end()) {
+              ADD_FAILURE() << "no column " << column;
+            } else {
+              EXPECT_EQ(it->second, value) << column;
+            }
+          }
         }
         break;
       case Expect::Runs:

@@ -61,6 +61,10 @@ int64_t freeBlocks(osim::Session& s, const std::string& ts) {
 TEST_F(EngineTest, StorageViewsAgreeAfterInsertsTruncatesAndDrops) {
   auto s = sys();
   expectConsistent(*s);
+  // A fresh instance has segments of every kind.
+  EXPECT_EQ(scalar(*s, "select count(distinct segment_type) from dba_segments where segment_type in "
+                       "('TABLE', 'INDEX', 'CLUSTER', 'ROLLBACK', 'TEMPORARY')"),
+            "5");
   run(*s, "create tablespace data1 datafile '/tmp/osim-data1.dbf' size 2M");
   run(*s, "create table keep1 (id number, pad varchar2(200)) tablespace data1 "
           "storage (initial 16K next 16K minextents 2 pctincrease 0)");
