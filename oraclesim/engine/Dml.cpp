@@ -358,6 +358,9 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
                   const std::function<void(sqlite3_stmt*)>& bind, std::vector<Value>& returned,
                   bool finishCall) {
   sqlite3* c = s.conn;
+  // Work done for another statement (a cascade, a trigger) runs inside its file transaction and
+  // cannot wait for a row there: the writer lock would keep the holder from ever finishing.
+  const bool nested = sqlite3_get_autocommit(c) == 0;
   const int64_t obj = objectIdOf(s, d.target.owner, d.target.name);
   const char* privilege = d.kind == sql::StmtKind::Insert ? "INSERT"
                           : d.kind == sql::StmtKind::Update ? "UPDATE" : "DELETE";
@@ -649,6 +652,7 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
       throw;
     }
     if (created) s.tx = {};
+    if (nested) oraFail(54);
     s.waitFor(holder, obj);
   }
 }
@@ -656,6 +660,7 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
 std::vector<std::vector<Value>> runForUpdate(SessionCore& s, const sql::CompiledQuery& q,
                                              const std::function<void(sqlite3_stmt*)>& bind) {
   sqlite3* c = s.conn;
+  const bool nested = sqlite3_get_autocommit(c) == 0;
   for (;;) {
     s.checkInterrupt();
     const bool created = !s.tx.xid;
@@ -723,7 +728,7 @@ std::vector<std::vector<Value>> runForUpdate(SessionCore& s, const sql::Compiled
       throw;
     }
     if (created) s.tx = {};
-    if (q.nowait) oraFail(54);
+    if (q.nowait || nested) oraFail(54);
     s.waitFor(holder, holderObj);
   }
 }

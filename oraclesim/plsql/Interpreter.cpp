@@ -453,6 +453,36 @@ private:
       }
       default: break;
     }
+    // Cursor attributes inside a larger expression reach SQL as binds holding their value.
+    if (hasAttribute(e)) {
+      auto r = rewritten_.find(&e);
+      if (r == rewritten_.end()) {
+        std::vector<const Expr*> attrs;
+        r = rewritten_.emplace(&e, Rewritten{cloneReplacingAttributes(e, attrs), attrs}).first;
+      }
+      for (size_t i = 0; i < r->second.attrs.size(); ++i) {
+        auto& slot = binds_["OSIM_ATTR" + std::to_string(i)];
+        slot.value = eval(*r->second.attrs[i]);
+        slot.bound = true;
+      }
+      const Expr& copy = *r->second.expr;
+      return guarded([&] {
+        auto it = compiled_.find(&copy);
+        if (it == compiled_.end()) it = compiled_.emplace(&copy, compileExpression(copy, catalog_, this)).first;
+        const CompiledExpr& c = it->second;
+        sqlite3_stmt* st = prepareCached(&copy, c.sql);
+        bindAll(st, c.binds, c.variables);
+        int rc = sqlite3_step(st);
+        if (rc != SQLITE_ROW) {
+          OraError err = sqliteError(s_.conn);
+          sqlite3_reset(st);
+          throw err;
+        }
+        Value v = columnValue(st, 0, c.type.type);
+        sqlite3_reset(st);
+        return v;
+      });
+    }
     return guarded([&] {
       auto it = compiled_.find(&e);
       if (it == compiled_.end()) it = compiled_.emplace(&e, compileExpression(e, catalog_, this)).first;
@@ -473,6 +503,43 @@ private:
         v = Value::dateValue(julianToDate(v.kind == Value::Kind::Real ? v.d : static_cast<double>(v.i)));
       return v;
     });
+  }
+
+  static bool hasAttribute(const Expr& e) {
+    if (e.kind == Expr::Kind::Attribute) return true;
+    for (auto& a : e.args)
+      if (a && hasAttribute(*a)) return true;
+    return e.caseOperand && hasAttribute(*e.caseOperand);
+  }
+
+  // A copy of E (without subqueries) where each attribute is a bind OSIM_ATTR<n>.
+  static ExprPtr cloneReplacingAttributes(const Expr& e, std::vector<const Expr*>& attrs) {
+    auto c = std::make_unique<Expr>();
+    if (e.kind == Expr::Kind::Attribute) {
+      c->kind = Expr::Kind::Bind;
+      c->text = "OSIM_ATTR" + std::to_string(attrs.size());
+      c->offset = e.offset;
+      c->end = e.end;
+      attrs.push_back(&e);
+      return c;
+    }
+    c->kind = e.kind;
+    c->text = e.text;
+    c->op = e.op;
+    c->parts = e.parts;
+    c->argNames = e.argNames;
+    c->quantifier = e.quantifier;
+    c->negated = e.negated;
+    c->outerJoin = e.outerJoin;
+    c->distinct = e.distinct;
+    c->star = e.star;
+    c->hasElse = e.hasElse;
+    c->parenthesized = e.parenthesized;
+    c->offset = e.offset;
+    c->end = e.end;
+    for (auto& a : e.args) c->args.push_back(a ? cloneReplacingAttributes(*a, attrs) : nullptr);
+    if (e.caseOperand) c->caseOperand = cloneReplacingAttributes(*e.caseOperand, attrs);
+    return c;
   }
 
   // Whether E is date arithmetic on a bound DATE (or a DATE variable): date + n, n + date, date - n.
@@ -1037,6 +1104,11 @@ private:
   };
   std::map<std::string, OpenCursor> cursors_;
   std::map<std::string, std::vector<std::string>> recordFields_;  // %ROWTYPE fields in order
+  struct Rewritten {
+    ExprPtr expr;
+    std::vector<const Expr*> attrs;
+  };
+  std::map<const Expr*, Rewritten> rewritten_;
 };
 
 }  // namespace

@@ -68,6 +68,13 @@ void TOracleSession::check(sword status, OCIError* err) const {
   throw EOracleError(code, text);
 }
 
+void TOracleSession::CopyLogonOf(const TOracleSession& other) {
+  username_ = other.username_;
+  password_ = other.password_;
+  database_ = other.database_;
+  connectAs_ = other.connectAs_;
+}
+
 void TOracleSession::setConnected(bool v) {
   if (v && !connected_) LogOn();
   else if (!v) LogOff();

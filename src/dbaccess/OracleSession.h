@@ -48,6 +48,8 @@ public:
   void setLogonDatabase(const QString& v) { database_ = v; }
   TConnectAs ConnectAs() const { return connectAs_; }
   void setConnectAs(TConnectAs v) { connectAs_ = v; }
+  // User, password, database and role of OTHER, for a second session of the same account.
+  void CopyLogonOf(const TOracleSession& other);
 
   bool Connected() const { return connected_; }
   void setConnected(bool v);  // false performs LogOff; true performs LogOn

@@ -54,17 +54,21 @@ void fitColumns(DataGrid* grid) {
     grid->setColumnWidth(c, grid->columnWidth(c) * 11 / 10 + 6);
 }
 
+DataGrid* makeGrid(QWidget* parent, const char* name, TOracleDataModel* model, TOracleDataSet* ds) {
+  auto* grid = new DataGrid(parent);
+  grid->setObjectName(QString::fromLatin1(name));
+  grid->setModel(model);
+  model->bindView(grid);
+  QObject::connect(ds, &TOracleDataSet::AfterOpen, grid, [grid] { fitColumns(grid); });
+  return grid;
+}
+
 ListDialogParts buildListDialog(QDialog* dialog, TOracleDataSet* ds, const char* modelName,
                                 const char* gridName) {
   ListDialogParts p;
   p.model = new TOracleDataModel(ds, dialog);
   p.model->setObjectName(QString::fromLatin1(modelName));
-  p.grid = new DataGrid(dialog);
-  p.grid->setObjectName(QString::fromLatin1(gridName));
-  p.grid->setModel(p.model);
-  p.model->bindView(p.grid);
-  DataGrid* grid = p.grid;
-  QObject::connect(ds, &TOracleDataSet::AfterOpen, grid, [grid] { fitColumns(grid); });
+  p.grid = makeGrid(dialog, gridName, p.model, ds);
 
   p.close = new QToolButton(dialog);
   p.close->setObjectName(QStringLiteral("BtnClose"));

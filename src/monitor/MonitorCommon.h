@@ -37,6 +37,9 @@ qint64 currentInteger(TOracleDataSet* ds, const QString& field);
 // Columns as wide as the rows fetched so far, with room for bold text.
 void fitColumns(DataGrid* grid);
 
+// A grid named NAME over MODEL (a view of DS), its columns fitted after each open of DS.
+DataGrid* makeGrid(QWidget* parent, const char* name, TOracleDataModel* model, TOracleDataSet* ds);
+
 // The body the two list dialogs share: a grid over DS filling DIALOG, fitted after each open,
 // and a "Close" button under it that accepts.
 struct ListDialogParts {

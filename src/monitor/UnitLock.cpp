@@ -44,11 +44,7 @@ TFrmLock::TFrmLock(QWidget* parent) : QWidget(parent) {
   NavLock->setDataSet(QryLock);
   bar->addWidget(NavLock);
 
-  GridLock = new qm::DataGrid(this);
-  GridLock->setObjectName(QStringLiteral("GridLock"));
-  GridLock->setModel(DsLock);
-  DsLock->bindView(GridLock);
-  connect(QryLock, &TOracleDataSet::AfterOpen, GridLock, [this] { fitColumns(GridLock); });
+  GridLock = makeGrid(this, "GridLock", DsLock, QryLock);
   qm::RowColouring colouring;
   colouring.column = QStringLiteral("STATUS");
   colouring.cases.push_back({QStringLiteral("WAITING"), QColor(0xFF, 0, 0), true});

@@ -64,11 +64,7 @@ TFrmSession::TFrmSession(QWidget* parent) : QWidget(parent) {
   LblSession->setBuddy(EditSession);
   bar->addWidget(EditSession);
 
-  GridSession = new qm::DataGrid(this);
-  GridSession->setObjectName(QStringLiteral("GridSession"));
-  GridSession->setModel(DsSession);
-  DsSession->bindView(GridSession);
-  connect(QrySession, &TOracleDataSet::AfterOpen, GridSession, [this] { fitColumns(GridSession); });
+  GridSession = makeGrid(this, "GridSession", DsSession, QrySession);
   qm::RowColouring colouring;
   colouring.column = QStringLiteral("STATUS");
   colouring.cases.push_back({QStringLiteral("ACTIVE"), QColor(0xFF, 0, 0), false});

@@ -35,7 +35,6 @@
 #include "dbaccess/OracleQuery.h"
 #include "dbaccess/OracleSession.h"
 #include "dbaccess/SettingsStore.h"
-#include "dbaccess/SqlText.h"
 
 namespace qm {
 
@@ -754,6 +753,15 @@ void TOracleForm::DatabaseTime() {
   QueryObj->SQL().clear();
 }
 
+namespace {
+// "OWNER"."NAME" as the dictionary spells them, so any letter case names the right object.
+QString quotedPart(const QString& name) {
+  QString n = name;
+  n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + n + QLatin1Char('"');
+}
+}  // namespace
+
 void TOracleForm::CompileAllInvalidObjects() {
   struct Cleanup {
     TOracleForm* f;
@@ -776,7 +784,7 @@ void TOracleForm::CompileAllInvalidObjects() {
     QueryObj->Close();
     QueryObj->SQL().clear();
     QueryObj->SQL() << QStringLiteral("alter ") + type + QLatin1Char(' ')
-                    << QuoteName(owner) + QLatin1Char('.') + QuoteName(name) + QLatin1Char(' ')
+                    << quotedPart(owner) + QLatin1Char('.') + quotedPart(name) + QLatin1Char(' ')
                     << QStringLiteral(" COMPILE");
     SetStatusText(QStringLiteral("Compiling ") + owner + QLatin1Char('.') + name);
     try {

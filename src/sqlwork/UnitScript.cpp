@@ -125,10 +125,7 @@ void TFrmScript::FormCreate() {
   if (!f || !f->MainSession()) throw std::runtime_error("The main window is not available");
   TOracleSession* main = f->MainSession();
   if (OraSession->Connected()) OraSession->LogOff();
-  OraSession->setLogonUsername(main->LogonUsername());
-  OraSession->setLogonPassword(main->LogonPassword());
-  OraSession->setLogonDatabase(main->LogonDatabase());
-  OraSession->setConnectAs(main->ConnectAs());
+  OraSession->CopyLogonOf(*main);
   OraSession->LogOn();
   f->LoadKey(pmSql);
   // Words end at a tab, blank, comma, full stop, colon or semicolon.

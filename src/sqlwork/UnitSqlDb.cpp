@@ -1,5 +1,6 @@
 #include "UnitSqlDb.h"
 
+#include <functional>
 #include <tuple>
 
 #include <QApplication>
@@ -413,10 +414,7 @@ void TFrmSqlDb::FormCreate() {
   // 1-2: own session with the main session's logon, or the main session itself.
   if (SqlSession->Connected()) SqlSession->LogOff();
   if (main) {
-    SqlSession->setLogonUsername(main->LogonUsername());
-    SqlSession->setLogonPassword(main->LogonPassword());
-    SqlSession->setLogonDatabase(main->LogonDatabase());
-    SqlSession->setConnectAs(main->ConnectAs());
+    SqlSession->CopyLogonOf(*main);
   }
   ownSession_ = f.MultiSession() == QLatin1String("1");
   QryMyStat->setSession(main);
@@ -706,52 +704,42 @@ bool TFrmSqlDb::TakeBaseline() {
   if (f.MultiSession() == QLatin1String("0")) {
     if (!SessionStat->Connected()) {
       QryMyStat->setSession(SessionStat);
-      SessionStat->setLogonUsername(main->LogonUsername());
-      SessionStat->setLogonPassword(main->LogonPassword());
-      SessionStat->setLogonDatabase(main->LogonDatabase());
-      SessionStat->setConnectAs(main->ConnectAs());
+      SessionStat->CopyLogonOf(*main);
       SessionStat->LogOn();
     }
   }
   stats_.clear();
+  return readMyStat(QStringLiteral("Access Error: Grant on v$SesStat, Solve this"),
+                    [this](int number, qint64 value) { stats_[number] = {value, value, 0}; });
+}
+
+bool TFrmSqlDb::readMyStat(const QString& accessError,
+                           const std::function<void(int, qint64)>& take) {
   QryMyStat->Close();
   QryMyStat->ClearVariables();
   QryMyStat->SetVariable(QStringLiteral("sid"), sid_);
   try {
     QryMyStat->Open();
   } catch (const EDatabaseError&) {
-    Dialogs::message(this, QStringLiteral("Access Error: Grant on v$SesStat, Solve this"),
-                     QApplication::applicationName());
+    Dialogs::message(this, accessError, QApplication::applicationName());
     return false;
   }
-  for (int row = 0; row < QryMyStat->RecordCount(); ++row) {
-    const int number = static_cast<int>(QryMyStat->RowValue(row, 0).toLongLong());
-    const qint64 value = QryMyStat->RowValue(row, 1).toLongLong();
-    stats_[number] = {value, value, 0};
-  }
+  for (int row = 0; row < QryMyStat->RecordCount(); ++row)
+    take(static_cast<int>(QryMyStat->RowValue(row, 0).toLongLong()),
+         QryMyStat->RowValue(row, 1).toLongLong());
   QryMyStat->Close();
   return true;
 }
 
 void TFrmSqlDb::RefreshStatistics() {
-  QryMyStat->Close();
-  QryMyStat->ClearVariables();
-  QryMyStat->SetVariable(QStringLiteral("sid"), sid_);
-  try {
-    QryMyStat->Open();
-  } catch (const EDatabaseError&) {
-    Dialogs::message(this, QStringLiteral("Access Error:  \"Grant on v$MyStat\", solve.  "),
-                     QApplication::applicationName());
-    return;
-  }
-  for (int row = 0; row < QryMyStat->RecordCount(); ++row) {
-    const int number = static_cast<int>(QryMyStat->RowValue(row, 0).toLongLong());
-    StatSlot& s = stats_[number];
-    s.prior = s.current;
-    s.current = QryMyStat->RowValue(row, 1).toLongLong();
-    s.delta = s.current - s.prior;
-  }
-  QryMyStat->Close();
+  const bool read = readMyStat(QStringLiteral("Access Error:  \"Grant on v$MyStat\", solve.  "),
+                               [this](int number, qint64 value) {
+                                 StatSlot& slot = stats_[number];
+                                 slot.prior = slot.current;
+                                 slot.current = value;
+                                 slot.delta = slot.current - slot.prior;
+                               });
+  if (!read) return;
 
   GridStat->setRowCount(0);
   GridStat->setTitles({"Statistic", "Name", "Last", "Prior", "Total"});

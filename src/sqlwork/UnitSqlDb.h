@@ -4,6 +4,8 @@
 // statistics of its session, explains plans and exports columns.
 #pragma once
 
+#include <functional>
+
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -132,6 +134,9 @@ private:
   void QueryThreadFinished();
   bool TakeBaseline();
   void RefreshStatistics();
+  // Opens QryMyStat for this window's SID and hands TAKE each (statistic#, value); on an error
+  // shows ACCESSERROR and returns false.
+  bool readMyStat(const QString& accessError, const std::function<void(int, qint64)>& take);
   void fillVarGrid();
   int selectedColumn() const;
   QToolButton* toolButton(QWidget* bar, const char* name, const QString& hint,

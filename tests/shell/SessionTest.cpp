@@ -267,8 +267,8 @@ TEST_F(Connected, CompileAllInvalidObjectsGoesOnAfterErrors) {
   f.menuItem("Compile All Invalid Objects")->trigger();
 
   const QStringList mine = statements.filter("qm_", Qt::CaseInsensitive);
-  EXPECT_TRUE(mine.contains("alter PROCEDURE |SYSTEM.QM_PROC | COMPILE")) << qPrintable(statements.join("\n"));
-  EXPECT_TRUE(mine.contains("alter PACKAGE |SYSTEM.\"qm_Pkg\" | COMPILE")) << qPrintable(statements.join("\n"));
+  EXPECT_TRUE(mine.contains("alter PROCEDURE |\"SYSTEM\".\"QM_PROC\" | COMPILE")) << qPrintable(statements.join("\n"));
+  EXPECT_TRUE(mine.contains("alter PACKAGE |\"SYSTEM\".\"qm_Pkg\" | COMPILE")) << qPrintable(statements.join("\n"));
   EXPECT_TRUE(statuses.contains("Compiling SYSTEM.qm_Pkg"));
   EXPECT_EQ(f.StatusText(), "");
   // The broken one reports its compilation error; the others compiled.

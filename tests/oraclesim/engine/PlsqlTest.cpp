@@ -376,8 +376,7 @@ TEST_F(EngineTest, ExplicitCursorsAndTheirAttributes) {
       "  :res := total || ' ' || last || ' ' || fetched;\n"
       "  close c;\n"
       "  update cur_t set w = 'x' where n > 2;\n"
-      "  fetched := sql%rowcount;\n"
-      "  :res := :res || ' ' || fetched;\n"
+      "  :res := :res || ' ' || sql%rowcount;\n"
       "end;";
   auto st = s->prepare(block);
   st->bind("RES", Value());
