@@ -236,6 +236,18 @@ private:
   template <class F> void notify(F&& f);
 };
 
+// Controls of DS disabled for this scope, enabled again however the scope is left.
+class TControlsDisabled {
+public:
+  explicit TControlsDisabled(TOracleDataSet* ds) : ds_(ds) { ds_->DisableControls(); }
+  ~TControlsDisabled() { ds_->EnableControls(); }
+  TControlsDisabled(const TControlsDisabled&) = delete;
+  TControlsDisabled& operator=(const TControlsDisabled&) = delete;
+
+private:
+  TOracleDataSet* ds_;
+};
+
 // The grid's view of a result set: rows are fetched as the view asks (canFetchMore/fetchMore,
 // ReadBuffer rows at a time); in QBE mode it shows the one row of example values.
 class TOracleDataModel : public QAbstractTableModel {

@@ -167,13 +167,12 @@ void TFrmSessaoDetalhe::OpenStatement(const QString& address, const QString& has
 void TFrmSessaoDetalhe::AssembleText() {
   QStringList pieces;
   if (QrySql->Active()) {
-    QrySql->DisableControls();
+    const TControlsDisabled frozen(QrySql);
     QrySql->First();
     while (!QrySql->Eof()) {
       pieces << QrySql->FieldByName(QStringLiteral("SQL_TEXT")).AsString();
       QrySql->Next();
     }
-    QrySql->EnableControls();
   }
   // Shown exactly as the session runs it: no change of letter case.
   MemoSql->setText(JoinSqlPieces(pieces));

@@ -796,17 +796,13 @@ void TFrmSqlDb::CopyResultToClipBoard() {
   if (!QryResult->Active() || QryResult->FieldCount() == 0) return;
   const int column = selectedColumn();
   BusyCursor wait;
-  QryResult->DisableControls();
   QStringList lines;
-  try {
+  {
+    const TControlsDisabled frozen(QryResult);
     QryResult->FetchAll();
     for (int row = 0; row < QryResult->RecordCount(); ++row) lines << QryResult->RowText(row, column);
     QryResult->First();
-  } catch (...) {
-    QryResult->EnableControls();
-    throw;
   }
-  QryResult->EnableControls();
   QApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")));
 }
 
@@ -820,20 +816,16 @@ void TFrmSqlDb::SumThisColumn() {
     return;
   }
   BusyCursor wait;
-  QryResult->DisableControls();
   long double sum = 0;
-  try {
+  {
+    const TControlsDisabled frozen(QryResult);
     QryResult->FetchAll();
     for (int row = 0; row < QryResult->RecordCount(); ++row) {
       const QVariant v = QryResult->RowValue(row, column);
       if (!v.isNull()) sum += v.toDouble();
     }
     QryResult->First();
-  } catch (...) {
-    QryResult->EnableControls();
-    throw;
   }
-  QryResult->EnableControls();
   Dialogs::message(this,
                    QStringLiteral("Total for ") + field.FieldName() + QStringLiteral(" is ") +
                        QString::number(static_cast<double>(sum), 'g', 15),
