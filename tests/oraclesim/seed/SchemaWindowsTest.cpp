@@ -428,6 +428,7 @@ TEST_P(SchemaWindows, TheDemoHasWhatTheWindowsShow) {
     const char* what;
     const char* count;  // a select count(*) that must be at least MIN
     int min;
+    const char* gap = nullptr;  // why the server cannot give it yet: then it must fall short
   };
   const Need needs[] = {
       {"a disabled foreign key", "select count(*) from dba_constraints where constraint_type = 'R' and status = 'DISABLED'", 2},
@@ -459,6 +460,15 @@ TEST_P(SchemaWindows, TheDemoHasWhatTheWindowsShow) {
       {"a role granted to a role", "select count(*) from dba_role_privs where grantee = 'OMS_CLERK' and granted_role = 'OMS_READER'", 1},
       {"a role whose name needs quotes", "select count(*) from dba_roles where role = 'Report_Readers'", 1},
       {"source of SYS and SYSTEM, for the finder's exclusion", "select count(*) from dba_source where owner in ('SYS', 'SYSTEM')", 1},
+      {"an invalid view", "select count(*) from dba_objects where object_type = 'VIEW' and status = 'INVALID'", 1},
+      {"a view's compilation errors", "select count(*) from dba_errors where owner = 'OMS' and name = 'OLD_RATES_V' and type = 'VIEW'", 1,
+       "a view's compile writes no errors"},
+      {"a view's check option as a type V constraint", "select count(*) from dba_constraints where constraint_type = 'V'", 1,
+       "WITH CHECK OPTION makes no constraint"},
+      {"an index with its own storage", "select count(*) from dba_indexes where index_name = 'EMP_ENAME_IX' and initial_extent = 16384 and pct_increase = 0", 1,
+       "index STORAGE clauses are not kept"},
+      {"a public synonym in the synonym view", "select count(*) from dba_synonyms where owner = 'PUBLIC' and synonym_name = 'OMS_PRODUCTS'", 1,
+       "no DBA_SYNONYMS"},
   };
   TOracleSession& s = session("SYSTEM");
   for (const Need& n : needs) {
@@ -467,9 +477,14 @@ TEST_P(SchemaWindows, TheDemoHasWhatTheWindowsShow) {
     q.setSQL(n.count);
     try {
       q.Execute();
-      EXPECT_GE(q.FieldAsInteger(0), n.min) << n.what;
+      if (n.gap) {
+        EXPECT_LT(q.FieldAsInteger(0), n.min) << "gap closed (" << n.gap << "): " << n.what
+                                              << " can go into the seed now";
+      } else {
+        EXPECT_GE(q.FieldAsInteger(0), n.min) << n.what;
+      }
     } catch (const EDatabaseError& e) {
-      ADD_FAILURE() << n.what << ": " << e.Message().toStdString();
+      if (!n.gap) ADD_FAILURE() << n.what << ": " << e.Message().toStdString();
     }
   }
 }
