@@ -240,7 +240,8 @@ bool StatementImpl::fetch(std::vector<Value>& row) {
     return false;
   }
   if (!pending_) {
-    if ((rowCount_ & 255) == 255 && s.breakRequested.exchange(false)) {
+    // A break stops a fetch after the row in hand.
+    if (s.breakRequested.load(std::memory_order_relaxed) && s.breakRequested.exchange(false)) {
       closeCursor();
       oraFail(1013);
     }

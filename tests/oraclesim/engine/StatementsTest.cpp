@@ -214,3 +214,27 @@ TEST_F(EngineTest, ExplainPlanWritesRowsIntoThePlanTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, ABreakStopsAFetchAfterTheRowInHand) {
+  auto s = sys();
+  run(*s, "create table many (n number)");
+  run(*s, "begin for i in 1 .. 50 loop insert into many values (i); end loop; end;");
+  auto st = s->prepare("select n from many");
+  st->execute();
+  std::vector<Value> row;
+  ASSERT_TRUE(st->fetch(row));
+  ASSERT_TRUE(st->fetch(row));
+  s->breakCall();  // as OCIBreak from another thread between two fetch calls
+  try {
+    st->fetch(row);
+    ADD_FAILURE() << "fetch went on after a break";
+  } catch (const osim::OraError& e) {
+    EXPECT_EQ(e.code, 1013);
+  }
+  EXPECT_EQ(st->rowCount(), 2u);
+  EXPECT_EQ(scalar(*s, "select 'x' from dual"), "x");  // the session goes on
+}
+
+}  // namespace
