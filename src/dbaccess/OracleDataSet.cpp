@@ -887,6 +887,8 @@ void TOracleDataSet::Post() {
       q.DeclareVariable("doa__rowid", otString);
       q.SetVariable("doa__rowid", rowid);
       q.Execute();
+      // No row by that rowid: the update did nothing, which must not pass for a saved edit.
+      if (q.RowsProcessed() == 0) throw EDatabaseError("Record has been deleted by another user");
       reread = RefreshOptions & roAfterUpdate;
     }
   } else {

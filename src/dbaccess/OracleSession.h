@@ -83,8 +83,6 @@ public:
   QString TakePendingWarning();
   // The server's version banner read at logon.
   QString ServerVersionText() const { return serverVersion_; }
-  // Always false: Oracle 7 servers are served with the OCI 8 call set.
-  bool UsesOci7() const { return false; }
 
   // Statement objects and result sets pointing at this session.
   const QVector<TOracleQuery*>& Queries() const { return queries_; }

@@ -31,7 +31,7 @@ std::unique_ptr<QSettings> SettingsStore::open(const QString& key) {
   if (!QFile::exists(file)) {
     // Create it empty and private before anything is written into it.
     QFile f(file);
-    if (f.open(QIODevice::WriteOnly)) f.close();
+    if (f.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) f.close();
   }
   QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   return std::make_unique<QSettings>(file, QSettings::IniFormat);

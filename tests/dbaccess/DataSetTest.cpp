@@ -220,4 +220,15 @@ TEST_F(SimTest, AnotherUsersLockChangeOrDeleteIsReported) {
   other->Commit();
   ds.RefreshRecord();
   EXPECT_EQ(ds.FieldByName("ENAME").AsString(), "AGAIN");
+
+  // Without the lock at edit time, a row deleted meanwhile fails the post; the edit is kept.
+  s->Rollback();
+  ds.LockingMode = lmNone;
+  ds.Edit();
+  ds.FieldByName("ENAME").setValue("LOST");
+  exec(*other, "delete from emp where empno = 7369");
+  other->Commit();
+  EXPECT_EQ(failure([&] { ds.Post(); }), "Record has been deleted by another user");
+  EXPECT_EQ(ds.State(), dsEdit);
+  EXPECT_EQ(ds.FieldByName("ENAME").AsString(), "LOST");
 }

@@ -162,7 +162,6 @@ TEST_F(SimTest, Oracle7ServerIsServedWithTheSameCalls) {
   qmtest::SimDb seven(true);  // now the default database
   auto s = logon("scott", "tiger");
   EXPECT_FALSE(s->ServerVersionText().toUpper().contains("ORACLE8"));
-  EXPECT_FALSE(s->UsesOci7());
   EXPECT_EQ(scalar(*s, "select ename from emp where empno = 7839"), "KING");
   EXPECT_EQ(s->CheckConnection(false), ConnectionOk);
 }
