@@ -422,6 +422,8 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
       const auto& checks = d.kind == sql::StmtKind::Delete ? noChecks : rules.checks;
       // Triggers: the row by column name, read from the table around each change.
       const TriggerSet* trig = rules.triggers.get();
+      std::vector<std::string> updated;
+      for (int sc : d.setColumns) updated.push_back(cols[sc].name);
       const char* event = d.kind == sql::StmtKind::Insert ? "INSERT" : d.kind == sql::StmtKind::Update ? "UPDATE" : "DELETE";
       std::vector<std::string> colNames;
       std::vector<ColumnDesc> colTypes;
@@ -460,7 +462,7 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
       auto beforeRow = [&](int64_t rid, const std::vector<Value>* oldVals) {
         std::vector<Value> nv = readRow(rid);
         const std::vector<Value> was = nv;
-        fireTriggers(s, *trig, "BEFORE", event, true, colNames, colTypes, oldVals, &nv);
+        fireTriggers(s, *trig, "BEFORE", event, true, colNames, colTypes, oldVals, &nv, updated);
         bool changed = false;
         for (size_t i = 0; i < nv.size(); ++i)
           changed = changed || nv[i].kind != was[i].kind || nv[i].i != was[i].i || nv[i].d != was[i].d ||
@@ -468,7 +470,7 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
         if (changed) writeRow(rid, nv);
         return nv;
       };
-      if (trig) fireTriggers(s, *trig, "BEFORE", event, false, colNames, colTypes, nullptr, nullptr);
+      if (trig) fireTriggers(s, *trig, "BEFORE", event, false, colNames, colTypes, nullptr, nullptr, updated);
       bool touchesKey = false;
       for (auto& k : keys)
         for (int cn : k.colnos)
@@ -619,14 +621,14 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
             }
             if (!parentKeys.empty()) checkParents(s, parentKeys, t, target);
             if (!checks.empty()) runChecks(s, checks, rowid);
-            if (trig) fireTriggers(s, *trig, "AFTER", event, true, colNames, colTypes, &ov, &nv);
+            if (trig) fireTriggers(s, *trig, "AFTER", event, true, colNames, colTypes, &ov, &nv, updated);
             runReturning(rowid);
           }
           ++count;
         }
       }
       if (!holder) {
-        if (trig) fireTriggers(s, *trig, "AFTER", event, false, colNames, colTypes, nullptr, nullptr);
+        if (trig) fireTriggers(s, *trig, "AFTER", event, false, colNames, colTypes, nullptr, nullptr, updated);
         {
           StmtRef up = s.cached("UPDATE OSIM_TX SET USED_UREC = USED_UREC + ? WHERE XID = ?");
           up->bind(1, static_cast<int64_t>(count)).bind(2, me).exec();

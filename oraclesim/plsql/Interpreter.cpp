@@ -1151,6 +1151,7 @@ struct TriggerSet {
     std::string timing;   // BEFORE, AFTER
     bool row = false;
     std::vector<std::string> events;
+    std::vector<std::string> updateOf;
     std::string source;
     StatementPtr holder;
     const PlBlock* body = nullptr;
@@ -1178,6 +1179,7 @@ std::shared_ptr<TriggerSet> loadTriggers(SessionCore& s, int64_t tableObj) {
       t.timing = unit->timing;
       t.row = unit->forEachRow;
       t.events = unit->events;
+      t.updateOf = unit->updateOf;
       t.body = unit->body.get();
       t.newName = unit->referencingNew;
       t.oldName = unit->referencingOld;
@@ -1194,12 +1196,19 @@ bool hasTriggers(const TriggerSet& t) { return !t.triggers.empty(); }
 
 void fireTriggers(SessionCore& s, const TriggerSet& set, const std::string& timing, const std::string& event,
                   bool row, const std::vector<std::string>& columns, const std::vector<ColumnDesc>& types,
-                  const std::vector<Value>* oldVals, std::vector<Value>* newVals) {
+                  const std::vector<Value>* oldVals, std::vector<Value>* newVals,
+                  const std::vector<std::string>& updated) {
   for (auto& t : set.triggers) {
     if (t.timing != timing || t.row != row) continue;
     bool matches = false;
     for (auto& e : t.events) matches = matches || e == event;
     if (!matches) continue;
+    if (event == "UPDATE" && !t.updateOf.empty()) {
+      bool touched = false;
+      for (auto& c : t.updateOf)
+        for (auto& u : updated) touched = touched || c == u;
+      if (!touched) continue;
+    }
     std::map<std::string, BindSlot> noBinds;
     Interpreter in(s, t.source, noBinds);
     in.runTrigger(*t.body, t.when.get(), t.newName, t.oldName, columns, types, oldVals, newVals);

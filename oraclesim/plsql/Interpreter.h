@@ -36,9 +36,11 @@ std::shared_ptr<TriggerSet> loadTriggers(SessionCore& s, int64_t tableObj);
 bool hasTriggers(const TriggerSet& t);
 // Fires the triggers for EVENT (INSERT, UPDATE, DELETE) at TIMING (BEFORE, AFTER). Row triggers
 // get the row's values by column name; BEFORE row triggers may change NEWVALS.
+// UPDATED lists the columns an UPDATE sets (for UPDATE OF triggers); empty for other events.
 void fireTriggers(SessionCore& s, const TriggerSet& t, const std::string& timing, const std::string& event,
                   bool row, const std::vector<std::string>& columns, const std::vector<ColumnDesc>& types,
-                  const std::vector<Value>* oldVals, std::vector<Value>* newVals);
+                  const std::vector<Value>* oldVals, std::vector<Value>* newVals,
+                  const std::vector<std::string>& updated = {});
 
 // The current exception in a handler (SQLCODE / SQLERRM).
 struct PlErrorState {

@@ -344,6 +344,13 @@ TEST_F(EngineTest, TriggersFireOnDml) {
   EXPECT_EQ(text(log[0][0]), "del 1");
   EXPECT_EQ(text(log[1][0]), "ins 1");
   EXPECT_EQ(text(log[2][0]), "update done");
+  // UPDATE OF fires only when one of its columns is set.
+  run(*s, "create trigger acc_bal after update of bal on acc for each row\nbegin\n  insert into acc_log values ('bal');\nend;");
+  run(*s, "insert into acc values (5, 1, null)");
+  run(*s, "update acc set note = 'n' where id = 5");
+  EXPECT_EQ(scalar(*s, "select count(*) from acc_log where msg = 'bal'"), "0");
+  run(*s, "update acc set bal = 2 where id = 5");
+  EXPECT_EQ(scalar(*s, "select count(*) from acc_log where msg = 'bal'"), "1");
   // A disabled trigger stays silent.
   run(*s, "alter trigger acc_check disable");
   EXPECT_EQ(errorOf(*s, "insert into acc values (3, -1, null)"), 0);
