@@ -236,10 +236,20 @@ TEST_F(Connected, CommitAndRollBackActOnTheMainSession) {
 
 TEST_F(Connected, TraceAndDatabaseTime) {
   qm::TOracleForm& f = logOnAs("system", "manager");
+  // The session's own view of its trace switch, so the messages are not shown for nothing.
+  auto traceState = [&] {
+    TOracleQuery q;
+    q.setSession(frame->MainSession());
+    q.setSQL("select value from v$parameter where name = 'sql_trace'");
+    q.Execute();
+    return q.FieldAsString(0);
+  };
   f.menuItem("Trace On")->trigger();
   EXPECT_EQ(dialogs.lastMessage(), "SQL Trace On");
+  EXPECT_EQ(traceState(), "TRUE");
   f.menuItem("Trace Off")->trigger();
   EXPECT_EQ(dialogs.lastMessage(), "SQL Trace Off");
+  EXPECT_EQ(traceState(), "FALSE");
   QTest::mouseClick(f.button("BtnTime"), Qt::LeftButton);
   const QString shown = dialogs.lastMessage();
   EXPECT_TRUE(QRegularExpression("^Database Time: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$")
