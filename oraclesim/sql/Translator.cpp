@@ -93,6 +93,7 @@ struct Block {
   bool aggregatesAllowed = false;
   bool inAggregate = false;
   bool sawPrior = false;
+  bool sawLevel = false;        // LEVEL read while translating CONNECT BY
   std::string levelSql;         // what LEVEL reads in the part being translated
   const std::vector<SelectItem>* items = nullptr;
 };
@@ -693,6 +694,7 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       }
       if (e.text == "LEVEL") {
         if (!b || !b->hierarchical) raise(1788, e.offset);
+        b->sawLevel = true;
         r.sql = b->mode == RefMode::Prior ? std::string("osim_h.osim_level")
                 : b->levelSql.empty()     ? b->wrapAlias + ".osim_level"
                                           : b->levelSql;
@@ -1239,12 +1241,19 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
       std::string anchor = "SELECT " + cols + ", 1 AS osim_level FROM " + s.from + " WHERE " +
                            startWith;
       b.levelSql = "(osim_h.osim_level + 1)";
+      b.sawLevel = false;
       std::string connect = condition(*c.connectBy, &b);
       b.levelSql.clear();
-      if (!b.sawPrior) connect = "0";  // no PRIOR: only the roots
+      // Without PRIOR every row is a child of every row. A condition on LEVEL bounds that walk
+      // (a row generator), so it is not a loop and has no depth guard; one without LEVEL could
+      // only repeat the same rows: only the roots.
+      std::string guard = " WHERE osim_connect_guard(osim_h.osim_level)";
+      if (!b.sawPrior) {
+        if (b.sawLevel) guard.clear();
+        else connect = "0";
+      }
       std::string rec = "SELECT " + cols + ", osim_h.osim_level + 1 FROM osim_h JOIN " + s.from +
-                        " ON " + connect + " WHERE osim_connect_guard(osim_h.osim_level)" +
-                        " ORDER BY 1 DESC";
+                        " ON " + connect + guard + " ORDER BY 1 DESC";
       // ORDER BY the level makes SQLite's queue a stack: a depth-first walk, parent first.
       rec.replace(rec.rfind("ORDER BY 1 DESC"), 15, "ORDER BY osim_level DESC");
       std::string plain = joinConds(plainConds);
