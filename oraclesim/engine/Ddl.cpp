@@ -1235,11 +1235,21 @@ uint64_t runCommandKind(SessionCore& s, const sql::Statement& stmt, const std::s
     case StmtKind::Commit: s.commitWork(); return 0;
     case StmtKind::Rollback: {
       auto& t = static_cast<const TransactionStmt&>(stmt);
-      if (!t.savepoint.empty()) oraFail(3001);
+      if (!t.savepoint.empty()) {
+        WriteTxn w(s.conn);
+        s.rollbackToSavepoint(t.savepoint);
+        w.commit();
+        return 0;
+      }
       s.rollbackWork();
       return 0;
     }
-    case StmtKind::Savepoint:
+    case StmtKind::Savepoint: {
+      WriteTxn w(s.conn);
+      s.savepoint(static_cast<const TransactionStmt&>(stmt).savepoint);
+      w.commit();
+      return 0;
+    }
     case StmtKind::SetTransaction:
       return 0;
     case StmtKind::CreateTable: return createTable(s, static_cast<const CreateTableStmt&>(stmt), text);

@@ -147,6 +147,18 @@ public:
   void ensureTransaction();             // inside an open SQLite write transaction
   void commitWork();                    // COMMIT: applies the versions
   void rollbackWork();                  // ROLLBACK
+  // SAVEPOINT: this transaction's row versions are copied into temp tables of conn, which
+  // ROLLBACK TO puts back. Both run inside a write transaction.
+  void savepoint(const std::string& name);
+  void rollbackToSavepoint(const std::string& name);  // ORA-01086 when never established
+  void dropSavepoints(size_t from = 0);
+  struct SavepointMark {
+    std::string name;
+    int64_t id = 0;
+    std::vector<int64_t> objs;          // tables copied
+  };
+  std::vector<SavepointMark> savepoints;
+  int64_t savepointSerial = 0;
   void noteTableLock(int64_t obj, int mode);  // TM lock, inside a write transaction
   // Waits for transaction HOLDER to end (row lock). Registers the wait in the session row.
   void waitFor(int64_t holder, int64_t obj);

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -385,6 +386,7 @@ void SessionCore::noteTableLock(int64_t obj, int lockMode) {
 
 void SessionCore::commitWork() {
   count(kStatUserCommits);
+  dropSavepoints();
   if (!tx.xid) return;
   WriteTxn w(conn);
   // A killer may have rolled us back already; then there is nothing left to apply.
@@ -396,11 +398,98 @@ void SessionCore::commitWork() {
 
 void SessionCore::rollbackWork() {
   count(kStatUserRollbacks);
+  dropSavepoints();
   if (!tx.xid) return;
   WriteTxn w(conn);
   DatabaseImpl::undoTransaction(conn, tx.xid);
   w.commit();
   tx = {};
+}
+
+namespace {
+std::string savepointTable(int64_t id, int64_t obj) {
+  return "temp.OSIM_SP" + std::to_string(id) + "_" + std::to_string(obj);
+}
+std::vector<int64_t> txTables(sqlite3* c, int64_t xid) {
+  std::vector<int64_t> objs;
+  Stmt q(c, "SELECT OBJ FROM OSIM_TXOBJ WHERE XID = ?");
+  q.bind(1, xid);
+  while (q.step()) objs.push_back(q.i64(0));
+  return objs;
+}
+bool tableExists(sqlite3* c, const std::string& t) {
+  return queryInt(c, "SELECT COUNT(*) FROM main.sqlite_master WHERE type = 'table' AND name = " +
+                         sqlLiteral(t)) > 0;
+}
+}  // namespace
+
+void SessionCore::dropSavepoints(size_t from) {
+  for (size_t i = from; i < savepoints.size(); ++i)
+    for (int64_t obj : savepoints[i].objs)
+      sqlite3_exec(conn, ("DROP TABLE IF EXISTS " + savepointTable(savepoints[i].id, obj)).c_str(),
+                   nullptr, nullptr, nullptr);
+  savepoints.resize(std::min(from, savepoints.size()));
+}
+
+void SessionCore::savepoint(const std::string& name) {
+  // A name used again moves the savepoint.
+  for (size_t i = 0; i < savepoints.size(); ++i) {
+    if (savepoints[i].name != name) continue;
+    SavepointMark old = savepoints[i];
+    for (int64_t obj : old.objs)
+      execSql(conn, "DROP TABLE IF EXISTS " + savepointTable(old.id, obj));
+    savepoints.erase(savepoints.begin() + static_cast<long>(i));
+    break;
+  }
+  SavepointMark m;
+  m.name = name;
+  m.id = ++savepointSerial;
+  if (tx.xid) {
+    const std::string x = std::to_string(tx.xid);
+    for (int64_t obj : txTables(conn, tx.xid)) {
+      const std::string t = userTableName(obj);
+      if (!tableExists(conn, t)) continue;
+      execSql(conn, "CREATE TEMP TABLE " + savepointTable(m.id, obj).substr(5) +
+                        " AS SELECT rowid AS OSIM_RID, * FROM main." + t + " WHERE XC = " + x +
+                        " OR XD = " + x + " OR XL = " + x);
+      m.objs.push_back(obj);
+    }
+  }
+  savepoints.push_back(std::move(m));
+}
+
+void SessionCore::rollbackToSavepoint(const std::string& name) {
+  size_t at = savepoints.size();
+  for (size_t i = 0; i < savepoints.size(); ++i)
+    if (savepoints[i].name == name) at = i;
+  if (at == savepoints.size()) oraFail(1086, {name});
+  const SavepointMark& m = savepoints[at];
+  if (tx.xid) {
+    const std::string x = std::to_string(tx.xid);
+    for (int64_t obj : txTables(conn, tx.xid)) {
+      const std::string t = userTableName(obj);
+      if (!tableExists(conn, t)) continue;
+      // Everything this transaction did to the table goes, then what it had done comes back.
+      execSql(conn, "DELETE FROM main." + t + " WHERE XC = " + x + "; UPDATE main." + t +
+                        " SET XD = NULL WHERE XD = " + x + "; UPDATE main." + t +
+                        " SET XL = NULL WHERE XL = " + x);
+      if (std::find(m.objs.begin(), m.objs.end(), obj) == m.objs.end()) continue;
+      const std::string saved = savepointTable(m.id, obj);
+      std::string cols;
+      {
+        Stmt q(conn, "SELECT name FROM pragma_table_info(" + sqlLiteral(t) + ", 'main')");
+        while (q.step()) cols += ", " + sqlIdent(q.text(0));
+      }
+      execSql(conn, "INSERT INTO main." + t + "(rowid" + cols + ") SELECT OSIM_RID" + cols +
+                        " FROM " + saved + " WHERE XC = " + x + "; UPDATE main." + t +
+                        " SET XD = " + x + " WHERE rowid IN (SELECT OSIM_RID FROM " + saved +
+                        " WHERE XC <> " + x + " AND XD = " + x + "); UPDATE main." + t +
+                        " SET XL = " + x + " WHERE rowid IN (SELECT OSIM_RID FROM " + saved +
+                        " WHERE XC <> " + x + " AND XL = " + x + ")");
+    }
+  }
+  // Later savepoints are gone; this one stays.
+  dropSavepoints(at + 1);
 }
 
 void SessionCore::waitFor(int64_t holder, int64_t obj) {

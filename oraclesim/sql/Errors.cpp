@@ -64,6 +64,7 @@ const std::map<int, const char*>& table() {
       {1017, "invalid username/password; logon denied"},
       {1031, "insufficient privileges"},
       {1036, "illegal variable name/number"},
+      {1086, "savepoint '%s' never established"},
       {1400, "cannot insert NULL into (%s)"},
       {1401, "inserted value too large for column"},
       {1403, "no data found"},

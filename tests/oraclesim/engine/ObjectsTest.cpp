@@ -44,4 +44,65 @@ TEST_F(EngineTest, ConnectByLevelIsProducedAsFetched) {
   }
 }
 
+std::string rowsOf(osim::Session& s, const std::string& sql) {
+  std::string out;
+  for (auto& r : run(s, sql)) {
+    for (auto& v : r) out += text(v) + ",";
+    out += ";";
+  }
+  return out;
+}
+
+TEST_F(EngineTest, RollbackToSavepointUndoesOnlyTheLaterWork) {
+  auto s = sys();
+  auto other = sys();
+  run(*s, "create table sp (id number, v varchar2(10))");
+  run(*s, "insert into sp values (1, 'one')");
+  run(*s, "insert into sp values (2, 'two')");
+  run(*s, "commit");
+  const std::string q = "select id, v from sp order by id";
+
+  run(*s, "insert into sp values (3, 'three')");
+  run(*s, "update sp set v = 'uno' where id = 1");
+  run(*s, "savepoint a");
+  run(*s, "update sp set v = 'tres' where id = 3");
+  run(*s, "update sp set v = 'eins' where id = 1");
+  run(*s, "delete from sp where id = 2");
+  run(*s, "savepoint b");
+  run(*s, "insert into sp values (4, 'four')");
+  run(*s, "rollback to savepoint b");
+  EXPECT_EQ(rowsOf(*s, q), "1,eins,;3,tres,;");
+  run(*s, "rollback to a");
+  EXPECT_EQ(rowsOf(*s, q), "1,uno,;2,two,;3,three,;");
+  // b came after a: it is gone; a stays and can be used again.
+  EXPECT_EQ(errorOf(*s, "rollback to b"), 1086);
+  run(*s, "delete from sp");
+  run(*s, "rollback to a");
+  EXPECT_EQ(rowsOf(*s, q), "1,uno,;2,two,;3,three,;");
+  // Other sessions still see only the committed rows, and the kept work commits.
+  EXPECT_EQ(rowsOf(*other, q), "1,one,;2,two,;");
+  run(*s, "commit");
+  EXPECT_EQ(rowsOf(*other, q), "1,uno,;2,two,;3,three,;");
+  EXPECT_EQ(errorOf(*s, "rollback to a"), 1086);
+}
+
+TEST_F(EngineTest, RollbackToSavepointReleasesLaterRowLocks) {
+  auto s = sys();
+  auto other = sys();
+  run(*s, "create table spl (id number)");
+  run(*s, "insert into spl values (1)");
+  run(*s, "commit");
+  run(*s, "savepoint before_lock");
+  run(*s, "update spl set id = 2");
+  run(*s, "rollback to before_lock");
+  // The row is free again (a held lock would fail NOWAIT with 54).
+  EXPECT_EQ(errorOf(*other, "select id from spl for update nowait"), 0);
+  run(*other, "update spl set id = 3");
+  run(*other, "commit");
+  EXPECT_EQ(scalar(*s, "select id from spl"), "3");
+  // A savepoint set before any change is valid too.
+  EXPECT_EQ(errorOf(*s, "rollback to savepoint before_lock"), 0);
+  EXPECT_EQ(errorOf(*s, "rollback to savepoint never_set"), 1086);
+}
+
 }  // namespace
