@@ -453,6 +453,14 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
                 {{"PROFILE", "PR.P"}, {"RESOURCE_NAME", "RS.RN"}, {"RESOURCE_TYPE", "RS.RT"},
                  {"LIMIT", "COALESCE(L.LIMIT_TEXT, CASE WHEN PR.P = 'DEFAULT' THEN 'UNLIMITED' ELSE 'DEFAULT' END)"}}};
   }
+  if (sc != Scope::None && base == "DB_LINKS") {
+    // Own and public links; the password stays in the table.
+    std::string where = sc == Scope::Dba ? "1" : sc == Scope::User ? "L.OWNER = " + uid
+                                                                   : "L.OWNER IN (" + uid + ", 1)";
+    return Body{"FROM OSIM_DBLINK L JOIN OSIM_USER U ON U.USERNO = L.OWNER WHERE " + where,
+                {{"OWNER", "U.NAME"}, {"DB_LINK", "L.NAME"}, {"USERNAME", "L.USERNAME"},
+                 {"HOST", "L.HOST"}, {"CREATED", "L.CREATED"}}};
+  }
   if (sc != Scope::None && base == "SEQUENCES") {
     return Body{"FROM OSIM_SEQ Q JOIN OSIM_OBJ O ON O.OBJ = Q.OBJ" + objJoin + "WHERE " + scopeWhere(sc, s),
                 {{"SEQUENCE_OWNER", "U.NAME"}, {"SEQUENCE_NAME", "O.NAME"}, {"MIN_VALUE", "Q.MIN_VALUE"},

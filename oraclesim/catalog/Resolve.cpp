@@ -5,7 +5,11 @@
 #include "engine/EngineImpl.h"
 #include "plsql/Interpreter.h"
 #include "sql/Parser.h"
+#include "sql/Functions.h"
 #include "sql/Translator.h"
+#include <functional>
+#include <cstdio>
+#include <mutex>
 
 namespace osim {
 
@@ -175,10 +179,121 @@ std::optional<sql::RowSource> CatalogImpl::userObject(const std::string& owner,
   return std::nullopt;
 }
 
+namespace {
+std::mutex gResolverMutex;
+std::function<std::string(const std::string&)> gResolver;
+
+// A value as a SQLite literal in the encoding of Catalog.h.
+std::string literalOf(const Value& v) {
+  char buf[64];
+  switch (v.kind) {
+    case Value::Kind::Null: return "NULL";
+    case Value::Kind::Integer: return std::to_string(v.i);
+    case Value::Kind::Real: std::snprintf(buf, sizeof buf, "%.17g", v.d); return buf;
+    case Value::Kind::Date:
+      std::snprintf(buf, sizeof buf, "%.17g", sql::dateToJulian(v.date));
+      return buf;
+    case Value::Kind::Bytes: {
+      std::string hex = "X'";
+      for (unsigned char ch : v.s) {
+        std::snprintf(buf, sizeof buf, "%02X", ch);
+        hex += buf;
+      }
+      return hex + "'";
+    }
+    case Value::Kind::Text: break;
+  }
+  return v.s.empty() ? "NULL" : sqlLiteral(v.s);
+}
+}  // namespace
+
+void setServiceResolver(std::function<std::string(const std::string&)> resolve) {
+  std::lock_guard<std::mutex> g(gResolverMutex);
+  gResolver = std::move(resolve);
+}
+
+// name@link: the session user's link of that name, else the public one; the rows are read on
+// the linked database as the link's user and carried into the statement as values.
+std::optional<sql::RowSource> CatalogImpl::remoteTable(const std::string& schema,
+                                                       const std::string& name,
+                                                       const std::string& dblink) {
+  std::string user, password, host;
+  bool found = false;
+  {
+    Stmt q(c_, "SELECT USERNAME, PASSWORD, HOST FROM OSIM_DBLINK WHERE OWNER IN (?, 1) AND "
+               "(NAME = ? OR NAME LIKE ? || '.%') ORDER BY OWNER = 1, NAME <> ? LIMIT 1");
+    q.bind(1, s_.userNo).bind(2, dblink).bind(3, dblink).bind(4, dblink);
+    if (q.step()) {
+      found = true;
+      user = q.isNull(0) ? s_.user : q.text(0);
+      password = q.isNull(1) ? "" : q.text(1);
+      host = q.isNull(2) ? "" : q.text(2);
+    }
+  }
+  if (!found) oraFail(2019);
+  std::function<std::string(const std::string&)> resolve;
+  {
+    std::lock_guard<std::mutex> g(gResolverMutex);
+    resolve = gResolver;
+  }
+  if (!resolve) oraFail(12154);
+  const std::string path = resolve(host);
+  std::shared_ptr<Database> remote = openFile(path);
+  LogonInfo info;
+  info.user = user;
+  info.password = password;
+  info.program = "oracle@link";
+  std::unique_ptr<Session> rs = remote->logon(info);
+  const std::string target = (schema.empty() ? "" : sqlIdent(schema) + ".") + sqlIdent(name);
+  std::unique_ptr<Statement> st;
+  try {
+    st = rs->prepare("SELECT * FROM " + target);
+    st->execute();
+  } catch (const OraError& e) {
+    if (e.code == 942) return std::nullopt;
+    throw;
+  }
+  sql::RowSource out;
+  out.owner = schema.empty() ? user : schema;
+  out.name = name;
+  out.objectType = "TABLE";
+  out.updatable = false;
+  std::string names;
+  for (size_t i = 0; i < st->columns().size(); ++i) {
+    const ColumnDesc& d = st->columns()[i];
+    sql::CatalogColumn col;
+    col.name = d.name;
+    col.sqlName = "r" + std::to_string(i);
+    col.type = d.type;
+    col.size = d.size;
+    col.precision = d.precision;
+    col.scale = d.scale;
+    col.nullable = d.nullable;
+    out.columns.push_back(col);
+  }
+  std::string rows;
+  std::vector<Value> row;
+  while (st->fetch(row)) {
+    std::string sel;
+    for (size_t i = 0; i < row.size(); ++i)
+      sel += (i ? ", " : "") + literalOf(row[i]) + " AS r" + std::to_string(i);
+    rows += (rows.empty() ? "SELECT " : " UNION ALL SELECT ") + sel;
+  }
+  if (rows.empty()) {
+    std::string sel;
+    for (size_t i = 0; i < out.columns.size(); ++i) sel += (i ? ", " : "") + std::string("NULL AS r") + std::to_string(i);
+    rows = "SELECT " + (sel.empty() ? std::string("NULL AS r0") : sel) + " WHERE 0";
+  }
+  out.sql = "(" + rows + ")";
+  st.reset();
+  rs->end();
+  return out;
+}
+
 std::optional<sql::RowSource> CatalogImpl::table(const std::string& schema,
                                                  const std::string& name,
                                                  const std::string& dblink) {
-  if (!dblink.empty()) oraFail(2019);
+  if (!dblink.empty()) return remoteTable(schema, name, dblink);
   if (!schema.empty()) return userObject(schema, name, 0);
   if (auto own = userObject(s_.user, name, 0)) return own;
   return userObject("PUBLIC", name, 0);

@@ -970,10 +970,45 @@ uint64_t grantOrRevoke(SessionCore& s, const GrantStmt& st) {
   return 0;
 }
 
+// Database links live in OSIM_DBLINK; PUBLIC (user 1) owns the public ones.
+uint64_t createDbLink(SessionCore& s, const CreateDbLinkStmt& st) {
+  sqlite3* c = s.conn;
+  requirePriv(s, st.isPublic ? "CREATE PUBLIC DATABASE LINK" : "CREATE DATABASE LINK");
+  const int64_t owner = st.isPublic ? 1 : s.userNo;
+  WriteTxn w(c);
+  Stmt f(c, "SELECT 1 FROM OSIM_DBLINK WHERE OWNER = ? AND NAME = ?");
+  f.bind(1, owner).bind(2, st.name);
+  if (f.step()) oraFail(2011);
+  Stmt ins(c, "INSERT INTO OSIM_DBLINK(OWNER, NAME, USERNAME, PASSWORD, HOST, CREATED) "
+              "VALUES(?, ?, ?, ?, ?, osim_now())");
+  ins.bind(1, owner).bind(2, st.name);
+  if (st.user.empty()) ins.bindNull(3); else ins.bind(3, st.user);
+  if (st.password.empty()) ins.bindNull(4); else ins.bind(4, st.password);
+  if (st.usingAlias.empty()) ins.bindNull(5); else ins.bind(5, st.usingAlias);
+  ins.exec();
+  w.commit();
+  return 0;
+}
+
+uint64_t dropDbLink(SessionCore& s, const DropStmt& st) {
+  sqlite3* c = s.conn;
+  const bool isPublic = st.objectType == "PUBLIC DATABASE LINK";
+  const int64_t owner = isPublic ? 1 : s.userNo;
+  WriteTxn w(c);
+  Stmt d(c, "DELETE FROM OSIM_DBLINK WHERE OWNER = ? AND NAME = ?");
+  d.bind(1, owner).bind(2, st.name);
+  if (isPublic) requirePriv(s, "DROP PUBLIC DATABASE LINK");
+  d.exec();
+  if (sqlite3_changes(c) == 0) oraFail(2024);
+  w.commit();
+  return 0;
+}
+
 uint64_t dropOther(SessionCore& s, const DropStmt& st) {
   sqlite3* c = s.conn;
   const std::string& type = st.objectType;
   if (type == "TABLESPACE") return dropTablespace(s, st);
+  if (type == "DATABASE LINK" || type == "PUBLIC DATABASE LINK") return dropDbLink(s, st);
   if (type == "ROLLBACK SEGMENT" || type == "PUBLIC ROLLBACK SEGMENT") return dropRollbackSegment(s, st);
   if (type == "USER") {
     requirePriv(s, "DROP USER");
@@ -1263,6 +1298,7 @@ uint64_t runCommandKind(SessionCore& s, const sql::Statement& stmt, const std::s
     case StmtKind::CreateUser: return createUser(s, static_cast<const UserStmt&>(stmt));
     case StmtKind::AlterUser: return alterUser(s, static_cast<const UserStmt&>(stmt));
     case StmtKind::CreateRole: return createRole(s, static_cast<const CreateRoleStmt&>(stmt));
+    case StmtKind::CreateDbLink: return createDbLink(s, static_cast<const CreateDbLinkStmt&>(stmt));
     case StmtKind::Grant:
     case StmtKind::Revoke: return grantOrRevoke(s, static_cast<const GrantStmt&>(stmt));
     case StmtKind::Drop: return dropOther(s, static_cast<const DropStmt&>(stmt));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -146,6 +147,10 @@ public:
 // Databases are shared per file within a process.
 std::shared_ptr<Database> openByAlias(const std::string& alias);
 std::shared_ptr<Database> openFile(const std::string& path);
+
+// How a database link's USING alias becomes a database file; the client library installs its
+// net service name lookup here. Unset: every alias is unknown (ORA-12154). Thread-safe.
+void setServiceResolver(std::function<std::string(const std::string& alias)> resolve);
 
 // Makes a new database: the dictionary, the instance's fixed content, SYS and SYSTEM with the
 // DBA role, PUBLIC, the standard roles. The demo content (oraclesim/seed) is loaded afterwards by

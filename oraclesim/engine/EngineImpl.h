@@ -208,6 +208,8 @@ public:
   CatalogImpl(SessionCore& s, sqlite3* c) : s_(s), c_(c) {}
   std::optional<sql::RowSource> table(const std::string& schema, const std::string& name,
                                       const std::string& dblink) override;
+  std::optional<sql::RowSource> remoteTable(const std::string& schema, const std::string& name,
+                                            const std::string& dblink);
   std::optional<sql::SequenceRef> sequence(const std::string& schema,
                                            const std::string& name) override;
   std::optional<sql::FunctionRef> function(const std::vector<std::string>& parts) override;

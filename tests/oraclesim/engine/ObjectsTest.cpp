@@ -132,3 +132,92 @@ TEST_F(EngineTest, DropColumnIsASyntaxErrorThatCommitsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+class DbLinkTest : public EngineTest {
+protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    remotePath_ = dir_ + "/remote.db";
+    osim::createDatabase(remotePath_, osim::CreateOptions{});
+    {
+      auto remote = osim::openFile(remotePath_);
+      osim::LogonInfo info;
+      info.user = "SYSTEM";
+      info.password = "MANAGER";
+      auto s = remote->logon(info);
+      run(*s, "create user far identified by away");
+      run(*s, "grant connect, resource to far");
+      run(*s, "create table far.stock (item varchar2(10), qty number, seen date)");
+      run(*s, "insert into far.stock values ('bolt', 12, to_date('2026-01-02', 'YYYY-MM-DD'))");
+      run(*s, "insert into far.stock values ('nut', null, null)");
+      s->end();
+    }
+    const std::string path = remotePath_;
+    osim::setServiceResolver([path](const std::string& alias) -> std::string {
+      if (alias == "FARDB") return path;
+      throw osim::OraError(12154, "ORA-12154: TNS:could not resolve service name");
+    });
+  }
+  void TearDown() override {
+    osim::setServiceResolver(nullptr);
+    EngineTest::TearDown();
+  }
+  std::string remotePath_;
+};
+
+TEST_F(DbLinkTest, LinksAreKeptAndQueriesReadTheLinkedDatabase) {
+  auto s = sys();
+  run(*s, "create database link far_link\n  connect to far identified by \"away\"\n  using 'FARDB'");
+  EXPECT_EQ(rowsOf(*s, "select owner, db_link, username, host from all_db_links"),
+            "SYSTEM,FAR_LINK,FAR,FARDB,;");
+  EXPECT_EQ(errorOf(*s, "create database link far_link connect to far identified by away using 'FARDB'"), 2011);
+  // The rows come from the other database, read as the link's user.
+  EXPECT_EQ(rowsOf(*s, "select item, qty, to_char(seen, 'YYYY-MM-DD') from stock@far_link order by item"),
+            "bolt,12,2026-01-02,;nut,,,;");
+  EXPECT_EQ(rowsOf(*s, "select table_name from user_tables@far_link where rownum = 1"), "STOCK,;");
+  EXPECT_EQ(errorOf(*s, "select * from nothing_here@far_link"), 942);
+  EXPECT_EQ(errorOf(*s, "select * from dual@no_link"), 2019);
+
+  struct Case { const char* link; int code; };
+  const Case failures[] = {{"create database link bad_pw connect to far identified by wrong using 'FARDB'", 1017},
+                           {"create database link bad_alias connect to far identified by away using 'NOWHERE'", 12154}};
+  for (const Case& c : failures) {
+    run(*s, c.link);
+    std::string name = std::string(c.link).substr(21, std::string(c.link).find(" connect") - 21);
+    EXPECT_EQ(errorOf(*s, "select * from stock@" + name), c.code) << name;
+  }
+  run(*s, "drop database link far_link");
+  EXPECT_EQ(errorOf(*s, "drop database link far_link"), 2024);
+  EXPECT_EQ(errorOf(*s, "select * from stock@far_link"), 2019);
+}
+
+TEST_F(DbLinkTest, PrivateLinksStayPrivateAndPublicOnesNeedTheRight) {
+  makeUser("PLAIN", "CREATE SESSION");
+  makeUser("LINKER", "CREATE SESSION, CREATE DATABASE LINK");
+  auto linker = logon("LINKER", "LINKER");
+  run(*linker, "create database link mine connect to far identified by away using 'FARDB'");
+  EXPECT_EQ(errorOf(*linker, "create public database link everyone using 'FARDB'"), 1031);
+  auto s = sys();
+  run(*s, "create public database link everyone connect to far identified by away using 'FARDB'");
+
+  auto plain = logon("PLAIN", "PLAIN");
+  EXPECT_EQ(errorOf(*plain, "create database link p using 'FARDB'"), 1031);
+  // Another user's private link is neither listed nor usable; the public one is both.
+  EXPECT_EQ(rowsOf(*plain, "select owner, db_link from all_db_links"), "PUBLIC,EVERYONE,;");
+  EXPECT_EQ(errorOf(*plain, "select * from stock@mine"), 2019);
+  EXPECT_EQ(scalar(*plain, "select count(*) from stock@everyone"), "2");
+  EXPECT_EQ(errorOf(*plain, "drop public database link everyone"), 1031);
+  EXPECT_EQ(errorOf(*s, "drop database link mine"), 2024);
+  EXPECT_EQ(rowsOf(*s, "select owner, db_link from dba_db_links order by 1"),
+            "LINKER,MINE,;PUBLIC,EVERYONE,;");
+  // No view shows a password.
+  for (const char* v : {"all_db_links", "dba_db_links", "user_db_links"}) {
+    auto st = s->prepare(std::string("select * from ") + v);
+    st->execute(true);
+    for (auto& c : st->columns()) EXPECT_EQ(c.name.find("PASSWORD"), std::string::npos) << v;
+  }
+}
+
+}  // namespace
