@@ -628,8 +628,6 @@ uint64_t alterTable(SessionCore& s, const AlterTableStmt& st, const std::string&
       execSql(c, "UPDATE OSIM_TRIGGER SET STATUS = '" +
                      std::string(st.action == A::EnableAllTriggers ? "ENABLED" : "DISABLED") + "' WHERE TABLE_OBJ = " + o);
       break;
-    case A::DropColumn:
-      oraFail(3001);  // Oracle 8.0 cannot drop a column
     default:
       break;  // storage clauses, triggers: accepted
   }

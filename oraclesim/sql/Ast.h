@@ -278,7 +278,7 @@ struct CreateTableStmt : Statement {
 struct AlterTableStmt : Statement {
   AlterTableStmt() : Statement(StmtKind::AlterTable) {}
   enum class Action {
-    AddColumns, ModifyColumns, DropColumn, AddConstraints, EnableConstraint,
+    AddColumns, ModifyColumns, AddConstraints, EnableConstraint,
     DisableConstraint, DropConstraint, EnableAllTriggers, DisableAllTriggers, Physical, Rename,
   };
   std::string schema, name;

@@ -2185,23 +2185,8 @@ StatementPtr Parser::alterTable(int offset) {
       s->action = A::DropConstraint;
       s->constraintKind = "UNIQUE";
       nameList(s->constraintColumns);
-    } else if (acceptWord("COLUMN")) {
-      s->action = A::DropColumn;
-      ColumnDef c;
-      c.offset = cur().offset;
-      c.name = name(904);
-      s->columns.push_back(std::move(c));
-    } else if (op("(")) {
-      s->action = A::DropColumn;
-      std::vector<std::string> names;
-      nameList(names);
-      for (auto& n : names) {
-        ColumnDef c;
-        c.name = n;
-        s->columns.push_back(std::move(c));
-      }
     } else {
-      fail(905);
+      fail(905);  // DROP COLUMN came with 8i; an 8.0 server misses a keyword here
     }
     if (acceptWord("CASCADE")) {
       s->cascade = true;

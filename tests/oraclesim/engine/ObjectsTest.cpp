@@ -106,3 +106,29 @@ TEST_F(EngineTest, RollbackToSavepointReleasesLaterRowLocks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, DropColumnIsASyntaxErrorThatCommitsNothing) {
+  auto s = sys();
+  run(*s, "create table dc (a number, b number)");
+  run(*s, "insert into dc values (1, 2)");
+  // The error points at the word after DROP.
+  const std::pair<std::string, std::string> cases[] = {
+      {"alter table dc drop column b", "column b"}, {"alter table dc drop (b)", "(b)"}};
+  for (const auto& [sql, at] : cases) {
+    try {
+      run(*s, sql);
+      ADD_FAILURE() << sql;
+    } catch (const osim::OraError& e) {
+      EXPECT_EQ(e.code, 905) << sql;
+      EXPECT_EQ(sql.substr(static_cast<size_t>(e.parseOffset)), at);
+    }
+  }
+  // Not DDL that ran: the open insert is still the session's to roll back.
+  run(*s, "rollback");
+  EXPECT_EQ(scalar(*s, "select count(*) from dc"), "0");
+  EXPECT_EQ(scalar(*s, "select count(*) from user_tab_columns where table_name = 'DC'"), "2");
+}
+
+}  // namespace
