@@ -105,7 +105,7 @@ TEST_F(EngineTest, WindowDictionaryQueriesRun) {
       {"<TYPED_PREFIX>", "S"}, {"<OWNER_TEXT_UPPER>", "SCOTT"}, {"<TABLE_TEXT_UPPER>", "E"}};
   // Statements that legitimately find nothing here.
   const std::set<std::string> mayBeEmpty = {"V$SQLTEXT", "VIEW_STATUS_OK", "INVALID"};
-  std::ifstream in(std::string(OSIM_TEST_DATA) + "/spec-statements.jsonl");
+  std::ifstream in(std::string(OSIM_TEST_DATA) + "/window-statements.jsonl");
   ASSERT_TRUE(in) << "statement list missing";
   std::string line;
   int ran = 0;

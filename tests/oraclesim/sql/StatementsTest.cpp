@@ -53,7 +53,7 @@ std::string field(const std::string& line, const std::string& key) {
 }
 
 std::vector<Entry> entries() {
-  std::ifstream in(std::string(OSIM_SQL_TEST_DATA) + "/spec-statements.jsonl");
+  std::ifstream in(std::string(OSIM_SQL_TEST_DATA) + "/window-statements.jsonl");
   std::vector<Entry> out;
   std::string line;
   while (std::getline(in, line)) {
