@@ -14,6 +14,7 @@
 #include "sql/Parser.h"
 
 #include <array>
+#include <cstring>
 #include <map>
 #include "sql/Translator.h"
 
@@ -274,6 +275,15 @@ bool hasCurrentRow(SessionCore& s, const std::string& t, const std::vector<int>&
   const int n = static_cast<int>(cols.size());
   q->bind(n + 1, exceptXr).bind(n + 2, s.tx.xid).bind(n + 3, s.tx.xid);
   return q->step();
+}
+
+bool sameValue(sqlite3_value* a, sqlite3_value* b) {
+  const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
+  const bool na = ta == SQLITE_INTEGER || ta == SQLITE_FLOAT, nb = tb == SQLITE_INTEGER || tb == SQLITE_FLOAT;
+  if (na || nb) return na && nb && sqlite3_value_double(a) == sqlite3_value_double(b);
+  if (ta != tb) return false;
+  const int n = sqlite3_value_bytes(a);
+  return n == sqlite3_value_bytes(b) && std::memcmp(sqlite3_value_blob(a), sqlite3_value_blob(b), n) == 0;
 }
 
 // A new or changed child row needs its parent key (ORA-02291).
@@ -599,6 +609,21 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
               if (sqlite3_value_type(val) == SQLITE_NULL && !cols[d.setColumns[k]].nullable)
                 oraFail(1407, {quotedName(d.target.owner, d.target.name, cols[d.setColumns[k]].name)});
             }
+            // Parent keys this update changes must not be referenced any more (ORA-02292).
+            struct OldKey { const ForeignKey* f; std::vector<sqlite3_value*> vals; };
+            std::vector<OldKey> oldKeys;
+            struct FreeKeys {
+              std::vector<OldKey>& k;
+              ~FreeKeys() { for (auto& o : k) for (auto* x : o.vals) sqlite3_value_free(x); }
+            } freeKeys{oldKeys};
+            for (auto& f : rules.children) {
+              bool touched = false;
+              for (int sc : d.setColumns)
+                for (int pc : f.parentCols) touched = touched || cols[sc].sqlName == "C" + std::to_string(pc);
+              if (!touched) continue;
+              OldKey ok{&f, {}};
+              if (keyValues(s, t, v.own ? v.own : v.committed, f.parentCols, ok.vals)) oldKeys.push_back(std::move(ok));
+            }
             int64_t target = v.own;
             if (!target) {
               if (!v.committed) continue;
@@ -615,6 +640,16 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
             setStmt->exec();
             std::vector<Value> nv;
             if (trig) nv = beforeRow(target, &ov);
+            for (auto& ok : oldKeys) {
+              std::vector<sqlite3_value*> now;
+              bool same = keyValues(s, t, target, ok.f->parentCols, now);
+              for (size_t i = 0; same && i < now.size(); ++i) same = sameValue(now[i], ok.vals[i]);
+              for (auto* x : now) sqlite3_value_free(x);
+              if (same) continue;
+              const std::string ct = userTableName(ok.f->childObj);
+              if (hasCurrentRow(s, ct, ok.f->childCols, ok.vals, ok.f->childObj == obj ? xr : -1))
+                oraFail(2292, {ok.f->owner, ok.f->name});
+            }
             if (touchesKey || trig) {
               holder = checkKeys(s, keys, t, target, xr);
               if (holder) break;

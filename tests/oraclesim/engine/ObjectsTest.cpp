@@ -221,3 +221,39 @@ TEST_F(DbLinkTest, PrivateLinksStayPrivateAndPublicOnesNeedTheRight) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, ChangingAReferencedParentKeyIsRefused) {
+  auto s = sys();
+  run(*s, "create table dept_p (id number constraint dept_p_pk primary key, name varchar2(10))");
+  run(*s, "create table emp_c (id number primary key, dept number constraint emp_c_fk references dept_p, "
+          "boss number constraint emp_c_boss references emp_c)");
+  run(*s, "insert into dept_p values (1, 'a')");
+  run(*s, "insert into dept_p values (2, 'b')");
+  run(*s, "insert into emp_c values (10, 1, null)");
+  run(*s, "insert into emp_c values (11, 1, 10)");
+  run(*s, "commit");
+  try {
+    run(*s, "update dept_p set id = 3 where id = 1");
+    ADD_FAILURE() << "referenced key changed";
+  } catch (const osim::OraError& e) {
+    EXPECT_EQ(e.code, 2292);
+    EXPECT_NE(std::string(e.what()).find("SYSTEM.EMP_C_FK"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(rowsOf(*s, "select id from dept_p order by id"), "1,;2,;");
+  struct Case { const char* sql; int code; };
+  const Case cases[] = {
+      {"update dept_p set id = 4 where id = 2", 0},       // nobody refers to 2
+      {"update dept_p set id = id, name = 'x'", 0},       // key kept
+      {"update dept_p set name = 'y' where id = 1", 0},
+      {"update emp_c set id = 12 where id = 10", 2292},   // the same table refers to 10
+      {"update emp_c set id = 13 where id = 11", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(errorOf(*s, c.sql), c.code) << c.sql;
+  // Once the child moves away the parent key may change.
+  run(*s, "update emp_c set dept = 4");
+  EXPECT_EQ(errorOf(*s, "update dept_p set id = 5 where id = 1"), 0);
+}
+
+}  // namespace
