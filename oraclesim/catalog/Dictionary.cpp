@@ -453,6 +453,32 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
                 {{"PROFILE", "PR.P"}, {"RESOURCE_NAME", "RS.RN"}, {"RESOURCE_TYPE", "RS.RT"},
                  {"LIMIT", "COALESCE(L.LIMIT_TEXT, CASE WHEN PR.P = 'DEFAULT' THEN 'UNLIMITED' ELSE 'DEFAULT' END)"}}};
   }
+  if (sc != Scope::None && base == "SNAPSHOTS") {
+    return Body{"FROM OSIM_SNAPSHOT N JOIN OSIM_OBJ O ON O.OBJ = N.OBJ" + objJoin + "WHERE " + scopeWhere(sc, s),
+                {{"OWNER", "U.NAME"}, {"NAME", "O.NAME"}, {"TABLE_NAME", "O.NAME"},
+                 {"MASTER_OWNER", "N.MASTER_OWNER"}, {"MASTER", "N.MASTER"}, {"MASTER_LINK", "N.MASTER_LINK"},
+                 {"CAN_USE_LOG", "CASE WHEN EXISTS (SELECT 1 FROM OSIM_SNAPLOG L JOIN OSIM_OBJ M ON M.OBJ = L.MASTER_OBJ "
+                                 "JOIN OSIM_USER MU ON MU.USERNO = M.OWNER WHERE M.NAME = N.MASTER AND MU.NAME = N.MASTER_OWNER) "
+                                 "THEN 'YES' ELSE 'NO' END"},
+                 {"UPDATABLE", "'NO'"}, {"REFRESH_METHOD", "'ROWID'"}, {"LAST_REFRESH", "N.LAST_REFRESH"},
+                 {"ERROR", "N.ERROR"}, {"TYPE", "N.TYPE"}, {"NEXT", "N.NEXT_TEXT"}, {"START_WITH", "N.START_WITH"},
+                 {"REFRESH_GROUP", "CASE WHEN N.NEXT_TEXT IS NOT NULL THEN N.OBJ END"}, {"QUERY", "N.QUERY"}}};
+  }
+  if (sc != Scope::None && base == "REFRESH") {
+    // A snapshot refreshed automatically has an implicit group of its own name.
+    return Body{"FROM OSIM_SNAPSHOT N JOIN OSIM_OBJ O ON O.OBJ = N.OBJ" + objJoin + "WHERE N.NEXT_TEXT IS NOT NULL AND " +
+                    scopeWhere(sc, s),
+                {{"ROWNER", "U.NAME"}, {"RNAME", "O.NAME"}, {"REFGROUP", "N.OBJ"}, {"IMPLICIT_DESTROY", "'Y'"},
+                 {"PUSH_DEFERRED_RPC", "'N'"}, {"REFRESH_AFTER_ERRORS", "'N'"}, {"NEXT_DATE", "N.START_WITH"},
+                 {"INTERVAL", "N.NEXT_TEXT"}, {"BROKEN", "'N'"}, {"PURGE_OPTION", "1"}, {"PARALLELISM", "0"},
+                 {"HEAP_SIZE", "0"}}};
+  }
+  if (sc != Scope::None && base == "SNAPSHOT_LOGS") {
+    return Body{"FROM OSIM_SNAPLOG L JOIN OSIM_OBJ O ON O.OBJ = L.MASTER_OBJ" + objJoin + "WHERE " + scopeWhere(sc, s),
+                {{"LOG_OWNER", "U.NAME"}, {"MASTER", "O.NAME"}, {"LOG_TABLE", "L.LOG_TABLE"},
+                 {"ROWIDS", "'YES'"}, {"PRIMARY_KEY", "'NO'"}, {"FILTER_COLUMNS", "'NO'"},
+                 {"CURRENT_SNAPSHOTS", "(SELECT MAX(N.LAST_REFRESH) FROM OSIM_SNAPSHOT N WHERE N.MASTER = O.NAME AND N.MASTER_OWNER = U.NAME)"}}};
+  }
   if (sc != Scope::None && base == "DB_LINKS") {
     // Own and public links; the password stays in the table.
     std::string where = sc == Scope::Dba ? "1" : sc == Scope::User ? "L.OWNER = " + uid

@@ -970,6 +970,160 @@ uint64_t grantOrRevoke(SessionCore& s, const GrantStmt& st) {
   return 0;
 }
 
+// Snapshots: a table of the snapshot's name filled from its query, and its OSIM_SNAPSHOT row.
+// A snapshot log is only bookkeeping (OSIM_SNAPLOG): what FAST refresh asks for.
+namespace {
+bool hasSnapshotLog(sqlite3* c, const std::string& owner, const std::string& table) {
+  Stmt q(c, "SELECT 1 FROM OSIM_SNAPLOG L JOIN OSIM_OBJ O ON O.OBJ = L.MASTER_OBJ JOIN OSIM_USER U "
+            "ON U.USERNO = O.OWNER WHERE U.NAME = ? AND O.NAME = ?");
+  q.bind(1, owner).bind(2, table);
+  return q.step();
+}
+
+void runDmlText(SessionCore& s, const std::string& text) {
+  auto stmt = sql::parseStatement(text);
+  CatalogImpl cat(s, s.conn);
+  auto dml = sql::compileDml(*stmt, cat);
+  std::vector<Value> ignored;
+  applyDml(s, dml, [&](sqlite3_stmt* st) { bindEngineParams(st, s); }, ignored);
+}
+
+// Value of a date expression written in Oracle SQL, as a julian day; NULL text: nullopt.
+std::optional<double> evalDate(SessionCore& s, const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  auto stmt = sql::parseStatement("select " + text + " from dual");
+  CatalogImpl cat(s, s.conn);
+  auto q = sql::compileQuery(static_cast<const sql::SelectStmt&>(*stmt), cat);
+  Stmt st(s.conn, q.sql);
+  bindEngineParams(st.get(), s);
+  if (!st.step() || st.isNull(0)) return std::nullopt;
+  return sqlite3_column_double(st.get(), 0);
+}
+}  // namespace
+
+uint64_t createSnapshot(SessionCore& s, const CreateSnapshotStmt& st, const std::string& text) {
+  sqlite3* c = s.conn;
+  const int64_t ownerNo = ownerFor(s, st.schema, "CREATE SNAPSHOT", "CREATE ANY SNAPSHOT");
+  const std::string owner = st.schema.empty() ? s.user : st.schema;
+  const std::string query = text.substr(st.queryBegin, st.queryEnd - st.queryBegin);
+  std::string masterOwner, master;
+  {
+    CatalogImpl cat(s, c);
+    sql::compileQuery(*st.query, cat);
+    for (auto& a : cat.touched)
+      if (a.type == "TABLE") { masterOwner = a.owner; master = a.object; break; }
+  }
+  if (st.refresh == "FAST" && !master.empty() && !hasSnapshotLog(c, masterOwner, master))
+    oraFail(23413, {masterOwner, master});
+  if (nameUsed(c, ownerNo, st.name)) oraFail(955);
+  const std::string ctas = "create table " + sqlIdent(owner) + "." + sqlIdent(st.name) + " as " + query;
+  auto ct = sql::parseStatement(ctas);
+  createTable(s, static_cast<const CreateTableStmt&>(*ct), ctas);
+  auto start = evalDate(s, text.substr(st.startBegin, st.startEnd - st.startBegin));
+  WriteTxn w(c);
+  const int64_t obj = queryInt(c, "SELECT OBJ FROM OSIM_OBJ WHERE OWNER = " + std::to_string(ownerNo) +
+                                      " AND TYPE = " + std::to_string(kObjTable) + " AND NAME = " + sqlLiteral(st.name));
+  Stmt ins(c, "INSERT INTO OSIM_SNAPSHOT(OBJ, MASTER_OWNER, MASTER, TYPE, NEXT_TEXT, START_WITH, QUERY, "
+              "LAST_REFRESH, ERROR) VALUES(?, ?, ?, ?, ?, ?, ?, osim_now(), 0)");
+  ins.bind(1, obj);
+  if (master.empty()) ins.bindNull(2).bindNull(3); else ins.bind(2, masterOwner).bind(3, master);
+  ins.bind(4, st.refresh.empty() ? std::string("FORCE") : st.refresh);
+  if (st.nextEnd > st.nextBegin) ins.bind(5, text.substr(st.nextBegin, st.nextEnd - st.nextBegin)); else ins.bindNull(5);
+  if (start) sqlite3_bind_double(ins.get(), 6, *start); else ins.bindNull(6);
+  ins.bind(7, query);
+  ins.exec();
+  w.commit();
+  return 0;
+}
+
+uint64_t createSnapshotLog(SessionCore& s, const CreateSnapshotLogStmt& st) {
+  sqlite3* c = s.conn;
+  Found f = findOwned(s, st.schema, st.table, kObjTable, 942);
+  if (f.owner != s.userNo) requirePriv(s, "CREATE ANY SNAPSHOT");
+  WriteTxn w(c);
+  if (queryInt(c, "SELECT COUNT(*) FROM OSIM_SNAPLOG WHERE MASTER_OBJ = " + std::to_string(f.obj)) > 0)
+    oraFail(12000, {st.table});
+  Stmt ins(c, "INSERT INTO OSIM_SNAPLOG(MASTER_OBJ, LOG_TABLE, CREATED) VALUES(?, ?, osim_now())");
+  ins.bind(1, f.obj).bind(2, ("MLOG$_" + st.table).substr(0, 30)).exec();
+  w.commit();
+  return 0;
+}
+
+uint64_t dropSnapshotOrLog(SessionCore& s, const DropStmt& st) {
+  sqlite3* c = s.conn;
+  const std::string owner = st.schema.empty() ? s.user : st.schema;
+  const int64_t ownerNo = userNumber(c, owner);
+  const bool log = st.objectType == "SNAPSHOT LOG";
+  int64_t obj = ownerNo < 0 ? 0
+                            : queryInt(c, "SELECT O.OBJ FROM OSIM_OBJ O JOIN " +
+                                              std::string(log ? "OSIM_SNAPLOG N ON N.MASTER_OBJ" : "OSIM_SNAPSHOT N ON N.OBJ") +
+                                              " = O.OBJ WHERE O.OWNER = " + std::to_string(ownerNo) +
+                                              " AND O.NAME = " + sqlLiteral(st.name), 0);
+  if (!obj) oraFail(log ? 12002 : 12003, {owner, st.name});
+  if (ownerNo != s.userNo) requirePriv(s, log ? "CREATE ANY SNAPSHOT" : "DROP ANY SNAPSHOT");
+  WriteTxn w(c);
+  const std::string o = std::to_string(obj);
+  if (log) {
+    execSql(c, "DELETE FROM OSIM_SNAPLOG WHERE MASTER_OBJ = " + o);
+  } else {
+    execSql(c, "DELETE FROM OSIM_SNAPSHOT WHERE OBJ = " + o);
+    dropTableAndRows(c, obj);
+  }
+  w.commit();
+  return 0;
+}
+
+}  // namespace
+
+// DBMS_SNAPSHOT.REFRESH: each listed snapshot gets its query's rows again, then commits.
+void refreshSnapshots(SessionCore& s, const std::string& list, const std::string& method) {
+  sqlite3* c = s.conn;
+  const char m = method.empty() ? '?' : static_cast<char>(std::toupper(static_cast<unsigned char>(method[0])));
+  size_t from = 0;
+  while (from <= list.size()) {
+    size_t comma = list.find(',', from);
+    std::string item = list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    from = comma == std::string::npos ? list.size() + 1 : comma + 1;
+    auto trim = [](std::string x) {
+      while (!x.empty() && std::isspace(static_cast<unsigned char>(x.front()))) x.erase(0, 1);
+      while (!x.empty() && std::isspace(static_cast<unsigned char>(x.back()))) x.pop_back();
+      return x;
+    };
+    auto ident = [&](std::string x) {
+      x = trim(x);
+      if (x.size() >= 2 && x.front() == '"' && x.back() == '"') return x.substr(1, x.size() - 2);
+      for (auto& ch : x) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      return x;
+    };
+    item = trim(item);
+    if (item.empty()) continue;
+    size_t dot = item.find('.');
+    const std::string owner = dot == std::string::npos ? s.user : ident(item.substr(0, dot));
+    const std::string name = ident(dot == std::string::npos ? item : item.substr(dot + 1));
+    std::string query, mOwner, mName;
+    int64_t obj = 0;
+    {
+      Stmt q(c, "SELECT N.OBJ, N.QUERY, N.MASTER_OWNER, N.MASTER FROM OSIM_SNAPSHOT N JOIN OSIM_OBJ O ON O.OBJ = N.OBJ "
+                "JOIN OSIM_USER U ON U.USERNO = O.OWNER WHERE U.NAME = ? AND O.NAME = ?");
+      q.bind(1, owner).bind(2, name);
+      if (!q.step()) oraFail(23401, {owner, name});
+      obj = q.i64(0);
+      query = q.text(1);
+      if (!q.isNull(2)) { mOwner = q.text(2); mName = q.text(3); }
+    }
+    if (m == 'F' && (mName.empty() || !hasSnapshotLog(c, mOwner, mName))) oraFail(12004, {owner, name});
+    const std::string target = sqlIdent(owner) + "." + sqlIdent(name);
+    runDmlText(s, "delete from " + target);
+    runDmlText(s, "insert into " + target + " " + query);
+    WriteTxn w(c);
+    execSql(c, "UPDATE OSIM_SNAPSHOT SET LAST_REFRESH = osim_now(), ERROR = 0 WHERE OBJ = " + std::to_string(obj));
+    w.commit();
+  }
+  s.commitWork();
+}
+
+namespace {
+
 // Database links live in OSIM_DBLINK; PUBLIC (user 1) owns the public ones.
 uint64_t createDbLink(SessionCore& s, const CreateDbLinkStmt& st) {
   sqlite3* c = s.conn;
@@ -1009,6 +1163,7 @@ uint64_t dropOther(SessionCore& s, const DropStmt& st) {
   const std::string& type = st.objectType;
   if (type == "TABLESPACE") return dropTablespace(s, st);
   if (type == "DATABASE LINK" || type == "PUBLIC DATABASE LINK") return dropDbLink(s, st);
+  if (type == "SNAPSHOT" || type == "SNAPSHOT LOG") return dropSnapshotOrLog(s, st);
   if (type == "ROLLBACK SEGMENT" || type == "PUBLIC ROLLBACK SEGMENT") return dropRollbackSegment(s, st);
   if (type == "USER") {
     requirePriv(s, "DROP USER");
@@ -1299,6 +1454,8 @@ uint64_t runCommandKind(SessionCore& s, const sql::Statement& stmt, const std::s
     case StmtKind::AlterUser: return alterUser(s, static_cast<const UserStmt&>(stmt));
     case StmtKind::CreateRole: return createRole(s, static_cast<const CreateRoleStmt&>(stmt));
     case StmtKind::CreateDbLink: return createDbLink(s, static_cast<const CreateDbLinkStmt&>(stmt));
+    case StmtKind::CreateSnapshot: return createSnapshot(s, static_cast<const CreateSnapshotStmt&>(stmt), text);
+    case StmtKind::CreateSnapshotLog: return createSnapshotLog(s, static_cast<const CreateSnapshotLogStmt&>(stmt));
     case StmtKind::Grant:
     case StmtKind::Revoke: return grantOrRevoke(s, static_cast<const GrantStmt&>(stmt));
     case StmtKind::Drop: return dropOther(s, static_cast<const DropStmt&>(stmt));

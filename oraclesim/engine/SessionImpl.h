@@ -113,6 +113,9 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& dml,
 std::vector<std::vector<Value>> runForUpdate(SessionCore& s, const sql::CompiledQuery& q,
                                              const std::function<void(sqlite3_stmt*)>& bind);
 
+// DBMS_SNAPSHOT.REFRESH(list, method): ORA-23401 unknown, ORA-12004 FAST without a log.
+void refreshSnapshots(SessionCore& s, const std::string& list, const std::string& method);
+
 bool takeProcessFault(const std::string& expected);
 
 }  // namespace osim

@@ -225,6 +225,10 @@ bool callBuiltinProcedure(SessionCore& s, const std::vector<std::string>& parts,
     return true;
   }
   if (pkg == "DBMS_JOB") return callDbmsJob(s, proc, args, out);
+  if (pkg == "DBMS_SNAPSHOT" && proc == "REFRESH") {
+    refreshSnapshots(s, textOf(arg(0)), textOf(arg(1)));
+    return true;
+  }
   if (pkg == "DBMS_APPLICATION_INFO") return true;
   if (pkg == "DBMS_TRANSACTION" && (proc == "READ_ONLY" || proc == "READ_WRITE")) return true;
   return false;

@@ -257,3 +257,56 @@ TEST_F(EngineTest, ChangingAReferencedParentKeyIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, SnapshotsCopyTheirMasterAndRefreshAgain) {
+  auto s = sys();
+  run(*s, "create table master_t (id number, name varchar2(10))");
+  run(*s, "insert into master_t values (1, 'a')");
+  run(*s, "commit");
+  // FAST needs a log on the master first.
+  EXPECT_EQ(errorOf(*s, "create snapshot fast_snap refresh fast start with sysdate next sysdate + 1 "
+                        "as select * from master_t"), 23413);
+  run(*s, "create snapshot copy_snap\n refresh complete start with sysdate next sysdate + 1\n"
+          " as select id, name from master_t");
+  EXPECT_EQ(errorOf(*s, "create snapshot copy_snap as select * from master_t"), 955);
+  EXPECT_EQ(rowsOf(*s, "select id, name from copy_snap"), "1,a,;");
+  EXPECT_EQ(rowsOf(*s, "select owner, name, master_owner, master, type, next, can_use_log, error "
+                       "from all_snapshots"),
+            "SYSTEM,COPY_SNAP,SYSTEM,MASTER_T,COMPLETE,sysdate + 1,NO,0,;");
+  EXPECT_EQ(rowsOf(*s, "select rowner, rname, interval, broken from all_refresh"),
+            "SYSTEM,COPY_SNAP,sysdate + 1,N,;");
+  EXPECT_EQ(scalar(*s, "select count(*) from all_snapshots a, all_refresh b "
+                       "where a.name = b.rname and start_with is not null"), "1");
+
+  run(*s, "insert into master_t values (2, 'b')");
+  run(*s, "update master_t set name = 'z' where id = 1");
+  run(*s, "commit");
+  EXPECT_EQ(rowsOf(*s, "select id, name from copy_snap order by id"), "1,a,;");
+  struct Case { const char* call; int code; };
+  const Case calls[] = {
+      {"begin dbms_snapshot.refresh('nobody_snap', 'C'); end;", 23401},
+      {"begin dbms_snapshot.refresh('system.copy_snap', 'F'); end;", 12004},
+      {"begin dbms_snapshot.refresh('copy_snap', 'C'); end;", 0},
+  };
+  for (const Case& c : calls) EXPECT_EQ(errorOf(*s, c.call), c.code) << c.call;
+  EXPECT_EQ(rowsOf(*s, "select id, name from copy_snap order by id"), "1,z,;2,b,;");
+
+  // With a log, FAST works; the log shows in ALL_SNAPSHOT_LOGS.
+  run(*s, "create snapshot log on master_t");
+  EXPECT_EQ(errorOf(*s, "create snapshot log on master_t"), 12000);
+  EXPECT_EQ(rowsOf(*s, "select log_owner, master, log_table from all_snapshot_logs"),
+            "SYSTEM,MASTER_T,MLOG$_MASTER_T,;");
+  EXPECT_EQ(errorOf(*s, "begin dbms_snapshot.refresh('COPY_SNAP', 'F'); end;"), 0);
+  EXPECT_EQ(scalar(*s, "select can_use_log from all_snapshots"), "YES");
+
+  run(*s, "drop snapshot copy_snap");
+  EXPECT_EQ(errorOf(*s, "drop snapshot copy_snap"), 12003);
+  EXPECT_EQ(errorOf(*s, "select * from copy_snap"), 942);
+  EXPECT_EQ(scalar(*s, "select count(*) from all_refresh"), "0");
+  run(*s, "drop snapshot log on master_t");
+  EXPECT_EQ(errorOf(*s, "drop snapshot log on master_t"), 12002);
+}
+
+}  // namespace
