@@ -1074,10 +1074,10 @@ private:
         return;
       }
       case StmtKind::Commit: s_.commitWork(); return;
-      case StmtKind::Rollback: s_.rollbackWork(); return;
-      case StmtKind::Savepoint:
       case StmtKind::SetTransaction:
         return;
+      case StmtKind::Rollback:  // ROLLBACK [TO savepoint]
+      case StmtKind::Savepoint:
       case StmtKind::LockTable:
         runCommand(s_, stmt, text_, binds_);
         return;

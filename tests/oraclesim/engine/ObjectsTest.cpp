@@ -86,6 +86,15 @@ TEST_F(EngineTest, RollbackToSavepointUndoesOnlyTheLaterWork) {
   EXPECT_EQ(errorOf(*s, "rollback to a"), 1086);
 }
 
+TEST_F(EngineTest, SavepointsWorkInsidePlsql) {
+  auto s = sys();
+  run(*s, "create table spp (id number)");
+  run(*s, "begin insert into spp values (1); savepoint one; insert into spp values (2); "
+          "rollback to one; insert into spp values (3); end;");
+  EXPECT_EQ(rowsOf(*s, "select id from spp order by id"), "1,;3,;");
+  EXPECT_EQ(errorOf(*s, "begin rollback to savepoint nowhere; end;"), 1086);
+}
+
 TEST_F(EngineTest, RollbackToSavepointReleasesLaterRowLocks) {
   auto s = sys();
   auto other = sys();
