@@ -1018,7 +1018,9 @@ uint64_t createSnapshot(SessionCore& s, const CreateSnapshotStmt& st, const std:
   if (nameUsed(c, ownerNo, st.name)) oraFail(955);
   const std::string ctas = "create table " + sqlIdent(owner) + "." + sqlIdent(st.name) + " as " + query;
   auto ct = sql::parseStatement(ctas);
-  createTable(s, static_cast<const CreateTableStmt&>(*ct), ctas);
+  auto& table = static_cast<CreateTableStmt&>(*ct);
+  table.clauses = st.clauses;  // TABLESPACE and STORAGE belong to the snapshot's table
+  createTable(s, table, ctas);
   auto start = evalDate(s, text.substr(st.startBegin, st.startEnd - st.startBegin));
   WriteTxn w(c);
   const int64_t obj = queryInt(c, "SELECT OBJ FROM OSIM_OBJ WHERE OWNER = " + std::to_string(ownerNo) +

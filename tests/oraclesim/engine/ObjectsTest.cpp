@@ -280,6 +280,15 @@ TEST_F(EngineTest, SnapshotsCopyTheirMasterAndRefreshAgain) {
   run(*s, "create snapshot copy_snap\n refresh complete start with sysdate next sysdate + 1\n"
           " as select id, name from master_t");
   EXPECT_EQ(errorOf(*s, "create snapshot copy_snap as select * from master_t"), 955);
+  EXPECT_EQ(errorOf(*s, "create snapshot other_snap tablespace no_such_ts as select * from master_t"), 959);
+  run(*s, "create snapshot stored_snap tablespace users storage (initial 100k next 100k) "
+          "refresh complete as select * from master_t");
+  // Stored as a table created with the same clauses would be.
+  run(*s, "create table stored_tab tablespace users storage (initial 100k next 100k) as select * from master_t");
+  const std::string q = "select tablespace_name, initial_extent, next_extent from user_tables where table_name = ";
+  EXPECT_EQ(rowsOf(*s, q + "'STORED_SNAP'"), rowsOf(*s, q + "'STORED_TAB'"));
+  EXPECT_EQ(scalar(*s, q + "'STORED_SNAP'"), "USERS");
+  run(*s, "drop snapshot stored_snap");
   EXPECT_EQ(rowsOf(*s, "select id, name from copy_snap"), "1,a,;");
   EXPECT_EQ(rowsOf(*s, "select owner, name, master_owner, master, type, next, can_use_log, error "
                        "from all_snapshots"),
