@@ -469,8 +469,10 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
     return Body{"FROM OSIM_SNAPSHOT N JOIN OSIM_OBJ O ON O.OBJ = N.OBJ" + objJoin + "WHERE N.NEXT_TEXT IS NOT NULL AND " +
                     scopeWhere(sc, s),
                 {{"ROWNER", "U.NAME"}, {"RNAME", "O.NAME"}, {"REFGROUP", "N.OBJ"}, {"IMPLICIT_DESTROY", "'Y'"},
-                 {"PUSH_DEFERRED_RPC", "'N'"}, {"REFRESH_AFTER_ERRORS", "'N'"}, {"NEXT_DATE", "N.START_WITH"},
-                 {"INTERVAL", "N.NEXT_TEXT"}, {"BROKEN", "'N'"}, {"PURGE_OPTION", "1"}, {"PARALLELISM", "0"},
+                 {"PUSH_DEFERRED_RPC", "'N'"}, {"REFRESH_AFTER_ERRORS", "'N'"}, {"JOB", "N.JOB"},
+                 {"NEXT_DATE", "COALESCE((SELECT J.NEXT_DATE FROM OSIM_JOB J WHERE J.JOB = N.JOB), N.START_WITH)"},
+                 {"INTERVAL", "N.NEXT_TEXT"},
+                 {"BROKEN", "CASE WHEN (SELECT J.BROKEN FROM OSIM_JOB J WHERE J.JOB = N.JOB) = 1 THEN 'Y' ELSE 'N' END"}, {"PURGE_OPTION", "1"}, {"PARALLELISM", "0"},
                  {"HEAP_SIZE", "0"}}};
   }
   if (sc != Scope::None && base == "SNAPSHOT_LOGS") {

@@ -5,6 +5,7 @@
 #include "engine/EngineImpl.h"
 #include "engine/SessionImpl.h"
 #include "engine/Storage.h"
+#include "plsql/DbmsJob.h"
 #include "sql/Functions.h"
 
 #include <cmath>
@@ -989,7 +990,7 @@ void runDmlText(SessionCore& s, const std::string& text) {
 }
 
 // Value of a date expression written in Oracle SQL, as a julian day; NULL text: nullopt.
-std::optional<double> evalDate(SessionCore& s, const std::string& text) {
+std::optional<double> dateOf(SessionCore& s, const std::string& text) {
   if (text.empty()) return std::nullopt;
   auto stmt = sql::parseStatement("select " + text + " from dual");
   CatalogImpl cat(s, s.conn);
@@ -1021,7 +1022,7 @@ uint64_t createSnapshot(SessionCore& s, const CreateSnapshotStmt& st, const std:
   auto& table = static_cast<CreateTableStmt&>(*ct);
   table.clauses = st.clauses;  // TABLESPACE and STORAGE belong to the snapshot's table
   createTable(s, table, ctas);
-  auto start = evalDate(s, text.substr(st.startBegin, st.startEnd - st.startBegin));
+  auto start = dateOf(s, text.substr(st.startBegin, st.startEnd - st.startBegin));
   WriteTxn w(c);
   const int64_t obj = queryInt(c, "SELECT OBJ FROM OSIM_OBJ WHERE OWNER = " + std::to_string(ownerNo) +
                                       " AND TYPE = " + std::to_string(kObjTable) + " AND NAME = " + sqlLiteral(st.name));
@@ -1035,6 +1036,15 @@ uint64_t createSnapshot(SessionCore& s, const CreateSnapshotStmt& st, const std:
   ins.bind(7, query);
   ins.exec();
   w.commit();
+  if (st.nextEnd > st.nextBegin) {
+    // The implicit refresh group runs as a job at START WITH, then every NEXT.
+    std::vector<Value> out(1);
+    std::vector<Value> args = {Value(), Value::text("dbms_refresh.refresh('" + sqlIdent(owner) + "." + sqlIdent(st.name) + "');"),
+                               start ? Value::dateValue(sql::julianToDate(*start)) : Value::null(),
+                               Value::text(text.substr(st.nextBegin, st.nextEnd - st.nextBegin))};
+    callDbmsJob(s, "SUBMIT", args, out);
+    execSql(c, "UPDATE OSIM_SNAPSHOT SET JOB = " + std::to_string(out[0].i) + " WHERE OBJ = " + std::to_string(obj));
+  }
   return 0;
 }
 
@@ -1068,7 +1078,8 @@ uint64_t dropSnapshotOrLog(SessionCore& s, const DropStmt& st) {
   if (log) {
     execSql(c, "DELETE FROM OSIM_SNAPLOG WHERE MASTER_OBJ = " + o);
   } else {
-    execSql(c, "DELETE FROM OSIM_SNAPSHOT WHERE OBJ = " + o);
+    execSql(c, "DELETE FROM OSIM_JOB WHERE JOB IN (SELECT JOB FROM OSIM_SNAPSHOT WHERE OBJ = " + o +
+                   "); DELETE FROM OSIM_SNAPSHOT WHERE OBJ = " + o);
     dropTableAndRows(c, obj);
   }
   w.commit();

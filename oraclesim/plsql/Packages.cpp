@@ -229,6 +229,10 @@ bool callBuiltinProcedure(SessionCore& s, const std::vector<std::string>& parts,
     refreshSnapshots(s, textOf(arg(0)), textOf(arg(1)));
     return true;
   }
+  if (pkg == "DBMS_REFRESH" && proc == "REFRESH") {  // an implicit group: its one snapshot
+    refreshSnapshots(s, textOf(arg(0)), "?");
+    return true;
+  }
   if (pkg == "DBMS_APPLICATION_INFO") return true;
   if (pkg == "DBMS_TRANSACTION" && (proc == "READ_ONLY" || proc == "READ_WRITE")) return true;
   return false;

@@ -297,6 +297,10 @@ TEST_F(EngineTest, SnapshotsCopyTheirMasterAndRefreshAgain) {
             "SYSTEM,COPY_SNAP,sysdate + 1,N,;");
   EXPECT_EQ(scalar(*s, "select count(*) from all_snapshots a, all_refresh b "
                        "where a.name = b.rname and start_with is not null"), "1");
+  // The group's job refreshes it; the job goes with the snapshot.
+  const std::string job = scalar(*s, "select job from all_refresh");
+  EXPECT_EQ(rowsOf(*s, "select interval, what from dba_jobs where job = " + job),
+            "sysdate + 1,dbms_refresh.refresh('\"SYSTEM\".\"COPY_SNAP\"');,;");
 
   run(*s, "insert into master_t values (2, 'b')");
   run(*s, "update master_t set name = 'z' where id = 1");
@@ -310,6 +314,10 @@ TEST_F(EngineTest, SnapshotsCopyTheirMasterAndRefreshAgain) {
   };
   for (const Case& c : calls) EXPECT_EQ(errorOf(*s, c.call), c.code) << c.call;
   EXPECT_EQ(rowsOf(*s, "select id, name from copy_snap order by id"), "1,z,;2,b,;");
+  run(*s, "insert into master_t values (3, 'c')");
+  run(*s, "commit");
+  run(*s, "begin dbms_job.run(" + job + "); end;");
+  EXPECT_EQ(scalar(*s, "select count(*) from copy_snap"), "3");
 
   // With a log, FAST works; the log shows in ALL_SNAPSHOT_LOGS.
   run(*s, "create snapshot log on master_t");
@@ -323,6 +331,7 @@ TEST_F(EngineTest, SnapshotsCopyTheirMasterAndRefreshAgain) {
   EXPECT_EQ(errorOf(*s, "drop snapshot copy_snap"), 12003);
   EXPECT_EQ(errorOf(*s, "select * from copy_snap"), 942);
   EXPECT_EQ(scalar(*s, "select count(*) from all_refresh"), "0");
+  EXPECT_EQ(scalar(*s, "select count(*) from dba_jobs where job = " + job), "0");
   run(*s, "drop snapshot log on master_t");
   EXPECT_EQ(errorOf(*s, "drop snapshot log on master_t"), 12002);
 }
