@@ -467,8 +467,7 @@ TEST_P(SchemaWindows, TheDemoHasWhatTheWindowsShow) {
        "WITH CHECK OPTION makes no constraint"},
       {"an index with its own storage", "select count(*) from dba_indexes where index_name = 'EMP_ENAME_IX' and initial_extent = 16384 and pct_increase = 0", 1,
        "index STORAGE clauses are not kept"},
-      {"a public synonym in the synonym view", "select count(*) from dba_synonyms where owner = 'PUBLIC' and synonym_name = 'OMS_PRODUCTS'", 1,
-       "no DBA_SYNONYMS"},
+      {"a public synonym in the synonym view", "select count(*) from dba_synonyms where owner = 'PUBLIC' and synonym_name = 'OMS_PRODUCTS' and table_owner = 'OMS' and table_name = 'PRODUCTS'", 1},
   };
   TOracleSession& s = session("SYSTEM");
   for (const Need& n : needs) {
