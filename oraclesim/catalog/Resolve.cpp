@@ -105,7 +105,8 @@ std::optional<sql::RowSource> CatalogImpl::userObject(const std::string& owner,
     touched.push_back({o->ownerName, o->name, "SYNONYM"});
     return userObject(tOwner, q.text(1), depth + 1);
   }
-  const bool own = o->owner == s_.userNo;
+  // Inside a view the owner's rights apply; it needed them to create the view.
+  const bool own = o->owner == s_.userNo || definerNo_ >= 0;
   if (o->fixed) {
     std::string view = o->name;
     if (view.rfind("V_$", 0) == 0) view = "V$" + view.substr(3);
@@ -153,8 +154,21 @@ std::optional<sql::RowSource> CatalogImpl::userObject(const std::string& owner,
     auto stmt = sql::parseStatement(text);
     auto* sel = dynamic_cast<sql::SelectStmt*>(stmt.get());
     if (!sel) return std::nullopt;
-    // A view runs with its owner's rights; our simple model resolves in the caller's.
-    auto compiled = sql::compileQuery(*sel, *this);
+    // A view runs with its owner's rights and resolves names in the owner's schema.
+    const std::string savedDefiner = definer_;
+    const int64_t savedDefinerNo = definerNo_;
+    definer_ = o->ownerName;
+    definerNo_ = o->owner;
+    sql::CompiledQuery compiled;
+    try {
+      compiled = sql::compileQuery(*sel, *this);
+    } catch (...) {
+      definer_ = savedDefiner;
+      definerNo_ = savedDefinerNo;
+      throw;
+    }
+    definer_ = savedDefiner;
+    definerNo_ = savedDefinerNo;
     rs.objectType = "VIEW";
     rs.updatable = false;
     auto cols = tableColumns(c_, o->obj);
@@ -300,7 +314,7 @@ std::optional<sql::RowSource> CatalogImpl::table(const std::string& schema,
                                                  const std::string& dblink) {
   if (!dblink.empty()) return remoteTable(schema, name, dblink);
   if (!schema.empty()) return userObject(schema, name, 0);
-  if (auto own = userObject(s_.user, name, 0)) return own;
+  if (auto own = userObject(definer_.empty() ? s_.user : definer_, name, 0)) return own;
   return userObject("PUBLIC", name, 0);
 }
 

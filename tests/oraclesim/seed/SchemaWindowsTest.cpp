@@ -114,7 +114,7 @@ const std::vector<Case>& cases() {
     {"TDmMain.QryObjeto (object list for every other type; one-line text as quoted for the SQL window's object picker; the shared module stores it as ten lines with other blanks; DBA_OBJECTS after the DBA switch)", Expect::Rows, "SYSTEM", {}, {{"STROBJETO", "EMP%"}, {"STRTIPO", "TABLE"}, {"STRUSUARIO", "SCOTT"}}, ""},
     {"TFrmSqlDb object picker, TABLE > Count (written to the editor and run)", Expect::Rows, "SYSTEM", {{"OWNER", "SCOTT"}, {"TABLE", "EMP"}}, {}, ""},
     {"TFrmSqlDb object picker, TABLE > Edit Table (written to the editor and run; grid editable)", Expect::Rows, "SYSTEM", {{"OWNER", "SCOTT"}, {"TABLE", "EMP"}}, {}, ""},
-    {"TFrmSqlDb object picker, VIEW > Select (written to the editor and run)", Expect::Gap, "SYSTEM", {{"OWNER", "OMS"}, {"VIEW", "ORDER_TOTALS_V"}}, {}, "ORA-00942: another schema's view, even with SELECT ANY TABLE or a grant"},
+    {"TFrmSqlDb object picker, VIEW > Select (written to the editor and run)", Expect::Rows, "SYSTEM", {{"OWNER", "OMS"}, {"VIEW", "ORDER_TOTALS_V"}}, {}, ""},
     {"TFrmSqlDb.QryResult borrowed by Generate Select (five lines)", Expect::Rows, "SCOTT", {}, {{"OWNER", "SCOTT"}, {"TABLE_NAME", "EMP"}}, ""},
     {"TFrmSqlDb Generate Select output (one line per column, last comma removed; written to the editor, not run)", Expect::Rows, "SCOTT", {{"COLUMN_1", "EMPNO"}, {"COLUMN_N", "ENAME"}, {"OWNER", "SCOTT"}, {"TABLE", "EMP"}}, {}, ""},
     {"TFrmProcedure, TFrmProcedureMdi: QryProcedure (header row)", Expect::Rows, "SCOTT", {}, {{"STRPROC", "RAISE_SALARY"}}, "", {{"STATUS", "VALID"}}},
