@@ -195,7 +195,12 @@ std::optional<sql::RowSource> CatalogImpl::userObject(const std::string& owner,
 
 namespace {
 std::mutex gResolverMutex;
-std::function<std::string(const std::string&)> gResolver;
+// A function-local static: the client library installs its resolver from a static initialiser
+// of another translation unit, which may run before this file's globals are constructed.
+std::function<std::string(const std::string&)>& resolver() {
+  static std::function<std::string(const std::string&)> r;
+  return r;
+}
 
 // A value as a SQLite literal in the encoding of Catalog.h.
 std::string literalOf(const Value& v) {
@@ -223,7 +228,7 @@ std::string literalOf(const Value& v) {
 
 void setServiceResolver(std::function<std::string(const std::string&)> resolve) {
   std::lock_guard<std::mutex> g(gResolverMutex);
-  gResolver = std::move(resolve);
+  resolver() = std::move(resolve);
 }
 
 // name@link: the session user's link of that name, else the public one; the rows are read on
@@ -248,7 +253,7 @@ std::optional<sql::RowSource> CatalogImpl::remoteTable(const std::string& schema
   std::function<std::string(const std::string&)> resolve;
   {
     std::lock_guard<std::mutex> g(gResolverMutex);
-    resolve = gResolver;
+    resolve = resolver();
   }
   if (!resolve) oraFail(12154);
   const std::string path = resolve(host);

@@ -252,7 +252,7 @@ const std::vector<Case>& cases() {
     {"TFrmLink.QryLink (DbaViews)", Expect::Gap, "SYSTEM", {}, {}, "no rows: the server has no database links yet (CREATE DATABASE LINK)"},
     {"TFrmDbLinkCreate.QryExec (private)", Expect::Runs, "SCOTT", {{"DB_LINK", "SALES.WORLD"}, {"REMOTE_USER", "OMS"}, {"PASSWORD", "OMS"}, {"SERVICE", "SIMDB"}}, {}, ""},
     {"TFrmDbLinkCreate.QryExec (public)", Expect::Runs, "SYSTEM", {{"DB_LINK", "HQ.WORLD"}, {"REMOTE_USER", "SCOTT"}, {"PASSWORD", "TIGER"}, {"SERVICE", "SIMDB"}}, {}, ""},
-    {"TFrmLink.QryExec (Test DbLink)", Expect::Gap, "SCOTT", {{"DB_LINK", "SALES.WORLD"}}, {}, "ORA-12154: the client library installs no service resolver for links yet"},
+    {"TFrmLink.QryExec (Test DbLink)", Expect::Rows, "SCOTT", {{"DB_LINK", "SALES.WORLD"}}, {}, ""},
     {"TFrmLink.QryExec (Drop DBLink, owner PUBLIC)", Expect::Runs, "SYSTEM", {{"DB_LINK", "HQ.WORLD"}}, {}, ""},
     {"TFrmLink.QryExec (Drop DBLink, other owner)", Expect::Runs, "SCOTT", {{"DB_LINK", "SALES.WORLD"}}, {}, ""},
     {"TFrmSnapCreate own statement object (OK)", Expect::Runs, "SYSTEM", {{"OWNER", "OMS"}, {"NAME", "PRODUCT_SNAP"}, {"TABLESPACE", "USERS"}, {"STORAGE_TEXT", "STORAGE ( INITIAL 100K NEXT 100K MINEXTENTS 1 MAXEXTENTS 121 PCTINCREASE 0)"}, {"FORCE|FAST|COMPLETE", "FAST"}, {"START_WITH", "SYSDATE"}, {"NEXT", "SYSDATE + 1"}, {"QUERY_TEXT", "SELECT * FROM OMS.PRODUCTS"}}, {}, ""},
