@@ -489,6 +489,13 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
                 {{"OWNER", "U.NAME"}, {"DB_LINK", "L.NAME"}, {"USERNAME", "L.USERNAME"},
                  {"HOST", "L.HOST"}, {"CREATED", "L.CREATED"}}};
   }
+  if (sc != Scope::None && base == "SYNONYMS") {
+    return Body{"FROM OSIM_SYNONYM Y JOIN OSIM_OBJ O ON O.OBJ = Y.OBJ" + objJoin + "WHERE O.TYPE = 5 AND " +
+                    scopeWhere(sc, s),
+                {{"OWNER", "U.NAME"}, {"SYNONYM_NAME", "O.NAME"},
+                 {"TABLE_OWNER", "COALESCE(Y.TARGET_OWNER, U.NAME)"}, {"TABLE_NAME", "Y.TARGET_NAME"},
+                 {"DB_LINK", "Y.LINK"}}};
+  }
   if (sc != Scope::None && base == "SEQUENCES") {
     return Body{"FROM OSIM_SEQ Q JOIN OSIM_OBJ O ON O.OBJ = Q.OBJ" + objJoin + "WHERE " + scopeWhere(sc, s),
                 {{"SEQUENCE_OWNER", "U.NAME"}, {"SEQUENCE_NAME", "O.NAME"}, {"MIN_VALUE", "Q.MIN_VALUE"},
@@ -548,6 +555,13 @@ std::vector<std::pair<std::string, std::string>> extraColumns(const std::string&
     return {{"USER#", "NUMBER"}, {"NAME", "VARCHAR2(30)"}, {"TYPE#", "NUMBER"},
             {"PASSWORD", "VARCHAR2(30)"}, {"CTIME", "DATE"}};
   if (name == "DUAL") return {{"DUMMY", "VARCHAR2(1)"}};
+  if (name == "ALL_SYNONYMS" || name == "DBA_SYNONYMS" || name == "USER_SYNONYMS") {
+    std::vector<std::pair<std::string, std::string>> cols = {
+        {"OWNER", "VARCHAR2(30)"}, {"SYNONYM_NAME", "VARCHAR2(30)"}, {"TABLE_OWNER", "VARCHAR2(30)"},
+        {"TABLE_NAME", "VARCHAR2(30)"}, {"DB_LINK", "VARCHAR2(128)"}};
+    if (name == "USER_SYNONYMS") cols.erase(cols.begin());
+    return cols;
+  }
   return storageExtraColumns(name);
 }
 
@@ -661,7 +675,8 @@ std::vector<std::string> dictionaryViewNames() {
           "DBA_TAB_COMMENTS", "ALL_TAB_COMMENTS", "USER_TAB_COMMENTS", "DBA_COL_COMMENTS", "ALL_COL_COMMENTS",
           "USER_COL_COMMENTS", "DBA_CONSTRAINTS", "ALL_CONSTRAINTS", "USER_CONSTRAINTS", "DBA_CONS_COLUMNS",
           "ALL_CONS_COLUMNS", "USER_CONS_COLUMNS", "DBA_INDEXES", "ALL_INDEXES", "USER_INDEXES",
-          "DBA_IND_COLUMNS", "ALL_IND_COLUMNS", "USER_IND_COLUMNS"};
+          "DBA_IND_COLUMNS", "ALL_IND_COLUMNS", "USER_IND_COLUMNS", "DBA_SYNONYMS", "ALL_SYNONYMS",
+          "USER_SYNONYMS"};
   // Storage views come from the storage model, once.
   for (auto& v : storageViewNames())
     if (std::find(names.begin(), names.end(), v) == names.end()) names.push_back(v);

@@ -106,7 +106,8 @@ std::optional<sql::RowSource> CatalogImpl::userObject(const std::string& owner,
     touched.push_back({o->ownerName, o->name, "SYNONYM"});
     return userObject(tOwner, q.text(1), depth + 1);
   }
-  const bool own = o->owner == s_.userNo;
+  // Inside a view the owner's rights apply; it needed them to create the view.
+  const bool own = o->owner == s_.userNo || definerNo_ >= 0;
   if (o->fixed) {
     std::string view = o->name;
     if (view.rfind("V_$", 0) == 0) view = "V$" + view.substr(3);
@@ -155,8 +156,21 @@ std::optional<sql::RowSource> CatalogImpl::userObject(const std::string& owner,
     auto stmt = sql::parseStatement(text);
     auto* sel = dynamic_cast<sql::SelectStmt*>(stmt.get());
     if (!sel) return std::nullopt;
-    // A view runs with its owner's rights; our simple model resolves in the caller's.
-    auto compiled = sql::compileQuery(*sel, *this);
+    // A view runs with its owner's rights and resolves names in the owner's schema.
+    const std::string savedDefiner = definer_;
+    const int64_t savedDefinerNo = definerNo_;
+    definer_ = o->ownerName;
+    definerNo_ = o->owner;
+    sql::CompiledQuery compiled;
+    try {
+      compiled = sql::compileQuery(*sel, *this);
+    } catch (...) {
+      definer_ = savedDefiner;
+      definerNo_ = savedDefinerNo;
+      throw;
+    }
+    definer_ = savedDefiner;
+    definerNo_ = savedDefinerNo;
     rs.objectType = "VIEW";
     rs.updatable = false;
     auto cols = tableColumns(c_, o->obj);
@@ -183,7 +197,12 @@ std::optional<sql::RowSource> CatalogImpl::userObject(const std::string& owner,
 
 namespace {
 std::mutex gResolverMutex;
-std::function<std::string(const std::string&)> gResolver;
+// A function-local static: the client library installs its resolver from a static initialiser
+// of another translation unit, which may run before this file's globals are constructed.
+std::function<std::string(const std::string&)>& resolver() {
+  static std::function<std::string(const std::string&)> r;
+  return r;
+}
 
 // A value as a SQLite literal in the encoding of Catalog.h.
 std::string literalOf(const Value& v) {
@@ -211,7 +230,7 @@ std::string literalOf(const Value& v) {
 
 void setServiceResolver(std::function<std::string(const std::string&)> resolve) {
   std::lock_guard<std::mutex> g(gResolverMutex);
-  gResolver = std::move(resolve);
+  resolver() = std::move(resolve);
 }
 
 // name@link: the session user's link of that name, else the public one; the rows are read on
@@ -236,7 +255,7 @@ std::optional<sql::RowSource> CatalogImpl::remoteTable(const std::string& schema
   std::function<std::string(const std::string&)> resolve;
   {
     std::lock_guard<std::mutex> g(gResolverMutex);
-    resolve = gResolver;
+    resolve = resolver();
   }
   if (!resolve) oraFail(12154);
   const std::string path = resolve(host);
@@ -297,7 +316,7 @@ std::optional<sql::RowSource> CatalogImpl::table(const std::string& schema,
                                                  const std::string& dblink) {
   if (!dblink.empty()) return remoteTable(schema, name, dblink);
   if (!schema.empty()) return userObject(schema, name, 0);
-  if (auto own = userObject(s_.user, name, 0)) return own;
+  if (auto own = userObject(definer_.empty() ? s_.user : definer_, name, 0)) return own;
   return userObject("PUBLIC", name, 0);
 }
 

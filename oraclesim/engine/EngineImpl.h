@@ -221,6 +221,9 @@ private:
                                            int depth);
   SessionCore& s_;
   sqlite3* c_;
+  // While a view's query compiles: its owner, for unqualified names and rights.
+  std::string definer_;
+  int64_t definerNo_ = -1;
 };
 
 // Columns of a user table from the dictionary.

@@ -27,6 +27,13 @@ namespace ocisim {
 
 namespace {
 
+// Database links name their remote database by net service name, as a client does: the engine
+// asks the same resolver the logon uses.
+const bool gLinkResolverInstalled = [] {
+  osim::setServiceResolver([](const std::string& alias) { return resolveAlias(alias); });
+  return true;
+}();
+
 // ---------------------------------------------------------------- handle registry
 
 std::mutex gRegistryLock;

@@ -333,3 +333,22 @@ TEST_F(EngineTest, ViewsSequencesAndRenames) {
 }
 
 }  // namespace
+
+TEST_F(EngineTest, SynonymViewsShowOwnPublicAndDbaScopes) {
+  makeUser("syo", "CONNECT, RESOURCE");
+  makeUser("syp", "CONNECT, RESOURCE");
+  auto a = logon("SYO", "SYO");
+  run(*a, "create table t (n number)");
+  run(*a, "create synonym t_alias for t");
+  auto b = logon("SYP", "SYP");
+  run(*b, "create synonym other_t for syo.t");
+  auto s = sys();
+  run(*s, "create public synonym pub_t for syo.t");
+  EXPECT_EQ(scalar(*a, "select table_owner || '.' || table_name || '/' || nvl(db_link, '-') "
+                       "from user_synonyms where synonym_name = 'T_ALIAS'"), "SYO.T/-");
+  // ALL_: own and public ones, not another user's private synonym.
+  EXPECT_EQ(scalar(*a, "select count(*) from all_synonyms where synonym_name in ('T_ALIAS', 'PUB_T', 'OTHER_T')"), "2");
+  EXPECT_EQ(scalar(*s, "select owner from dba_synonyms where synonym_name = 'OTHER_T'"), "SYP");
+  EXPECT_EQ(errorOf(*a, "select owner from user_synonyms"), 904);
+  EXPECT_EQ(errorOf(*a, "select * from dba_synonyms"), 942);
+}

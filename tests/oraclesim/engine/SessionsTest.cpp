@@ -196,3 +196,24 @@ TEST_F(EngineTest, SequencesCountPerSession) {
   EXPECT_EQ(scalar(*other, "select seq1.nextval from dual"), "25");
   EXPECT_EQ(errorOf(*s, "select nosuch.nextval from dual"), 2289);
 }
+
+TEST_F(EngineTest, AnotherSchemasViewRunsWithItsOwnersNames) {
+  makeUser("vowner", "CONNECT, RESOURCE");
+  makeUser("vreader", "CREATE SESSION");
+  makeUser("vany", "CONNECT, RESOURCE, SELECT ANY TABLE");
+  auto o = logon("VOWNER", "VOWNER");
+  run(*o, "create table base (n number)");
+  run(*o, "insert into base values (7)");
+  run(*o, "commit");
+  run(*o, "create view base_v as select n * 2 as twice from base");
+  // Unqualified names in the view resolve in its owner's schema, not the reader's.
+  auto any = logon("VANY", "VANY");
+  run(*any, "create table base (n number)");
+  EXPECT_EQ(scalar(*any, "select twice from vowner.base_v"), "14");
+  auto r = logon("VREADER", "VREADER");
+  EXPECT_EQ(errorOf(*r, "select * from vowner.base_v"), 942);
+  run(*o, "grant select on base_v to vreader");
+  // A grant on the view alone is enough: the base table is read with the owner's rights.
+  EXPECT_EQ(scalar(*r, "select twice from vowner.base_v"), "14");
+  EXPECT_EQ(errorOf(*r, "select * from vowner.base"), 942);
+}

@@ -148,5 +148,6 @@ std::shared_ptr<Database> openFile(const std::string& path) {
 std::shared_ptr<Database> openByAlias(const std::string& alias) { return openFile(alias); }
 void createDatabase(const std::string&, const CreateOptions&) {}
 void setFault(const std::string&) {}
+void setServiceResolver(std::function<std::string(const std::string&)>) {}
 
 }  // namespace osim

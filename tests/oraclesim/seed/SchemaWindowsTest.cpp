@@ -114,7 +114,7 @@ const std::vector<Case>& cases() {
     {"TDmMain.QryObjeto (object list for every other type; one-line text as quoted for the SQL window's object picker; the shared module stores it as ten lines with other blanks; DBA_OBJECTS after the DBA switch)", Expect::Rows, "SYSTEM", {}, {{"STROBJETO", "EMP%"}, {"STRTIPO", "TABLE"}, {"STRUSUARIO", "SCOTT"}}, ""},
     {"TFrmSqlDb object picker, TABLE > Count (written to the editor and run)", Expect::Rows, "SYSTEM", {{"OWNER", "SCOTT"}, {"TABLE", "EMP"}}, {}, ""},
     {"TFrmSqlDb object picker, TABLE > Edit Table (written to the editor and run; grid editable)", Expect::Rows, "SYSTEM", {{"OWNER", "SCOTT"}, {"TABLE", "EMP"}}, {}, ""},
-    {"TFrmSqlDb object picker, VIEW > Select (written to the editor and run)", Expect::Gap, "SYSTEM", {{"OWNER", "OMS"}, {"VIEW", "ORDER_TOTALS_V"}}, {}, "ORA-00942: another schema's view, even with SELECT ANY TABLE or a grant"},
+    {"TFrmSqlDb object picker, VIEW > Select (written to the editor and run)", Expect::Rows, "SYSTEM", {{"OWNER", "OMS"}, {"VIEW", "ORDER_TOTALS_V"}}, {}, ""},
     {"TFrmSqlDb.QryResult borrowed by Generate Select (five lines)", Expect::Rows, "SCOTT", {}, {{"OWNER", "SCOTT"}, {"TABLE_NAME", "EMP"}}, ""},
     {"TFrmSqlDb Generate Select output (one line per column, last comma removed; written to the editor, not run)", Expect::Rows, "SCOTT", {{"COLUMN_1", "EMPNO"}, {"COLUMN_N", "ENAME"}, {"OWNER", "SCOTT"}, {"TABLE", "EMP"}}, {}, ""},
     {"TFrmProcedure, TFrmProcedureMdi: QryProcedure (header row)", Expect::Rows, "SCOTT", {}, {{"STRPROC", "RAISE_SALARY"}}, "", {{"STATUS", "VALID"}}},
@@ -252,7 +252,7 @@ const std::vector<Case>& cases() {
     {"TFrmLink.QryLink (DbaViews)", Expect::Gap, "SYSTEM", {}, {}, "no rows: the server has no database links yet (CREATE DATABASE LINK)"},
     {"TFrmDbLinkCreate.QryExec (private)", Expect::Runs, "SCOTT", {{"DB_LINK", "SALES.WORLD"}, {"REMOTE_USER", "OMS"}, {"PASSWORD", "OMS"}, {"SERVICE", "SIMDB"}}, {}, ""},
     {"TFrmDbLinkCreate.QryExec (public)", Expect::Runs, "SYSTEM", {{"DB_LINK", "HQ.WORLD"}, {"REMOTE_USER", "SCOTT"}, {"PASSWORD", "TIGER"}, {"SERVICE", "SIMDB"}}, {}, ""},
-    {"TFrmLink.QryExec (Test DbLink)", Expect::Gap, "SCOTT", {{"DB_LINK", "SALES.WORLD"}}, {}, "ORA-12154: the client library installs no service resolver for links yet"},
+    {"TFrmLink.QryExec (Test DbLink)", Expect::Rows, "SCOTT", {{"DB_LINK", "SALES.WORLD"}}, {}, ""},
     {"TFrmLink.QryExec (Drop DBLink, owner PUBLIC)", Expect::Runs, "SYSTEM", {{"DB_LINK", "HQ.WORLD"}}, {}, ""},
     {"TFrmLink.QryExec (Drop DBLink, other owner)", Expect::Runs, "SCOTT", {{"DB_LINK", "SALES.WORLD"}}, {}, ""},
     {"TFrmSnapCreate own statement object (OK)", Expect::Runs, "SYSTEM", {{"OWNER", "OMS"}, {"NAME", "PRODUCT_SNAP"}, {"TABLESPACE", "USERS"}, {"STORAGE_TEXT", "STORAGE ( INITIAL 100K NEXT 100K MINEXTENTS 1 MAXEXTENTS 121 PCTINCREASE 0)"}, {"FORCE|FAST|COMPLETE", "FAST"}, {"START_WITH", "SYSDATE"}, {"NEXT", "SYSDATE + 1"}, {"QUERY_TEXT", "SELECT * FROM OMS.PRODUCTS"}}, {}, ""},
@@ -467,8 +467,7 @@ TEST_P(SchemaWindows, TheDemoHasWhatTheWindowsShow) {
        "WITH CHECK OPTION makes no constraint"},
       {"an index with its own storage", "select count(*) from dba_indexes where index_name = 'EMP_ENAME_IX' and initial_extent = 16384 and pct_increase = 0", 1,
        "index STORAGE clauses are not kept"},
-      {"a public synonym in the synonym view", "select count(*) from dba_synonyms where owner = 'PUBLIC' and synonym_name = 'OMS_PRODUCTS'", 1,
-       "no DBA_SYNONYMS"},
+      {"a public synonym in the synonym view", "select count(*) from dba_synonyms where owner = 'PUBLIC' and synonym_name = 'OMS_PRODUCTS' and table_owner = 'OMS' and table_name = 'PRODUCTS'", 1},
   };
   TOracleSession& s = session("SYSTEM");
   for (const Need& n : needs) {
