@@ -513,34 +513,6 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
                  {"ORDER_FLAG", "CASE Q.ORDER_FLAG WHEN 1 THEN 'Y' ELSE 'N' END"},
                  {"CACHE_SIZE", "Q.CACHE_SIZE"}, {"LAST_NUMBER", "Q.LAST_NUMBER"}}};
   }
-  if (name == "DBA_TABLESPACES" || name == "USER_TABLESPACES") {
-    return Body{"FROM OSIM_TABLESPACE T",
-                {{"TABLESPACE_NAME", "T.NAME"}, {"INITIAL_EXTENT", "10240"}, {"NEXT_EXTENT", "10240"},
-                 {"MIN_EXTENTS", "1"}, {"MAX_EXTENTS", "121"}, {"PCT_INCREASE", "50"}, {"MIN_EXTLEN", "0"},
-                 {"STATUS", "T.STATUS"}, {"CONTENTS", "T.CONTENTS"}, {"LOGGING", "'LOGGING'"}}};
-  }
-  if (name == "V$ROLLNAME" || name == "V$ROLLSTAT" || name == "DBA_ROLLBACK_SEGS") {
-    const std::string from =
-        "FROM (SELECT 0 AS N, 'SYSTEM' AS NM, 'SYSTEM' AS TS UNION ALL SELECT 1, 'R01', 'RBS' UNION ALL "
-        "SELECT 2, 'R02', 'RBS' UNION ALL SELECT 3, 'R03', 'RBS' UNION ALL SELECT 4, 'R04', 'RBS') R";
-    if (name == "V$ROLLNAME") return Body{from, {{"USN", "R.N"}, {"NAME", "R.NM"}}};
-    if (name == "DBA_ROLLBACK_SEGS")
-      return Body{from, {{"SEGMENT_NAME", "R.NM"}, {"OWNER", "CASE R.N WHEN 0 THEN 'SYS' ELSE 'PUBLIC' END"},
-                         {"TABLESPACE_NAME", "R.TS"}, {"SEGMENT_ID", "R.N"}, {"FILE_ID", "CASE R.N WHEN 0 THEN 1 ELSE 2 END"},
-                         {"BLOCK_ID", "2 + R.N * 128"}, {"INITIAL_EXTENT", "CASE R.N WHEN 0 THEN 57344 ELSE 524288 END"},
-                         {"NEXT_EXTENT", "CASE R.N WHEN 0 THEN 57344 ELSE 524288 END"}, {"MIN_EXTENTS", "2"},
-                         {"MAX_EXTENTS", "121"}, {"PCT_INCREASE", "0"}, {"STATUS", "'ONLINE'"},
-                         {"INSTANCE_NUM", "'NULL'"}, {"RELATIVE_FNO", "CASE R.N WHEN 0 THEN 1 ELSE 2 END"}}};
-    return Body{from,
-                {{"USN", "R.N"}, {"EXTENTS", "CASE R.N WHEN 0 THEN 6 ELSE 4 END"},
-                 {"RSSIZE", "CASE R.N WHEN 0 THEN 407552 ELSE 2095104 END"},
-                 {"WRITES", "(SELECT COALESCE(SUM(X.USED_UREC), 0) * 180 FROM OSIM_TX X WHERE X.USN = R.N) + R.N * 1733 + 4096"},
-                 {"XACTS", "(SELECT COUNT(*) FROM OSIM_TX X WHERE X.USN = R.N)"},
-                 {"GETS", "(SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'xid') * 3 + 120 + R.N"},
-                 {"WAITS", "0"}, {"OPTSIZE", "NULL"}, {"HWMSIZE", "CASE R.N WHEN 0 THEN 407552 ELSE 2095104 END"},
-                 {"SHRINKS", "0"}, {"WRAPS", "R.N"}, {"EXTENDS", "0"}, {"AVESHRINK", "0"}, {"AVEACTIVE", "0"},
-                 {"STATUS", "'ONLINE'"}, {"CUREXT", "R.N % 4"}, {"CURBLK", "(SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'xid') % 60 + 1"}}};
-  }
   if (name == "PROPS$") {
     std::string rows = "SELECT 'DICT.BASE' AS N, '2' AS V, 'dictionary base tables version #' AS C "
                        "UNION ALL SELECT 'NLS_LANGUAGE', 'AMERICAN', 'Language' "

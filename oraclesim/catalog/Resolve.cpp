@@ -3,6 +3,7 @@
 #include "catalog/FixedContent.h"
 #include "catalog/Schema.h"
 #include "engine/EngineImpl.h"
+#include "engine/Storage.h"
 #include "plsql/Interpreter.h"
 #include "sql/Parser.h"
 #include "sql/Functions.h"
@@ -135,6 +136,7 @@ std::optional<sql::RowSource> CatalogImpl::userObject(const std::string& owner,
   rs.name = o->name;
   touched.push_back({o->ownerName, o->name, o->type == kObjView ? "VIEW" : "TABLE"});
   if (o->type == kObjTable) {
+    checkTablespaceReadable(c_, o->obj);
     rs.objectType = "TABLE";
     rs.columns = tableColumns(c_, o->obj);
     const std::string t = userTableName(o->obj);

@@ -507,6 +507,14 @@ void checkTablespaceWritable(sqlite3* c, int64_t obj) {
   if (status == "READ ONLY") fail(372, "file " + file + " cannot be modified at this time");
 }
 
+void checkTablespaceReadable(sqlite3* c, int64_t obj) {
+  Stmt q(c, "SELECT (SELECT MIN(F.FILE_ID) FROM OSIM_DATAFILE F WHERE F.TS = T.NAME) "
+            "FROM OSIM_TAB B JOIN OSIM_TABLESPACE T ON T.NAME = B.TABLESPACE "
+            "WHERE B.OBJ = ? AND T.STATUS = 'OFFLINE'");
+  q.bind(1, obj);
+  if (q.step()) fail(376, "file " + q.text(0) + " cannot be read at this time");
+}
+
 void dropObjectSegments(sqlite3* c, int64_t obj) {
   const std::string o = std::to_string(obj);
   markFreed(c, "SEG IN (SELECT SEG FROM OSIM_SEGMENT WHERE OBJ = " + o + ")");

@@ -26,6 +26,8 @@ void growTableSegment(sqlite3* c, int64_t obj, int64_t rows);
 void dropObjectSegments(sqlite3* c, int64_t obj);
 // ORA-00376 when table OBJ's tablespace is offline, ORA-00372 when it is read only.
 void checkTablespaceWritable(sqlite3* c, int64_t obj);
+// ORA-00376 when table OBJ's tablespace is offline (queries).
+void checkTablespaceReadable(sqlite3* c, int64_t obj);
 // Drops table OBJ with its columns, indexes, constraints and grants (in Ddl.cpp).
 void dropTableAndRows(sqlite3* c, int64_t obj);
 // The segment of index OBJ (replacing one it has), sized for the table's rows.

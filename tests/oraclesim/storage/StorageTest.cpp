@@ -201,15 +201,21 @@ TEST_F(EngineTest, TablespaceCommandsAndTheirRefusals) {
   EXPECT_EQ(count(*s, "select bytes from sys.sm$ts_avail where tablespace_name = 'TS1'"), 3 * 1048576);
 
   run(*s, "create table in_ts1 (n number) tablespace ts1");
+  run(*s, "create view in_ts1_v as select n from in_ts1");
   run(*s, "alter tablespace ts1 offline normal");
   EXPECT_EQ(scalar(*s, "select status from dba_tablespaces where tablespace_name = 'TS1'"), "OFFLINE");
   EXPECT_EQ(count(*s, "select count(*) from dba_data_files where tablespace_name = 'TS1'"), 2);
   EXPECT_EQ(count(*s, "select count(*) from dba_extents where tablespace_name = 'TS1'"), 2);  // MINEXTENTS 2
   EXPECT_EQ(errorOf(*s, "insert into in_ts1 values (1)"), 376);
+  // Reading is refused too, directly and through a view; the dictionary still answers.
+  EXPECT_EQ(errorOf(*s, "select count(*) from in_ts1"), 376);
+  EXPECT_EQ(errorOf(*s, "select * from in_ts1_v"), 376);
+  EXPECT_EQ(count(*s, "select count(*) from user_tables where table_name = 'IN_TS1'"), 1);
   run(*s, "alter tablespace ts1 online");
   EXPECT_EQ(scalar(*s, "select status from dba_tablespaces where tablespace_name = 'TS1'"), "ONLINE");
   run(*s, "alter tablespace ts1 read only");
   EXPECT_EQ(errorOf(*s, "insert into in_ts1 values (1)"), 372);
+  EXPECT_EQ(count(*s, "select count(*) from in_ts1"), 0);  // read only still reads
   run(*s, "alter tablespace ts1 read write");
   run(*s, "insert into in_ts1 values (1)");
   s->commit();
