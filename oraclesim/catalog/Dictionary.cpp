@@ -1,4 +1,5 @@
 #include "catalog/Dictionary.h"
+#include "catalog/FixedContent.h"
 
 #include "catalog/Schema.h"
 #include "engine/EngineImpl.h"
@@ -489,6 +490,14 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
                 {{"OWNER", "U.NAME"}, {"DB_LINK", "L.NAME"}, {"USERNAME", "L.USERNAME"},
                  {"HOST", "L.HOST"}, {"CREATED", "L.CREATED"}}};
   }
+  if (name == "SYSTEM_PRIVILEGE_MAP") {
+    std::string from = "FROM (";
+    const auto& privs = systemPrivilegeNames();
+    for (size_t i = 0; i < privs.size(); ++i)
+      from += (i ? " UNION ALL SELECT " : "SELECT ") + std::to_string(-static_cast<long>(i) - 1) +
+              (i ? ", " : " AS N, ") + sqlLiteral(privs[i]) + (i ? "" : " AS NM");
+    return Body{from + ") P", {{"PRIVILEGE", "P.N"}, {"NAME", "P.NM"}}};
+  }
   if (sc != Scope::None && base == "SYNONYMS") {
     return Body{"FROM OSIM_SYNONYM Y JOIN OSIM_OBJ O ON O.OBJ = Y.OBJ" + objJoin + "WHERE O.TYPE = 5 AND " +
                     scopeWhere(sc, s),
@@ -555,6 +564,7 @@ std::vector<std::pair<std::string, std::string>> extraColumns(const std::string&
     return {{"USER#", "NUMBER"}, {"NAME", "VARCHAR2(30)"}, {"TYPE#", "NUMBER"},
             {"PASSWORD", "VARCHAR2(30)"}, {"CTIME", "DATE"}};
   if (name == "DUAL") return {{"DUMMY", "VARCHAR2(1)"}};
+  if (name == "SYSTEM_PRIVILEGE_MAP") return {{"PRIVILEGE", "NUMBER"}, {"NAME", "VARCHAR2(40)"}};
   if (name == "ALL_SYNONYMS" || name == "DBA_SYNONYMS" || name == "USER_SYNONYMS") {
     std::vector<std::pair<std::string, std::string>> cols = {
         {"OWNER", "VARCHAR2(30)"}, {"SYNONYM_NAME", "VARCHAR2(30)"}, {"TABLE_OWNER", "VARCHAR2(30)"},
@@ -676,7 +686,7 @@ std::vector<std::string> dictionaryViewNames() {
           "USER_COL_COMMENTS", "DBA_CONSTRAINTS", "ALL_CONSTRAINTS", "USER_CONSTRAINTS", "DBA_CONS_COLUMNS",
           "ALL_CONS_COLUMNS", "USER_CONS_COLUMNS", "DBA_INDEXES", "ALL_INDEXES", "USER_INDEXES",
           "DBA_IND_COLUMNS", "ALL_IND_COLUMNS", "USER_IND_COLUMNS", "DBA_SYNONYMS", "ALL_SYNONYMS",
-          "USER_SYNONYMS"};
+          "USER_SYNONYMS", "SYSTEM_PRIVILEGE_MAP"};
   // Storage views come from the storage model, once.
   for (auto& v : storageViewNames())
     if (std::find(names.begin(), names.end(), v) == names.end()) names.push_back(v);

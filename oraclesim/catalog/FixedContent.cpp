@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace osim {
 
@@ -225,6 +226,16 @@ const char* kDbaPrivs[] = {
 };
 
 }  // namespace
+
+const std::vector<std::string>& systemPrivilegeNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out(std::begin(kDbaPrivs), std::end(kDbaPrivs));
+    out.push_back("SYSDBA");
+    out.push_back("SYSOPER");
+    return out;
+  }();
+  return names;
+}
 
 std::string passwordHash(const std::string& user, const std::string& password) {
   return sha256Hex("osim:" + upper(user) + ":" + upper(password));

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <vector>
 
 namespace osim {
 
@@ -44,6 +45,8 @@ enum Stat : int {
 
 // Fills the fixed tables of a new database.
 void fillFixedContent(sqlite3* db, bool oracle7);
+// Every system privilege the server knows (SYSTEM_PRIVILEGE_MAP), in a fixed order.
+const std::vector<std::string>& systemPrivilegeNames();
 
 // Salted hash of a password as stored in OSIM_USER.PASSWORD (never the clear text).
 std::string passwordHash(const std::string& user, const std::string& password);

@@ -352,3 +352,17 @@ TEST_F(EngineTest, SynonymViewsShowOwnPublicAndDbaScopes) {
   EXPECT_EQ(errorOf(*a, "select owner from user_synonyms"), 904);
   EXPECT_EQ(errorOf(*a, "select * from dba_synonyms"), 942);
 }
+
+TEST_F(EngineTest, SystemPrivilegeMapNamesEveryGrantablePrivilege) {
+  makeUser("spm", "CREATE SESSION");
+  auto u = logon("SPM", "SPM");
+  // Readable by anyone; negative numbers, one row per name.
+  EXPECT_EQ(scalar(*u, "select count(*) from system_privilege_map where privilege >= 0"), "0");
+  EXPECT_EQ(scalar(*u, "select count(*) - count(distinct name) from system_privilege_map"), "0");
+  EXPECT_EQ(scalar(*u, "select count(*) from system_privilege_map where name in "
+                       "('CREATE SESSION', 'ALTER SYSTEM', 'UNLIMITED TABLESPACE', 'SYSDBA')"), "4");
+  // Every name in the map is accepted by GRANT.
+  auto s = sys();
+  for (auto& row : run(*s, "select name from system_privilege_map"))
+    EXPECT_EQ(errorOf(*s, "grant " + text(row[0]) + " to spm"), 0) << text(row[0]);
+}

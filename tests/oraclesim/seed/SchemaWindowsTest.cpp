@@ -228,7 +228,7 @@ const std::vector<Case>& cases() {
     {"TFrmUser.QryUser", Expect::Rows, "SYSTEM", {}, {}, ""},
     {"TFrmUser.QryDireitoUser", Expect::Rows, "SYSTEM", {}, {{"GRANTEE", "SCOTT"}}, ""},
     {"TFrmUser.QryRole", Expect::Rows, "SYSTEM", {}, {}, ""},
-    {"TFrmUser.QryDireito", Expect::Gap, "SYSTEM", {}, {}, "ORA-00942: no SYSTEM_PRIVILEGE_MAP"},
+    {"TFrmUser.QryDireito", Expect::Rows, "SYSTEM", {}, {}, ""},
     {"TFrmUser.QryExec (fill tablespace pickers)", Expect::Rows, "SYSTEM", {}, {}, ""},
     {"TFrmUser.QryExec (fill profile picker)", Expect::Rows, "SYSTEM", {}, {}, ""},
     {"TFrmUser.QryExec (Apply, new user)", Expect::Runs, "SYSTEM", {{"USER", "QM_TRIAL"}, {"PASSWORD", "trial1"}}, {}, ""},
