@@ -1231,7 +1231,11 @@ uint64_t dropOther(SessionCore& s, const DropStmt& st) {
   std::string schema = type == "PUBLIC SYNONYM" ? "PUBLIC" : st.schema;
   Found f = findOwned(s, schema, st.name, objType, missing, st.nameOffset);
   if (type == "PUBLIC SYNONYM") requirePriv(s, "DROP PUBLIC SYNONYM");
-  else if (f.owner != s.userNo) requirePriv(s, "DROP ANY " + (type == "PACKAGE BODY" ? std::string("PROCEDURE") : type));
+  else if (f.owner != s.userNo) {
+    // Functions and packages fall under the procedure privilege.
+    const bool unit = objType == kObjFunction || objType == kObjPackage || objType == kObjPackageBody;
+    requirePriv(s, "DROP ANY " + (unit ? std::string("PROCEDURE") : type));
+  }
   if (objType == kObjIndex &&
       queryInt(c, "SELECT COUNT(*) FROM OSIM_CONS K JOIN OSIM_INDEX I ON I.TABLE_OBJ = K.OBJ WHERE I.OBJ = " +
                       std::to_string(f.obj) + " AND K.NAME = " + sqlLiteral(st.name) + " AND K.TYPE IN ('P', 'U')") > 0)

@@ -217,3 +217,21 @@ TEST_F(EngineTest, AnotherSchemasViewRunsWithItsOwnersNames) {
   EXPECT_EQ(scalar(*r, "select twice from vowner.base_v"), "14");
   EXPECT_EQ(errorOf(*r, "select * from vowner.base"), 942);
 }
+
+TEST_F(EngineTest, DropAnyProcedureCoversFunctionsAndPackages) {
+  makeUser("uowner", "CONNECT, RESOURCE");
+  makeUser("udropper", "CREATE SESSION, DROP ANY PROCEDURE");
+  makeUser("unone", "CREATE SESSION");
+  auto o = logon("UOWNER", "UOWNER");
+  run(*o, "create procedure p1 as begin null; end;");
+  run(*o, "create function f1 return number as begin return 1; end;");
+  run(*o, "create package k1 as procedure x; end;");
+  run(*o, "create package body k1 as procedure x is begin null; end; end;");
+  auto none = logon("UNONE", "UNONE");
+  auto d = logon("UDROPPER", "UDROPPER");
+  for (const char* what : {"package body uowner.k1", "procedure uowner.p1", "function uowner.f1", "package uowner.k1"}) {
+    EXPECT_EQ(errorOf(*none, std::string("drop ") + what), 1031) << what;
+    EXPECT_EQ(errorOf(*d, std::string("drop ") + what), 0) << what;
+  }
+  EXPECT_EQ(scalar(*o, "select count(*) from user_objects"), "0");
+}

@@ -269,7 +269,7 @@ const std::vector<Case>& cases() {
     {"TFrmObjInvalido.QryObject", Expect::Rows, "SYSTEM", {}, {{"OBJECT_TYPE", "PROCEDURE"}}, ""},
     {"TFrmStatusObjeto Compile via TDmMain.QryExec", Expect::Runs, "SYSTEM", {{"OBJECT_TYPE", "PROCEDURE"}, {"OWNER", "SCOTT"}, {"OBJECT_NAME", "RAISE_SALARY"}}, {}, ""},
     {"TFrmStatusObjeto Compile (example)", Expect::Runs, "SYSTEM", {}, {}, ""},
-    {"TFrmStatusObjeto Drop via TDmMain.QryExec", Expect::Gap, "SYSTEM", {{"OBJECT_TYPE", "FUNCTION"}, {"OWNER", "ACCOUNTS_RECEIVABLE_APP"}, {"OBJECT_NAME", "LEDGER_BALANCE"}}, {}, "ORA-01031: a DBA may not drop another schema's function (DROP ANY PROCEDURE through the DBA role)"},
+    {"TFrmStatusObjeto Drop via TDmMain.QryExec", Expect::Runs, "SYSTEM", {{"OBJECT_TYPE", "FUNCTION"}, {"OWNER", "ACCOUNTS_RECEIVABLE_APP"}, {"OBJECT_NAME", "LEDGER_BALANCE"}}, {}, ""},
     {"TFrmTriggerDisable.QryTriggerDisable", Expect::Rows, "SYSTEM", {}, {{"STATUS", nullptr}}, ""},
     {"TFrmTriggerDisable Enable via TDmMain.QryExec", Expect::Runs, "SYSTEM", {{"OWNER", "OMS"}, {"TRIGGER_NAME", "ORDERS_AUDIT"}}, {}, ""},
     {"TFrmTriggerDisable Disable via TDmMain.QryExec", Expect::Runs, "SYSTEM", {{"OWNER", "OMS"}, {"TRIGGER_NAME", "ORDERS_AUDIT"}}, {}, ""},
