@@ -225,7 +225,7 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
     return Body{"FROM OSIM_META N, OSIM_META C WHERE N.KEY = 'db_name' AND C.KEY = 'created'",
                 {{"DBID", "1843725901"}, {"NAME", "N.VALUE"}, {"CREATED", created},
                  {"RESETLOGS_CHANGE#", "1"}, {"RESETLOGS_TIME", "C.VALUE"},
-                 {"PRIOR_RESETLOGS_CHANGE#", "0"}, {"LOG_MODE", "'NOARCHIVELOG'"},
+                 {"PRIOR_RESETLOGS_CHANGE#", "0"}, {"LOG_MODE", "COALESCE((SELECT VALUE FROM OSIM_META WHERE KEY = 'log_mode'), 'ARCHIVELOG')"},
                  {"CHECKPOINT_CHANGE#", "(SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'xid') * 7 + 41234"},
                  {"ARCHIVE_CHANGE#", "41001"}, {"CONTROLFILE_TYPE", "'CURRENT'"},
                  {"CONTROLFILE_CREATED", "C.VALUE"},

@@ -605,6 +605,9 @@ uint64_t tablespaceCommand(SessionCore& s, const sql::TablespaceStmt& st) {
   } else if (a == "TEMPORARY" || a == "PERMANENT") {
     execSql(c, "UPDATE OSIM_TABLESPACE SET CONTENTS = " + sqlLiteral(a) + " WHERE NAME = " + sqlLiteral(ts));
   } else if (a == "BEGIN BACKUP") {
+    // Hot backup needs media recovery; the demo database archives, a meta key can say it does not.
+    if (queryText(c, "SELECT VALUE FROM OSIM_META WHERE KEY = 'log_mode'") == "NOARCHIVELOG")
+      fail(1123, "cannot start online backup; media recovery not enabled");
     if (status == "OFFLINE") fail(1128, "cannot start online backup - file is offline");
     const std::string file = queryText(c, "SELECT FILE_ID FROM OSIM_DATAFILE WHERE TS = " + sqlLiteral(ts) +
                                               " AND BACKUP = 1 LIMIT 1");

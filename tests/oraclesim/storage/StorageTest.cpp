@@ -2,6 +2,8 @@
 // space; segments growing, shrinking and failing; tablespace, rollback segment and log commands.
 #include "../engine/EngineFixture.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <map>
 #include <tuple>
@@ -287,6 +289,17 @@ TEST_F(EngineTest, BeginAndEndBackup) {
   EXPECT_EQ(backupStatus(), "ACTIVE");
   EXPECT_EQ(errorOf(*s, "alter tablespace users begin backup"), 1146);
   run(*s, "alter tablespace users end backup");
+  EXPECT_EQ(backupStatus(), "NOT ACTIVE");
+  EXPECT_EQ(scalar(*s, "select log_mode from v$database"), "ARCHIVELOG");
+
+  // Without archiving there is no hot backup, and V$DATABASE says so.
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "INSERT OR REPLACE INTO OSIM_META(KEY, VALUE) VALUES ('log_mode', 'NOARCHIVELOG')",
+                         nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+  EXPECT_EQ(scalar(*s, "select log_mode from v$database"), "NOARCHIVELOG");
+  EXPECT_EQ(errorOf(*s, "alter tablespace users begin backup"), 1123);
   EXPECT_EQ(backupStatus(), "NOT ACTIVE");
 }
 
