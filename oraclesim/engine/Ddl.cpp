@@ -691,6 +691,20 @@ uint64_t createView(SessionCore& s, const CreateViewStmt& st, const std::string&
     else col.bindNull(6).bindNull(7);
     col.bind(8, d.nullable ? 1 : 0).exec();
   }
+  execSql(c, "DELETE FROM OSIM_CONS WHERE OBJ = " + std::to_string(obj));
+  if (st.withCheckOption) {
+    // The check option is a constraint of type V on the view.
+    execSql(c, "UPDATE OSIM_COUNTER SET VALUE = VALUE + 1 WHERE NAME = 'con'");
+    int64_t con = queryInt(c, "SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'con'") + 1000;
+    std::string name = st.checkConstraint.empty() ? "SYS_C00" + std::to_string(con) : st.checkConstraint;
+    if (queryInt(c, "SELECT COUNT(*) FROM OSIM_CONS WHERE OWNER = " + std::to_string(owner) + " AND NAME = " +
+                        sqlLiteral(name)) > 0)
+      oraFail(2264);
+    Stmt k(c, "INSERT INTO OSIM_CONS(CON, OWNER, NAME, OBJ, TYPE, STATUS, GENERATED, LAST_CHANGE) "
+              "VALUES(?, ?, ?, ?, 'V', 'ENABLED', ?, osim_now())");
+    k.bind(1, con).bind(2, owner).bind(3, name).bind(4, obj)
+        .bind(5, st.checkConstraint.empty() ? "GENERATED NAME" : "USER NAME").exec();
+  }
   w.commit();
   return 0;
 }

@@ -312,6 +312,7 @@ struct CreateViewStmt : Statement {
   QueryPtr query;
   int queryBegin = 0, queryEnd = 0;   // the view's text as stored in the dictionary
   bool withCheckOption = false;
+  std::string checkConstraint;        // WITH CHECK OPTION CONSTRAINT name, if given
   bool withReadOnly = false;
 };
 

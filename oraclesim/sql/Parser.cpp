@@ -1554,7 +1554,7 @@ StatementPtr Parser::createView(int offset, bool orReplace) {
     if (acceptWord("CHECK")) {
       expectWord("OPTION", 905);
       s->withCheckOption = true;
-      if (acceptWord("CONSTRAINT")) name();
+      if (acceptWord("CONSTRAINT")) s->checkConstraint = name();
     } else if (acceptWord("READ")) {
       expectWord("ONLY", 905);
       s->withReadOnly = true;

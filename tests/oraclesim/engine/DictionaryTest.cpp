@@ -389,3 +389,23 @@ TEST_F(EngineTest, ViewCompileRecordsAndClearsItsError) {
   auto n = logon("VNONE", "VNONE");
   EXPECT_EQ(errorOf(*n, "alter view vcomp.rates_v compile"), 1031);
 }
+
+TEST_F(EngineTest, CheckOptionIsATypeVConstraintOfTheView) {
+  makeUser("vchk", "CONNECT, RESOURCE");
+  auto o = logon("VCHK", "VCHK");
+  run(*o, "create table staff (job varchar2(9))");
+  run(*o, "create view named_v as select job from staff where job = 'CLERK' with check option constraint ck_named");
+  run(*o, "create view auto_v as select job from staff with check option");
+  run(*o, "create view plain_v as select job from staff");
+  const std::string q = "select constraint_name || '/' || generated from user_constraints "
+                        "where constraint_type = 'V' and table_name = ";
+  EXPECT_EQ(scalar(*o, q + "'NAMED_V'"), "CK_NAMED/USER NAME");
+  EXPECT_EQ(scalar(*o, "select generated from user_constraints where table_name = 'AUTO_V' and constraint_type = 'V'"),
+            "GENERATED NAME");
+  EXPECT_EQ(scalar(*o, "select count(*) from user_constraints where table_name = 'PLAIN_V'"), "0");
+  EXPECT_EQ(errorOf(*o, "create view other_v as select job from staff with check option constraint ck_named"), 2264);
+  // Replacing the view without the option, or dropping it, removes the constraint.
+  run(*o, "create or replace view named_v as select job from staff");
+  run(*o, "drop view auto_v");
+  EXPECT_EQ(scalar(*o, "select count(*) from user_constraints where constraint_type = 'V'"), "0");
+}
