@@ -397,16 +397,25 @@ uint64_t alterCompile(SessionCore& s, const AlterCompileStmt& st, int& warning) 
     int64_t obj = f.i64(0);
     std::string q = f.text(1);
     f.reset();
+    if (ownerNo != s.userNo && s.userNo != 0 && !s.hasPriv("ALTER ANY TABLE")) oraFail(1031);
     bool ok = true;
+    std::string error;
     try {
-      auto sel = parseStatement(q);
+      // Resolved as the view itself, so its names are looked up in its owner's schema.
       CatalogImpl cat(s, c);
-      if (auto* ss = dynamic_cast<SelectStmt*>(sel.get())) compileQuery(*ss, cat);
-    } catch (const OraError&) {
+      if (!cat.table(owner, st.name, "")) oraFail(942);
+    } catch (const OraError& e) {
       ok = false;
+      error = e.what();
     }
     WriteTxn w(c);
-    execSql(c, "UPDATE OSIM_OBJ SET STATUS = " + std::string(ok ? "1" : "5") + " WHERE OBJ = " + std::to_string(obj));
+    const std::string o = std::to_string(obj);
+    execSql(c, "UPDATE OSIM_OBJ SET STATUS = " + std::string(ok ? "1" : "5") + " WHERE OBJ = " + o +
+                   "; DELETE FROM OSIM_ERROR WHERE OBJ = " + o);
+    if (!ok) {
+      Stmt err(c, "INSERT INTO OSIM_ERROR(OBJ, SEQUENCE, LINE, POSITION, TEXT) VALUES(?, 1, 0, 0, ?)");
+      err.bind(1, obj).bind(2, error).exec();
+    }
     w.commit();
     warning = ok ? 0 : 24344;
     return 0;

@@ -366,3 +366,26 @@ TEST_F(EngineTest, SystemPrivilegeMapNamesEveryGrantablePrivilege) {
   for (auto& row : run(*s, "select name from system_privilege_map"))
     EXPECT_EQ(errorOf(*s, "grant " + text(row[0]) + " to spm"), 0) << text(row[0]);
 }
+
+TEST_F(EngineTest, ViewCompileRecordsAndClearsItsError) {
+  makeUser("vcomp", "CONNECT, RESOURCE");
+  auto o = logon("VCOMP", "VCOMP");
+  run(*o, "create table rates (r number)");
+  run(*o, "create view rates_v as select r from rates");
+  run(*o, "drop table rates");
+  const std::string errs = "select line || ':' || position || ':' || text from user_errors "
+                           "where name = 'RATES_V' and type = 'VIEW'";
+  EXPECT_EQ(compileWarning(*o, "alter view rates_v compile"), 24344);
+  EXPECT_EQ(scalar(*o, errs), "0:0:ORA-00942: table or view does not exist");
+  EXPECT_EQ(compileWarning(*o, "alter view rates_v compile"), 24344);
+  EXPECT_EQ(scalar(*o, "select count(*) from user_errors"), "1");
+  // Compiled by a DBA, the view's names still resolve in its owner's schema.
+  run(*o, "create table rates (r number)");
+  auto s = sys();
+  EXPECT_EQ(compileWarning(*s, "alter view vcomp.rates_v compile"), 0);
+  EXPECT_EQ(scalar(*o, "select status from user_objects where object_name = 'RATES_V'"), "VALID");
+  EXPECT_EQ(scalar(*o, "select count(*) from user_errors"), "0");
+  makeUser("vnone", "CREATE SESSION");
+  auto n = logon("VNONE", "VNONE");
+  EXPECT_EQ(errorOf(*n, "alter view vcomp.rates_v compile"), 1031);
+}
