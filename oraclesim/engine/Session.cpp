@@ -368,7 +368,11 @@ void SessionCore::ensureTransaction() {
   int64_t xid = queryInt(conn, "SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'xid'");
   TxInfo t;
   t.xid = xid;
-  t.usn = 1 + xid % 4;
+  // Spread over the online public segments; never onto one that is offline or going offline.
+  StmtRef rbs = cached("SELECT COALESCE((SELECT USN FROM OSIM_RBS WHERE USN = ? AND STATUS = 'ONLINE'), "
+                       "(SELECT USN FROM OSIM_RBS WHERE STATUS = 'ONLINE' AND USN > 0 ORDER BY USN LIMIT 1), 0)");
+  rbs->bind(1, 1 + xid % 4);
+  t.usn = rbs->step() ? rbs->i64(0) : 0;
   t.slot = (xid * 7) % 48;
   t.sqn = 1000 + xid;
   StmtRef ins = cached("INSERT INTO OSIM_TX(XID, SID, USN, SLOT, SQN, START_TIME) VALUES(?, ?, ?, ?, ?, osim_now())");

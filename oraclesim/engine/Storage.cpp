@@ -32,6 +32,10 @@ CREATE TABLE OSIM_RBS(USN INTEGER PRIMARY KEY, NAME TEXT NOT NULL UNIQUE, IS_PUB
   SEG INTEGER NOT NULL, STATUS TEXT NOT NULL, OPTIMAL INTEGER, GETS INTEGER NOT NULL DEFAULT 0,
   WAITS INTEGER NOT NULL DEFAULT 0, WRITES INTEGER NOT NULL DEFAULT 0, WRAPS INTEGER NOT NULL DEFAULT 0,
   EXTENDS INTEGER NOT NULL DEFAULT 0, SHRINKS INTEGER NOT NULL DEFAULT 0, HWM INTEGER NOT NULL DEFAULT 0);
+CREATE TRIGGER OSIM_RBS_PENDING AFTER DELETE ON OSIM_TX BEGIN
+  UPDATE OSIM_RBS SET STATUS = 'OFFLINE' WHERE USN = OLD.USN AND STATUS = 'PENDING OFFLINE'
+    AND NOT EXISTS (SELECT 1 FROM OSIM_TX WHERE USN = OLD.USN);
+END;
 CREATE TABLE OSIM_FREEBOUND(FILE_ID INTEGER NOT NULL, BLOCK_ID INTEGER NOT NULL, PRIMARY KEY(FILE_ID, BLOCK_ID));
 CREATE TABLE OSIM_LOG(GRP INTEGER PRIMARY KEY, SEQ INTEGER NOT NULL, BYTES INTEGER NOT NULL,
   STATUS TEXT NOT NULL, FIRST_CHANGE INTEGER NOT NULL, FIRST_TIME REAL);
@@ -727,7 +731,9 @@ uint64_t rollbackSegmentCommand(SessionCore& s, const sql::RollbackSegmentStmt& 
       execSql(c, "UPDATE OSIM_RBS SET STATUS = 'ONLINE' WHERE USN = " + u);
     } else {
       if (status == "OFFLINE") fail(1598, "rollback segment '" + st.name + "' is not online");
-      execSql(c, "UPDATE OSIM_RBS SET STATUS = 'OFFLINE' WHERE USN = " + u);
+      // Transactions on it finish there; the OSIM_TX delete trigger completes the change.
+      execSql(c, "UPDATE OSIM_RBS SET STATUS = CASE WHEN EXISTS (SELECT 1 FROM OSIM_TX WHERE USN = " + u +
+                     ") THEN 'PENDING OFFLINE' ELSE 'OFFLINE' END WHERE USN = " + u);
     }
   } else if (st.action == "STORAGE") {
     StorageParams p;
@@ -767,7 +773,7 @@ uint64_t dropRollbackSegment(SessionCore& s, const sql::DropStmt& st) {
   Stmt q(c, "SELECT USN, SEG, STATUS FROM OSIM_RBS WHERE NAME = ?");
   q.bind(1, st.name);
   if (!q.step()) fail(1534, "rollback segment '" + st.name + "' doesn't exist");
-  if (q.text(2) == "ONLINE" || q.i64(0) == 0)
+  if (q.text(2) != "OFFLINE" || q.i64(0) == 0)
     fail(1545, "rollback segment '" + st.name + "' specified not available");
   const std::string seg = std::to_string(q.i64(1));
   markFreed(c, "SEG = " + seg);
@@ -974,10 +980,10 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionC
          {"TABLESPACE_NAME", "G.TS"}, {"SEGMENT_ID", "R.USN"}, {"FILE_ID", "H.FILE_ID"},
          {"BLOCK_ID", "H.BLOCK_ID"}, {"INITIAL_EXTENT", "G.INITIAL_EXT"}, {"NEXT_EXTENT", "G.NEXT_EXT"},
          {"MIN_EXTENTS", "G.MIN_EXT"}, {"MAX_EXTENTS", "G.MAX_EXT"}, {"PCT_INCREASE", "G.PCT_INC"},
-         {"STATUS", "CASE WHEN R.STATUS = 'ONLINE' THEN 'ONLINE' ELSE R.STATUS END"},
+         {"STATUS", "CASE WHEN R.STATUS = 'PENDING OFFLINE' THEN 'ONLINE' ELSE R.STATUS END"},
          {"INSTANCE_NUM", "NULL"}, {"RELATIVE_FNO", "H.FILE_ID"}}};
   if (name == "V$ROLLNAME")
-    return StorageViewBody{"FROM OSIM_RBS R WHERE R.STATUS = 'ONLINE'", {{"USN", "R.USN"}, {"NAME", "R.NAME"}}};
+    return StorageViewBody{"FROM OSIM_RBS R WHERE R.STATUS IN ('ONLINE', 'PENDING OFFLINE')", {{"USN", "R.USN"}, {"NAME", "R.NAME"}}};
   if (name == "V$ROLLSTAT") {
     // Transactions of the sessions are spread over RBS01-RBS04 by their number (USN 1 + XID mod 4):
     // TXNS is how many each segment has had; open ones count in XACTS.
@@ -987,13 +993,13 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionC
                              " >= R.USN - 1 THEN (" + n + " - (R.USN - 1)) / 4 + 1 ELSE 0 END)";
     return StorageViewBody{
         "FROM OSIM_RBS R JOIN OSIM_SEGMENT G ON G.SEG = R.SEG JOIN (SELECT SEG, COUNT(*) AS N, SUM(BLOCKS) AS B "
-        "FROM OSIM_EXTENT GROUP BY SEG) E ON E.SEG = R.SEG WHERE R.STATUS = 'ONLINE'",
+        "FROM OSIM_EXTENT GROUP BY SEG) E ON E.SEG = R.SEG WHERE R.STATUS IN ('ONLINE', 'PENDING OFFLINE')",
         {{"USN", "R.USN"}, {"EXTENTS", "E.N"}, {"RSSIZE", "E.B * " + bs},
          {"WRITES", "R.WRITES + " + txns + " * 420 + " + xacts + " * 512"}, {"XACTS", xacts},
          {"GETS", "R.GETS + " + txns + " * 3 + " + xacts}, {"WAITS", "R.WAITS"}, {"OPTSIZE", "R.OPTIMAL"},
          {"HWMSIZE", "MAX(R.HWM, E.B * " + bs + ")"}, {"SHRINKS", "R.SHRINKS"}, {"WRAPS", "R.WRAPS"},
          {"EXTENDS", "R.EXTENDS"}, {"AVESHRINK", "0"}, {"AVEACTIVE", "CASE WHEN R.GETS > 0 THEN 4096 ELSE 0 END"},
-         {"STATUS", "'ONLINE'"}, {"CUREXT", "R.WRAPS % E.N"}, {"CURBLK", "R.GETS % 16"}}};
+         {"STATUS", "R.STATUS"}, {"CUREXT", "R.WRAPS % E.N"}, {"CURBLK", "R.GETS % 16"}}};
   }
   if (name == "V$LOG")
     return StorageViewBody{

@@ -389,6 +389,27 @@ TEST_F(EngineTest, RollbackSegmentsFollowCommandsAndTransactions) {
                         "where a.USN = b.USN"),
             1476);
   run(*s, "alter rollback segment rbs07 offline");
+
+  // Taken offline under an open transaction, a segment waits for it; new ones land elsewhere.
+  run(*s, "create table rbs_probe (n number)");
+  auto other = sys();
+  run(*other, "insert into rbs_probe values (1)");
+  const std::string usn = scalar(*s, "select xidusn from v$transaction");
+  const std::string name = scalar(*s, "select name from v$rollname where usn = " + usn);
+  run(*s, "alter rollback segment " + name + " offline");
+  EXPECT_EQ(scalar(*s, "select status from v$rollstat where usn = " + usn), "PENDING OFFLINE");
+  EXPECT_EQ(errorOf(*s, "drop rollback segment " + name), 1545);
+  for (int i = 0; i < 4; ++i) {
+    auto t = sys();
+    run(*t, "insert into rbs_probe values (2)");
+    EXPECT_EQ(count(*s, "select count(*) from v$transaction where xidusn = " + usn), 1);
+    t->rollback();
+  }
+  other->commit();
+  EXPECT_EQ(scalar(*s, "select status from dba_rollback_segs where segment_name = '" + name + "'"), "OFFLINE");
+  EXPECT_EQ(count(*s, "select count(*) from v$rollname where usn = " + usn), 0);
+  run(*s, "alter rollback segment " + name + " online");
+  run(*s, "drop table rbs_probe");
   run(*s, "drop rollback segment rbs07");
   EXPECT_EQ(count(*s, "select count(*) from dba_segments where segment_name = 'RBS07'"), 0);
 
