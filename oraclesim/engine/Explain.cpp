@@ -52,7 +52,11 @@ std::vector<Scan> scansOf(SessionCore& s, const std::string& sqliteText) {
     std::string detail = d ? reinterpret_cast<const char*>(d) : "";
     std::smatch m;
     if (detail.rfind("SCAN CONSTANT ROW", 0) == 0) {
-      out.push_back({"SYS", "DUAL", 1, 2});
+      Scan dual;
+      dual.owner = "SYS";
+      dual.name = "DUAL";
+      dual.width = 2;
+      out.push_back(dual);
       continue;
     }
     if (!std::regex_search(detail, m, table)) continue;
@@ -62,7 +66,11 @@ std::vector<Scan> scansOf(SessionCore& s, const std::string& sqliteText) {
                    "FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER WHERE O.OBJ = ?");
     q.bind(1, obj);
     if (!q.step()) continue;
-    Scan sc{q.text(0), q.text(1), 1, 10 * std::max(1, q.integer(2)), !q.isNull(3)};
+    Scan sc;
+    sc.owner = q.text(0);
+    sc.name = q.text(1);
+    sc.width = 10 * std::max(1, q.integer(2));
+    sc.analyzed = !q.isNull(3);
     q.reset();
     sc.rows = static_cast<double>(queryInt(s.conn, "SELECT COUNT(*) FROM " + userTableName(obj) + " WHERE XC = 0"));
     static const std::regex viaIndex("USING (COVERING )?INDEX (T[0-9]+)_(RID|I([0-9]+))");

@@ -255,7 +255,7 @@ int64_t SessionCore::beginCall(const std::string* text, int command, bool deferW
       // "error:NNNN:text" chooses the message too (a long one tests the client's cut).
       auto colon = fault.find(':', 6);
       if (colon != std::string::npos) {
-        char head[16];
+        char head[32];
         std::snprintf(head, sizeof head, "ORA-%05d: ", code);
         throw OraError(code, head + fault.substr(colon + 1));
       }

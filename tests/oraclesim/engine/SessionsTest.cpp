@@ -42,7 +42,9 @@ TEST_F(EngineTest, LogonOutcomes) {
     int code = 0;
     try {
       auto s = logon(c.user, c.password, c.mode);
-      if (c.mode == ConnectMode::SysDba) EXPECT_EQ(s->user(), "SYS");
+      if (c.mode == ConnectMode::SysDba) {
+        EXPECT_EQ(s->user(), "SYS");
+      }
       s->end();
     } catch (const osim::OraError& e) {
       code = e.code;

@@ -437,8 +437,9 @@ TEST(Parser, StatementFormsReachTheirKind) {
       continue;
     }
     EXPECT_EQ(s->kind, c.kind) << c.sql;
-    if (auto* u = dynamic_cast<CreateUnitStmt*>(s.get()))
-      EXPECT_TRUE(u->errors.empty()) << c.sql << ": " << u->errors[0].text;
+    if (auto* u = dynamic_cast<CreateUnitStmt*>(s.get())) {
+      EXPECT_TRUE(u->errors.empty()) << c.sql << ": " << (u->errors.empty() ? "" : u->errors[0].text);
+    }
   }
 }
 

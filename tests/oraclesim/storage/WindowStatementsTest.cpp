@@ -100,7 +100,9 @@ void runWindowQueries(bool oracle7) {
       size_t rows = 0;
       while (st->fetch(row)) ++rows;
       // No job is running between the queue's wakeups.
-      if (q.owner.rfind("TFrmJobsRunning", 0) != 0) EXPECT_GT(rows, 0u) << q.sql;
+      if (q.owner.rfind("TFrmJobsRunning", 0) != 0) {
+        EXPECT_GT(rows, 0u) << q.sql;
+      }
     } catch (const std::exception& e) {
       ADD_FAILURE() << e.what() << "\n  in: " << q.sql;
     }
