@@ -395,12 +395,16 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
   if (sc != Scope::None && base == "INDEXES") {
     return Body{"FROM OSIM_INDEX I JOIN OSIM_OBJ O ON O.OBJ = I.OBJ" + objJoin +
                 "JOIN OSIM_OBJ T ON T.OBJ = I.TABLE_OBJ JOIN OSIM_USER TU ON TU.USERNO = T.OWNER "
-                "LEFT JOIN OSIM_TAB TB ON TB.OBJ = T.OBJ WHERE " + scopeWhere(sc, s),
+                "LEFT JOIN OSIM_TAB TB ON TB.OBJ = T.OBJ "
+                "LEFT JOIN OSIM_SEGMENT G ON G.OBJ = I.OBJ AND G.TYPE = 'INDEX' WHERE " + scopeWhere(sc, s),
                 {{"OWNER", "U.NAME"}, {"INDEX_NAME", "O.NAME"}, {"INDEX_TYPE", "'NORMAL'"},
                  {"TABLE_OWNER", "TU.NAME"}, {"TABLE_NAME", "T.NAME"}, {"TABLE_TYPE", "'TABLE'"},
                  {"UNIQUENESS", "I.UNIQUENESS"}, {"TABLESPACE_NAME", "I.TABLESPACE"}, {"INI_TRANS", "2"},
-                 {"MAX_TRANS", "255"}, {"INITIAL_EXTENT", "10240"}, {"NEXT_EXTENT", "10240"},
-                 {"MIN_EXTENTS", "1"}, {"MAX_EXTENTS", "121"}, {"PCT_INCREASE", "50"}, {"FREELISTS", "1"},
+                 // The index's segment keeps its STORAGE clause.
+                 {"MAX_TRANS", "255"}, {"INITIAL_EXTENT", "COALESCE(G.INITIAL_EXT, 10240)"},
+                 {"NEXT_EXTENT", "COALESCE(G.NEXT_EXT, 10240)"}, {"MIN_EXTENTS", "COALESCE(G.MIN_EXT, 1)"},
+                 {"MAX_EXTENTS", "CASE WHEN G.SEG IS NULL THEN 121 ELSE COALESCE(G.MAX_EXT, 2147483645) END"},
+                 {"PCT_INCREASE", "COALESCE(G.PCT_INC, 50)"}, {"FREELISTS", "1"},
                  {"FREELIST_GROUPS", "1"}, {"PCT_FREE", "10"}, {"LOGGING", "'YES'"}, {"STATUS", "'VALID'"},
                  {"NUM_ROWS", "TB.NUM_ROWS"}, {"LAST_ANALYZED", "TB.LAST_ANALYZED"},
                  {"DEGREE", "'1'"}, {"INSTANCES", "'1'"}, {"PARTITIONED", "'NO'"}, {"TEMPORARY", "'N'"},

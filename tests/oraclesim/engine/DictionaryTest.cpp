@@ -409,3 +409,18 @@ TEST_F(EngineTest, CheckOptionIsATypeVConstraintOfTheView) {
   run(*o, "drop view auto_v");
   EXPECT_EQ(scalar(*o, "select count(*) from user_constraints where constraint_type = 'V'"), "0");
 }
+
+TEST_F(EngineTest, IndexViewsShowTheIndexsStorageClause) {
+  makeUser("ixs", "CONNECT, RESOURCE, UNLIMITED TABLESPACE");
+  auto o = logon("IXS", "IXS");
+  run(*o, "create table t (a number, b number)");
+  run(*o, "create index t_a on t (a) storage (initial 16k next 32k minextents 2 maxextents 50 pctincrease 0)");
+  run(*o, "create index t_b on t (b)");
+  const std::string q = "select initial_extent || '/' || next_extent || '/' || min_extents || '/' || "
+                        "max_extents || '/' || pct_increase from user_indexes where index_name = ";
+  EXPECT_EQ(scalar(*o, q + "'T_A'"), "16384/32768/2/50/0");
+  // The segment agrees with the index view.
+  EXPECT_EQ(scalar(*o, "select initial_extent || '/' || next_extent || '/' || min_extents || '/' || max_extents || '/' || "
+                       "pct_increase from user_segments where segment_name = 'T_B'"),
+            scalar(*o, q + "'T_B'"));
+}

@@ -463,8 +463,7 @@ TEST_P(SchemaWindows, TheDemoHasWhatTheWindowsShow) {
       {"an invalid view", "select count(*) from dba_objects where object_type = 'VIEW' and status = 'INVALID'", 1},
       {"a view's compilation errors", "select count(*) from dba_errors where owner = 'OMS' and name = 'OLD_RATES_V' and type = 'VIEW' and text like 'ORA-00942%'", 1},
       {"a view's check option as a type V constraint", "select count(*) from dba_constraints where constraint_type = 'V' and constraint_name = 'CK_CLERKS_V' and table_name = 'CLERKS_V'", 1},
-      {"an index with its own storage", "select count(*) from dba_indexes where index_name = 'EMP_ENAME_IX' and initial_extent = 16384 and pct_increase = 0", 1,
-       "index STORAGE clauses are not kept"},
+      {"an index with its own storage", "select count(*) from dba_indexes where index_name = 'EMP_ENAME_IX' and initial_extent = 16384 and next_extent = 16384 and pct_increase = 0", 1},
       {"a public synonym in the synonym view", "select count(*) from dba_synonyms where owner = 'PUBLIC' and synonym_name = 'OMS_PRODUCTS' and table_owner = 'OMS' and table_name = 'PRODUCTS'", 1},
   };
   TOracleSession& s = session("SYSTEM");
