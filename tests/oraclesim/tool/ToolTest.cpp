@@ -93,7 +93,8 @@ TEST_F(Tool, TheDemoContentIsThere) {
                  "select count(*) from scott.salgrade\n/\nselect count(*) from scott.bonus\n/\n"
                  "select count(*) from dba_tables where owner = 'OMS'\n/\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "COUNT(*)\n14\nCOUNT(*)\n4\nCOUNT(*)\n5\nCOUNT(*)\n0\nCOUNT(*)\n28\n");
+  // OMS: 28 application tables and the table of its snapshot.
+  EXPECT_EQ(r.out, "COUNT(*)\n14\nCOUNT(*)\n4\nCOUNT(*)\n5\nCOUNT(*)\n0\nCOUNT(*)\n29\n");
   Result rows = run("exec '" + db + "' oms/oms",
                     "select count(*) from orders\n/\nselect count(*) from order_items\n/\n"
                     "select count(*) from order_totals_v\n/\nselect order_seq.nextval from dual\n/\n");
