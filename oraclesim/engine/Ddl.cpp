@@ -950,7 +950,8 @@ uint64_t grantOrRevoke(SessionCore& s, const GrantStmt& st) {
             queryInt(c, "SELECT COUNT(*) FROM OSIM_ROLEGRANT WHERE GRANTEE = " + std::to_string(s.userNo) +
                             " AND ROLE = " + std::to_string(role) + " AND ADMIN_OPTION = 1") == 0)
           oraFail(1031);
-        for (auto no : grantees) {
+        for (size_t i = 0; i < grantees.size(); ++i) {
+          const int64_t no = grantees[i];
           if (grant) {
             if (no == role) oraFail(1934);
             Stmt ins(c, "INSERT OR REPLACE INTO OSIM_ROLEGRANT(GRANTEE, ROLE, ADMIN_OPTION) VALUES(?, ?, ?)");
@@ -958,7 +959,7 @@ uint64_t grantOrRevoke(SessionCore& s, const GrantStmt& st) {
           } else {
             Stmt del(c, "DELETE FROM OSIM_ROLEGRANT WHERE GRANTEE = ? AND ROLE = ?");
             del.bind(1, no).bind(2, role).exec();
-            if (sqlite3_changes(c) == 0) oraFail(1951, {p, st.grantees[&no - &grantees[0]]});
+            if (sqlite3_changes(c) == 0) oraFail(1951, {p, st.grantees[i]});
           }
         }
       } else {

@@ -424,3 +424,20 @@ TEST_F(EngineTest, IndexViewsShowTheIndexsStorageClause) {
                        "pct_increase from user_segments where segment_name = 'T_B'"),
             scalar(*o, q + "'T_B'"));
 }
+
+TEST_F(EngineTest, RevokingARoleNotGrantedNamesTheGrantee) {
+  auto s = sys();
+  run(*s, "create user qa1 identified by x");
+  run(*s, "create user qa2 identified by x");
+  run(*s, "grant connect to qa1, qa2");
+  // The second grantee lacks the role: the error names that grantee, not a stray one.
+  run(*s, "revoke connect from qa2");
+  try {
+    run(*s, "revoke connect from qa1, qa2");
+    FAIL() << "revoke of a role not granted succeeded";
+  } catch (const osim::OraError& e) {
+    EXPECT_EQ(e.code, 1951);
+    EXPECT_NE(std::string(e.what()).find("'QA2'"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(errorOf(*s, "revoke dba from qa1"), 1951);
+}
