@@ -413,8 +413,8 @@ void registerFixedObjects(sqlite3* c, bool oracle7) {
       grant.bind(1, id).bind(2, "SELECT").exec();
     }
   }
-  // Built-in packages: specification text in the source table, as the server keeps it.
-  struct Pkg { const char* name; bool pub; const char* spec; };
+  // Built-in packages: their declarations in the source table, as the server keeps them.
+  struct Pkg { const char* name; bool pub; const char* header; };
   const Pkg pkgs[] = {
       {"STANDARD", false, "package STANDARD is\n  -- types and functions of the language\nend STANDARD;"},
       {"DBMS_OUTPUT", true,
@@ -436,7 +436,7 @@ void registerFixedObjects(sqlite3* c, bool oracle7) {
   Stmt src(c, "INSERT INTO OSIM_SOURCE(OBJ, LINE, TEXT) VALUES(?, ?, ?)");
   for (const auto& p : pkgs) {
     int64_t id = add(0, p.name, kObjPackage, true);
-    std::string text = p.spec;
+    std::string text = p.header;
     int line = 1;
     size_t start = 0;
     while (start <= text.size()) {

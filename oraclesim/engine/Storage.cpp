@@ -307,11 +307,11 @@ void createStorageSchema(sqlite3* db, bool oracle7) {
                      {"USERS", "/u02/oradata/SIMDB/users01.dbf", 20, false},
                      {"TOOLS", "/u02/oradata/SIMDB/tools01.dbf", 8, true}};
   for (const auto& f : files) {
-    sql::DataFileSpec spec;
-    spec.file = f.file;
-    spec.size = std::to_string(f.mb) + "M";
-    if (f.autoext) { spec.autoextend = 1; spec.next = "1M"; spec.maxSize = "64M"; }
-    addDatafile(db, f.ts, spec, false);
+    sql::DataFileSpec df;
+    df.file = f.file;
+    df.size = std::to_string(f.mb) + "M";
+    if (f.autoext) { df.autoextend = 1; df.next = "1M"; df.maxSize = "64M"; }
+    addDatafile(db, f.ts, df, false);
   }
   execSql(db, "UPDATE OSIM_TABLESPACE SET MIN_EXT = 1, INITIAL_EXT = " + std::to_string(bs * 5) +
                   ", NEXT_EXT = " + std::to_string(bs * 5) + " WHERE NAME IN ('USERS', 'TOOLS', 'RBS', 'TEMP')");
@@ -833,7 +833,7 @@ bool alterDatabase(SessionCore& s, const sql::GenericStmt& st) {
     if (blocks < highest) fail(3297, "file contains used data beyond requested RESIZE value");
     execSql(c, "UPDATE OSIM_DATAFILE SET BLOCKS = " + std::to_string(blocks) + " WHERE FILE_ID = " + f);
   } else if (t[4].isWord("AUTOEXTEND")) {
-    sql::DataFileSpec spec;
+    sql::DataFileSpec df;
     bool on = t.size() > 5 && t[5].isWord("ON");
     int64_t inc = 1, maxBlocks = 4194302;
     for (size_t i = 6; i + 1 < t.size(); ++i) {

@@ -217,12 +217,12 @@ int compileUnit(SessionCore& s, int64_t obj, const std::string& source) {
           }
         }
         if (unit->unitType == "PACKAGE BODY") {
-          // What the specification declares is visible in the body.
-          Stmt spec(s.conn, "SELECT TEXT FROM OSIM_SOURCE S JOIN OSIM_OBJ O ON O.OBJ = S.OBJ WHERE O.OWNER = "
+          // What the package declares is visible in its body.
+          Stmt header(s.conn, "SELECT TEXT FROM OSIM_SOURCE S JOIN OSIM_OBJ O ON O.OBJ = S.OBJ WHERE O.OWNER = "
                             "(SELECT OWNER FROM OSIM_OBJ WHERE OBJ = ?) AND O.NAME = ? AND O.TYPE = 9 ORDER BY S.LINE");
-          spec.bind(1, obj).bind(2, unit->name);
+          header.bind(1, obj).bind(2, unit->name);
           std::string specText;
-          while (spec.step()) specText += spec.text(0);
+          while (header.step()) specText += header.text(0);
           try {
             auto sp = parseStatement("CREATE " + specText);
             if (auto* su = dynamic_cast<CreateUnitStmt*>(sp.get())) declaredIn(su->decls, d);
@@ -374,7 +374,7 @@ uint64_t createUnit(SessionCore& s, const CreateUnitStmt& st, int& warning) {
     tr.bind(7, obj).bind(8, description).bind(9, body).exec();
   }
   if (type == kObjPackage) {
-    // A new specification leaves its body to be compiled again.
+    // A new package declaration leaves its body to be compiled again.
     execSql(c, "UPDATE OSIM_OBJ SET STATUS = 5 WHERE OWNER = " + std::to_string(owner) + " AND NAME = " +
                    sqlLiteral(st.name) + " AND TYPE = 11");
   }

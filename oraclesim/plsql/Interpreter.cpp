@@ -156,8 +156,8 @@ std::optional<UnitCode> findUnit(SessionCore& s, const std::vector<std::string>&
       (void)type;
     } else {
       int specStatus = 1;
-      int64_t spec = 0;
-      if (!findObject(c, cand.owner, cand.package, kObjPackage, spec, specStatus)) continue;
+      int64_t headerObj = 0;
+      if (!findObject(c, cand.owner, cand.package, kObjPackage, headerObj, specStatus)) continue;
       if (!findObject(c, cand.owner, cand.package, kObjPackageBody, obj, status)) {
         throw OraError(6508, "ORA-06508: PL/SQL: could not find program unit being called");
       }

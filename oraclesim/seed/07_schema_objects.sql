@@ -280,7 +280,7 @@ begin
 end;
 /
 
--- Broken on purpose: a function and a package specification that do not compile, and a
+-- Broken on purpose: a function and a package declaration that do not compile, and a
 -- trigger whose body names a table that does not exist.
 CREATE OR REPLACE FUNCTION commission_rate (p_empno number) return number is
   v_rate number;

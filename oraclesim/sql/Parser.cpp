@@ -2428,7 +2428,7 @@ void Parser::declarations(std::vector<PlDecl>& decls, bool packageSpec) {
         d.type = typeSpec(false);
       }
       if (acceptOp(";")) {
-        // forward declaration or package specification
+        // forward declaration, or a declaration in a package
       } else {
         if (!acceptWord("IS") && !acceptWord("AS")) fail(103, "IS AS ;");
         d.body = std::make_unique<PlBlock>();
