@@ -349,7 +349,9 @@ std::string DatabaseImpl::currentFault(sqlite3* c, int64_t& serial) {
   return {};
 }
 
-void DatabaseImpl::applyTransaction(sqlite3* c, int64_t xid) {
+// Ends a transaction on every table it touched: a commit drops the versions it superseded and
+// makes its own committed; a rollback drops its own versions and revives the superseded ones.
+void DatabaseImpl::endTransaction(sqlite3* c, int64_t xid, bool commit) {
   std::vector<int64_t> objs;
   {
     Stmt q(c, "SELECT OBJ FROM OSIM_TXOBJ WHERE XID = ?");
@@ -361,33 +363,19 @@ void DatabaseImpl::applyTransaction(sqlite3* c, int64_t xid) {
     const std::string t = userTableName(obj);
     if (queryInt(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = '" + t + "'") == 0)
       continue;
-    execSql(c, "DELETE FROM " + t + " WHERE XD = " + x + "; UPDATE " + t + " SET XC = 0 WHERE XC = " +
-                   x + "; UPDATE " + t + " SET XL = NULL WHERE XL = " + x);
+    const std::string versions =
+        commit ? "DELETE FROM " + t + " WHERE XD = " + x + "; UPDATE " + t + " SET XC = 0 WHERE XC = " + x
+               : "DELETE FROM " + t + " WHERE XC = " + x + "; UPDATE " + t + " SET XD = NULL WHERE XD = " + x;
+    execSql(c, versions + "; UPDATE " + t + " SET XL = NULL WHERE XL = " + x);
   }
   execSql(c, "DELETE FROM OSIM_TXOBJ WHERE XID = " + x + "; DELETE FROM OSIM_TX WHERE XID = " + x +
                  "; UPDATE OSIM_SESSION SET TX = NULL WHERE TX = " + x +
                  "; UPDATE OSIM_SESSION SET WAIT_TX = NULL, WAIT_OBJ = NULL, LOCKWAIT = NULL WHERE WAIT_TX = " + x);
 }
 
-void DatabaseImpl::undoTransaction(sqlite3* c, int64_t xid) {
-  std::vector<int64_t> objs;
-  {
-    Stmt q(c, "SELECT OBJ FROM OSIM_TXOBJ WHERE XID = ?");
-    q.bind(1, xid);
-    while (q.step()) objs.push_back(q.i64(0));
-  }
-  const std::string x = std::to_string(xid);
-  for (auto obj : objs) {
-    const std::string t = userTableName(obj);
-    if (queryInt(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = '" + t + "'") == 0)
-      continue;
-    execSql(c, "DELETE FROM " + t + " WHERE XC = " + x + "; UPDATE " + t + " SET XD = NULL WHERE XD = " +
-                   x + "; UPDATE " + t + " SET XL = NULL WHERE XL = " + x);
-  }
-  execSql(c, "DELETE FROM OSIM_TXOBJ WHERE XID = " + x + "; DELETE FROM OSIM_TX WHERE XID = " + x +
-                 "; UPDATE OSIM_SESSION SET TX = NULL WHERE TX = " + x +
-                 "; UPDATE OSIM_SESSION SET WAIT_TX = NULL, WAIT_OBJ = NULL, LOCKWAIT = NULL WHERE WAIT_TX = " + x);
-}
+void DatabaseImpl::applyTransaction(sqlite3* c, int64_t xid) { endTransaction(c, xid, true); }
+
+void DatabaseImpl::undoTransaction(sqlite3* c, int64_t xid) { endTransaction(c, xid, false); }
 
 void DatabaseImpl::cleanupDeadSessions(sqlite3* c) {
   struct Dead { int64_t sid; int64_t tx; };

@@ -198,6 +198,7 @@ public:
   // Rolls back transaction XID's versions (any session's), inside a write transaction.
   static void undoTransaction(sqlite3* c, int64_t xid);
   static void applyTransaction(sqlite3* c, int64_t xid);
+  static void endTransaction(sqlite3* c, int64_t xid, bool commit);
   // Fault currently set (process-wide or in the file) and its serial number.
   std::string currentFault(sqlite3* c, int64_t& serial);
 };

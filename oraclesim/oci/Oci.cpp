@@ -603,8 +603,9 @@ sword OCIReset(void* hndlp, OCIError* errhp) {
   return OCI_SUCCESS;
 }
 
-sword OCITransCommit(OCISvcCtx* svchp, OCIError* errhp, ub4 flags) {
-  (void)flags;
+namespace {
+// Commit and rollback: the same checks and call discipline around one session operation.
+sword endTransaction(OCISvcCtx* svchp, OCIError* errhp, void (osim::Session::*op)()) {
   auto* svc = as<SvcCtxH>(svchp, OCI_HTYPE_SVCCTX);
   auto* err = as<ErrorH>(errhp, OCI_HTYPE_ERROR);
   if (!svc || !err) return OCI_INVALID_HANDLE;
@@ -613,28 +614,22 @@ sword OCITransCommit(OCISvcCtx* svchp, OCIError* errhp, ub4 flags) {
   if (!ses || !ses->session || !ses->server) return fail(err, 1012);
   std::lock_guard<std::recursive_mutex> g(ses->server->call);
   try {
-    ses->session->commit();
+    (ses->session.get()->*op)();
     return OCI_SUCCESS;
   } catch (...) {
     return report(err, ses->server);
   }
 }
+}  // namespace
+
+sword OCITransCommit(OCISvcCtx* svchp, OCIError* errhp, ub4 flags) {
+  (void)flags;
+  return endTransaction(svchp, errhp, &osim::Session::commit);
+}
 
 sword OCITransRollback(OCISvcCtx* svchp, OCIError* errhp, ub4 flags) {
   (void)flags;
-  auto* svc = as<SvcCtxH>(svchp, OCI_HTYPE_SVCCTX);
-  auto* err = as<ErrorH>(errhp, OCI_HTYPE_ERROR);
-  if (!svc || !err) return OCI_INVALID_HANDLE;
-  clearError(err);
-  SessionH* ses = live(svc->session);
-  if (!ses || !ses->session || !ses->server) return fail(err, 1012);
-  std::lock_guard<std::recursive_mutex> g(ses->server->call);
-  try {
-    ses->session->rollback();
-    return OCI_SUCCESS;
-  } catch (...) {
-    return report(err, ses->server);
-  }
+  return endTransaction(svchp, errhp, &osim::Session::rollback);
 }
 
 // ================================================================== attributes
