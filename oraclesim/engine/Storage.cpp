@@ -727,7 +727,7 @@ uint64_t rollbackSegmentCommand(SessionCore& s, const sql::RollbackSegmentStmt& 
   if (st.action == "ONLINE" || st.action == "OFFLINE") {
     if (usn == 0) fail(1597, "cannot alter system rollback segment online or offline");
     if (st.action == "ONLINE") {
-      if (status == "ONLINE") fail(1596, "rollback segment '" + st.name + "' is already online");  // server refuses
+      if (status == "ONLINE") fail(1545, "rollback segment '" + st.name + "' specified not available");
       execSql(c, "UPDATE OSIM_RBS SET STATUS = 'ONLINE' WHERE USN = " + u);
     } else {
       if (status == "OFFLINE") fail(1598, "rollback segment '" + st.name + "' is not online");
