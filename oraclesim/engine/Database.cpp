@@ -119,6 +119,18 @@ bool processAlive(int64_t pid) {
   return errno == EPERM;
 }
 
+// Files made by an older simulator get what was added since.
+void upgradeSchema(sqlite3* c) {
+  const int64_t version = queryInt(c, "SELECT CAST(VALUE AS INTEGER) FROM OSIM_META WHERE KEY = 'schema_version'", 1);
+  if (version >= kSchemaVersion) return;
+  WriteTxn w(c);
+  if (version < 2 && queryInt(c, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'OSIM_JOB'") > 0 &&
+      queryInt(c, "SELECT COUNT(*) FROM pragma_table_info('OSIM_JOB') WHERE name = 'REMOVED'") == 0)
+    execSql(c, "ALTER TABLE OSIM_JOB ADD COLUMN REMOVED INTEGER NOT NULL DEFAULT 0");
+  execSql(c, "UPDATE OSIM_META SET VALUE = '" + std::to_string(kSchemaVersion) + "' WHERE KEY = 'schema_version'");
+  w.commit();
+}
+
 std::string thisHost() {
   char buf[256] = {0};
   if (gethostname(buf, sizeof buf - 1) != 0 || !buf[0]) return "localhost";
@@ -307,6 +319,11 @@ DatabaseImpl::DatabaseImpl(const std::string& p) : path(p) {
     oraFail(1034);
   }
   oracle7 = queryText(admin, "SELECT VALUE FROM OSIM_META WHERE KEY = 'oracle7'") == "1";
+  try {
+    upgradeSchema(admin);
+  } catch (const SqliteError&) {
+    // A file we may not write is served as it is.
+  }
   try {
     cleanupDeadSessions(admin);
   } catch (const SqliteError&) {

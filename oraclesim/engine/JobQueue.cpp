@@ -45,7 +45,7 @@ struct DueJob {
 std::vector<DueJob> dueJobs(DatabaseImpl& db) {
   std::lock_guard<std::mutex> g(db.mutex);
   std::vector<DueJob> due;
-  Stmt q(db.admin, "SELECT JOB, LOG_USER FROM OSIM_JOB WHERE BROKEN = 0 AND RUN_SID IS NULL AND NEXT_DATE <= ? "
+  Stmt q(db.admin, "SELECT JOB, LOG_USER FROM OSIM_JOB WHERE BROKEN = 0 AND REMOVED = 0 AND RUN_SID IS NULL AND NEXT_DATE <= ? "
                    "ORDER BY NEXT_DATE, JOB");
   q.bind(1, nowJulian());
   while (q.step()) due.push_back({q.i64(0), q.text(1)});

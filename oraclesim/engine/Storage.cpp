@@ -1022,7 +1022,7 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionC
   if (name == "DBA_JOBS") {
     auto sec = [](const char* col) { return std::string("strftime('%H:%M:%S', J.") + col + ")"; };
     return StorageViewBody{
-        "FROM OSIM_JOB J",
+        "FROM OSIM_JOB J WHERE J.REMOVED = 0",
         {{"JOB", "J.JOB"}, {"LOG_USER", "J.LOG_USER"}, {"PRIV_USER", "J.PRIV_USER"}, {"SCHEMA_USER", "J.SCHEMA_USER"},
          {"LAST_DATE", "J.LAST_DATE"}, {"LAST_SEC", sec("LAST_DATE")}, {"THIS_DATE", "J.THIS_DATE"},
          {"THIS_SEC", sec("THIS_DATE")}, {"NEXT_DATE", "J.NEXT_DATE"}, {"NEXT_SEC", sec("NEXT_DATE")},

@@ -61,7 +61,7 @@ double julianOf(SessionCore& s, const Value& v) {
 }
 
 void requireOwnJob(SessionCore& s, int64_t job) {
-  Stmt q(s.conn, "SELECT COUNT(*) FROM OSIM_JOB WHERE JOB = ? AND LOG_USER = ?");
+  Stmt q(s.conn, "SELECT COUNT(*) FROM OSIM_JOB WHERE JOB = ? AND LOG_USER = ? AND REMOVED = 0");
   q.bind(1, job).bind(2, s.user);
   q.step();
   if (q.i64(0) == 0) fail(23421, "job number " + std::to_string(job) + " is not a job in the job queue");
@@ -113,14 +113,14 @@ void createJobSchema(sqlite3* db) {
   execSql(db, "CREATE TABLE OSIM_JOB(JOB INTEGER PRIMARY KEY, LOG_USER TEXT NOT NULL, PRIV_USER TEXT NOT NULL, "
               "SCHEMA_USER TEXT NOT NULL, LAST_DATE REAL, THIS_DATE REAL, NEXT_DATE REAL NOT NULL, "
               "TOTAL_TIME INTEGER NOT NULL DEFAULT 0, BROKEN INTEGER NOT NULL DEFAULT 0, INTERVAL TEXT NOT NULL, "
-              "FAILURES INTEGER, WHAT TEXT NOT NULL, RUN_SID INTEGER);"
+              "FAILURES INTEGER, WHAT TEXT NOT NULL, RUN_SID INTEGER, REMOVED INTEGER NOT NULL DEFAULT 0);"
               "INSERT OR IGNORE INTO OSIM_COUNTER(NAME, VALUE) VALUES('job', 0)");
 }
 
 JobOutcome runJob(SessionCore& s, int64_t job, const std::atomic<bool>* abandon) {
   std::string what, interval;
   {
-    Stmt q(s.conn, "SELECT WHAT, INTERVAL FROM OSIM_JOB WHERE JOB = ?");
+    Stmt q(s.conn, "SELECT WHAT, INTERVAL FROM OSIM_JOB WHERE JOB = ? AND REMOVED = 0");
     q.bind(1, job);
     if (!q.step()) return JobOutcome::Failed;
     what = q.text(0);
@@ -157,7 +157,9 @@ JobOutcome runJob(SessionCore& s, int64_t job, const std::atomic<bool>* abandon)
     w.commit();
     return JobOutcome::Abandoned;
   }
-  if (ok) {
+  if (queryInt(s.conn, "SELECT REMOVED FROM OSIM_JOB WHERE JOB = " + std::to_string(job)) == 1) {
+    execSql(s.conn, "DELETE FROM OSIM_JOB WHERE JOB = " + std::to_string(job));  // removed while it ran
+  } else if (ok) {
     std::optional<double> next;
     try {
       next = nextFromInterval(s, interval, nowJulian());
@@ -209,7 +211,10 @@ bool callDbmsJob(SessionCore& s, const std::string& proc, const std::vector<Valu
   const std::string j = std::to_string(job);
   if (proc == "REMOVE") {
     requireOwnJob(s, job);
-    execSql(c, "DELETE FROM OSIM_JOB WHERE JOB = " + j);
+    // A job removed while it runs leaves the queue but stays in DBA_JOBS_RUNNING until it ends.
+    execSql(c, "UPDATE OSIM_JOB SET REMOVED = 1 WHERE JOB = " + j +
+                   " AND RUN_SID IN (SELECT SID FROM OSIM_SESSION); DELETE FROM OSIM_JOB WHERE JOB = " + j +
+                   " AND REMOVED = 0");
     return true;
   }
   if (proc == "BROKEN") {

@@ -123,6 +123,17 @@ TEST_F(EngineTest, TheQueueProcessRunsJobsInASessionOfTheirOwn) {
   EXPECT_EQ(osim::wakeJobQueue(db), 0);  // not due again before its next date
 }
 
+TEST_F(EngineTest, AFileFromAnOlderSimulatorIsUpgradedWhenOpened) {
+  db_.reset();
+  execOnFile(path_, "ALTER TABLE OSIM_JOB DROP COLUMN REMOVED; "
+                    "UPDATE OSIM_META SET VALUE = '1' WHERE KEY = 'schema_version'");
+  db_ = osim::openFile(path_);
+  auto s = sys();
+  const int64_t j = submit(*s, "null;", "sysdate + 1");
+  run(*s, "begin dbms_job.remove(" + std::to_string(j) + "); end;");
+  EXPECT_EQ(scalar(*s, "select count(*) from dba_jobs"), "0");
+}
+
 // Polls SQL on S until it returns WANT or about 20 seconds pass; returns the last answer.
 std::string waitFor(osim::Session& s, const std::string& sql, const std::string& want) {
   std::string got;
@@ -158,11 +169,20 @@ TEST_F(BackgroundQueue, DueJobsRunWithoutALogonTwoAtATime) {
   ASSERT_EQ(running.size(), 2u);
   EXPECT_NE(text(running[0][0]).find("(SNP0)"), std::string::npos) << text(running[0][0]);
   EXPECT_NE(text(running[1][0]).find("(SNP1)"), std::string::npos) << text(running[1][0]);
+  // Removed while it runs: gone from the queue, still running, as the outer join of the
+  // running-jobs list shows.
+  run(*s, "begin dbms_job.remove(" + std::to_string(b) + "); end;");
+  EXPECT_EQ(scalar(*s, "select count(*) from dba_jobs where job = " + std::to_string(b)), "0");
+  auto outer = run(*s, "SELECT A.LOG_USER, B.JOB FROM DBA_JOBS_RUNNING B, DBA_JOBS A WHERE b.JOB = a.JOB (+) "
+                       "ORDER BY B.JOB");
+  ASSERT_EQ(outer.size(), 2u);
+  EXPECT_EQ(text(outer[0][0]), "SYSTEM");
+  EXPECT_EQ(text(outer[1][0]), "");
+  EXPECT_EQ(std::stoll(text(outer[1][1])), b);
   EXPECT_EQ(waitFor(*s, "select count(*) from dba_jobs_running", "0"), "0");
   EXPECT_EQ(scalar(*s, "select sum(n) from bg"), "3");
-  for (int64_t j : {a, b})
-    EXPECT_EQ(job(*s, j, "case when last_date is not null and failures = 0 and next_date > sysdate then 'ok' end"),
-              "ok");
+  EXPECT_EQ(job(*s, a, "case when last_date is not null and failures = 0 and next_date > sysdate then 'ok' end"), "ok");
+  EXPECT_EQ(errorOf(*s, "begin dbms_job.run(" + std::to_string(b) + "); end;"), 23421);
 }
 
 TEST_F(BackgroundQueue, RunWaitsForTheQueueAndStopHandsJobsBack) {
