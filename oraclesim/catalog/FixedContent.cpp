@@ -230,12 +230,12 @@ const char* kDbaPrivs[] = {
 }  // namespace
 
 const std::vector<std::string>& systemPrivilegeNames() {
-  static const std::vector<std::string> names = [] {
+  static const std::vector<std::string>& names = *new std::vector<std::string>([] {
     std::vector<std::string> out(std::begin(kDbaPrivs), std::end(kDbaPrivs));
     out.push_back("SYSDBA");
     out.push_back("SYSOPER");
     return out;
-  }();
+  }());
   return names;
 }
 

@@ -39,7 +39,7 @@ int64_t gFaultSerial = 0;
 bool gFaultEnvRead = false;
 
 const std::map<int, const char*>& engineMessages() {
-  static const std::map<int, const char*> m = {
+  static const std::map<int, const char*>& m = *new std::map<int, const char*>{
       {12, "not logged on"},
       {26, "missing or invalid session ID"},
       {27, "cannot kill current session"},
@@ -117,6 +117,18 @@ bool processAlive(int64_t pid) {
   if (pid <= 0) return false;
   if (kill(static_cast<pid_t>(pid), 0) == 0) return true;
   return errno == EPERM;
+}
+
+// Files made by an older simulator get what was added since.
+void upgradeSchema(sqlite3* c) {
+  const int64_t version = queryInt(c, "SELECT CAST(VALUE AS INTEGER) FROM OSIM_META WHERE KEY = 'schema_version'", 1);
+  if (version >= kSchemaVersion) return;
+  WriteTxn w(c);
+  if (version < 2 && queryInt(c, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'OSIM_JOB'") > 0 &&
+      queryInt(c, "SELECT COUNT(*) FROM pragma_table_info('OSIM_JOB') WHERE name = 'REMOVED'") == 0)
+    execSql(c, "ALTER TABLE OSIM_JOB ADD COLUMN REMOVED INTEGER NOT NULL DEFAULT 0");
+  execSql(c, "UPDATE OSIM_META SET VALUE = '" + std::to_string(kSchemaVersion) + "' WHERE KEY = 'schema_version'");
+  w.commit();
 }
 
 std::string thisHost() {
@@ -308,6 +320,11 @@ DatabaseImpl::DatabaseImpl(const std::string& p) : path(p) {
   }
   oracle7 = queryText(admin, "SELECT VALUE FROM OSIM_META WHERE KEY = 'oracle7'") == "1";
   try {
+    upgradeSchema(admin);
+  } catch (const SqliteError&) {
+    // A file we may not write is served as it is.
+  }
+  try {
     cleanupDeadSessions(admin);
   } catch (const SqliteError&) {
   }
@@ -394,6 +411,7 @@ void DatabaseImpl::cleanupDeadSessions(sqlite3* c) {
     }
   }
   if (dead.empty()) return;
+  const bool hasJobs = queryInt(c, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'OSIM_JOB'") > 0;
   WriteTxn w(c);
   for (auto& d : dead) {
     if (d.tx) undoTransaction(c, d.tx);
@@ -405,8 +423,44 @@ void DatabaseImpl::cleanupDeadSessions(sqlite3* c) {
                "; DELETE FROM OSIM_CURSOR WHERE SID = " + sid +
                "; DELETE FROM OSIM_ACCESS WHERE SID = " + sid +
                "; DELETE FROM OSIM_SESSION WHERE SID = " + sid);
+    if (hasJobs) execSql(c, "UPDATE OSIM_JOB SET RUN_SID = NULL, THIS_DATE = NULL WHERE RUN_SID = " + sid);
   }
   w.commit();
+}
+
+// Gives CORE a SID and serial and enters it in V$SESSION, as every logon does.
+void DatabaseImpl::registerSession(SessionCore& core, const SessionRow& row) {
+  sqlite3* c = core.conn;
+  {
+    WriteTxn w(c);
+    int64_t sid = queryInt(c, "SELECT MIN(S) FROM (SELECT 7 AS S UNION ALL SELECT SID + 1 FROM OSIM_SESSION) "
+                              "WHERE S NOT IN (SELECT SID FROM OSIM_SESSION)", 7);
+    execSql(c, "UPDATE OSIM_COUNTER SET VALUE = VALUE + 1 WHERE NAME IN ('session_serial', 'audsid')");
+    int64_t serial = queryInt(c, "SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'session_serial'");
+    int64_t audsid = queryInt(c, "SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'audsid'");
+    Stmt ins(c, "INSERT INTO OSIM_SESSION(SID, SERIAL, AUDSID, PID, PROCSTART, USERNO, USERNAME, OSUSER, "
+                "MACHINE, TERMINAL, PROGRAM, PROCESS, LOGON_TIME, LAST_CALL, STATUS, MODE) "
+                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, osim_now(), osim_now(), ?, ?)");
+    ins.bind(1, sid).bind(2, serial).bind(3, audsid).bind(4, static_cast<int64_t>(getpid()));
+    std::string start = processStart(getpid());
+    if (start.empty()) ins.bindNull(5); else ins.bind(5, start);
+    ins.bind(6, core.userNo).bind(7, core.user).bind(8, row.osUser).bind(9, row.machine);
+    ins.bind(10, row.terminal).bind(11, row.program).bind(12, std::to_string(getpid()));
+    ins.bind(13, row.status).bind(14, row.mode);
+    ins.exec();
+    execSql(c, "UPDATE OSIM_META SET VALUE = MAX(CAST(VALUE AS INTEGER), (SELECT COUNT(*) FROM OSIM_SESSION)) "
+               "WHERE KEY = 'highwater'");
+    const std::string s = std::to_string(sid);
+    execSql(c, "INSERT OR IGNORE INTO OSIM_ACCESS(SID, OWNER, OBJECT, TYPE) VALUES(" + s +
+                   ", 'SYS', 'STANDARD', 'PACKAGE'), (" + s + ", 'SYS', 'DBMS_APPLICATION_INFO', 'PACKAGE')");
+    w.commit();
+    core.sid = static_cast<int>(sid);
+    core.serial = static_cast<int>(serial);
+    core.audsid = audsid;
+  }
+  core.count(kStatLogons);
+  core.count(kStatLogonsCurrent);
+  core.refreshContext();
 }
 
 std::unique_ptr<Session> DatabaseImpl::logon(const LogonInfo& info) {
@@ -479,46 +533,19 @@ std::unique_ptr<Session> DatabaseImpl::logon(const LogonInfo& info) {
     core->user = "PUBLIC";
     core->loadPrivileges();
   }
-  std::string machine = info.machine.empty() ? thisHost() : info.machine;
-  {
-    WriteTxn w(c);
-    int64_t sid = queryInt(c, "SELECT MIN(S) FROM (SELECT 7 AS S UNION ALL SELECT SID + 1 FROM OSIM_SESSION) "
-                              "WHERE S NOT IN (SELECT SID FROM OSIM_SESSION)", 7);
-    execSql(c, "UPDATE OSIM_COUNTER SET VALUE = VALUE + 1 WHERE NAME IN ('session_serial', 'audsid')");
-    int64_t serial = queryInt(c, "SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'session_serial'");
-    int64_t audsid = queryInt(c, "SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'audsid'");
-    Stmt ins(c, "INSERT INTO OSIM_SESSION(SID, SERIAL, AUDSID, PID, PROCSTART, USERNO, USERNAME, OSUSER, "
-                "MACHINE, TERMINAL, PROGRAM, PROCESS, LOGON_TIME, LAST_CALL, STATUS, MODE) "
-                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, osim_now(), osim_now(), 'INACTIVE', ?)");
-    ins.bind(1, sid).bind(2, serial).bind(3, audsid).bind(4, static_cast<int64_t>(getpid()));
-    std::string start = processStart(getpid());
-    if (start.empty()) ins.bindNull(5); else ins.bind(5, start);
-    ins.bind(6, core->userNo).bind(7, core->user).bind(8, osUser).bind(9, machine);
-    ins.bind(10, "pts/0").bind(11, info.program).bind(12, std::to_string(getpid()));
-    ins.bind(13, info.mode == ConnectMode::SysDba ? "SYSDBA" : info.mode == ConnectMode::SysOper ? "SYSOPER" : "NORMAL");
-    ins.exec();
-    execSql(c, "UPDATE OSIM_META SET VALUE = MAX(CAST(VALUE AS INTEGER), (SELECT COUNT(*) FROM OSIM_SESSION)) "
-               "WHERE KEY = 'highwater'");
-    const std::string s = std::to_string(sid);
-    execSql(c, "INSERT OR IGNORE INTO OSIM_ACCESS(SID, OWNER, OBJECT, TYPE) VALUES(" + s +
-                   ", 'SYS', 'STANDARD', 'PACKAGE'), (" + s + ", 'SYS', 'DBMS_APPLICATION_INFO', 'PACKAGE')");
-    w.commit();
-    core->sid = static_cast<int>(sid);
-    core->serial = static_cast<int>(serial);
-    core->audsid = audsid;
-  }
-  core->count(kStatLogons);
-  core->count(kStatLogonsCurrent);
-  core->refreshContext();
+  SessionRow row;
+  row.osUser = osUser;
+  row.machine = info.machine.empty() ? thisHost() : info.machine;
+  row.terminal = "pts/0";
+  row.program = info.program;
+  row.mode = info.mode == ConnectMode::SysDba ? "SYSDBA" : info.mode == ConnectMode::SysOper ? "SYSOPER" : "NORMAL";
+  registerSession(*core, row);
   {
     int64_t serial = 0;
     currentFault(c, serial);
     core->faultSerial = serial;
   }
-  try {
-    wakeJobQueue(shared_from_this());  // the queue's process wakes up now and then
-  } catch (...) {
-  }
+  startJobQueue(shared_from_this());
   return std::make_unique<SessionImpl>(core, warning);
 }
 

@@ -425,8 +425,8 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
       StmtRef versions = s.cached("SELECT rowid, XC, XD, XL FROM " + t + " WHERE XR = ?");
       const TableRules& rules = rulesOf(s, obj, d.target.owner, d.target.name);
       const auto& keys = rules.keys;
-      static const std::vector<ForeignKey> noKeys;
-      static const std::vector<CheckQuery> noChecks;
+      static const std::vector<ForeignKey>& noKeys = *new std::vector<ForeignKey>;
+      static const std::vector<CheckQuery>& noChecks = *new std::vector<CheckQuery>;
       const auto& parentKeys = d.kind == sql::StmtKind::Delete ? noKeys : rules.parents;
       const auto& childKeys = d.kind == sql::StmtKind::Delete ? rules.children : noKeys;
       const auto& checks = d.kind == sql::StmtKind::Delete ? noChecks : rules.checks;

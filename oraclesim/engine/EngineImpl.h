@@ -178,6 +178,13 @@ public:
   }
 };
 
+// What V$SESSION shows of a session besides its user.
+struct SessionRow {
+  std::string osUser, machine, terminal, program;
+  std::string status = "INACTIVE";
+  std::string mode = "NORMAL";
+};
+
 class DatabaseImpl : public Database, public std::enable_shared_from_this<DatabaseImpl> {
 public:
   explicit DatabaseImpl(const std::string& path);
@@ -194,7 +201,9 @@ public:
   std::mutex mutex;                  // admin connection
   sqlite3* admin = nullptr;
 
-  // Ends sessions of processes that died: their transactions are rolled back.
+  // Gives CORE (its user set) a SID and serial and enters it in V$SESSION.
+  void registerSession(SessionCore& core, const SessionRow& row);
+  // Ends sessions of processes that died: their transactions are rolled back, their jobs freed.
   void cleanupDeadSessions(sqlite3* c);
   // Rolls back transaction XID's versions (any session's), inside a write transaction.
   static void undoTransaction(sqlite3* c, int64_t xid);

@@ -46,7 +46,7 @@ std::vector<Scan> scansOf(SessionCore& s, const std::string& sqliteText) {
     return out;
   }
   bindEngineParams(st, s);
-  static const std::regex table("^(SCAN|SEARCH) (T([0-9]+))\\b");
+  static const std::regex& table = *new std::regex("^(SCAN|SEARCH) (T([0-9]+))\\b");
   while (sqlite3_step(st) == SQLITE_ROW) {
     const unsigned char* d = sqlite3_column_text(st, 3);
     std::string detail = d ? reinterpret_cast<const char*>(d) : "";
@@ -73,7 +73,7 @@ std::vector<Scan> scansOf(SessionCore& s, const std::string& sqliteText) {
     sc.analyzed = !q.isNull(3);
     q.reset();
     sc.rows = static_cast<double>(queryInt(s.conn, "SELECT COUNT(*) FROM " + userTableName(obj) + " WHERE XC = 0"));
-    static const std::regex viaIndex("USING (COVERING )?INDEX (T[0-9]+)_(RID|I([0-9]+))");
+    static const std::regex& viaIndex = *new std::regex("USING (COVERING )?INDEX (T[0-9]+)_(RID|I([0-9]+))");
     std::smatch ix;
     if (std::regex_search(detail, ix, viaIndex)) {
       sc.access = "BY ROWID";

@@ -727,7 +727,7 @@ uint64_t rollbackSegmentCommand(SessionCore& s, const sql::RollbackSegmentStmt& 
   if (st.action == "ONLINE" || st.action == "OFFLINE") {
     if (usn == 0) fail(1597, "cannot alter system rollback segment online or offline");
     if (st.action == "ONLINE") {
-      if (status == "ONLINE") fail(1596, "rollback segment '" + st.name + "' is already online");  // server refuses
+      if (status == "ONLINE") fail(1545, "rollback segment '" + st.name + "' specified not available");
       execSql(c, "UPDATE OSIM_RBS SET STATUS = 'ONLINE' WHERE USN = " + u);
     } else {
       if (status == "OFFLINE") fail(1598, "rollback segment '" + st.name + "' is not online");
@@ -1034,7 +1034,7 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionC
   if (name == "DBA_JOBS") {
     auto sec = [](const char* col) { return std::string("strftime('%H:%M:%S', J.") + col + ")"; };
     return StorageViewBody{
-        "FROM OSIM_JOB J",
+        "FROM OSIM_JOB J WHERE J.REMOVED = 0",
         {{"JOB", "J.JOB"}, {"LOG_USER", "J.LOG_USER"}, {"PRIV_USER", "J.PRIV_USER"}, {"SCHEMA_USER", "J.SCHEMA_USER"},
          {"LAST_DATE", "J.LAST_DATE"}, {"LAST_SEC", sec("LAST_DATE")}, {"THIS_DATE", "J.THIS_DATE"},
          {"THIS_SEC", sec("THIS_DATE")}, {"NEXT_DATE", "J.NEXT_DATE"}, {"NEXT_SEC", sec("NEXT_DATE")},

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace osim {
 
@@ -60,7 +61,7 @@ double julianOf(SessionCore& s, const Value& v) {
 }
 
 void requireOwnJob(SessionCore& s, int64_t job) {
-  Stmt q(s.conn, "SELECT COUNT(*) FROM OSIM_JOB WHERE JOB = ? AND LOG_USER = ?");
+  Stmt q(s.conn, "SELECT COUNT(*) FROM OSIM_JOB WHERE JOB = ? AND LOG_USER = ? AND REMOVED = 0");
   q.bind(1, job).bind(2, s.user);
   q.step();
   if (q.i64(0) == 0) fail(23421, "job number " + std::to_string(job) + " is not a job in the job queue");
@@ -112,29 +113,31 @@ void createJobSchema(sqlite3* db) {
   execSql(db, "CREATE TABLE OSIM_JOB(JOB INTEGER PRIMARY KEY, LOG_USER TEXT NOT NULL, PRIV_USER TEXT NOT NULL, "
               "SCHEMA_USER TEXT NOT NULL, LAST_DATE REAL, THIS_DATE REAL, NEXT_DATE REAL NOT NULL, "
               "TOTAL_TIME INTEGER NOT NULL DEFAULT 0, BROKEN INTEGER NOT NULL DEFAULT 0, INTERVAL TEXT NOT NULL, "
-              "FAILURES INTEGER, WHAT TEXT NOT NULL, RUN_SID INTEGER);"
+              "FAILURES INTEGER, WHAT TEXT NOT NULL, RUN_SID INTEGER, REMOVED INTEGER NOT NULL DEFAULT 0);"
               "INSERT OR IGNORE INTO OSIM_COUNTER(NAME, VALUE) VALUES('job', 0)");
 }
 
-bool runJob(SessionCore& s, int64_t job) {
+JobOutcome runJob(SessionCore& s, int64_t job, const std::atomic<bool>* abandon) {
   std::string what, interval;
   {
-    Stmt q(s.conn, "SELECT WHAT, INTERVAL FROM OSIM_JOB WHERE JOB = ?");
+    Stmt q(s.conn, "SELECT WHAT, INTERVAL FROM OSIM_JOB WHERE JOB = ? AND REMOVED = 0");
     q.bind(1, job);
-    if (!q.step()) return false;
+    if (!q.step()) return JobOutcome::Failed;
     what = q.text(0);
     interval = q.text(1);
   }
   const double start = nowJulian();
   {
+    // A claim left by a session that is gone (its process died) does not hold the job.
     WriteTxn w(s.conn);
-    Stmt u(s.conn, "UPDATE OSIM_JOB SET THIS_DATE = ?, RUN_SID = ? WHERE JOB = ?");
+    Stmt u(s.conn, "UPDATE OSIM_JOB SET THIS_DATE = ?, RUN_SID = ? WHERE JOB = ? AND (RUN_SID IS NULL OR "
+                   "NOT EXISTS (SELECT 1 FROM OSIM_SESSION WHERE SID = OSIM_JOB.RUN_SID))");
     u.bind(1, start).bind(2, s.sid).bind(3, job).exec();
+    if (sqlite3_changes(s.conn) != 1) return JobOutcome::Busy;
     w.commit();
   }
   const auto t0 = std::chrono::steady_clock::now();
   bool ok = true;
-  std::string error;
   try {
     const std::string text = "BEGIN " + what + " END;";
     auto block = sql::parseStatement(text);
@@ -142,14 +145,21 @@ bool runJob(SessionCore& s, int64_t job) {
     std::map<std::string, BindSlot> binds;
     runPlsqlBlock(s, static_cast<const sql::PlsqlBlockStmt&>(*block), text, binds);
     s.commitWork();
-  } catch (const OraError& e) {
+  } catch (const OraError&) {
     ok = false;
-    error = e.what();
     try { s.rollbackWork(); } catch (...) {}
   }
   const int64_t secs = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - t0).count();
   WriteTxn w(s.conn);
-  if (ok) {
+  if (!ok && abandon && abandon->load()) {
+    Stmt u(s.conn, "UPDATE OSIM_JOB SET THIS_DATE = NULL, RUN_SID = NULL WHERE JOB = ?");
+    u.bind(1, job).exec();
+    w.commit();
+    return JobOutcome::Abandoned;
+  }
+  if (queryInt(s.conn, "SELECT REMOVED FROM OSIM_JOB WHERE JOB = " + std::to_string(job)) == 1) {
+    execSql(s.conn, "DELETE FROM OSIM_JOB WHERE JOB = " + std::to_string(job));  // removed while it ran
+  } else if (ok) {
     std::optional<double> next;
     try {
       next = nextFromInterval(s, interval, nowJulian());
@@ -173,24 +183,7 @@ bool runJob(SessionCore& s, int64_t job) {
     u.bind(1, secs).bind(2, kNever).bind(3, nowJulian()).bind(4, job).exec();
   }
   w.commit();
-  return ok;
-}
-
-int runDueJobs(SessionCore& s) {
-  if (queryInt(s.conn, "SELECT CAST(VALUE AS INTEGER) FROM OSIM_PARAMETER WHERE NAME = 'job_queue_processes'") <= 0)
-    return 0;
-  std::vector<int64_t> due;
-  {
-    Stmt q(s.conn, "SELECT JOB FROM OSIM_JOB WHERE BROKEN = 0 AND RUN_SID IS NULL AND NEXT_DATE <= ? ORDER BY NEXT_DATE");
-    q.bind(1, nowJulian());
-    while (q.step()) due.push_back(q.i64(0));
-  }
-  int ran = 0;
-  for (int64_t job : due) {
-    runJob(s, job);
-    ++ran;
-  }
-  return ran;
+  return ok ? JobOutcome::Succeeded : JobOutcome::Failed;
 }
 
 bool callDbmsJob(SessionCore& s, const std::string& proc, const std::vector<Value>& args, std::vector<Value>& out) {
@@ -218,7 +211,10 @@ bool callDbmsJob(SessionCore& s, const std::string& proc, const std::vector<Valu
   const std::string j = std::to_string(job);
   if (proc == "REMOVE") {
     requireOwnJob(s, job);
-    execSql(c, "DELETE FROM OSIM_JOB WHERE JOB = " + j);
+    // A job removed while it runs leaves the queue but stays in DBA_JOBS_RUNNING until it ends.
+    execSql(c, "UPDATE OSIM_JOB SET REMOVED = 1 WHERE JOB = " + j +
+                   " AND RUN_SID IN (SELECT SID FROM OSIM_SESSION); DELETE FROM OSIM_JOB WHERE JOB = " + j +
+                   " AND REMOVED = 0");
     return true;
   }
   if (proc == "BROKEN") {
@@ -231,8 +227,16 @@ bool callDbmsJob(SessionCore& s, const std::string& proc, const std::vector<Valu
   }
   if (proc == "RUN") {
     requireOwnJob(s, job);
-    if (!runJob(s, job)) fail(12011, "execution of 1 jobs failed");
-    return true;
+    // A job the queue (or another session) is running now is waited for, as for its lock.
+    for (;;) {
+      const JobOutcome r = runJob(s, job);
+      if (r == JobOutcome::Succeeded) return true;
+      if (r != JobOutcome::Busy ||
+          queryInt(c, "SELECT COUNT(*) FROM OSIM_JOB WHERE RUN_SID = " + std::to_string(s.sid) + " AND JOB = " + j) > 0)
+        fail(12011, "execution of 1 jobs failed");
+      s.checkInterrupt();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
   if (proc == "CHANGE" || proc == "WHAT" || proc == "NEXT_DATE" || proc == "INTERVAL") {
     requireOwnJob(s, job);

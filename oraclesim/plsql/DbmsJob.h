@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,12 @@ void createJobSchema(sqlite3* db);
 bool callDbmsJob(SessionCore& s, const std::string& proc, const std::vector<Value>& args,
                  std::vector<Value>& out);
 
-// Runs job JOB's PL/SQL in session S and records the outcome; false when it failed.
-bool runJob(SessionCore& s, int64_t job);
+enum class JobOutcome { Succeeded, Failed, Busy, Abandoned };
 
-// Runs every job due now (while job_queue_processes > 0); returns how many ran.
-int runDueJobs(SessionCore& s);
+// Runs job JOB's PL/SQL in session S and records the outcome. Busy: another session is running
+// it (the claim is made in the file, so processes never run a job twice at once). Abandoned: it
+// failed after *ABANDON was set, and goes back to the queue without counting as a failure.
+JobOutcome runJob(SessionCore& s, int64_t job, const std::atomic<bool>* abandon = nullptr);
 
 // Value of a date expression ("SYSDATE + 1/24") as a julian day.
 double evalDate(SessionCore& s, const std::string& expr);

@@ -9,8 +9,10 @@ namespace osim::sql {
 
 namespace {
 
+// Lookup tables of the server are never destroyed: the job queue's threads may still use them
+// while the process exits.
 const std::map<int, const char*>& table() {
-  static const std::map<int, const char*> t = {
+  static const std::map<int, const char*>& t = *new std::map<int, const char*>{
       {1, "unique constraint (%s.%s) violated"},
       {28, "your session has been killed"},
       {54, "resource busy and acquire with NOWAIT specified"},

@@ -13,7 +13,7 @@ namespace {
 
 // Words Oracle reserves in SQL: never a column alias, table alias or bare name.
 const std::set<std::string>& sqlReserved() {
-  static const std::set<std::string> s = {
+  static const std::set<std::string>& s = *new std::set<std::string>{
       "ACCESS", "ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "AUDIT", "BETWEEN", "BY",
       "CHAR", "CHECK", "CLUSTER", "COLUMN", "COMMENT", "COMPRESS", "CONNECT", "CREATE",
       "CURRENT", "DATE", "DECIMAL", "DEFAULT", "DELETE", "DESC", "DISTINCT", "DROP", "ELSE",
@@ -33,7 +33,7 @@ const std::set<std::string>& sqlReserved() {
 
 // Further words that end an expression or a statement inside PL/SQL.
 const std::set<std::string>& plsqlReserved() {
-  static const std::set<std::string> s = {
+  static const std::set<std::string>& s = *new std::set<std::string>{
       "BEGIN", "END", "DECLARE", "EXCEPTION", "IF", "ELSIF", "LOOP", "WHILE", "EXIT", "WHEN",
       "RETURN", "RAISE", "OPEN", "FETCH", "CLOSE", "CURSOR", "GOTO", "CASE", "RETURNING",
       "PRAGMA", "SUBTYPE", "CONSTANT", "REVERSE",
@@ -528,7 +528,7 @@ ExprPtr Parser::nameExpr() {
   int off = cur().offset;
   const Token& first = cur();
   if (first.kind == Tok::Ident && !plsql_) {
-    static const std::set<std::string> pseudo = {"ROWNUM", "LEVEL", "ROWID", "USER", "UID",
+    static const std::set<std::string>& pseudo = *new std::set<std::string>{"ROWNUM", "LEVEL", "ROWID", "USER", "UID",
                                                  "SYSDATE"};
     if (pseudo.count(first.text) && !peek().isOp("(") && !peek().isOp(".")) {
       auto e = node(Expr::Kind::Pseudo, off);
@@ -538,7 +538,7 @@ ExprPtr Parser::nameExpr() {
     }
   }
   if (first.kind == Tok::Ident && plsql_) {
-    static const std::set<std::string> pseudo = {"ROWNUM", "LEVEL", "USER", "UID", "SYSDATE"};
+    static const std::set<std::string>& pseudo = *new std::set<std::string>{"ROWNUM", "LEVEL", "USER", "UID", "SYSDATE"};
     if (pseudo.count(first.text) && !peek().isOp("(") && !peek().isOp(".")) {
       auto e = node(Expr::Kind::Pseudo, off);
       e->text = first.text;
@@ -1219,7 +1219,7 @@ TypeSpec Parser::typeSpec(bool sqlType) {
     next();
     n = "VARCHAR";
   }
-  static const std::set<std::string> builtin = {
+  static const std::set<std::string>& builtin = *new std::set<std::string>{
       "NUMBER", "FLOAT", "VARCHAR2", "VARCHAR", "CHAR", "NCHAR", "NVARCHAR2", "DATE", "LONG",
       "LONG RAW", "RAW", "ROWID", "INTEGER", "INT", "SMALLINT", "DECIMAL", "DEC", "NUMERIC",
       "REAL", "DOUBLE PRECISION", "MLSLABEL", "CLOB", "BLOB", "NCLOB", "BFILE", "CHARACTER"};
@@ -1429,7 +1429,7 @@ ColumnDef Parser::columnDef(bool modify) {
 }
 
 bool Parser::physicalKeyword() const {
-  static const std::set<std::string> kw = {
+  static const std::set<std::string>& kw = *new std::set<std::string>{
       "TABLESPACE", "STORAGE", "PCTFREE", "PCTUSED", "INITRANS", "MAXTRANS", "LOGGING",
       "NOLOGGING", "CACHE", "NOCACHE", "PARALLEL", "NOPARALLEL", "CLUSTER", "RECOVERABLE",
       "UNRECOVERABLE", "COMPUTE", "NOSORT", "REVERSE", "ORGANIZATION", "MONITORING",

@@ -131,7 +131,7 @@ const FunctionSpec kFunctions[] = {
 };
 
 const std::set<std::string>& aggregates() {
-  static const std::set<std::string> s = {"COUNT", "SUM", "AVG", "MIN", "MAX", "STDDEV",
+  static const std::set<std::string>& s = *new std::set<std::string>{"COUNT", "SUM", "AVG", "MIN", "MAX", "STDDEV",
                                           "VARIANCE"};
   return s;
 }
@@ -914,7 +914,7 @@ TExpr Translator::call(const Expr& e, Block* b) {
     if (static_cast<int>(argc) < f.minArgs || static_cast<int>(argc) > f.maxArgs) wrongArgs();
     std::string s;
     // Argument types: D date, N number, T text (the rest repeat the last letter).
-    static const std::map<std::string, std::string> kinds = {
+    static const std::map<std::string, std::string>& kinds = *new std::map<std::string, std::string>{
         {"SUBSTR", "TNN"}, {"INSTR", "TTNN"}, {"LPAD", "TNT"}, {"RPAD", "TNT"},
         {"ADD_MONTHS", "DN"}, {"MONTHS_BETWEEN", "DD"}, {"LAST_DAY", "D"}, {"NEXT_DAY", "DT"},
         {"MOD", "N"}, {"ABS", "N"}, {"SIGN", "N"}, {"CEIL", "N"}, {"FLOOR", "N"},
@@ -927,7 +927,7 @@ TExpr Translator::call(const Expr& e, Block* b) {
       std::string v = kind == 'D' ? toDate(a[i]) : kind == 'N' ? toNumber(a[i]) : toText(a[i]);
       s += (i ? "," : "") + v;
     }
-    static const std::set<std::string> numFns = {"MOD", "ABS", "SIGN", "CEIL", "FLOOR", "POWER",
+    static const std::set<std::string>& numFns = *new std::set<std::string>{"MOD", "ABS", "SIGN", "CEIL", "FLOOR", "POWER",
                                                  "SQRT", "CHR", "EXP", "LN", "LOG", "SIN",
                                                  "COS", "TAN"};
     r.sql = std::string(f.sqlite) + "(" + s + ")";

@@ -4,10 +4,28 @@
 #include "engine/JobQueue.h"
 #include "plsql/DbmsJob.h"
 
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+
 using namespace osimtest;
 using osim::Value;
 
 namespace {
+
+// Changes the file directly, as an init.ora edit or a crashed process would leave it.
+void execOnFile(const std::string& path, const std::string& sql) {
+  sqlite3* c = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &c), SQLITE_OK);
+  sqlite3_busy_timeout(c, 5000);
+  EXPECT_EQ(sqlite3_exec(c, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(c);
+  sqlite3_close(c);
+}
+
+void setParameter(const std::string& path, const std::string& name, const std::string& value) {
+  execOnFile(path, "UPDATE OSIM_PARAMETER SET VALUE = '" + value + "' WHERE NAME = '" + name + "'");
+}
 
 int64_t submit(osim::Session& s, const std::string& what, const std::string& interval) {
   auto st = s.prepare("begin Sys.Dbms_job.submit(:job, :what, sysdate, :interval); end;");
@@ -68,13 +86,19 @@ TEST_F(EngineTest, TheQueueRunsDueJobsOnly) {
   const int64_t once = submit(*s, "insert into qt values (1);", "null");
   const int64_t later = submit(*s, "insert into qt values (2);", "sysdate + 1");
   run(*s, "begin dbms_job.next_date(" + std::to_string(later) + ", sysdate + 1); end;");
-  auto& core = static_cast<osim::SessionImpl&>(*s).core();
-  EXPECT_EQ(osim::runDueJobs(core), 1);
+  auto db = std::dynamic_pointer_cast<osim::DatabaseImpl>(db_);
+  ASSERT_TRUE(db);
+  EXPECT_EQ(osim::wakeJobQueue(db), 1);
   EXPECT_EQ(scalar(*s, "select sum(n) from qt"), "1");
   // A job without an interval leaves the queue after its run.
   EXPECT_EQ(scalar(*s, "select count(*) from dba_jobs where job = " + std::to_string(once)), "0");
-  EXPECT_EQ(osim::runDueJobs(core), 0);
+  EXPECT_EQ(osim::wakeJobQueue(db), 0);
   EXPECT_EQ(scalar(*s, "select count(*) from dba_jobs_running"), "0");
+  // No queue processes, no runs.
+  run(*s, "begin dbms_job.next_date(" + std::to_string(later) + ", sysdate - 1); end;");
+  setParameter(path_, "job_queue_processes", "0");
+  EXPECT_EQ(osim::wakeJobQueue(db), 0);
+  EXPECT_EQ(scalar(*s, "select sum(n) from qt"), "1");
 }
 
 }  // namespace
@@ -87,7 +111,7 @@ TEST_F(EngineTest, TheQueueProcessRunsJobsInASessionOfTheirOwn) {
   const int64_t j = submit(*s, "insert into seen select sid, job from dba_jobs_running;", "sysdate + 1");
   auto db = std::dynamic_pointer_cast<osim::DatabaseImpl>(db_);
   ASSERT_TRUE(db);
-  EXPECT_EQ(osim::wakeJobQueue(db, true), 1);
+  EXPECT_EQ(osim::wakeJobQueue(db), 1);
   // While it ran, DBA_JOBS_RUNNING named it, in a session that is not ours and is gone now.
   auto rows = run(*s, "select sid, jobs from seen");
   ASSERT_EQ(rows.size(), 1u);
@@ -96,14 +120,94 @@ TEST_F(EngineTest, TheQueueProcessRunsJobsInASessionOfTheirOwn) {
   EXPECT_EQ(scalar(*s, "select count(*) from v$session where sid = " + text(rows[0][0])), "0");
   EXPECT_EQ(scalar(*s, "select count(*) from dba_jobs_running"), "0");
   EXPECT_EQ(job(*s, j, "case when last_date is not null and next_date > sysdate then 'ran' end"), "ran");
-  // Not due again until its next date; a logon soon after a wakeup does not wake the queue.
-  EXPECT_EQ(osim::wakeJobQueue(db, true), 0);
-  run(*s, "begin dbms_job.next_date(" + std::to_string(j) + ", sysdate - 1); end;");
-  auto sysdba = logon("SYS", "CHANGE_ON_INSTALL");
-  (void)sysdba;
-  EXPECT_EQ(scalar(*s, "select count(*) from seen"), "1");  // the logon's wakeup came too early
-  EXPECT_EQ(osim::wakeJobQueue(db, true), 1);
-  EXPECT_EQ(scalar(*s, "select count(*) from seen"), "2");
+  EXPECT_EQ(osim::wakeJobQueue(db), 0);  // not due again before its next date
+}
+
+TEST_F(EngineTest, AFileFromAnOlderSimulatorIsUpgradedWhenOpened) {
+  db_.reset();
+  execOnFile(path_, "ALTER TABLE OSIM_JOB DROP COLUMN REMOVED; "
+                    "UPDATE OSIM_META SET VALUE = '1' WHERE KEY = 'schema_version'");
+  db_ = osim::openFile(path_);
+  auto s = sys();
+  const int64_t j = submit(*s, "null;", "sysdate + 1");
+  run(*s, "begin dbms_job.remove(" + std::to_string(j) + "); end;");
+  EXPECT_EQ(scalar(*s, "select count(*) from dba_jobs"), "0");
+}
+
+// Polls SQL on S until it returns WANT or about 20 seconds pass; returns the last answer.
+std::string waitFor(osim::Session& s, const std::string& sql, const std::string& want) {
+  std::string got;
+  for (int i = 0; i < 400; ++i) {
+    got = scalar(s, sql);
+    if (got == want) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return got;
+}
+
+class BackgroundQueue : public EngineTest {
+protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    setParameter(path_, "job_queue_interval", "1");
+  }
+  void TearDown() override {
+    osim::stopJobQueues();
+    EngineTest::TearDown();
+  }
+};
+
+TEST_F(BackgroundQueue, DueJobsRunWithoutALogonTwoAtATime) {
+  auto s = sys();
+  run(*s, "create table bg (n number)");
+  const int64_t a = submit(*s, "dbms_lock.sleep(1.5); insert into bg values (1);", "sysdate + 1");
+  const int64_t b = submit(*s, "dbms_lock.sleep(1.5); insert into bg values (2);", "sysdate + 1");
+  // Both run at once, each in a queue process of its own, while nobody logs on.
+  EXPECT_EQ(waitFor(*s, "select count(*) from dba_jobs_running", "2"), "2");
+  auto running = run(*s, "select s.program, r.job from dba_jobs_running r, v$session s "
+                         "where s.sid = r.sid order by s.program");
+  ASSERT_EQ(running.size(), 2u);
+  EXPECT_NE(text(running[0][0]).find("(SNP0)"), std::string::npos) << text(running[0][0]);
+  EXPECT_NE(text(running[1][0]).find("(SNP1)"), std::string::npos) << text(running[1][0]);
+  // Removed while it runs: gone from the queue, still running, as the outer join of the
+  // running-jobs list shows.
+  run(*s, "begin dbms_job.remove(" + std::to_string(b) + "); end;");
+  EXPECT_EQ(scalar(*s, "select count(*) from dba_jobs where job = " + std::to_string(b)), "0");
+  auto outer = run(*s, "SELECT A.LOG_USER, B.JOB FROM DBA_JOBS_RUNNING B, DBA_JOBS A WHERE b.JOB = a.JOB (+) "
+                       "ORDER BY B.JOB");
+  ASSERT_EQ(outer.size(), 2u);
+  EXPECT_EQ(text(outer[0][0]), "SYSTEM");
+  EXPECT_EQ(text(outer[1][0]), "");
+  EXPECT_EQ(std::stoll(text(outer[1][1])), b);
+  EXPECT_EQ(waitFor(*s, "select count(*) from dba_jobs_running", "0"), "0");
+  EXPECT_EQ(scalar(*s, "select sum(n) from bg"), "3");
+  EXPECT_EQ(job(*s, a, "case when last_date is not null and failures = 0 and next_date > sysdate then 'ok' end"), "ok");
+  EXPECT_EQ(errorOf(*s, "begin dbms_job.run(" + std::to_string(b) + "); end;"), 23421);
+}
+
+TEST_F(BackgroundQueue, RunWaitsForTheQueueAndStopHandsJobsBack) {
+  makeUser("jobber", "connect, resource");
+  auto u = logon("JOBBER", "JOBBER");
+  auto s = sys();
+  run(*u, "create table rt (n number)");
+  const int64_t j = submit(*u, "dbms_lock.sleep(1); insert into rt values (1);", "sysdate + 1");
+  EXPECT_EQ(waitFor(*s, "select count(*) from dba_jobs_running where job = " + std::to_string(j), "1"), "1");
+  // The owner's own run waits for the queue's, then runs it again.
+  run(*u, "begin dbms_job.run(" + std::to_string(j) + "); end;");
+  EXPECT_EQ(scalar(*u, "select count(*) from rt"), "2");
+
+  // A claim left by a session that is gone holds nothing.
+  execOnFile(path_, "update osim_job set run_sid = 999 where job = " + std::to_string(j));
+  run(*u, "begin dbms_job.run(" + std::to_string(j) + "); end;");
+  EXPECT_EQ(scalar(*u, "select count(*) from rt"), "3");
+
+  // Stopping the queue interrupts a long job and leaves its failures alone.
+  run(*u, "begin dbms_job.what(" + std::to_string(j) + ", 'dbms_lock.sleep(600);'); end;");
+  run(*u, "begin dbms_job.next_date(" + std::to_string(j) + ", sysdate); end;");
+  EXPECT_EQ(waitFor(*s, "select count(*) from dba_jobs_running where job = " + std::to_string(j), "1"), "1");
+  osim::stopJobQueues();
+  EXPECT_EQ(job(*s, j, "failures || '/' || broken || '/' || nvl(to_char(this_date), 'none')"), "0/N/none");
+  EXPECT_EQ(scalar(*s, "select count(*) from dba_jobs_running"), "0");
 }
 
 }  // namespace

@@ -377,6 +377,7 @@ TEST_F(EngineTest, RollbackSegmentsFollowCommandsAndTransactions) {
            {"alter rollback segment nosuch online", 1534},
            {"alter rollback segment system offline", 1597},
            {"alter rollback segment rbs05 offline", 1598},
+           {"alter rollback segment rbs01 online", 1545},
            {"alter rollback segment rbs01 storage (maxextents 1)", 2226},
            {"drop rollback segment rbs01", 1545}})
     EXPECT_EQ(errorOf(*s, sql), code) << sql;
