@@ -363,8 +363,6 @@ void createStorageSchema(sqlite3* db, bool oracle7) {
   // Three log groups of two members; seeded switch history over the last four weeks, busiest
   // in office hours and at the nightly batch.
   const int64_t logBytes = 1048576;
-  const double now = queryInt(db, "SELECT 0") + 0.0;
-  (void)now;
   int64_t seq = 1, change = 1000;
   Stmt hist(db, "INSERT INTO OSIM_LOGHIST(RECID, SEQ, FIRST_CHANGE, FIRST_TIME, NEXT_CHANGE) "
                 "VALUES(?, ?, ?, julianday('now', 'localtime', 'start of day', ?), ?)");
@@ -394,10 +392,13 @@ void createStorageSchema(sqlite3* db, bool oracle7) {
     ins.bind(1, g).bind(2, s).bind(3, logBytes).bind(4, statuses[g - 1]).bind(5, change + (g - 1) * 4000)
         .bind(6, std::to_string(-(3 - g) * 20) + " minutes").exec();
     for (char m : {'a', 'b'}) {
-      Stmt f(db, "INSERT INTO OSIM_LOGFILE(GRP, MEMBER, STATUS) VALUES(?, ?, NULL)");
+      // The second member of the oldest group was added since it was last written: STALE.
+      Stmt f(db, "INSERT INTO OSIM_LOGFILE(GRP, MEMBER, STATUS) VALUES(?, ?, ?)");
       char member[80];
       std::snprintf(member, sizeof member, "/u0%d/oradata/SIMDB/redo0%d%c.log", m == 'a' ? 3 : 4, g, m);
-      f.bind(1, g).bind(2, std::string(member)).exec();
+      f.bind(1, g).bind(2, std::string(member));
+      if (g == 1 && m == 'b') f.bind(3, "STALE"); else f.bindNull(3);
+      f.exec();
     }
     if (g < 3) {
       hist.reset();
@@ -803,7 +804,9 @@ uint64_t switchLogfile(SessionCore& s) {
   execSql(c, "UPDATE OSIM_LOG SET STATUS = 'ACTIVE' WHERE GRP = " + cg);
   execSql(c, "UPDATE OSIM_LOG SET STATUS = 'CURRENT', SEQ = " + std::to_string(seq + 1) +
                  ", FIRST_CHANGE = " + std::to_string(change) +
-                 ", FIRST_TIME = julianday('now', 'localtime') WHERE GRP = " + std::to_string(nextGrp));
+                 ", FIRST_TIME = osim_now() WHERE GRP = " + std::to_string(nextGrp));
+  // Writing the new current log brings its stale members up to date.
+  execSql(c, "UPDATE OSIM_LOGFILE SET STATUS = NULL WHERE STATUS = 'STALE' AND GRP = " + std::to_string(nextGrp));
   w.commit();
   return 0;
 }
