@@ -677,8 +677,10 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
         if (!finishCall) s.count(kStatDbBlockChanges, static_cast<int64_t>(count * 2));
         s.count(kStatRedoEntries, static_cast<int64_t>(count));
         s.count(kStatRedoSize, static_cast<int64_t>(count * 180));
-        s.count(kStatSessionLogicalReads, static_cast<int64_t>(count + 1));
+        // Rows are found in consistent mode and changed in current mode.
+        s.count(kStatSessionLogicalReads, static_cast<int64_t>(count + 1 + count / 20 + 1));
         s.count(kStatDbBlockGets, static_cast<int64_t>(count + 1));
+        s.count(kStatConsistentGets, static_cast<int64_t>(count / 20 + 1));
         return count;
       }
     } catch (const SqliteError& e) {
