@@ -215,7 +215,7 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
                 {{"INSTANCE_NUMBER", "1"}, {"INSTANCE_NAME", "(SELECT VALUE FROM OSIM_META WHERE KEY = 'db_name')"},
                  {"HOST_NAME", "(SELECT VALUE FROM OSIM_META WHERE KEY = 'host')"},
                  {"VERSION", "'8.0.5.0.0'"}, {"STARTUP_TIME", "M.VALUE"}, {"STATUS", "'OPEN'"},
-                 {"PARALLEL", "'NO'"}, {"THREAD#", "1"}, {"ARCHIVER", "'STOPPED'"},
+                 {"PARALLEL", "'NO'"}, {"THREAD#", "1"}, {"ARCHIVER", "CASE WHEN " + archiverRunsSql() + " THEN 'STARTED' ELSE 'STOPPED' END"},
                  {"LOG_SWITCH_WAIT", "NULL"}, {"LOGINS", "'ALLOWED'"},
                  {"SHUTDOWN_PENDING", "'NO'"}}};
   }

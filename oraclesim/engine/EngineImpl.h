@@ -115,7 +115,8 @@ public:
   // Statistics counted in memory, written back at the end of each call.
   std::map<int, int64_t> stats;
   std::map<int, int64_t> flushed;
-  void count(int stat, int64_t by = 1) { stats[stat] += by; }
+  int64_t readsCarried = 0;          // block reads not yet counted against the buffer cache
+  void count(int stat, int64_t by = 1);
 
   // Sequences: CURRVAL per sequence object.
   std::map<int64_t, int64_t> currvals;

@@ -94,6 +94,18 @@ sqlite3* SessionCore::acquireReader() {
   return newConnection();
 }
 
+void SessionCore::count(int stat, int64_t by) {
+  stats[stat] += by;
+  // One block read in twenty misses the buffer cache and is read from its file.
+  if (stat == kStatDbBlockGets || stat == kStatConsistentGets) {
+    readsCarried += by;
+    if (readsCarried >= 20) {
+      stats[kStatPhysicalReads] += readsCarried / 20;
+      readsCarried %= 20;
+    }
+  }
+}
+
 void SessionCore::releaseReader(sqlite3* c) {
   if (idle.size() < 4) idle.push_back(c);
   else sqlite3_close(c);

@@ -882,6 +882,11 @@ std::vector<std::pair<std::string, std::string>> storageExtraColumns(const std::
   return instanceExtraColumns(name);
 }
 
+std::string archiverRunsSql() {
+  return "(COALESCE((SELECT VALUE FROM OSIM_META WHERE KEY = 'log_mode'), 'ARCHIVELOG') = 'ARCHIVELOG' AND "
+         "COALESCE((SELECT UPPER(VALUE) FROM OSIM_PARAMETER WHERE NAME = 'log_archive_start'), 'FALSE') = 'TRUE')";
+}
+
 std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionCore& s) {
   const std::string bs = std::to_string(blockSize(s.conn));
   const std::string segAgg =
@@ -1009,7 +1014,10 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionC
         "FROM OSIM_LOG L",
         {{"GROUP#", "L.GRP"}, {"THREAD#", "1"}, {"SEQUENCE#", "L.SEQ"}, {"BYTES", "L.BYTES"},
          {"MEMBERS", "(SELECT COUNT(*) FROM OSIM_LOGFILE F WHERE F.GRP = L.GRP)"},
-         {"ARCHIVED", "'NO'"}, {"STATUS", "L.STATUS"}, {"FIRST_CHANGE#", "L.FIRST_CHANGE"},
+         // The archiver copies a group as soon as it is filled; the current one is still being written.
+         {"ARCHIVED", "CASE WHEN L.STATUS IN ('ACTIVE', 'INACTIVE') AND " + archiverRunsSql() +
+                          " THEN 'YES' ELSE 'NO' END"},
+         {"STATUS", "L.STATUS"}, {"FIRST_CHANGE#", "L.FIRST_CHANGE"},
          {"FIRST_TIME", "L.FIRST_TIME"}}};
   if (name == "V$LOGFILE")
     return StorageViewBody{"FROM OSIM_LOGFILE F",
@@ -1021,7 +1029,11 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionC
          {"THREAD#", "1"}, {"SEQUENCE#", "H.SEQ"}, {"FIRST_CHANGE#", "H.FIRST_CHANGE"},
          {"FIRST_TIME", "H.FIRST_TIME"}, {"NEXT_CHANGE#", "H.NEXT_CHANGE"},
          {"TIME", "strftime('%m/%d/', H.FIRST_TIME) || substr(strftime('%Y %H:%M:%S', H.FIRST_TIME), 3)"}, {"LOW_CHANGE#", "H.FIRST_CHANGE"},
-         {"HIGH_CHANGE#", "H.NEXT_CHANGE"}, {"ARCHIVE_NAME", "NULL"}}};
+         {"HIGH_CHANGE#", "H.NEXT_CHANGE"},
+         {"ARCHIVE_NAME", "CASE WHEN " + archiverRunsSql() +
+                              " THEN (SELECT D.VALUE || '/' || replace(replace(F.VALUE, '%t', '1'), '%s', H.SEQ) "
+                              "FROM OSIM_PARAMETER D, OSIM_PARAMETER F WHERE D.NAME = 'log_archive_dest' "
+                              "AND F.NAME = 'log_archive_format') END"}}};
   if (name == "DBA_JOBS") {
     auto sec = [](const char* col) { return std::string("strftime('%H:%M:%S', J.") + col + ")"; };
     return StorageViewBody{

@@ -44,6 +44,9 @@ uint64_t switchLogfile(SessionCore& s);
 // ALTER DATABASE DATAFILE 'f' RESIZE n | AUTOEXTEND ... | ONLINE | OFFLINE; false when not one.
 bool alterDatabase(SessionCore& s, const sql::GenericStmt& st);
 
+// SQL condition true while the archiver runs: ARCHIVELOG mode and log_archive_start TRUE.
+std::string archiverRunsSql();
+
 // Dictionary views over the storage tables: the text after the select list, and each column's
 // expression. nullopt when NAME is not one of them.
 struct StorageViewBody {

@@ -1009,9 +1009,10 @@ private:
     auto p = parts;
     if (p.size() == 3 && p[0] == "SYS") p.erase(p.begin());
     bool hasOut = p.size() == 2 && p[0] == "DBMS_OUTPUT" && (p[1] == "GET_LINE" || p[1] == "GET_LINES");
-    if (p.size() == 2 && p[0] == "DBMS_JOB" && p[1] == "SUBMIT") hasOut = true;
-    if (!hasOut) return;
-    for (size_t i = 0; i < e.args.size() && i < out.size(); ++i) {
+    // SUBMIT's job number is its only out parameter: the others keep what the caller bound.
+    const bool submit = p.size() == 2 && p[0] == "DBMS_JOB" && p[1] == "SUBMIT";
+    if (!hasOut && !submit) return;
+    for (size_t i = 0; i < e.args.size() && i < (submit ? size_t(1) : out.size()); ++i) {
       const Expr& a = *e.args[i];
       if (a.kind == Expr::Kind::Bind || a.kind == Expr::Kind::Name) assignTo(a, out[i]);
     }
