@@ -623,6 +623,9 @@ void SessionImpl::close(bool commitWork) {
                       "; DELETE FROM OSIM_CURSOR WHERE SID = " + sid +
                       "; DELETE FROM OSIM_ACCESS WHERE SID = " + sid +
                       "; DELETE FROM OSIM_SESSION WHERE SID = " + sid);
+      // A job it was running (a run cut short by an error) goes back to the queue.
+      if (queryInt(s.conn, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'OSIM_JOB'") > 0)
+        execSql(s.conn, "UPDATE OSIM_JOB SET RUN_SID = NULL, THIS_DATE = NULL WHERE RUN_SID = " + sid);
     }
     w.commit();
   } catch (...) {

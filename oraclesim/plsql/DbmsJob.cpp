@@ -145,7 +145,7 @@ JobOutcome runJob(SessionCore& s, int64_t job, const std::atomic<bool>* abandon)
     std::map<std::string, BindSlot> binds;
     runPlsqlBlock(s, static_cast<const sql::PlsqlBlockStmt&>(*block), text, binds);
     s.commitWork();
-  } catch (const OraError&) {
+  } catch (const std::exception&) {
     ok = false;
     try { s.rollbackWork(); } catch (...) {}
   }

@@ -317,16 +317,23 @@ TEST_F(EngineTest, ADeadlockIsBrokenWithOra00060) {
   a->commit();
   run(*a, "update dl set v = 1 where id = 1");
   run(*b, "update dl set v = 2 where id = 2");
-  int codeA = -1, codeB = -1;
+  std::atomic<int> codeA{-1}, codeB{-1};
   std::thread ta([&] { codeA = errorOf(*a, "update dl set v = 1 where id = 2"); });
   std::thread tb([&] { codeB = errorOf(*b, "update dl set v = 2 where id = 1"); });
-  // One of the two is told; the other then gets its row once the first gives up its work.
+  // One of the two is told; the other then gets its row once the first gives up its work
+  // (after its own call has returned: a session takes one call at a time).
   for (int i = 0; i < 500 && codeA == -1 && codeB == -1; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (codeA == 60) a->rollback();
-  if (codeB == 60) b->rollback();
-  ta.join();
-  tb.join();
+  if (codeA == 60) {
+    ta.join();
+    a->rollback();
+  }
+  if (codeB == 60) {
+    tb.join();
+    b->rollback();
+  }
+  if (ta.joinable()) ta.join();
+  if (tb.joinable()) tb.join();
   EXPECT_TRUE((codeA == 60) != (codeB == 60)) << codeA << " " << codeB;
   EXPECT_TRUE(codeA == 0 || codeB == 0) << codeA << " " << codeB;
 }

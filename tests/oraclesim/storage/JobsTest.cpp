@@ -134,6 +134,18 @@ TEST_F(EngineTest, AFileFromAnOlderSimulatorIsUpgradedWhenOpened) {
   EXPECT_EQ(scalar(*s, "select count(*) from dba_jobs"), "0");
 }
 
+TEST_F(EngineTest, AJobLeftRunningByASessionIsFreedWhenItEnds) {
+  auto s = sys();
+  auto other = sys();
+  const int64_t j = submit(*s, "null;", "sysdate + 1");
+  execOnFile(path_, "update osim_job set run_sid = " + std::to_string(other->sid()) +
+                        ", this_date = 2460000 where job = " + std::to_string(j));
+  EXPECT_EQ(scalar(*s, "select count(*) from dba_jobs_running"), "1");
+  other->end();
+  EXPECT_EQ(scalar(*s, "select count(*) from dba_jobs_running"), "0");
+  EXPECT_EQ(job(*s, j, "nvl(to_char(this_date), 'free')"), "free");
+}
+
 // Polls SQL on S until it returns WANT or about 20 seconds pass; returns the last answer.
 std::string waitFor(osim::Session& s, const std::string& sql, const std::string& want) {
   std::string got;
