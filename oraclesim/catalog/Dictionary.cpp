@@ -220,8 +220,7 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
                  {"SHUTDOWN_PENDING", "'NO'"}}};
   }
   if (name == "V$DATABASE") {
-    std::string created = s.db->oracle7
-        ? "strftime('%m/%d/%y %H:%M:%S', C.VALUE)" : "C.VALUE";
+    std::string created = s.db->oracle7 ? textTimeSql("C.VALUE") : "C.VALUE";
     return Body{"FROM OSIM_META N, OSIM_META C WHERE N.KEY = 'db_name' AND C.KEY = 'created'",
                 {{"DBID", "1843725901"}, {"NAME", "N.VALUE"}, {"CREATED", created},
                  {"RESETLOGS_CHANGE#", "1"}, {"RESETLOGS_TIME", "C.VALUE"},
@@ -360,7 +359,7 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
                 {{"ADDR", addr("2214592512", "X.XID * 64")}, {"XIDUSN", "X.USN"},
                  {"XIDSLOT", "X.SLOT"}, {"XIDSQN", "X.SQN"}, {"UBAFIL", "2"},
                  {"UBABLK", "X.XID % 2000 + 100"}, {"UBASQN", "X.SQN % 300"}, {"UBAREC", "X.USED_UREC"},
-                 {"STATUS", "'ACTIVE'"}, {"START_TIME", "strftime('%m/%d/%y %H:%M:%S', X.START_TIME)"},
+                 {"STATUS", "'ACTIVE'"}, {"START_TIME", textTimeSql("X.START_TIME")},
                  {"START_SCNB", "X.XID * 7 + 41234"}, {"START_SCNW", "0"}, {"START_UEXT", "0"},
                  {"START_UBAFIL", "2"}, {"START_UBABLK", "X.XID % 2000 + 100"},
                  {"START_UBASQN", "X.SQN % 300"}, {"START_UBAREC", "1"},
