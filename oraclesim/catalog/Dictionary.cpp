@@ -284,13 +284,22 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
     std::string where = name == "V$MYSTAT" ? " WHERE S.SID = " + sid : "";
     return Body{"FROM OSIM_SESSION S CROSS JOIN OSIM_STATNAME N LEFT JOIN OSIM_SESSTAT V "
                 "ON V.SID = S.SID AND V.STATNO = N.STATNO" + where,
-                {{"SID", "S.SID"}, {"STATISTIC#", "N.STATNO"}, {"VALUE", "COALESCE(V.VALUE, 0)"}}};
+                {{"SID", "S.SID"}, {"STATISTIC#", "N.STATNO"},
+                 {"VALUE", "CASE N.STATNO WHEN " + std::to_string(kStatOpenedCursorsCurrent) +
+                               " THEN (SELECT COUNT(*) FROM OSIM_CURSOR C WHERE C.SID = S.SID) "
+                               "ELSE COALESCE(V.VALUE, 0) END"}}};
   }
   if (name == "V$SYSSTAT") {
     return Body{"FROM OSIM_STATNAME N LEFT JOIN OSIM_SYSSTAT Y ON Y.STATNO = N.STATNO",
                 {{"STATISTIC#", "N.STATNO"}, {"NAME", "N.NAME"}, {"CLASS", "N.CLASS"},
-                 {"VALUE", "COALESCE(Y.VALUE, 0) + COALESCE((SELECT SUM(V.VALUE) FROM OSIM_SESSTAT V "
-                           "WHERE V.STATNO = N.STATNO), 0)"}}};
+                 // The "current" figures are what is there now (with the six background
+                 // processes), not the sum of what every session ever counted.
+                 {"VALUE", "CASE N.STATNO WHEN " + std::to_string(kStatLogonsCurrent) +
+                               " THEN (SELECT COUNT(*) FROM OSIM_SESSION) + 6 WHEN " +
+                               std::to_string(kStatOpenedCursorsCurrent) +
+                               " THEN (SELECT COUNT(*) FROM OSIM_CURSOR C JOIN OSIM_SESSION S ON S.SID = C.SID) "
+                               "ELSE COALESCE(Y.VALUE, 0) + COALESCE((SELECT SUM(V.VALUE) FROM OSIM_SESSTAT V "
+                               "WHERE V.STATNO = N.STATNO), 0) END"}}};
   }
   if (name == "V$SQLAREA") {
     return Body{"FROM OSIM_SQL Q",

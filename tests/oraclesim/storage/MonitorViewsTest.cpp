@@ -35,3 +35,25 @@ TEST_F(EngineTest, TransactionStartTimeIsText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, CurrentStatisticsAreWhatIsThereNow) {
+  auto s = sys();
+  for (int i = 0; i < 3; ++i) logon("SYSTEM", "MANAGER")->end();
+  auto other = sys();
+  auto open = other->prepare("select * from dba_users");
+  open->execute();
+  const std::string both =
+      "select (select value from v$sysstat where name = 'logons current') - (select count(*) from v$session), "
+      "(select value from v$sysstat where name = 'opened cursors current') - (select count(*) from v$open_cursor), "
+      "(select value from v$sesstat t, v$statname n where t.statistic# = n.statistic# and t.sid = " +
+      std::to_string(other->sid()) + " and n.name = 'opened cursors current') from dual";
+  auto r = run(*s, both);
+  EXPECT_EQ(text(r[0][0]), "0");
+  EXPECT_EQ(text(r[0][1]), "0");
+  EXPECT_EQ(text(r[0][2]), "1");
+  EXPECT_EQ(scalar(*s, "select value from v$sysstat where name = 'logons cumulative'"), "5");
+}
+
+}  // namespace
