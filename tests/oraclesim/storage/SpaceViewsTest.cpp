@@ -93,4 +93,23 @@ TEST(LogHistory, EachVersionReadsOnlyItsOwnColumn) {
   EXPECT_EQ(v7.error(historySql("time")), 1722);
 }
 
+TEST(LogHistory, BothVersionsCountTheSameSwitchesInTheSameHours) {
+  Demo v8(false), v7(true);
+  // Switches follow one another: a later sequence never starts earlier.
+  EXPECT_EQ(v8.one("select count(*) from v$log_history a, v$log_history b "
+                   "where b.sequence# = a.sequence# + 1 and b.first_time < a.first_time"), "0");
+  EXPECT_EQ(v7.one("select count(*) from v$log_history a, v$log_history b where b.sequence# = a.sequence# + 1 "
+                   "and to_date(b.time, 'MM/DD/YY HH24:MI:SS') < to_date(a.time, 'MM/DD/YY HH24:MI:SS')"), "0");
+  // The seeded weeks are the same in both demos; today's switches happened when each was made.
+  const std::string today = v8.one("select to_char(sysdate, 'MM/DD') from dual");
+  if (today != v7.one("select to_char(sysdate, 'MM/DD') from dual")) GTEST_SKIP() << "demos made on different days";
+  std::map<std::string, std::vector<std::string>> days8, days7;
+  for (auto& r : v8.rows(historySql("first_time")))
+    if (r[0] != today) days8[r[0]] = r;
+  for (auto& r : v7.rows(historySql(kOracle7Time)))
+    if (r[0] != today) days7[r[0]] = r;
+  EXPECT_GT(days8.size(), 20u);
+  EXPECT_EQ(days8, days7);
+}
+
 }  // namespace
