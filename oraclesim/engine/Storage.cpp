@@ -3,6 +3,7 @@
 #include "catalog/Schema.h"
 #include "plsql/DbmsJob.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -371,10 +372,13 @@ void createStorageSchema(sqlite3* db, bool oracle7) {
   for (int day = 28; day >= 1; --day) {
     for (int hour = 0; hour < 24; ++hour) {
       int count = (hour >= 8 && hour <= 18) ? 1 + int(next() % 3) : (hour == 2 ? 2 : int(next() % 5 == 0));
+      // Whole seconds, in order within the hour, so that times rise with the sequence.
+      std::vector<int> seconds;
+      for (int k = 0; k < count; ++k) seconds.push_back(int(next() % 3600));
+      std::sort(seconds.begin(), seconds.end());
       for (int k = 0; k < count; ++k) {
-        const double minutes = hour * 60 + int(next() % 60);
         char off[64];
-        std::snprintf(off, sizeof off, "%+.6f days", -day + minutes / 1440.0);
+        std::snprintf(off, sizeof off, "%+d seconds", -day * 86400 + hour * 3600 + seconds[k]);
         const int64_t step = 3000 + int64_t(next() % 4000);
         hist.reset();
         hist.bind(1, seq).bind(2, seq).bind(3, change).bind(4, std::string(off)).bind(5, change + step).exec();
@@ -1033,7 +1037,7 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionC
         {{"RECID", "H.RECID"}, {"STAMP", "CAST((H.FIRST_TIME - 2440587.5) * 86400 AS INTEGER) % 1000000000"},
          {"THREAD#", "1"}, {"SEQUENCE#", "H.SEQ"}, {"FIRST_CHANGE#", "H.FIRST_CHANGE"},
          {"FIRST_TIME", "H.FIRST_TIME"}, {"NEXT_CHANGE#", "H.NEXT_CHANGE"},
-         {"TIME", "strftime('%m/%d/', H.FIRST_TIME) || substr(strftime('%Y %H:%M:%S', H.FIRST_TIME), 3)"}, {"LOW_CHANGE#", "H.FIRST_CHANGE"},
+         {"TIME", "osim_to_char_date(H.FIRST_TIME, 'MM/DD/YY HH24:MI:SS')"}, {"LOW_CHANGE#", "H.FIRST_CHANGE"},
          {"HIGH_CHANGE#", "H.NEXT_CHANGE"},
          {"ARCHIVE_NAME", "CASE WHEN " + archiverRunsSql() +
                               " THEN (SELECT D.VALUE || '/' || replace(replace(F.VALUE, '%t', '1'), '%s', H.SEQ) "

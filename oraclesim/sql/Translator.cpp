@@ -875,6 +875,10 @@ TExpr Translator::call(const Expr& e, Block* b) {
     } else if (isNumber(a[0].type)) {
       r.sql = "osim_to_char_num(" + a[0].sql + "," + (argc > 1 ? toText(a[1]) : "NULL") + ")";
       r.type = textType(40);
+    } else if (argc > 1 && (a[0].type.type == OraType::Varchar2 || a[0].type.type == OraType::Char)) {
+      // With a format, a character argument is read as a number (ORA-01722 when it is not one).
+      r.sql = "osim_to_char_num(" + a[0].sql + "," + toText(a[1]) + ")";
+      r.type = textType(40);
     } else {
       r.sql = a[0].sql;
       r.type = a[0].type;

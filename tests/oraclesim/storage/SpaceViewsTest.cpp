@@ -1,0 +1,115 @@
+// What the storage and redo windows read on the demo databases: the history of log switches in
+// both server versions, the demo's storage fixtures, and the refusals of storage commands.
+#include "SimDb.h"
+#include "engine/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+std::string show(const osim::Value& v) {
+  switch (v.kind) {
+    case osim::Value::Kind::Null: return "";
+    case osim::Value::Kind::Integer: return std::to_string(v.i);
+    case osim::Value::Kind::Real: {
+      char buf[40];
+      std::snprintf(buf, sizeof buf, "%.10g", v.d);
+      return buf;
+    }
+    default: return v.s;
+  }
+}
+
+class Demo {
+public:
+  explicit Demo(bool oracle7, const char* user = "SYSTEM", const char* password = "MANAGER") : db_(oracle7) {
+    database_ = osim::openFile(db_.path());
+    osim::LogonInfo info;
+    info.user = user;
+    info.password = password;
+    info.program = "spaceviews";
+    session_ = database_->logon(info);
+  }
+  Rows rows(const std::string& sql, const std::map<std::string, osim::Value>& binds = {}) {
+    auto st = session_->prepare(sql);
+    for (auto& [name, value] : binds) st->bind(name, value);
+    st->execute();
+    Rows out;
+    std::vector<osim::Value> row;
+    while (st->fetch(row)) {
+      out.emplace_back();
+      for (auto& v : row) out.back().push_back(show(v));
+    }
+    return out;
+  }
+  std::string one(const std::string& sql) {
+    Rows r = rows(sql);
+    return r.empty() || r[0].empty() ? std::string("<no row>") : r[0][0];
+  }
+  int error(const std::string& sql) {
+    try {
+      rows(sql);
+    } catch (const osim::OraError& e) {
+      return e.code;
+    }
+    return 0;
+  }
+  osim::Session& session() { return *session_; }
+
+private:
+  qmtest::SimDb db_;
+  std::shared_ptr<osim::Database> database_;
+  std::unique_ptr<osim::Session> session_;
+};
+
+// The redo window's history statement with its substitution text pasted in.
+std::string historySql(const std::string& firstTime) {
+  std::string sql = "select   to_char(" + firstTime + ",'MM/DD') \"MM/DD\",\n";
+  for (int h = 0; h < 24; ++h) {
+    char hh[3];
+    std::snprintf(hh, sizeof hh, "%02d", h);
+    sql += "sum(decode(to_char(" + firstTime + ",'HH24'), '" + hh + "',1,0)) h" + hh + (h < 23 ? ",\n" : "\n");
+  }
+  return sql + "from     sys.v_$log_history\ngroup by  to_char(" + firstTime + ",'MM/DD')";
+}
+
+const char* kOracle7Time = "to_date(time,'MM/DD/YY HH24:MI:SS')   ";
+
+TEST(LogHistory, EachVersionReadsOnlyItsOwnColumn) {
+  Demo v8(false), v7(true);
+  EXPECT_GT(v8.rows(historySql("first_time")).size(), 20u);
+  EXPECT_GT(v7.rows(historySql(kOracle7Time)).size(), 20u);
+  EXPECT_EQ(v8.error(historySql("time")), 904);
+  EXPECT_EQ(v8.error(historySql(kOracle7Time)), 904);
+  EXPECT_EQ(v7.error(historySql("first_time")), 904);
+  // TIME is text on 7: a date format makes the server read it as a number.
+  EXPECT_EQ(v7.error(historySql("time")), 1722);
+}
+
+TEST(LogHistory, BothVersionsCountTheSameSwitchesInTheSameHours) {
+  Demo v8(false), v7(true);
+  // Switches follow one another: a later sequence never starts earlier.
+  EXPECT_EQ(v8.one("select count(*) from v$log_history a, v$log_history b "
+                   "where b.sequence# = a.sequence# + 1 and b.first_time < a.first_time"), "0");
+  EXPECT_EQ(v7.one("select count(*) from v$log_history a, v$log_history b where b.sequence# = a.sequence# + 1 "
+                   "and to_date(b.time, 'MM/DD/YY HH24:MI:SS') < to_date(a.time, 'MM/DD/YY HH24:MI:SS')"), "0");
+  // The seeded weeks are the same in both demos; today's switches happened when each was made.
+  const std::string today = v8.one("select to_char(sysdate, 'MM/DD') from dual");
+  if (today != v7.one("select to_char(sysdate, 'MM/DD') from dual")) GTEST_SKIP() << "demos made on different days";
+  std::map<std::string, std::vector<std::string>> days8, days7;
+  for (auto& r : v8.rows(historySql("first_time")))
+    if (r[0] != today) days8[r[0]] = r;
+  for (auto& r : v7.rows(historySql(kOracle7Time)))
+    if (r[0] != today) days7[r[0]] = r;
+  EXPECT_GT(days8.size(), 20u);
+  EXPECT_EQ(days8, days7);
+}
+
+}  // namespace
