@@ -112,4 +112,18 @@ TEST(LogHistory, BothVersionsCountTheSameSwitchesInTheSameHours) {
   EXPECT_EQ(days8, days7);
 }
 
+TEST(RedoLogs, DemoGroupsShowEachStateAndOneStaleMember) {
+  for (bool oracle7 : {false, true}) {
+    SCOPED_TRACE(oracle7 ? "Oracle 7" : "Oracle 8");
+    Demo demo(oracle7);
+    EXPECT_EQ(demo.rows("select status from v$log order by status"),
+              (Rows{{"ACTIVE"}, {"CURRENT"}, {"INACTIVE"}}));
+    // Each member lists with its group's sequence.
+    EXPECT_EQ(demo.one("select count(distinct a.group# || '/' || a.sequence#) || ' ' || count(*) from v$log a, "
+                       "v$logfile b where a.group# = b.group#"), "3 6");
+    EXPECT_EQ(demo.rows("select l.status from v$logfile f, v$log l where f.group# = l.group# and f.status = 'STALE'"),
+              (Rows{{"INACTIVE"}}));
+  }
+}
+
 }  // namespace
