@@ -220,8 +220,7 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
                  {"SHUTDOWN_PENDING", "'NO'"}}};
   }
   if (name == "V$DATABASE") {
-    std::string created = s.db->oracle7
-        ? "strftime('%m/%d/%y %H:%M:%S', C.VALUE)" : "C.VALUE";
+    std::string created = s.db->oracle7 ? textTimeSql("C.VALUE") : "C.VALUE";
     return Body{"FROM OSIM_META N, OSIM_META C WHERE N.KEY = 'db_name' AND C.KEY = 'created'",
                 {{"DBID", "1843725901"}, {"NAME", "N.VALUE"}, {"CREATED", created},
                  {"RESETLOGS_CHANGE#", "1"}, {"RESETLOGS_TIME", "C.VALUE"},
@@ -285,13 +284,22 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
     std::string where = name == "V$MYSTAT" ? " WHERE S.SID = " + sid : "";
     return Body{"FROM OSIM_SESSION S CROSS JOIN OSIM_STATNAME N LEFT JOIN OSIM_SESSTAT V "
                 "ON V.SID = S.SID AND V.STATNO = N.STATNO" + where,
-                {{"SID", "S.SID"}, {"STATISTIC#", "N.STATNO"}, {"VALUE", "COALESCE(V.VALUE, 0)"}}};
+                {{"SID", "S.SID"}, {"STATISTIC#", "N.STATNO"},
+                 {"VALUE", "CASE N.STATNO WHEN " + std::to_string(kStatOpenedCursorsCurrent) +
+                               " THEN (SELECT COUNT(*) FROM OSIM_CURSOR C WHERE C.SID = S.SID) "
+                               "ELSE COALESCE(V.VALUE, 0) END"}}};
   }
   if (name == "V$SYSSTAT") {
     return Body{"FROM OSIM_STATNAME N LEFT JOIN OSIM_SYSSTAT Y ON Y.STATNO = N.STATNO",
                 {{"STATISTIC#", "N.STATNO"}, {"NAME", "N.NAME"}, {"CLASS", "N.CLASS"},
-                 {"VALUE", "COALESCE(Y.VALUE, 0) + COALESCE((SELECT SUM(V.VALUE) FROM OSIM_SESSTAT V "
-                           "WHERE V.STATNO = N.STATNO), 0)"}}};
+                 // The "current" figures are what is there now (with the six background
+                 // processes), not the sum of what every session ever counted.
+                 {"VALUE", "CASE N.STATNO WHEN " + std::to_string(kStatLogonsCurrent) +
+                               " THEN (SELECT COUNT(*) FROM OSIM_SESSION) + 6 WHEN " +
+                               std::to_string(kStatOpenedCursorsCurrent) +
+                               " THEN (SELECT COUNT(*) FROM OSIM_CURSOR C JOIN OSIM_SESSION S ON S.SID = C.SID) "
+                               "ELSE COALESCE(Y.VALUE, 0) + COALESCE((SELECT SUM(V.VALUE) FROM OSIM_SESSTAT V "
+                               "WHERE V.STATNO = N.STATNO), 0) END"}}};
   }
   if (name == "V$SQLAREA") {
     return Body{"FROM OSIM_SQL Q",
@@ -360,7 +368,7 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
                 {{"ADDR", addr("2214592512", "X.XID * 64")}, {"XIDUSN", "X.USN"},
                  {"XIDSLOT", "X.SLOT"}, {"XIDSQN", "X.SQN"}, {"UBAFIL", "2"},
                  {"UBABLK", "X.XID % 2000 + 100"}, {"UBASQN", "X.SQN % 300"}, {"UBAREC", "X.USED_UREC"},
-                 {"STATUS", "'ACTIVE'"}, {"START_TIME", "strftime('%m/%d/%y %H:%M:%S', X.START_TIME)"},
+                 {"STATUS", "'ACTIVE'"}, {"START_TIME", textTimeSql("X.START_TIME")},
                  {"START_SCNB", "X.XID * 7 + 41234"}, {"START_SCNW", "0"}, {"START_UEXT", "0"},
                  {"START_UBAFIL", "2"}, {"START_UBABLK", "X.XID % 2000 + 100"},
                  {"START_UBASQN", "X.SQN % 300"}, {"START_UBAREC", "1"},

@@ -616,6 +616,8 @@ void SessionImpl::close(bool commitWork) {
                                         " AND SERIAL = " + std::to_string(s.serial)) > 0;
     if (present) {
       if (s.tx.xid) DatabaseImpl::undoTransaction(s.conn, s.tx.xid);
+      // What it counted since its last call (its logon, its last fetches) is kept too.
+      flushStats(s);
       execSql(s.conn, "INSERT OR REPLACE INTO OSIM_SYSSTAT(STATNO, VALUE) SELECT V.STATNO, "
                       "COALESCE(Y.VALUE, 0) + V.VALUE FROM OSIM_SESSTAT V "
                       "LEFT JOIN OSIM_SYSSTAT Y ON Y.STATNO = V.STATNO WHERE V.SID = " + sid +

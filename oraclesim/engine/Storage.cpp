@@ -887,6 +887,11 @@ std::vector<std::pair<std::string, std::string>> storageExtraColumns(const std::
   return instanceExtraColumns(name);
 }
 
+std::string textTimeSql(const std::string& julian) {
+  return "(strftime('%m/%d/', " + julian + ") || substr(strftime('%Y', " + julian + "), 3, 2) || strftime(' %H:%M:%S', " +
+         julian + "))";
+}
+
 std::string archiverRunsSql() {
   return "(COALESCE((SELECT VALUE FROM OSIM_META WHERE KEY = 'log_mode'), 'ARCHIVELOG') = 'ARCHIVELOG' AND "
          "COALESCE((SELECT UPPER(VALUE) FROM OSIM_PARAMETER WHERE NAME = 'log_archive_start'), 'FALSE') = 'TRUE')";
@@ -985,7 +990,7 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionC
     return StorageViewBody{
         "FROM OSIM_DATAFILE F",
         {{"FILE#", "F.FILE_ID"}, {"STATUS", "CASE WHEN F.BACKUP = 1 THEN 'ACTIVE' ELSE 'NOT ACTIVE' END"},
-         {"CHANGE#", "F.BACKUP_CHANGE"}, {"TIME", "F.BACKUP_TIME"}}};
+         {"CHANGE#", "F.BACKUP_CHANGE"}, {"TIME", s.db->oracle7 ? textTimeSql("F.BACKUP_TIME") : "F.BACKUP_TIME"}}};
   if (name == "DBA_ROLLBACK_SEGS")
     return StorageViewBody{
         "FROM OSIM_RBS R JOIN OSIM_SEGMENT G ON G.SEG = R.SEG LEFT JOIN OSIM_EXTENT H ON H.SEG = G.SEG AND H.EXTNO = 0",

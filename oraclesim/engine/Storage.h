@@ -44,6 +44,10 @@ uint64_t switchLogfile(SessionCore& s);
 // ALTER DATABASE DATAFILE 'f' RESIZE n | AUTOEXTEND ... | ONLINE | OFFLINE; false when not one.
 bool alterDatabase(SessionCore& s, const sql::GenericStmt& st);
 
+// A time kept as a julian day number, written as the text 'MM/DD/YY HH24:MI:SS' that the V$
+// views hold for times in character columns (SQLite's strftime has no two-digit year).
+std::string textTimeSql(const std::string& julian);
+
 // SQL condition true while the archiver runs: ARCHIVELOG mode and log_archive_start TRUE.
 std::string archiverRunsSql();
 
