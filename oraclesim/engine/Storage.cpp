@@ -396,12 +396,13 @@ void createStorageSchema(sqlite3* db, bool oracle7) {
     ins.bind(1, g).bind(2, s).bind(3, logBytes).bind(4, statuses[g - 1]).bind(5, change + (g - 1) * 4000)
         .bind(6, std::to_string(-(3 - g) * 20) + " minutes").exec();
     for (char m : {'a', 'b'}) {
-      // The second member of the oldest group was added since it was last written: STALE.
+      // The second member of the middle group was added since it was last written: STALE. It
+      // stays so until its group is next written, two switches on (the demo makes one).
       Stmt f(db, "INSERT INTO OSIM_LOGFILE(GRP, MEMBER, STATUS) VALUES(?, ?, ?)");
       char member[80];
       std::snprintf(member, sizeof member, "/u0%d/oradata/SIMDB/redo0%d%c.log", m == 'a' ? 3 : 4, g, m);
       f.bind(1, g).bind(2, std::string(member));
-      if (g == 1 && m == 'b') f.bind(3, "STALE"); else f.bindNull(3);
+      if (g == 2 && m == 'b') f.bind(3, "STALE"); else f.bindNull(3);
       f.exec();
     }
     if (g < 3) {

@@ -1,6 +1,11 @@
 -- The classic demo tables and rows.
 CONNECT SCOTT/TIGER
 
+-- Staging tables of the first load, dropped when the demo is complete: they leave two free
+-- extents, not coalesced, at the start of the first USERS file.
+CREATE TABLE LOAD_STAGE1 (N NUMBER) TABLESPACE USERS STORAGE (INITIAL 16K PCTINCREASE 0);
+CREATE TABLE LOAD_STAGE2 (N NUMBER) TABLESPACE USERS STORAGE (INITIAL 24K PCTINCREASE 0);
+
 CREATE TABLE DEPT (
   DEPTNO NUMBER(2) CONSTRAINT PK_DEPT PRIMARY KEY,
   DNAME VARCHAR2(14),

@@ -112,4 +112,40 @@ TEST(LogHistory, BothVersionsCountTheSameSwitchesInTheSameHours) {
   EXPECT_EQ(days8, days7);
 }
 
+TEST(RedoLogs, DemoGroupsShowEachStateAndOneStaleMember) {
+  for (bool oracle7 : {false, true}) {
+    SCOPED_TRACE(oracle7 ? "Oracle 7" : "Oracle 8");
+    Demo demo(oracle7);
+    EXPECT_EQ(demo.rows("select status from v$log order by status"),
+              (Rows{{"ACTIVE"}, {"CURRENT"}, {"INACTIVE"}}));
+    // Each member lists with its group's sequence.
+    EXPECT_EQ(demo.one("select count(distinct a.group# || '/' || a.sequence#) || ' ' || count(*) from v$log a, "
+                       "v$logfile b where a.group# = b.group#"), "3 6");
+    EXPECT_EQ(demo.rows("select l.status from v$logfile f, v$log l where f.group# = l.group# and f.status = 'STALE'"),
+              (Rows{{"INACTIVE"}}));
+  }
+}
+
+TEST(BlockMap, DemoTablespacesHoldTheMapsEdgeCases) {
+  for (bool oracle7 : {false, true}) {
+    SCOPED_TRACE(oracle7 ? "Oracle 7" : "Oracle 8");
+    Demo demo(oracle7);
+    // One full row of 260 cells at scale 10, in two files.
+    EXPECT_EQ(demo.one("select sum(blocks) || ' ' || count(*) from dba_data_files where tablespace_name = 'TOOLS'"),
+              "2600 2");
+    // Free space right after the header of USERS's first file (cell 0 at any scale above 2),
+    // in two pieces that were never coalesced.
+    const std::string first = "(select min(file_id) from dba_data_files where tablespace_name = 'USERS')";
+    EXPECT_EQ(demo.rows("select block_id, blocks from dba_free_space where file_id = " + first +
+                        " and block_id < 10 order by block_id"),
+              (Rows{{"2", "2"}, {"4", "3"}}));
+    // A piece smaller than the scale further on, and the second file free to its end.
+    EXPECT_NE(demo.one("select count(*) from dba_free_space where file_id = " + first +
+                       " and block_id >= 10 and blocks < 10"), "0");
+    EXPECT_EQ(demo.one("select count(*) from dba_free_space s, dba_data_files d where d.file_id = s.file_id "
+                       "and d.tablespace_name = 'USERS' and d.file_id > " + first +
+                       " and s.block_id + s.blocks = d.blocks + 1"), "1");
+  }
+}
+
 }  // namespace

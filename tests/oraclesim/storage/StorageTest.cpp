@@ -312,14 +312,17 @@ TEST_F(EngineTest, LogSwitchMovesTheCurrentGroupAndAddsHistory) {
   const int64_t curGroup = count(*s, "select group# from v$log where status = 'CURRENT'");
   const int64_t curSeq = count(*s, "select sequence# from v$log where status = 'CURRENT'");
   const std::string staleGroup = scalar(*s, "select group# from v$logfile where status = 'STALE'");
-  EXPECT_EQ(staleGroup, scalar(*s, "select group# from v$log where status = 'INACTIVE'"));
+  EXPECT_EQ(staleGroup, scalar(*s, "select group# from v$log where status = 'ACTIVE'"));
   run(*s, "alter system switch logfile");
   EXPECT_EQ(count(*s, "select sequence# from v$log where status = 'CURRENT'"), curSeq + 1);
   EXPECT_NE(count(*s, "select group# from v$log where status = 'CURRENT'"), curGroup);
   EXPECT_EQ(scalar(*s, "select status from v$log where group# = " + std::to_string(curGroup)), "ACTIVE");
   EXPECT_EQ(count(*s, "select count(*) from v$log_history"), history + 1);
   EXPECT_EQ(count(*s, "select max(sequence#) from v$log_history"), curSeq);
-  // The inactive group was next: now current, its stale member written.
+  // The stale member's group was not next: still stale, now inactive; the switch after writes it.
+  EXPECT_EQ(scalar(*s, "select status from v$log where group# = " + staleGroup), "INACTIVE");
+  EXPECT_EQ(count(*s, "select count(*) from v$logfile where status = 'STALE'"), 1);
+  run(*s, "alter system switch logfile");
   EXPECT_EQ(scalar(*s, "select status from v$log where group# = " + staleGroup), "CURRENT");
   EXPECT_EQ(count(*s, "select count(*) from v$logfile where status = 'STALE'"), 0);
   // The switch history is grouped per day and hour by the log window.
