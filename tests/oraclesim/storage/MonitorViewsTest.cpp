@@ -131,3 +131,60 @@ TEST_F(EngineTest, DiskReadsThresholdIsInclusiveAndConvertsItsText) {
 }
 
 }  // namespace
+
+namespace {
+
+int64_t myStat(osim::Session& s, const std::string& name) {
+  return std::stoll(scalar(s, "select b.value from v$mystat b, v$statname c where b.statistic# = c.statistic# "
+                              "and c.name = :n", {{"N", Value::text(name)}}));
+}
+
+TEST_F(EngineTest, SessionStatisticsFollowTheirWork) {
+  auto s = sys();
+  run(*s, "create table w (n number)");
+  run(*s, "insert into w select level from dual connect by level <= 50");
+  s->commit();
+  struct Case {
+    std::vector<std::string> work;  // "commit" and "rollback" end the transaction
+    std::vector<std::string> grow;
+  };
+  const Case cases[] = {
+      {{"select n from w order by n"}, {"sorts (memory)", "sorts (rows)", "table scans (short tables)",
+                                        "table scan rows gotten", "bytes sent via SQL*Net to client"}},
+      {{"select count(*) from w where n > 7"}, {"parse count (hard)", "recursive calls", "user calls",
+                                                "SQL*Net roundtrips to/from client", "CPU used by this session"}},
+      {{"insert into w values (51)", "commit"}, {"enqueue requests", "enqueue releases", "redo synch writes",
+                                                 "commit cleanouts", "user commits"}},
+      {{"delete from w where n < 10", "rollback"}, {"transaction rollbacks", "rollback changes - undo records applied",
+                                                    "user rollbacks"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<int64_t> before;
+    for (auto& g : c.grow) before.push_back(myStat(*s, g));
+    for (auto& w : c.work) {
+      if (w == "commit") s->commit();
+      else if (w == "rollback") s->rollback();
+      else run(*s, w);
+    }
+    for (size_t i = 0; i < c.grow.size(); ++i)
+      EXPECT_GT(myStat(*s, c.grow[i]), before[i]) << c.grow[i] << " after " << c.work[0];
+  }
+  EXPECT_GT(myStat(*s, "session uga memory"), 0);
+}
+
+TEST_F(EngineTest, EveryWordOfTheSystemStatisticsFilterFindsAFigure) {
+  auto s = sys();
+  run(*s, "select * from dual");
+  std::vector<std::string> names;
+  for (auto& r : run(*s, "  select name,  value  --to_char(value, '999,999,999,999,999,999')\n    from v$sysstat \n"
+                         "   where value > 0\norder by upper(name)"))
+    names.push_back(text(r[0]));
+  for (const char* word : {"buffer", "cursors", "lock", "parse", "redo", "rollback", "sort", "table", "transaction"}) {
+    bool found = false;
+    for (auto& n : names) found = found || n.find(word) != std::string::npos;
+    EXPECT_TRUE(found) << word;
+  }
+  EXPECT_GT(names.size(), 60u);
+}
+
+}  // namespace
