@@ -167,6 +167,7 @@ void createSchema(sqlite3* db, bool oracle7) {
   Stmt(db, "UPDATE OSIM_COUNTER SET VALUE = 1000 WHERE NAME = 'audsid'").exec();
   fillFixedContent(db, oracle7);
   createStorageSchema(db, oracle7);
+  seedSharedPoolHistory(db);
 }
 
 }  // namespace osim

@@ -669,6 +669,7 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
           up->bind(1, static_cast<int64_t>(count)).bind(2, me).exec();
         }
         if (d.kind == sql::StmtKind::Insert) growTableSegment(c, obj, static_cast<int64_t>(count));
+        if (auto* cost = s.costTarget()) cost->rows += static_cast<int64_t>(count);
         if (finishCall) {
           s.count(kStatDbBlockChanges, static_cast<int64_t>(count * 2));
           s.finishCallInTxn();

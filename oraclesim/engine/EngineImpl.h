@@ -117,6 +117,13 @@ public:
   std::map<int, int64_t> flushed;
   int64_t readsCarried = 0;          // block reads not yet counted against the buffer cache
   void count(int stat, int64_t by = 1);
+  // What each shared SQL area entry cost this session since the last write-back (V$SQLAREA's
+  // BUFFER_GETS, DISK_READS, ROWS_PROCESSED, SORTS). Counts go to fetchSqlId while a statement
+  // fetches outside a call, else to the call's statement.
+  struct SqlCost { int64_t gets = 0, reads = 0, rows = 0, sorts = 0; };
+  std::map<int64_t, SqlCost> sqlCosts;
+  int64_t fetchSqlId = 0;
+  SqlCost* costTarget();
 
   // Sequences: CURRVAL per sequence object.
   std::map<int64_t, int64_t> currvals;

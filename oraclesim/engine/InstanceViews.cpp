@@ -2,6 +2,7 @@
 // caches, the object cache, the buffer cache's blocks and the parameter table with its hidden
 // entries. Each starts from a warmed base, so no ratio over them divides by zero.
 #include "engine/Storage.h"
+#include "engine/Sqlite.h"
 
 #include <cstdio>
 
@@ -28,6 +29,37 @@ std::string unionRows(const std::vector<std::string>& rows) {
 }
 
 }  // namespace
+
+void seedSharedPoolHistory(sqlite3* db) {
+  // Parsed by SYS (0) and SYSTEM (5): a dictionary lookup run all day, a space report read from
+  // disk every night, and a statement parsed by a tool that never ran it.
+  struct Q { int user; int command; const char* text; int64_t execs, gets, reads, rows, sorts; };
+  const Q history[] = {
+      {0, 3, "select obj#, type#, ctime, mtime, status from obj$ where owner# = :1 and name = :2", 2410, 7230,
+       1000, 2410, 0},
+      {0, 3, "select file#, block#, length from fet$ where ts# = :1", 412, 2890, 999, 3604, 0},
+      {5, 3, "SELECT OWNER, SEGMENT_NAME, SEGMENT_TYPE, COUNT(*) EXTENTS, SUM(BYTES) BYTES FROM DBA_EXTENTS "
+             "GROUP BY OWNER, SEGMENT_NAME, SEGMENT_TYPE ORDER BY 5 DESC", 3, 61840, 48213, 1377, 3},
+      {5, 3, "SELECT * FROM SYS.AUD$ WHERE TIMESTAMP# < SYSDATE - 30 FOR UPDATE", 0, 640, 500, 0, 0},
+      {0, 3, "select ts#, segfile#, segblock# from undo$ where us# = :1", 28, 56, 0, 28, 0},
+  };
+  Stmt ins(db, "INSERT INTO OSIM_SQL(HASH, TEXT, COMMAND_TYPE, PARSING_USER, FIRST_LOAD, EXECUTIONS, PARSE_CALLS, "
+               "ROWS_PROCESSED, BUFFER_GETS, DISK_READS, SORTS) VALUES(?, ?, ?, ?, "
+               "(SELECT VALUE FROM OSIM_META WHERE KEY = 'startup'), ?, ?, ?, ?, ?, ?)");
+  Stmt piece(db, "INSERT INTO OSIM_SQLTEXT(ID, PIECE, TEXT) VALUES(?, ?, ?)");
+  for (const auto& q : history) {
+    const std::string text = q.text;
+    ins.reset();
+    ins.bind(1, static_cast<int64_t>(sqlTextHash(text))).bind(2, text).bind(3, q.command).bind(4, q.user);
+    ins.bind(5, q.execs).bind(6, q.execs ? q.execs : 1).bind(7, q.rows).bind(8, q.gets).bind(9, q.reads);
+    ins.bind(10, q.sorts).exec();
+    const int64_t id = sqlite3_last_insert_rowid(db);
+    for (size_t off = 0, n = 0; off < text.size(); off += 64, ++n) {
+      piece.reset();
+      piece.bind(1, id).bind(2, static_cast<int64_t>(n)).bind(3, text.substr(off, 64)).exec();
+    }
+  }
+}
 
 std::vector<std::string> instanceViewNames() {
   return {"V$SGASTAT", "V$SGA", "V$LIBRARYCACHE", "V$ROWCACHE", "V$DB_OBJECT_CACHE", "X$BH", "V$BH", "X$KSPPI"};

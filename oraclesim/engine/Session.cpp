@@ -3,6 +3,7 @@
 #include "catalog/Schema.h"
 #include "engine/EngineImpl.h"
 #include "engine/SessionImpl.h"
+#include "engine/Storage.h"
 #include "plsql/Interpreter.h"
 #include "sql/Functions.h"
 
@@ -39,6 +40,8 @@ uint32_t textHash(const std::string& s) {
 }
 
 }  // namespace
+
+uint32_t sqlTextHash(const std::string& text) { return textHash(text); }
 
 void registerEngineFunctions(sqlite3* c) {
   sqlite3_create_function_v2(c, "osim_now", 0, SQLITE_UTF8, nullptr, fnNow, nullptr, nullptr, nullptr);
@@ -94,13 +97,21 @@ sqlite3* SessionCore::acquireReader() {
   return newConnection();
 }
 
+SessionCore::SqlCost* SessionCore::costTarget() {
+  const int64_t id = fetchSqlId ? fetchSqlId : currentSqlId;
+  return id ? &sqlCosts[id] : nullptr;
+}
+
 void SessionCore::count(int stat, int64_t by) {
   stats[stat] += by;
   // One block read in twenty misses the buffer cache and is read from its file.
   if (stat == kStatDbBlockGets || stat == kStatConsistentGets) {
+    SqlCost* cost = costTarget();
+    if (cost) cost->gets += by;
     readsCarried += by;
     if (readsCarried >= 20) {
       stats[kStatPhysicalReads] += readsCarried / 20;
+      if (cost) cost->reads += readsCarried / 20;
       readsCarried %= 20;
     }
   }
@@ -228,6 +239,15 @@ void flushStats(SessionCore& s) {
     up->reset();
     up->bind(1, s.sid).bind(2, k).bind(3, v).exec();
     s.flushed[k] = v;
+  }
+  if (!s.sqlCosts.empty()) {
+    StmtRef cost = s.cached("UPDATE OSIM_SQL SET BUFFER_GETS = BUFFER_GETS + ?, DISK_READS = DISK_READS + ?, "
+                            "ROWS_PROCESSED = ROWS_PROCESSED + ?, SORTS = SORTS + ? WHERE ID = ?");
+    for (auto& [id, c] : s.sqlCosts) {
+      cost->reset();
+      cost->bind(1, c.gets).bind(2, c.reads).bind(3, c.rows).bind(4, c.sorts).bind(5, id).exec();
+    }
+    s.sqlCosts.clear();
   }
 }
 }  // namespace

@@ -232,7 +232,10 @@ bool StatementImpl::fetch(std::vector<Value>& row) {
     }
     row = std::move(buffered_[bufferedPos_++]);
     ++rowCount_;
+    s.fetchSqlId = sqlId_;
     s.count(kStatRowsFetched);
+    if (auto* cost = s.costTarget()) ++cost->rows;
+    s.fetchSqlId = 0;
     return true;
   }
   if (!cursor_ || atEnd_) {
@@ -247,9 +250,13 @@ bool StatementImpl::fetch(std::vector<Value>& row) {
     }
     int rc = sqlite3_step(cursor_);
     if (rc == SQLITE_DONE) {
+      // The fetches' costs belong to this statement, whatever the session ran since.
+      s.fetchSqlId = sqlId_;
       s.count(kStatRowsFetched, static_cast<int64_t>(rowCount_));
       s.count(kStatSessionLogicalReads, static_cast<int64_t>(rowCount_ / 20 + 1));
       s.count(kStatConsistentGets, static_cast<int64_t>(rowCount_ / 20 + 1));
+      if (auto* cost = s.costTarget()) cost->rows += static_cast<int64_t>(rowCount_);
+      s.fetchSqlId = 0;
       closeCursor();
       return false;
     }

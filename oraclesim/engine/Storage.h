@@ -68,5 +68,10 @@ std::vector<std::pair<std::string, std::string>> storageExtraColumns(const std::
 std::optional<StorageViewBody> instanceViewBody(const std::string& name, SessionCore& s);
 std::vector<std::string> instanceViewNames();
 std::vector<std::pair<std::string, std::string>> instanceExtraColumns(const std::string& name);
+// The shared SQL area a new instance starts with: what the dictionary and the nightly reports
+// ran before, so the disk-read figures span the usual thresholds from the first look.
+void seedSharedPoolHistory(sqlite3* db);
+// Hash of a statement's text as the shared SQL area keys it (V$SQLAREA.HASH_VALUE).
+uint32_t sqlTextHash(const std::string& text);
 
 }  // namespace osim
