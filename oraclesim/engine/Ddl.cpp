@@ -629,8 +629,11 @@ uint64_t alterTable(SessionCore& s, const AlterTableStmt& st, const std::string&
       execSql(c, "UPDATE OSIM_TRIGGER SET STATUS = '" +
                      std::string(st.action == A::EnableAllTriggers ? "ENABLED" : "DISABLED") + "' WHERE TABLE_OBJ = " + o);
       break;
+    case A::Physical:
+      alterTableStorage(c, obj, st.clauses);
+      break;
     default:
-      break;  // storage clauses, triggers: accepted
+      break;
   }
   execSql(c, "UPDATE OSIM_OBJ SET MTIME = osim_now() WHERE OBJ = " + o);
   invalidateDependents(c, st.schema.empty() ? s.user : st.schema, st.name);

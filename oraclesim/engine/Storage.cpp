@@ -169,36 +169,37 @@ int64_t extentBlocks(sqlite3* c, int64_t seg, int64_t extno) {
   return std::max<int64_t>(1, roundToBlocks(static_cast<int64_t>(bytes), bs));
 }
 
-// First free hole of at least NEED blocks in TS: (file, block) or (0, 0).
-std::pair<int64_t, int64_t> findHole(sqlite3* c, const std::string& ts, int64_t need) {
+// First free hole of at least NEED blocks in TS (in file FILE when not 0): (file, block) or (0, 0).
+std::pair<int64_t, int64_t> findHole(sqlite3* c, const std::string& ts, int64_t need, int64_t file = 0) {
   Stmt q(c, std::string("SELECT FILE_ID, BLOCK_ID FROM ") + kFreeSpace +
-                " WHERE TS = ? AND BLOCKS >= ? ORDER BY FILE_ID, BLOCK_ID LIMIT 1");
-  q.bind(1, ts).bind(2, need);
+                " WHERE TS = ? AND BLOCKS >= ? AND (?3 = 0 OR FILE_ID = ?3) ORDER BY FILE_ID, BLOCK_ID LIMIT 1");
+  q.bind(1, ts).bind(2, need).bind(3, file);
   if (q.step()) return {q.i64(0), q.i64(1)};
   return {0, 0};
 }
 
-// Allocates the next extent of SEG; false when the tablespace has no room left.
-bool allocateExtent(sqlite3* c, int64_t seg) {
+// Allocates the next extent of SEG (of BLOCKS blocks, in file FILE, when given); false when
+// there is no room left.
+bool allocateExtent(sqlite3* c, int64_t seg, int64_t blocks = 0, int64_t file = 0) {
   Stmt info(c, "SELECT TS FROM OSIM_SEGMENT WHERE SEG = ?");
   info.bind(1, seg);
   if (!info.step()) return false;
   const std::string ts = info.text(0);
   const int64_t extno = queryInt(c, "SELECT COUNT(*) FROM OSIM_EXTENT WHERE SEG = " + std::to_string(seg));
-  const int64_t need = extentBlocks(c, seg, extno);
-  auto hole = findHole(c, ts, need);
+  const int64_t need = blocks > 0 ? blocks : extentBlocks(c, seg, extno);
+  auto hole = findHole(c, ts, need, file);
   if (!hole.first) {
     // An autoextensible file grows by its increment (or what the extent needs) up to its maximum.
-    Stmt f(c, "SELECT FILE_ID, BLOCKS, MAXBLOCKS, INCBLOCKS FROM OSIM_DATAFILE WHERE TS = ? AND AUTOEXT = 1 "
-              "ORDER BY FILE_ID");
-    f.bind(1, ts);
+    Stmt f(c, "SELECT FILE_ID, BLOCKS, MAXBLOCKS, INCBLOCKS FROM OSIM_DATAFILE WHERE TS = ?1 AND AUTOEXT = 1 "
+              "AND (?2 = 0 OR FILE_ID = ?2) ORDER BY FILE_ID");
+    f.bind(1, ts).bind(2, file);
     while (f.step() && !hole.first) {
       int64_t grow = std::max(need, f.i64(3));
       if (f.i64(1) + grow > f.i64(2)) grow = f.i64(2) - f.i64(1);
       if (grow < need) continue;
       execSql(c, "UPDATE OSIM_DATAFILE SET BLOCKS = BLOCKS + " + std::to_string(grow) +
                      " WHERE FILE_ID = " + std::to_string(f.i64(0)));
-      hole = findHole(c, ts, need);
+      hole = findHole(c, ts, need, file);
     }
   }
   if (!hole.first) return false;
@@ -507,6 +508,68 @@ void growTableSegment(sqlite3* c, int64_t obj, int64_t rows) {
   for (auto& [iseg, ix] : indexes) growSegment(c, iseg, rows * indexEntryBytes(c, ix), 10);
 }
 
+void alterTableStorage(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalClause>& clauses) {
+  const std::string o = std::to_string(obj);
+  const int64_t seg = queryInt(c, "SELECT SEG FROM OSIM_SEGMENT WHERE OBJ = " + o + " AND TYPE = 'TABLE'");
+  if (!seg) return;
+  const std::string sg = std::to_string(seg);
+  const int64_t bs = blockSize(c);
+  for (auto& cl : clauses) {
+    if (cl.keyword == "STORAGE") {
+      const auto pairs = storagePairs(cl.tokens);
+      for (auto& [k, v] : pairs)
+        if (k == "INITIAL" || k == "MINEXTENTS") fail(2203, "INITIAL storage options not allowed");
+      Stmt g(c, "SELECT INITIAL_EXT, NEXT_EXT, MIN_EXT, MAX_EXT, PCT_INC FROM OSIM_SEGMENT WHERE SEG = ?");
+      g.bind(1, seg);
+      g.step();
+      StorageParams p;
+      p.initial = g.i64(0); p.next = g.i64(1); p.minExt = g.i64(2); p.pctInc = g.i64(4);
+      if (g.isNull(3)) p.maxExt.reset(); else p.maxExt = g.i64(3);
+      applyStorage(p, pairs);
+      const int64_t extents = queryInt(c, "SELECT COUNT(*) FROM OSIM_EXTENT WHERE SEG = " + sg);
+      if (p.maxExt && (*p.maxExt < extents || *p.maxExt < 1 || *p.maxExt > 2147483645))
+        fail(2226, "invalid MAXEXTENTS value (max allowed: 2147483645)");
+      p.next = roundToBlocks(p.next, bs) * bs;
+      const std::string maxExt = p.maxExt ? std::to_string(*p.maxExt) : "NULL";
+      execSql(c, "UPDATE OSIM_SEGMENT SET NEXT_EXT = " + std::to_string(p.next) + ", MAX_EXT = " + maxExt +
+                     ", PCT_INC = " + std::to_string(p.pctInc) + " WHERE SEG = " + sg);
+      execSql(c, "UPDATE OSIM_TAB SET NEXT_EXTENT = " + std::to_string(p.next) + ", MAX_EXTENTS = " + maxExt +
+                     ", PCT_INCREASE = " + std::to_string(p.pctInc) + " WHERE OBJ = " + o);
+    } else if (cl.keyword == "ALLOCATE") {
+      // ALLOCATE EXTENT [( SIZE n | DATAFILE 'f' )...]
+      int64_t blocks = 0, file = 0;
+      const auto& t = cl.tokens;
+      for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i].isWord("SIZE") && i + 1 < t.size()) {
+          std::string v = t[++i].text;
+          if (i + 1 < t.size() && (t[i + 1].isWord("K") || t[i + 1].isWord("M"))) v += t[++i].text;
+          const int64_t bytes = parseSize(v);
+          if (bytes <= 0) oraFail(922);
+          blocks = roundToBlocks(bytes, bs);
+        } else if (t[i].isWord("DATAFILE") && i + 1 < t.size() && t[i + 1].kind == sql::Tok::String) {
+          const std::string name = t[++i].text;
+          Stmt f(c, "SELECT F.FILE_ID, F.TS = G.TS FROM OSIM_DATAFILE F, OSIM_SEGMENT G WHERE F.NAME = ? AND G.SEG = ?");
+          f.bind(1, name).bind(2, seg);
+          if (!f.step()) fail(1516, "nonexistent log file, datafile, or tempfile \"" + name + "\"");
+          if (!f.integer(1))
+            fail(3284, "datafile " + name + " is not a member of tablespace " +
+                           queryText(c, "SELECT TS FROM OSIM_SEGMENT WHERE SEG = " + sg));
+          file = f.i64(0);
+        }
+      }
+      const std::string ts = queryText(c, "SELECT TS FROM OSIM_SEGMENT WHERE SEG = " + sg);
+      const std::string status = queryText(c, "SELECT STATUS FROM OSIM_TABLESPACE WHERE NAME = " + sqlLiteral(ts));
+      if (status == "OFFLINE") fail(1542, "tablespace '" + ts + "' is offline, cannot allocate space in it");
+      if (status == "READ ONLY") fail(1647, "tablespace '" + ts + "' is read only, cannot allocate space in it");
+      Stmt m(c, "SELECT MAX_EXT, (SELECT COUNT(*) FROM OSIM_EXTENT X WHERE X.SEG = G.SEG) FROM OSIM_SEGMENT G WHERE SEG = ?");
+      m.bind(1, seg);
+      m.step();
+      if (!m.isNull(0) && m.i64(1) >= m.i64(0)) failExtend(c, seg, true);
+      if (!allocateExtent(c, seg, blocks, file)) failExtend(c, seg, false);
+    }
+  }
+}
+
 void checkTablespaceWritable(sqlite3* c, int64_t obj) {
   Stmt q(c, "SELECT T.STATUS, (SELECT MIN(F.FILE_ID) FROM OSIM_DATAFILE F WHERE F.TS = T.NAME) "
             "FROM OSIM_TAB B JOIN OSIM_TABLESPACE T ON T.NAME = B.TABLESPACE WHERE B.OBJ = ?");
@@ -749,7 +812,8 @@ uint64_t rollbackSegmentCommand(SessionCore& s, const sql::RollbackSegmentStmt& 
     p.initial = g.i64(0); p.next = g.i64(1); p.minExt = g.i64(2); p.maxExt = g.i64(3); p.pctInc = g.i64(4);
     applyStorage(p, st.storage);
     const int64_t extents = queryInt(c, "SELECT COUNT(*) FROM OSIM_EXTENT WHERE SEG = " + std::to_string(seg));
-    if (p.maxExt && (*p.maxExt < extents || *p.maxExt < p.minExt)) fail(2226, "invalid MAXEXTENTS value");
+    if (p.maxExt && (*p.maxExt < extents || *p.maxExt < p.minExt || *p.maxExt > 2147483645))
+      fail(2226, "invalid MAXEXTENTS value (max allowed: 2147483645)");
     Stmt up(c, "UPDATE OSIM_SEGMENT SET NEXT_EXT = ?, MAX_EXT = ? WHERE SEG = ?");
     up.bind(1, roundToBlocks(p.next, bs) * bs).bind(2, p.maxExt.value_or(2147483645)).bind(3, seg).exec();
     for (auto& [k, v] : st.storage) {

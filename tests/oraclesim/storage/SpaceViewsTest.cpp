@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,7 +44,7 @@ public:
     st->execute();
     Rows out;
     std::vector<osim::Value> row;
-    while (st->fetch(row)) {
+    while (!st->columns().empty() && st->fetch(row)) {
       out.emplace_back();
       for (auto& v : row) out.back().push_back(show(v));
     }
@@ -146,6 +147,48 @@ TEST(BlockMap, DemoTablespacesHoldTheMapsEdgeCases) {
                        "and d.tablespace_name = 'USERS' and d.file_id > " + first +
                        " and s.block_id + s.blocks = d.blocks + 1"), "1");
   }
+}
+
+const char* kSegmentSql =
+    "select substr(owner,1,15) owner, substr(segment_name,1,30) Segment_Name, SubStr(Segment_Type,1,10) Segment_Type, "
+    "Extents, max_extents, Round((decode(Extents,0,1,null,1,Extents) / Decode(Max_Extents,0,1,null,1,Max_Extents) * "
+    "100),0) ExtPct, Next_Extent, pct_increase, Bytes, Blocks from dba_segments where (decode(Extents,0,1,null,1,"
+    "Extents) / Decode(Max_Extents,0,1,null,1,Max_Extents) * 100) > :Max_Extents\n order by Owner asc, Extents Desc ";
+
+TEST(Segments, RaisingMaxextentsTakesASegmentOffTheListAndExtentsGoWhereTold) {
+  Demo demo(false);
+  auto listed = [&](double threshold) {
+    std::vector<std::string> names;
+    for (auto& r : demo.rows(kSegmentSql, {{"MAX_EXTENTS", osim::Value::real(threshold)}})) names.push_back(r[1]);
+    return names;
+  };
+  auto has = [](const std::vector<std::string>& v, const char* n) { return std::find(v.begin(), v.end(), n) != v.end(); };
+  EXPECT_TRUE(has(listed(70), "LOG_85"));  // 70.2 %
+  EXPECT_FALSE(has(listed(71), "LOG_85"));
+  demo.rows("alter table scott.log_85 storage (next 16K maxextents 200)");
+  EXPECT_FALSE(has(listed(70), "LOG_85"));
+  EXPECT_EQ(demo.one("select max_extents || ' ' || next_extent from dba_segments where segment_name = 'LOG_85'"),
+            "200 16384");
+  EXPECT_EQ(demo.one("select max_extents from dba_tables where table_name = 'LOG_85'"), "200");
+
+  struct Refusal { const char* sql; int code; };
+  const Refusal refusals[] = {
+      {"alter table scott.log_85 storage (maxextents 84)", 2226},  // below its 85 extents
+      {"alter table scott.log_85 storage (initial 16K)", 2203},
+      {"alter table scott.log_110 allocate extent (datafile '/u02/oradata/SIMDB/users02.dbf')", 3284},
+      {"alter table scott.log_110 allocate extent (datafile '/nowhere/x.dbf')", 1516},
+      {"alter table scott.emp$old allocate extent", 1542},
+      {"alter table scott.emp_hist allocate extent", 1647},
+  };
+  for (auto& r : refusals) EXPECT_EQ(demo.error(r.sql), r.code) << r.sql;
+
+  demo.rows("alter table scott.log_110 storage (maxextents 111)");
+  demo.rows("alter table scott.log_110 allocate extent (size 24K datafile '/u02/oradata/SIMDB/tools02.dbf')");
+  EXPECT_EQ(demo.one("select f.file_name || ' ' || x.blocks from dba_extents x, dba_data_files f "
+                     "where f.file_id = x.file_id and x.segment_name = 'LOG_110' and x.extent_id = 110"),
+            "/u02/oradata/SIMDB/tools02.dbf 3");
+  EXPECT_EQ(demo.one("select extents || ' ' || blocks from dba_segments where segment_name = 'LOG_110'"), "111 113");
+  EXPECT_EQ(demo.error("alter table scott.log_110 allocate extent"), 1631);
 }
 
 }  // namespace
