@@ -2,7 +2,9 @@
 // both server versions: shapes, figures that follow the work done, and the times held as text.
 #include "../engine/EngineFixture.h"
 
+#include <algorithm>
 #include <regex>
+#include <set>
 
 using namespace osimtest;
 using osim::Value;
@@ -185,6 +187,58 @@ TEST_F(EngineTest, EveryWordOfTheSystemStatisticsFilterFindsAFigure) {
     EXPECT_TRUE(found) << word;
   }
   EXPECT_GT(names.size(), 60u);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> parameterNames(osim::Session& s) {
+  std::vector<std::string> out;
+  for (auto& r : run(s, "select * from v$parameter order by name")) out.push_back(text(r[1]));
+  return out;
+}
+
+TEST_F(EngineTest, ParameterFilterWordsEachFindParameters) {
+  auto s = sys();
+  const auto names = parameterNames(*s);
+  for (const char* word : {"archive", "block", "control", "db", "distributed", "job", "join", "lock", "log", "max",
+                           "nls", "optimizer", "parallel", "pool", "rollback", "sort", "trace", "transaction"}) {
+    bool found = false;
+    for (auto& n : names) found = found || n.find(word) != std::string::npos;
+    EXPECT_TRUE(found) << word;
+  }
+  // The large pool the SGA shows is the parameter's.
+  EXPECT_EQ(scalar(*s, "select bytes from v$sgastat where pool = 'large pool'"),
+            scalar(*s, "select value from v$parameter where name = 'large_pool_size'"));
+
+  // Every parameter is in the kernel's table, with hidden ones besides; only SYS reads it.
+  EXPECT_EQ(errorOf(*s, "select count(*) from x$ksppi"), 942);
+  auto sysdba = logon("SYS", "CHANGE_ON_INSTALL");
+  auto all = run(*sysdba, "  select indx, ksppinm, ksppdesc \n    from x$ksppi \norder by ksppinm");
+  size_t hidden = 0;
+  std::set<std::string> indexes, kernelNames;
+  for (auto& r : all) {
+    indexes.insert(text(r[0]));
+    kernelNames.insert(text(r[1]));
+    hidden += text(r[1])[0] == '_';
+  }
+  EXPECT_GT(hidden, 0u);
+  EXPECT_EQ(all.size(), names.size() + hidden);
+  for (auto& n : names) EXPECT_TRUE(kernelNames.count(n)) << n;
+  EXPECT_EQ(indexes.size(), all.size());
+  EXPECT_EQ(scalar(*sysdba, "select min(indx) || '-' || max(indx) from x$ksppi"), "0-" + std::to_string(all.size() - 1));
+}
+
+TEST_F(Oracle7Monitors, ParametersAreTheVersionsOwn) {
+  auto s = sys();
+  const auto names = parameterNames(*s);
+  auto has = [&](const char* n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+  EXPECT_FALSE(has("large_pool_size"));
+  EXPECT_FALSE(has("db_writer_processes"));
+  EXPECT_TRUE(has("db_writers"));
+  EXPECT_TRUE(has("hash_join_enabled"));
+  EXPECT_EQ(scalar(*s, "select count(*) from v$sgastat where name = 'free memory'"), "1");
 }
 
 }  // namespace
