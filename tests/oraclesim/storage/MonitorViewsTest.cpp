@@ -3,6 +3,7 @@
 #include "../engine/EngineFixture.h"
 
 #include <algorithm>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -239,6 +240,37 @@ TEST_F(Oracle7Monitors, ParametersAreTheVersionsOwn) {
   EXPECT_TRUE(has("db_writers"));
   EXPECT_TRUE(has("hash_join_enabled"));
   EXPECT_EQ(scalar(*s, "select count(*) from v$sgastat where name = 'free memory'"), "1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EngineTest, BlockBuffersFillAsSegmentsGrow) {
+  auto s = sys();
+  const char* pie =
+      "select decode(state,0, 'Free', 1, 'Read and not Modified', 2, 'Read and Modified', 3, 'In Use', 'Other') "
+      "\"Block Status\", count(*)  Total from x$bh group by decode(state,0, 'Free', 1, 'Read and not Modified', 2, "
+      "'Read and Modified', 3, 'In Use', 'Other')";
+  EXPECT_EQ(errorOf(*s, pie), 942);
+  auto sysdba = logon("SYS", "CHANGE_ON_INSTALL");
+  auto read = [&](std::map<std::string, int64_t>& slices) {
+    int64_t total = 0;
+    for (auto& r : run(*sysdba, pie)) total += slices[text(r[0])] = std::stoll(text(r[1]));
+    return total;
+  };
+  std::map<std::string, int64_t> fresh, slices;
+  read(fresh);
+  // Extents of eight blocks, all of which the cache holds once they have been filled.
+  run(*s, "create table big (pad char(2000)) storage (initial 64K next 64K pctincrease 0)");
+  run(*s, "insert into big select 'x' from dual connect by level <= 600");
+  const int64_t total = read(slices);
+  EXPECT_EQ(std::to_string(total), scalar(*s, "select value from v$parameter where name = 'db_block_buffers'"));
+  ASSERT_EQ(slices.size(), 5u);
+  EXPECT_LT(slices["Free"], fresh["Free"] - 100);
+  EXPECT_GT(slices["Read and not Modified"], slices["In Use"]);
+  EXPECT_GT(slices["In Use"], slices["Read and Modified"]);
+  EXPECT_GT(slices["Read and Modified"], slices["Other"]);
 }
 
 }  // namespace
