@@ -508,9 +508,9 @@ void growTableSegment(sqlite3* c, int64_t obj, int64_t rows) {
   for (auto& [iseg, ix] : indexes) growSegment(c, iseg, rows * indexEntryBytes(c, ix), 10);
 }
 
-void alterTableStorage(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalClause>& clauses) {
+void alterSegmentStorage(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalClause>& clauses) {
   const std::string o = std::to_string(obj);
-  const int64_t seg = queryInt(c, "SELECT SEG FROM OSIM_SEGMENT WHERE OBJ = " + o + " AND TYPE = 'TABLE'");
+  const int64_t seg = queryInt(c, "SELECT SEG FROM OSIM_SEGMENT WHERE OBJ = " + o);
   if (!seg) return;
   const std::string sg = std::to_string(seg);
   const int64_t bs = blockSize(c);

@@ -189,6 +189,13 @@ TEST(Segments, RaisingMaxextentsTakesASegmentOffTheListAndExtentsGoWhereTold) {
             "/u02/oradata/SIMDB/tools02.dbf 3");
   EXPECT_EQ(demo.one("select extents || ' ' || blocks from dba_segments where segment_name = 'LOG_110'"), "111 113");
   EXPECT_EQ(demo.error("alter table scott.log_110 allocate extent"), 1631);
+
+  // Indexes the same way.
+  demo.rows("alter index scott.orders_hist_pk storage (maxextents 300) allocate extent (size 16K)");
+  EXPECT_EQ(demo.one("select max_extents from dba_indexes where index_name = 'ORDERS_HIST_PK'"), "300");
+  EXPECT_EQ(demo.one("select blocks from dba_extents where segment_name = 'ORDERS_HIST_PK' and extent_id = "
+                     "(select max(extent_id) from dba_extents where segment_name = 'ORDERS_HIST_PK')"), "2");
+  EXPECT_EQ(demo.error("alter index scott.no_such_ix storage (maxextents 300)"), 1418);
 }
 
 }  // namespace
