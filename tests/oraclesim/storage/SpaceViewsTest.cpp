@@ -140,12 +140,31 @@ TEST(BlockMap, DemoTablespacesHoldTheMapsEdgeCases) {
     EXPECT_EQ(demo.rows("select block_id, blocks from dba_free_space where file_id = " + first +
                         " and block_id < 10 order by block_id"),
               (Rows{{"2", "2"}, {"4", "3"}}));
-    // A piece smaller than the scale further on, and the second file free to its end.
-    EXPECT_NE(demo.one("select count(*) from dba_free_space where file_id = " + first +
-                       " and block_id >= 10 and blocks < 10"), "0");
+    // ORDERS_HIST over both files; in the second its index's extents lie between its own, with
+    // holes: one smaller than the scale, two free extents side by side, free space to the end.
+    EXPECT_EQ(demo.one("select count(*) || ' ' || count(distinct file_id) from dba_extents "
+                       "where owner = 'SCOTT' and segment_name = 'ORDERS_HIST'"), "14 2");
+    const std::string second = "(select max(file_id) from dba_data_files where tablespace_name = 'USERS')";
+    EXPECT_NE(demo.one("select count(*) from dba_extents i where i.segment_name = 'ORDERS_HIST_PK' and i.file_id = " +
+                       second + " and exists (select 1 from dba_extents t where t.segment_name = 'ORDERS_HIST' "
+                       "and t.file_id = i.file_id and t.block_id < i.block_id) and exists (select 1 from dba_extents t "
+                       "where t.segment_name = 'ORDERS_HIST' and t.file_id = i.file_id and t.block_id > i.block_id)"),
+              "0");
+    EXPECT_NE(demo.one("select count(*) from dba_free_space where file_id = " + second + " and blocks < 10"), "0");
+    EXPECT_NE(demo.one("select count(*) from dba_free_space a, dba_free_space b where a.file_id = " + second +
+                       " and b.file_id = a.file_id and a.block_id + a.blocks = b.block_id"), "0");
     EXPECT_EQ(demo.one("select count(*) from dba_free_space s, dba_data_files d where d.file_id = s.file_id "
-                       "and d.tablespace_name = 'USERS' and d.file_id > " + first +
-                       " and s.block_id + s.blocks = d.blocks + 1"), "1");
+                       "and d.file_id = " + second + " and s.block_id + s.blocks = d.blocks + 1"), "1");
+    // Every block of these files but the header is in exactly one extent or free extent.
+    const std::string ranges = "(select file_id, block_id, blocks from dba_extents union all "
+                               "select file_id, block_id, blocks from dba_free_space)";
+    EXPECT_EQ(demo.rows("select d.file_id, d.blocks - 1, sum(r.blocks), count(*) from dba_data_files d, " + ranges +
+                        " r where r.file_id = d.file_id and d.tablespace_name in ('USERS', 'TOOLS') "
+                        "and d.blocks - 1 <> (select sum(blocks) from " + ranges + " x where x.file_id = d.file_id) "
+                        "group by d.file_id, d.blocks"),
+              Rows{});
+    EXPECT_EQ(demo.one("select count(*) from " + ranges + " a, " + ranges + " b where a.file_id = b.file_id and "
+                       "a.block_id < b.block_id and a.block_id + a.blocks > b.block_id"), "0");
   }
 }
 
