@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace osim {
 
@@ -155,44 +156,98 @@ const StatDef kStats[] = {
     {310, "session cursor cache limit", 64},
 };
 
-struct ParamDef { const char* name; int type; const char* value; bool isDefault; const char* ses; const char* sys; const char* desc; };
+// ONLY: "7" or "8" for a parameter one version alone has.
+struct ParamDef { const char* name; int type; const char* value; bool isDefault; const char* ses; const char* sys; const char* desc; const char* only = nullptr; };
 const ParamDef kParams[] = {
+    {"always_anti_join", 2, "NESTED_LOOPS", true, "TRUE", "FALSE", "always use this anti-join when possible"},
     {"audit_trail", 2, "NONE", true, "FALSE", "FALSE", "enable system auditing"},
     {"background_dump_dest", 2, "/u01/app/oracle/admin/SIMDB/bdump", false, "FALSE", "IMMEDIATE", "Detached process dump directory"},
+    {"checkpoint_process", 1, "FALSE", true, "FALSE", "FALSE", "create a separate checkpoint process"},
     {"compatible", 2, "8.0.5", false, "FALSE", "FALSE", "Database will be completely compatible with this software versio"},
+    {"control_file_record_keep_time", 3, "7", true, "FALSE", "IMMEDIATE", "control file record keep time in days", "8"},
     {"control_files", 2, "/u01/oradata/SIMDB/control01.ctl, /u01/oradata/SIMDB/control02.ctl", false, "FALSE", "FALSE", "control file names list"},
+    {"core_dump_dest", 2, "/u01/app/oracle/admin/SIMDB/cdump", false, "FALSE", "IMMEDIATE", "Core dump directory"},
+    {"cpu_count", 3, "2", true, "FALSE", "FALSE", "number of cpu's for this instance"},
+    {"cursor_space_for_time", 1, "FALSE", true, "FALSE", "FALSE", "use more memory in order to get faster execution"},
     {"db_block_buffers", 3, "2048", false, "FALSE", "FALSE", "Number of database blocks cached in memory"},
+    {"db_block_checksum", 1, "FALSE", true, "FALSE", "FALSE", "store checksum in db blocks and check during reads"},
+    {"db_block_lru_latches", 3, "1", true, "FALSE", "FALSE", "number of lru latches"},
     {"db_block_size", 3, "8192", false, "FALSE", "FALSE", "Size of database block in bytes"},
+    {"db_domain", 2, "WORLD", false, "FALSE", "FALSE", "directory part of global database name stored with CREATE DATABASE"},
     {"db_file_multiblock_read_count", 3, "16", false, "TRUE", "IMMEDIATE", "db block to be read each IO"},
+    {"db_file_simultaneous_writes", 3, "4", true, "FALSE", "FALSE", "max simultaneous (overlapped) writes per db file"},
     {"db_files", 3, "256", false, "FALSE", "FALSE", "max allowable # db files"},
     {"db_name", 2, "SIMDB", false, "FALSE", "FALSE", "database name specified in CREATE DATABASE"},
+    {"db_writer_processes", 3, "1", true, "FALSE", "FALSE", "number of background database writer processes to start", "8"},
+    {"db_writers", 3, "1", true, "FALSE", "FALSE", "number of database writer processes", "7"},
+    {"distributed_lock_timeout", 3, "60", true, "FALSE", "FALSE", "number of seconds a distributed transaction waits for a lock"},
+    {"distributed_transactions", 3, "32", true, "FALSE", "FALSE", "max. number of concurrent distributed transactions"},
     {"dml_locks", 3, "500", false, "FALSE", "FALSE", "dml locks - one for each table modified in a transaction"},
+    {"enqueue_resources", 3, "968", false, "FALSE", "FALSE", "resources for enqueues"},
     {"global_names", 1, "FALSE", true, "TRUE", "IMMEDIATE", "enforce that database links have same name as remote database"},
+    {"hash_area_size", 3, "131072", true, "TRUE", "FALSE", "size of in-memory hash work area"},
+    {"hash_join_enabled", 1, "TRUE", true, "TRUE", "FALSE", "enable/disable hash join"},
+    {"hash_multiblock_io_count", 3, "8", true, "TRUE", "IMMEDIATE", "number of blocks hash join will read/write at once"},
     {"job_queue_interval", 3, "60", true, "FALSE", "FALSE", "Wakeup interval in seconds for job queue processes"},
+    {"job_queue_keep_connections", 1, "FALSE", true, "FALSE", "FALSE", "keep network connections between execution of jobs"},
     {"job_queue_processes", 3, "2", false, "FALSE", "FALSE", "number of job queue processes to start"},
+    {"large_pool_size", 3, "614400", false, "FALSE", "FALSE", "size in bytes of the large allocation pool", "8"},
     {"license_max_sessions", 3, "0", true, "FALSE", "IMMEDIATE", "maximum number of non-system user sessions allowed"},
     {"license_max_users", 3, "0", true, "FALSE", "IMMEDIATE", "maximum number of named users that can be created in the database"},
     {"license_sessions_warning", 3, "0", true, "FALSE", "IMMEDIATE", "warning level for number of non-system user sessions"},
+    {"log_archive_buffer_size", 3, "64", true, "FALSE", "FALSE", "size of each archival buffer in log file blocks"},
+    {"log_archive_buffers", 3, "4", true, "FALSE", "FALSE", "number of buffers to allocate for archiving"},
     {"log_archive_dest", 2, "/u05/oradata/SIMDB/arch", false, "FALSE", "IMMEDIATE", "archival destination text string"},
     {"log_archive_format", 2, "arch_%t_%s.arc", false, "FALSE", "FALSE", "archival destination format"},
     {"log_archive_start", 1, "TRUE", false, "FALSE", "FALSE", "start archival process on SGA initialization"},
     {"log_buffer", 3, "163840", false, "FALSE", "FALSE", "redo circular buffer size"},
     {"log_checkpoint_interval", 3, "10000", false, "FALSE", "IMMEDIATE", "# redo blocks checkpoint threshold"},
+    {"log_checkpoint_timeout", 3, "0", true, "FALSE", "IMMEDIATE", "Maximum time interval between checkpoints in seconds"},
+    {"log_checkpoints_to_alert", 1, "FALSE", true, "FALSE", "FALSE", "log checkpoint begin/end to alert file"},
+    {"log_simultaneous_copies", 3, "4", true, "FALSE", "FALSE", "number of simultaneous copies into redo buffer(# of copy latches)"},
+    {"log_small_entry_max_size", 3, "80", true, "FALSE", "IMMEDIATE", "redo entries larger than this will acquire the redo copy latch"},
+    {"max_commit_propagation_delay", 3, "90000", true, "FALSE", "FALSE", "Max age of new snapshot in .01 seconds"},
     {"max_dump_file_size", 2, "10240", false, "TRUE", "IMMEDIATE", "Maximum size (blocks) of dump file"},
+    {"max_enabled_roles", 3, "20", true, "FALSE", "FALSE", "max number of roles a user can have enabled"},
+    {"max_rollback_segments", 3, "30", true, "FALSE", "FALSE", "max. number of rollback segments in SGA cache"},
+    {"max_transaction_branches", 3, "8", true, "FALSE", "FALSE", "max. number of branches per distributed transaction"},
+    {"mts_max_servers", 3, "20", true, "FALSE", "FALSE", "max number of shared servers"},
+    {"mts_servers", 3, "0", true, "FALSE", "IMMEDIATE", "number of shared servers to start up"},
+    {"nls_currency", 2, "", true, "TRUE", "FALSE", "NLS local currency symbol"},
     {"nls_date_format", 2, "", true, "TRUE", "FALSE", "NLS Oracle date format"},
+    {"nls_date_language", 2, "", true, "TRUE", "FALSE", "NLS date language name"},
     {"nls_language", 2, "AMERICAN", true, "TRUE", "FALSE", "NLS language name"},
+    {"nls_numeric_characters", 2, "", true, "TRUE", "FALSE", "NLS numeric characters"},
+    {"nls_sort", 2, "", true, "TRUE", "FALSE", "NLS linguistic definition name"},
     {"nls_territory", 2, "AMERICA", true, "TRUE", "FALSE", "NLS territory name"},
     {"open_cursors", 3, "200", false, "FALSE", "FALSE", "max # cursors per process"},
+    {"open_links", 3, "4", true, "FALSE", "FALSE", "max # open links per session"},
     {"optimizer_mode", 2, "CHOOSE", true, "TRUE", "FALSE", "optimizer mode"},
+    {"optimizer_percent_parallel", 3, "0", true, "TRUE", "FALSE", "optimizer percent parallel"},
+    {"optimizer_search_limit", 3, "5", true, "TRUE", "FALSE", "optimizer search limit"},
+    {"os_authent_prefix", 2, "OPS$", true, "FALSE", "FALSE", "prefix for auto-logon accounts"},
+    {"parallel_max_servers", 3, "5", false, "FALSE", "FALSE", "maximum parallel query servers per instance"},
+    {"parallel_min_servers", 3, "0", true, "FALSE", "FALSE", "minimum parallel query servers per instance"},
+    {"parallel_server", 1, "FALSE", true, "FALSE", "FALSE", "if TRUE startup in parallel server mode"},
     {"processes", 3, "100", false, "FALSE", "FALSE", "user processes"},
     {"remote_login_passwordfile", 2, "EXCLUSIVE", false, "FALSE", "FALSE", "password file usage parameter"},
+    {"remote_os_authent", 1, "FALSE", true, "FALSE", "FALSE", "allow non-secure remote clients to use auto-logon accounts"},
+    {"resource_limit", 1, "FALSE", true, "FALSE", "IMMEDIATE", "master switch for resource limit"},
     {"rollback_segments", 2, "r01, r02, r03, r04", false, "FALSE", "FALSE", "undo segment list"},
+    {"row_locking", 2, "always", true, "FALSE", "FALSE", "row-locking"},
+    {"serializable", 1, "FALSE", true, "FALSE", "FALSE", "serializable"},
+    {"session_cached_cursors", 3, "0", true, "TRUE", "FALSE", "number of cursors to save in the session cursor cache"},
     {"sessions", 3, "115", false, "FALSE", "FALSE", "user and system sessions"},
+    {"shared_pool_reserved_size", 2, "1572864", true, "FALSE", "FALSE", "size in bytes of reserved area of shared pool"},
     {"shared_pool_size", 3, "31457280", false, "FALSE", "FALSE", "size in bytes of shared pool"},
+    {"sort_area_retained_size", 3, "65536", true, "TRUE", "DEFERRED", "size of in-memory sort work area retained between fetch calls"},
     {"sort_area_size", 3, "65536", true, "TRUE", "DEFERRED", "size of in-memory sort work area"},
+    {"sort_direct_writes", 2, "AUTO", true, "TRUE", "DEFERRED", "use direct write"},
     {"sql_trace", 1, "FALSE", true, "TRUE", "FALSE", "enable SQL trace"},
+    {"temporary_table_locks", 3, "126", true, "FALSE", "FALSE", "temporary table locks"},
     {"timed_statistics", 1, "TRUE", false, "TRUE", "IMMEDIATE", "maintain internal timing statistics"},
     {"transactions", 3, "126", false, "FALSE", "FALSE", "max. number of concurrent active transactions"},
+    {"transactions_per_rollback_segment", 3, "11", true, "FALSE", "FALSE", "number of active transactions per rollback segment"},
     {"user_dump_dest", 2, "/u01/app/oracle/admin/SIMDB/udump", false, "FALSE", "IMMEDIATE", "User process dump directory"},
     {"utl_file_dir", 2, "", true, "FALSE", "FALSE", "utl_file accessible directories list"},
 };
@@ -251,12 +306,29 @@ void fillFixedContent(sqlite3* db, bool oracle7) {
       ins.bind(1, s.no).bind(2, s.name).bind(3, s.cls).exec();
     }
     execSql(db, "INSERT INTO OSIM_SYSSTAT(STATNO, VALUE) SELECT STATNO, 0 FROM OSIM_STATNAME");
+    // What the background processes did since startup: writes, checkpoints, redo, timeouts.
+    // The sessions' gets and reads are left at zero; they come from the work done.
+    const std::pair<int, int64_t> background[] = {
+        {7, 18420}, {12, 1630}, {17, 3184}, {18, 3184}, {19, 6122}, {25, 1211}, {26, 43}, {27, 1206},
+        {43, 4217}, {44, 3101}, {45, 920}, {46, 15230}, {47, 14102}, {48, 412}, {49, 15230}, {50, 14},
+        {54, 405}, {55, 1360}, {56, 88}, {57, 1450}, {58, 2890}, {62, 633}, {64, 702}, {65, 698},
+        {73, 1840}, {76, 30214}, {80, 611}, {84, 2}, {85, 412860}, {87, 1843}, {88, 9216}, {89, 932},
+        {90, 4}, {91, 35}, {95, 14}, {96, 14}, {104, 2310}, {108, 18}, {109, 6}, {113, 1870},
+        {114, 12}, {118, 402117}, {119, 21904}, {120, 12880}, {121, 37}, {122, 940}, {123, 1880},
+        {124, 310}, {125, 455}, {135, 2214}, {136, 3}, {137, 180340}, {140, 2630}, {147, 8840},
+        {148, 1922}};
+    Stmt warm(db, "UPDATE OSIM_SYSSTAT SET VALUE = ? WHERE STATNO = ?");
+    for (const auto& [no, value] : background) {
+      warm.reset();
+      warm.bind(1, value).bind(2, no).exec();
+    }
   }
   {
     Stmt ins(db, "INSERT INTO OSIM_PARAMETER(NUM, NAME, TYPE, VALUE, ISDEFAULT, ISSES_MODIFIABLE, "
                  "ISSYS_MODIFIABLE, DESCRIPTION) VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
     int num = 1;
     for (const auto& p : kParams) {
+      if (p.only && (std::string(p.only) == "7") != oracle7) continue;
       ins.reset();
       std::string value = p.value;
       if (oracle7 && std::string(p.name) == "compatible") value = "7.3.4";

@@ -460,6 +460,9 @@ void DatabaseImpl::registerSession(SessionCore& core, const SessionRow& row) {
   }
   core.count(kStatLogons);
   core.count(kStatLogonsCurrent);
+  // A dedicated server's memory for the new session.
+  for (int st : {kStatUgaMemory, kStatUgaMemoryMax}) core.count(st, 67312);
+  for (int st : {kStatPgaMemory, kStatPgaMemoryMax}) core.count(st, 178604);
   core.refreshContext();
 }
 

@@ -59,6 +59,7 @@ struct Access {
 struct TxInfo {
   int64_t xid = 0;  // 0: no transaction
   int64_t usn = 0, slot = 0, sqn = 0;
+  std::set<int64_t> tablesLocked;  // TM locks taken (each one enqueue request)
 };
 
 // Everything a session owns. Statements keep it alive through a shared_ptr.

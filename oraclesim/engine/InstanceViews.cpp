@@ -92,14 +92,14 @@ std::optional<StorageViewBody> instanceViewBody(const std::string& name, Session
         "'shared pool', 'PL/SQL MPCODE', 96000",
         "'shared pool', 'enqueue resources', 74000",
         "'shared pool', 'sessions', 178860",
-        "'large pool', 'free memory', 614400"});
+        "'large pool', 'free memory', " + param("large_pool_size", "614400")});
     return StorageViewBody{"FROM (" + rows + ") G WHERE NOT (" + std::string(s.db->oracle7 ? "1" : "0") +
                                " AND COALESCE(G.P, '') = 'large pool')",
                            {{"POOL", "G.P"}, {"NAME", "G.N"}, {"BYTES", "G.B"}}};
   }
   if (name == "V$SGA") {
     const std::string rows = unionRows({"'Fixed Size' AS N, 46136 AS V",
-                                        "'Variable Size', " + shared + (s.db->oracle7 ? "" : " + 614400"),
+                                        "'Variable Size', " + shared + (s.db->oracle7 ? "" : " + " + param("large_pool_size", "614400")),
                                         "'Database Buffers', " + buffers + " * " + bs,
                                         "'Redo Buffers', " + param("log_buffer", "163840")});
     return StorageViewBody{"FROM (" + rows + ") G", {{"NAME", "G.N"}, {"VALUE", "G.V"}}};
@@ -222,8 +222,8 @@ std::optional<StorageViewBody> instanceViewBody(const std::string& name, Session
         "(6, '_spin_count', 3, 'Amount to spin waiting for a latch'), "
         "(7, '_trace_files_public', 1, 'Create publicly accessible trace files'), "
         "(8, '_small_table_threshold', 3, 'threshold level of table size for forget-bit enabled during scan'))";
-    return StorageViewBody{"FROM (" + rows + ") P",
-                           {{"ADDR", "osim_addr(2164801536 + P.N * 84)"}, {"INDX", "P.N - 1"}, {"INST_ID", "1"},
+    return StorageViewBody{"FROM (SELECT Q.*, row_number() OVER (ORDER BY Q.N) - 1 AS IX FROM (" + rows + ") Q) P",
+                           {{"ADDR", "osim_addr(2164801536 + P.IX * 84)"}, {"INDX", "P.IX"}, {"INST_ID", "1"},
                             {"KSPPINM", "P.NM"}, {"KSPPITY", "P.TY"}, {"KSPPDESC", "P.D"},
                             {"KSPPIFLG", "CASE WHEN substr(P.NM, 1, 1) = '_' THEN 0 ELSE 1 END"}}};
   }

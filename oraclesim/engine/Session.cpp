@@ -108,9 +108,13 @@ void SessionCore::count(int stat, int64_t by) {
   if (stat == kStatDbBlockGets || stat == kStatConsistentGets) {
     SqlCost* cost = costTarget();
     if (cost) cost->gets += by;
+    // Most gets find the buffer pinned already by the previous get of the same block.
+    stats[kStatBufferIsPinned] += by / 2;
+    stats[kStatBufferIsNotPinned] += by - by / 2;
     readsCarried += by;
     if (readsCarried >= 20) {
       stats[kStatPhysicalReads] += readsCarried / 20;
+      stats[kStatFreeBufferRequested] += readsCarried / 20;
       if (cost) cost->reads += readsCarried / 20;
       readsCarried %= 20;
     }
@@ -221,6 +225,12 @@ int64_t SessionCore::registerSql(const std::string& text, int commandType) {
                  "VALUES(?, ?, ?, ?, osim_now())");
   ins->bind(1, static_cast<int64_t>(h)).bind(2, text).bind(3, commandType).bind(4, userNo).exec();
   int64_t id = sqlite3_last_insert_rowid(conn);
+  // A statement new to the shared pool is parsed in full: the dictionary is read to resolve it.
+  count(kStatParseCountHard);
+  count(kStatRecursiveCalls, 6);
+  count(kStatCursorAuthentications);
+  count(kStatParseTimeCpu);
+  count(kStatParseTimeElapsed, 2);
   StmtRef piece = cached("INSERT INTO OSIM_SQLTEXT(ID, PIECE, TEXT) VALUES(?, ?, ?)");
   for (size_t off = 0, n = 0; off < text.size(); off += 64, ++n) {
     piece->reset();
@@ -314,6 +324,11 @@ int64_t SessionCore::beginCall(const std::string* text, int command, bool deferW
     ddlSerial = d->step() ? d->i64(0) : 0;
   }
   count(kStatUserCalls);
+  // Each call is one round trip carrying its text; it costs the CPU of a short call.
+  count(kStatRoundtrips);
+  count(kStatBytesReceived, 96 + static_cast<int64_t>(text ? text->size() : 0));
+  count(kStatBytesSent, 72);
+  count(kStatCpuUsed);
   pendingText = text ? *text : std::string();
   hasPendingText = text != nullptr;
   pendingCommand = command;
@@ -409,6 +424,7 @@ void SessionCore::ensureTransaction() {
   t.sqn = 1000 + xid;
   StmtRef ins = cached("INSERT INTO OSIM_TX(XID, SID, USN, SLOT, SQN, START_TIME) VALUES(?, ?, ?, ?, ?, osim_now())");
   ins->bind(1, t.xid).bind(2, sid).bind(3, t.usn).bind(4, t.slot).bind(5, t.sqn).exec();
+  count(kStatEnqueueRequests);  // its TX lock
   StmtRef up = cached("UPDATE OSIM_SESSION SET TX = ? WHERE SID = ?");
   up->bind(1, t.xid).bind(2, sid).exec();
   tx = t;
@@ -418,12 +434,18 @@ void SessionCore::noteTableLock(int64_t obj, int lockMode) {
   StmtRef ins = cached("INSERT INTO OSIM_TXOBJ(XID, OBJ, LMODE) VALUES(?, ?, ?) "
                  "ON CONFLICT(XID, OBJ) DO UPDATE SET LMODE = MAX(LMODE, excluded.LMODE)");
   ins->bind(1, tx.xid).bind(2, obj).bind(3, lockMode).exec();
+  if (tx.tablesLocked.insert(obj).second) count(kStatEnqueueRequests);  // a TM lock on the table
 }
 
 void SessionCore::commitWork() {
   count(kStatUserCommits);
   dropSavepoints();
   if (!tx.xid) return;
+  // The commit waits for the log writer, releases the TX lock and cleans its blocks out.
+  count(kStatRedoSynchWrites);
+  count(kStatEnqueueReleases);
+  count(kStatCommitCleanouts);
+  count(kStatCommitCleanoutsDone);
   WriteTxn w(conn);
   // A killer may have rolled us back already; then there is nothing left to apply.
   if (queryInt(conn, "SELECT COUNT(*) FROM OSIM_TX WHERE XID = " + std::to_string(tx.xid)) > 0)
@@ -436,6 +458,10 @@ void SessionCore::rollbackWork() {
   count(kStatUserRollbacks);
   dropSavepoints();
   if (!tx.xid) return;
+  count(kStatTransactionRollbacks);
+  count(kStatEnqueueReleases);
+  count(kStatRollbackUndoApplied,
+        queryInt(conn, "SELECT COALESCE((SELECT USED_UREC FROM OSIM_TX WHERE XID = " + std::to_string(tx.xid) + "), 0)"));
   WriteTxn w(conn);
   DatabaseImpl::undoTransaction(conn, tx.xid);
   w.commit();

@@ -77,6 +77,7 @@ private:
   std::vector<ColumnDesc> columns_;
   std::vector<OraType> fetchTypes_;
   uint64_t rowCount_ = 0;
+  bool sorts_ = false;  // the query sorts its rows (ORDER BY, GROUP BY, DISTINCT, set operators)
   int functionCode_ = 0;
   int warning_ = 0;
   int64_t sqlId_ = 0;

@@ -5,6 +5,7 @@
 #include "sql/Functions.h"
 #include "sql/Lexer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -187,6 +188,16 @@ void StatementImpl::runQuery(sql::SelectStmt& sel, bool describeOnly) {
     closeCursor();
     return;
   }
+  {
+    const sql::Query& top = *sel.query;
+    sorts_ = !top.orderBy.empty() || top.kind != sql::Query::Kind::Core ||
+             (top.core && (top.core->distinct || !top.core->groupBy.empty()));
+    if (sorts_) {
+      s.count(kStatSortsMemory);
+      if (auto* cost = s.costTarget()) ++cost->sorts;
+    }
+    s.count(kStatTableScansShort, top.core ? std::max<int64_t>(1, static_cast<int64_t>(top.core->from.size())) : 2);
+  }
   if (q.forUpdate) {
     s.releaseReader(reader_);
     reader_ = nullptr;
@@ -255,6 +266,12 @@ bool StatementImpl::fetch(std::vector<Value>& row) {
       s.count(kStatRowsFetched, static_cast<int64_t>(rowCount_));
       s.count(kStatSessionLogicalReads, static_cast<int64_t>(rowCount_ / 20 + 1));
       s.count(kStatConsistentGets, static_cast<int64_t>(rowCount_ / 20 + 1));
+      s.count(kStatTableScanRowsGotten, static_cast<int64_t>(rowCount_));
+      s.count(kStatTableScanBlocks, static_cast<int64_t>(rowCount_ / 20 + 1));
+      if (sorts_) s.count(kStatSortsRows, static_cast<int64_t>(rowCount_));
+      // Rows travel to the client in batches of 25.
+      s.count(kStatBytesSent, static_cast<int64_t>(rowCount_ * 48));
+      s.count(kStatRoundtrips, static_cast<int64_t>(rowCount_ / 25));
       if (auto* cost = s.costTarget()) cost->rows += static_cast<int64_t>(rowCount_);
       s.fetchSqlId = 0;
       closeCursor();

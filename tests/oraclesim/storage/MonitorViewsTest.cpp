@@ -2,7 +2,9 @@
 // both server versions: shapes, figures that follow the work done, and the times held as text.
 #include "../engine/EngineFixture.h"
 
+#include <algorithm>
 #include <regex>
+#include <set>
 
 using namespace osimtest;
 using osim::Value;
@@ -128,6 +130,115 @@ TEST_F(EngineTest, DiskReadsThresholdIsInclusiveAndConvertsItsText) {
   EXPECT_EQ(scalar(*s, "select count(*) from v$sqlarea a where not exists (select 1 from v$sqltext t "
                        "where t.address = a.address and t.hash_value = a.hash_value)"),
             "0");
+}
+
+}  // namespace
+
+namespace {
+
+int64_t myStat(osim::Session& s, const std::string& name) {
+  return std::stoll(scalar(s, "select b.value from v$mystat b, v$statname c where b.statistic# = c.statistic# "
+                              "and c.name = :n", {{"N", Value::text(name)}}));
+}
+
+TEST_F(EngineTest, SessionStatisticsFollowTheirWork) {
+  auto s = sys();
+  run(*s, "create table w (n number)");
+  run(*s, "insert into w select level from dual connect by level <= 50");
+  s->commit();
+  struct Case {
+    std::vector<std::string> work;  // "commit" and "rollback" end the transaction
+    std::vector<std::string> grow;
+  };
+  const Case cases[] = {
+      {{"select n from w order by n"}, {"sorts (memory)", "sorts (rows)", "table scans (short tables)",
+                                        "table scan rows gotten", "bytes sent via SQL*Net to client"}},
+      {{"select count(*) from w where n > 7"}, {"parse count (hard)", "recursive calls", "user calls",
+                                                "SQL*Net roundtrips to/from client", "CPU used by this session"}},
+      {{"insert into w values (51)", "commit"}, {"enqueue requests", "enqueue releases", "redo synch writes",
+                                                 "commit cleanouts", "user commits"}},
+      {{"delete from w where n < 10", "rollback"}, {"transaction rollbacks", "rollback changes - undo records applied",
+                                                    "user rollbacks"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<int64_t> before;
+    for (auto& g : c.grow) before.push_back(myStat(*s, g));
+    for (auto& w : c.work) {
+      if (w == "commit") s->commit();
+      else if (w == "rollback") s->rollback();
+      else run(*s, w);
+    }
+    for (size_t i = 0; i < c.grow.size(); ++i)
+      EXPECT_GT(myStat(*s, c.grow[i]), before[i]) << c.grow[i] << " after " << c.work[0];
+  }
+  EXPECT_GT(myStat(*s, "session uga memory"), 0);
+}
+
+TEST_F(EngineTest, EveryWordOfTheSystemStatisticsFilterFindsAFigure) {
+  auto s = sys();
+  run(*s, "select * from dual");
+  std::vector<std::string> names;
+  for (auto& r : run(*s, "  select name,  value  --to_char(value, '999,999,999,999,999,999')\n    from v$sysstat \n"
+                         "   where value > 0\norder by upper(name)"))
+    names.push_back(text(r[0]));
+  for (const char* word : {"buffer", "cursors", "lock", "parse", "redo", "rollback", "sort", "table", "transaction"}) {
+    bool found = false;
+    for (auto& n : names) found = found || n.find(word) != std::string::npos;
+    EXPECT_TRUE(found) << word;
+  }
+  EXPECT_GT(names.size(), 60u);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> parameterNames(osim::Session& s) {
+  std::vector<std::string> out;
+  for (auto& r : run(s, "select * from v$parameter order by name")) out.push_back(text(r[1]));
+  return out;
+}
+
+TEST_F(EngineTest, ParameterFilterWordsEachFindParameters) {
+  auto s = sys();
+  const auto names = parameterNames(*s);
+  for (const char* word : {"archive", "block", "control", "db", "distributed", "job", "join", "lock", "log", "max",
+                           "nls", "optimizer", "parallel", "pool", "rollback", "sort", "trace", "transaction"}) {
+    bool found = false;
+    for (auto& n : names) found = found || n.find(word) != std::string::npos;
+    EXPECT_TRUE(found) << word;
+  }
+  // The large pool the SGA shows is the parameter's.
+  EXPECT_EQ(scalar(*s, "select bytes from v$sgastat where pool = 'large pool'"),
+            scalar(*s, "select value from v$parameter where name = 'large_pool_size'"));
+
+  // Every parameter is in the kernel's table, with hidden ones besides; only SYS reads it.
+  EXPECT_EQ(errorOf(*s, "select count(*) from x$ksppi"), 942);
+  auto sysdba = logon("SYS", "CHANGE_ON_INSTALL");
+  auto all = run(*sysdba, "  select indx, ksppinm, ksppdesc \n    from x$ksppi \norder by ksppinm");
+  size_t hidden = 0;
+  std::set<std::string> indexes, kernelNames;
+  for (auto& r : all) {
+    indexes.insert(text(r[0]));
+    kernelNames.insert(text(r[1]));
+    hidden += text(r[1])[0] == '_';
+  }
+  EXPECT_GT(hidden, 0u);
+  EXPECT_EQ(all.size(), names.size() + hidden);
+  for (auto& n : names) EXPECT_TRUE(kernelNames.count(n)) << n;
+  EXPECT_EQ(indexes.size(), all.size());
+  EXPECT_EQ(scalar(*sysdba, "select min(indx) || '-' || max(indx) from x$ksppi"), "0-" + std::to_string(all.size() - 1));
+}
+
+TEST_F(Oracle7Monitors, ParametersAreTheVersionsOwn) {
+  auto s = sys();
+  const auto names = parameterNames(*s);
+  auto has = [&](const char* n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+  EXPECT_FALSE(has("large_pool_size"));
+  EXPECT_FALSE(has("db_writer_processes"));
+  EXPECT_TRUE(has("db_writers"));
+  EXPECT_TRUE(has("hash_join_enabled"));
+  EXPECT_EQ(scalar(*s, "select count(*) from v$sgastat where name = 'free memory'"), "1");
 }
 
 }  // namespace
