@@ -118,6 +118,9 @@ std::vector<std::pair<std::string, std::string>> storagePairs(const std::vector<
     std::string value;
     size_t j = i + 1;
     if (j < t.size() && t[j].kind != sql::Tok::Ident) {
+      // Storage sizes and counts are integers in the grammar: 0.5K does not parse.
+      if (t[j].kind == sql::Tok::Number && t[j].text.find_first_not_of("0123456789") != std::string::npos)
+        oraFail(922);
       value = t[j++].text;
       if (j < t.size() && (t[j].isWord("K") || t[j].isWord("M"))) value += t[j++].text;
     } else if (j < t.size() && (t[j].isWord("UNLIMITED") || t[j].isWord("NULL"))) {
@@ -541,6 +544,7 @@ void alterSegmentStorage(sqlite3* c, int64_t obj, const std::vector<sql::Physica
       const auto& t = cl.tokens;
       for (size_t i = 0; i < t.size(); ++i) {
         if (t[i].isWord("SIZE") && i + 1 < t.size()) {
+          if (t[i + 1].text.find_first_not_of("0123456789") != std::string::npos) oraFail(922);
           std::string v = t[++i].text;
           if (i + 1 < t.size() && (t[i + 1].isWord("K") || t[i + 1].isWord("M"))) v += t[++i].text;
           const int64_t bytes = parseSize(v);

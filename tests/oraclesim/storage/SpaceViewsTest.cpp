@@ -217,4 +217,23 @@ TEST(Segments, RaisingMaxextentsTakesASegmentOffTheListAndExtentsGoWhereTold) {
   EXPECT_EQ(demo.error("alter index scott.no_such_ix storage (maxextents 300)"), 1418);
 }
 
+TEST(StorageClauses, SizesMustBeWholeNumbers) {
+  Demo demo(false);
+  struct Case { const char* sql; int code; };
+  const Case cases[] = {
+      // The rollback window writes NEXT_EXTENT / 1024: a fraction is not a valid statement.
+      {"alter rollback segment RBS01 storage( next 0.5K MaxExtents 121 )", 922},
+      {"alter rollback segment RBS01 storage( next 512K optimal 4096K MaxExtents 121 )", 0},
+      {"alter rollback segment RBS01 storage( next 512K MaxExtents 2147483646 )", 2226},
+      {"alter tablespace users add datafile '/u02/oradata/SIMDB/users03.dbf' size 1.5M", 922},
+      {"alter tablespace users add datafile '/u02/oradata/SIMDB/users03.dbf' size 2M autoextend on next 0.5M", 922},
+      {"create table scott.half (n number) storage (initial 10.5K)", 922},
+      {"alter table scott.emp allocate extent (size 1.5K)", 922},
+  };
+  for (auto& c : cases) EXPECT_EQ(demo.error(c.sql), c.code) << c.sql;
+  EXPECT_EQ(demo.one("select next_extent || ' ' || max_extents from dba_rollback_segs where segment_name = 'RBS01'"),
+            "524288 121");
+  EXPECT_EQ(demo.one("select count(*) from dba_data_files where file_name like '%users03%'"), "0");
+}
+
 }  // namespace
