@@ -630,7 +630,7 @@ uint64_t alterTable(SessionCore& s, const AlterTableStmt& st, const std::string&
                      std::string(st.action == A::EnableAllTriggers ? "ENABLED" : "DISABLED") + "' WHERE TABLE_OBJ = " + o);
       break;
     case A::Physical:
-      alterTableStorage(c, obj, st.clauses);
+      alterSegmentStorage(c, obj, st.clauses);
       break;
     default:
       break;
@@ -1379,6 +1379,58 @@ uint64_t lockTable(SessionCore& s, const LockTableStmt& st) {
 }
 
 // CREATE PROFILE p LIMIT name value ... (kept as tokens by the parser).
+// ALTER INDEX [schema.]name with STORAGE (...) and ALLOCATE EXTENT [(...)] clauses only; false
+// for the other forms.
+bool alterIndexStorage(SessionCore& s, const GenericStmt& st) {
+  const auto& t = st.tokens;
+  size_t i = 2;
+  if (i >= t.size()) oraFail(922);
+  std::string schema, name = t[i++].text;
+  if (i + 1 < t.size() && t[i].isOp(".")) {
+    schema = name;
+    name = t[i + 1].text;
+    i += 2;
+  }
+  std::vector<PhysicalClause> clauses;
+  while (i < t.size()) {
+    PhysicalClause pc;
+    if (t[i].isWord("STORAGE")) {
+      pc.keyword = "STORAGE";
+      ++i;
+    } else if (t[i].isWord("ALLOCATE") && i + 1 < t.size() && t[i + 1].isWord("EXTENT")) {
+      pc.keyword = "ALLOCATE";
+      pc.tokens.push_back(t[i + 1]);
+      i += 2;
+    } else {
+      return false;
+    }
+    if (i < t.size() && t[i].isOp("(")) {
+      int depth = 0;
+      for (; i < t.size(); ++i) {
+        if (t[i].isOp("(") && depth++ == 0) continue;
+        if (t[i].isOp(")") && --depth == 0) { ++i; break; }
+        pc.tokens.push_back(t[i]);
+      }
+      if (depth != 0) oraFail(907);
+    } else if (pc.keyword == "STORAGE") {
+      oraFail(906);
+    }
+    clauses.push_back(std::move(pc));
+  }
+  if (clauses.empty()) return false;
+  sqlite3* c = s.conn;
+  const int64_t owner = schema.empty() ? s.userNo : userNumber(c, schema);
+  Stmt q(c, "SELECT OBJ FROM OSIM_OBJ WHERE OWNER = ? AND NAME = ? AND TYPE = 1");
+  q.bind(1, owner).bind(2, name);
+  if (owner < 0 || !q.step()) throw OraError(1418, "ORA-01418: specified index does not exist");
+  const int64_t obj = q.i64(0);
+  if (owner != s.userNo) requirePriv(s, "ALTER ANY INDEX");
+  WriteTxn w(c);
+  alterSegmentStorage(c, obj, clauses);
+  w.commit();
+  return true;
+}
+
 uint64_t genericStatement(SessionCore& s, const GenericStmt& st) {
   sqlite3* c = s.conn;
   const auto& t = st.tokens;
@@ -1409,6 +1461,7 @@ uint64_t genericStatement(SessionCore& s, const GenericStmt& st) {
     w.commit();
     return 0;
   }
+  if (st.words == "ALTER INDEX" && alterIndexStorage(s, st)) return 0;
   if (st.words == "SET ROLE") return 0;
   if (st.words.rfind("ANALYZE", 0) == 0) return 0;
   oraFail(3001);

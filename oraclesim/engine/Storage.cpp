@@ -118,6 +118,9 @@ std::vector<std::pair<std::string, std::string>> storagePairs(const std::vector<
     std::string value;
     size_t j = i + 1;
     if (j < t.size() && t[j].kind != sql::Tok::Ident) {
+      // Storage sizes and counts are integers in the grammar: 0.5K does not parse.
+      if (t[j].kind == sql::Tok::Number && t[j].text.find_first_not_of("0123456789") != std::string::npos)
+        oraFail(922);
       value = t[j++].text;
       if (j < t.size() && (t[j].isWord("K") || t[j].isWord("M"))) value += t[j++].text;
     } else if (j < t.size() && (t[j].isWord("UNLIMITED") || t[j].isWord("NULL"))) {
@@ -508,9 +511,9 @@ void growTableSegment(sqlite3* c, int64_t obj, int64_t rows) {
   for (auto& [iseg, ix] : indexes) growSegment(c, iseg, rows * indexEntryBytes(c, ix), 10);
 }
 
-void alterTableStorage(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalClause>& clauses) {
+void alterSegmentStorage(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalClause>& clauses) {
   const std::string o = std::to_string(obj);
-  const int64_t seg = queryInt(c, "SELECT SEG FROM OSIM_SEGMENT WHERE OBJ = " + o + " AND TYPE = 'TABLE'");
+  const int64_t seg = queryInt(c, "SELECT SEG FROM OSIM_SEGMENT WHERE OBJ = " + o);
   if (!seg) return;
   const std::string sg = std::to_string(seg);
   const int64_t bs = blockSize(c);
@@ -541,6 +544,7 @@ void alterTableStorage(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalC
       const auto& t = cl.tokens;
       for (size_t i = 0; i < t.size(); ++i) {
         if (t[i].isWord("SIZE") && i + 1 < t.size()) {
+          if (t[i + 1].text.find_first_not_of("0123456789") != std::string::npos) oraFail(922);
           std::string v = t[++i].text;
           if (i + 1 < t.size() && (t[i + 1].isWord("K") || t[i + 1].isWord("M"))) v += t[++i].text;
           const int64_t bytes = parseSize(v);

@@ -24,8 +24,9 @@ void createTableSegment(sqlite3* c, int64_t obj, const std::vector<sql::Physical
 // Grows the segment of table OBJ for ROWS new rows (ORA-01653 / ORA-01631 when it cannot).
 void growTableSegment(sqlite3* c, int64_t obj, int64_t rows);
 void dropObjectSegments(sqlite3* c, int64_t obj);
-// ALTER TABLE's STORAGE (NEXT, MAXEXTENTS, PCTINCREASE) and ALLOCATE EXTENT clauses on table OBJ.
-void alterTableStorage(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalClause>& clauses);
+// STORAGE (NEXT, MAXEXTENTS, PCTINCREASE) and ALLOCATE EXTENT clauses of ALTER TABLE / ALTER
+// INDEX on the segment of OBJ.
+void alterSegmentStorage(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalClause>& clauses);
 // ORA-00376 when table OBJ's tablespace is offline, ORA-00372 when it is read only.
 void checkTablespaceWritable(sqlite3* c, int64_t obj);
 // ORA-00376 when table OBJ's tablespace is offline (queries).

@@ -1773,7 +1773,8 @@ std::string Parser::sizeValue() {
     next();
     return v;
   }
-  if (cur().kind != Tok::Number) fail(922);
+  // Sizes are integers in the grammar: 0.5K does not parse.
+  if (cur().kind != Tok::Number || cur().text.find_first_not_of("0123456789") != std::string::npos) fail(922);
   std::string v = cur().text;
   next();
   if ((word("K") || word("M")) && cur().offset == prevEnd()) {

@@ -140,12 +140,31 @@ TEST(BlockMap, DemoTablespacesHoldTheMapsEdgeCases) {
     EXPECT_EQ(demo.rows("select block_id, blocks from dba_free_space where file_id = " + first +
                         " and block_id < 10 order by block_id"),
               (Rows{{"2", "2"}, {"4", "3"}}));
-    // A piece smaller than the scale further on, and the second file free to its end.
-    EXPECT_NE(demo.one("select count(*) from dba_free_space where file_id = " + first +
-                       " and block_id >= 10 and blocks < 10"), "0");
+    // ORDERS_HIST over both files; in the second its index's extents lie between its own, with
+    // holes: one smaller than the scale, two free extents side by side, free space to the end.
+    EXPECT_EQ(demo.one("select count(*) || ' ' || count(distinct file_id) from dba_extents "
+                       "where owner = 'SCOTT' and segment_name = 'ORDERS_HIST'"), "14 2");
+    const std::string second = "(select max(file_id) from dba_data_files where tablespace_name = 'USERS')";
+    EXPECT_NE(demo.one("select count(*) from dba_extents i where i.segment_name = 'ORDERS_HIST_PK' and i.file_id = " +
+                       second + " and exists (select 1 from dba_extents t where t.segment_name = 'ORDERS_HIST' "
+                       "and t.file_id = i.file_id and t.block_id < i.block_id) and exists (select 1 from dba_extents t "
+                       "where t.segment_name = 'ORDERS_HIST' and t.file_id = i.file_id and t.block_id > i.block_id)"),
+              "0");
+    EXPECT_NE(demo.one("select count(*) from dba_free_space where file_id = " + second + " and blocks < 10"), "0");
+    EXPECT_NE(demo.one("select count(*) from dba_free_space a, dba_free_space b where a.file_id = " + second +
+                       " and b.file_id = a.file_id and a.block_id + a.blocks = b.block_id"), "0");
     EXPECT_EQ(demo.one("select count(*) from dba_free_space s, dba_data_files d where d.file_id = s.file_id "
-                       "and d.tablespace_name = 'USERS' and d.file_id > " + first +
-                       " and s.block_id + s.blocks = d.blocks + 1"), "1");
+                       "and d.file_id = " + second + " and s.block_id + s.blocks = d.blocks + 1"), "1");
+    // Every block of these files but the header is in exactly one extent or free extent.
+    const std::string ranges = "(select file_id, block_id, blocks from dba_extents union all "
+                               "select file_id, block_id, blocks from dba_free_space)";
+    EXPECT_EQ(demo.rows("select d.file_id, d.blocks - 1, sum(r.blocks), count(*) from dba_data_files d, " + ranges +
+                        " r where r.file_id = d.file_id and d.tablespace_name in ('USERS', 'TOOLS') "
+                        "and d.blocks - 1 <> (select sum(blocks) from " + ranges + " x where x.file_id = d.file_id) "
+                        "group by d.file_id, d.blocks"),
+              Rows{});
+    EXPECT_EQ(demo.one("select count(*) from " + ranges + " a, " + ranges + " b where a.file_id = b.file_id and "
+                       "a.block_id < b.block_id and a.block_id + a.blocks > b.block_id"), "0");
   }
 }
 
@@ -189,6 +208,32 @@ TEST(Segments, RaisingMaxextentsTakesASegmentOffTheListAndExtentsGoWhereTold) {
             "/u02/oradata/SIMDB/tools02.dbf 3");
   EXPECT_EQ(demo.one("select extents || ' ' || blocks from dba_segments where segment_name = 'LOG_110'"), "111 113");
   EXPECT_EQ(demo.error("alter table scott.log_110 allocate extent"), 1631);
+
+  // Indexes the same way.
+  demo.rows("alter index scott.orders_hist_pk storage (maxextents 300) allocate extent (size 16K)");
+  EXPECT_EQ(demo.one("select max_extents from dba_indexes where index_name = 'ORDERS_HIST_PK'"), "300");
+  EXPECT_EQ(demo.one("select blocks from dba_extents where segment_name = 'ORDERS_HIST_PK' and extent_id = "
+                     "(select max(extent_id) from dba_extents where segment_name = 'ORDERS_HIST_PK')"), "2");
+  EXPECT_EQ(demo.error("alter index scott.no_such_ix storage (maxextents 300)"), 1418);
+}
+
+TEST(StorageClauses, SizesMustBeWholeNumbers) {
+  Demo demo(false);
+  struct Case { const char* sql; int code; };
+  const Case cases[] = {
+      // The rollback window writes NEXT_EXTENT / 1024: a fraction is not a valid statement.
+      {"alter rollback segment RBS01 storage( next 0.5K MaxExtents 121 )", 922},
+      {"alter rollback segment RBS01 storage( next 512K optimal 4096K MaxExtents 121 )", 0},
+      {"alter rollback segment RBS01 storage( next 512K MaxExtents 2147483646 )", 2226},
+      {"alter tablespace users add datafile '/u02/oradata/SIMDB/users03.dbf' size 1.5M", 922},
+      {"alter tablespace users add datafile '/u02/oradata/SIMDB/users03.dbf' size 2M autoextend on next 0.5M", 922},
+      {"create table scott.half (n number) storage (initial 10.5K)", 922},
+      {"alter table scott.emp allocate extent (size 1.5K)", 922},
+  };
+  for (auto& c : cases) EXPECT_EQ(demo.error(c.sql), c.code) << c.sql;
+  EXPECT_EQ(demo.one("select next_extent || ' ' || max_extents from dba_rollback_segs where segment_name = 'RBS01'"),
+            "524288 121");
+  EXPECT_EQ(demo.one("select count(*) from dba_data_files where file_name like '%users03%'"), "0");
 }
 
 }  // namespace
