@@ -306,13 +306,14 @@ void fillFixedContent(sqlite3* db, bool oracle7) {
       ins.bind(1, s.no).bind(2, s.name).bind(3, s.cls).exec();
     }
     execSql(db, "INSERT INTO OSIM_SYSSTAT(STATNO, VALUE) SELECT STATNO, 0 FROM OSIM_STATNAME");
-    // What the background processes did since startup: writes, checkpoints, redo, timeouts.
-    // The sessions' gets and reads are left at zero; they come from the work done.
+    // What the background processes and the dictionary's own transactions did since startup:
+    // writes, checkpoints, block changes and their redo, timeouts. The gets and reads are left
+    // at zero; they come from the sessions' work.
     const std::pair<int, int64_t> background[] = {
         {7, 18420}, {12, 1630}, {17, 3184}, {18, 3184}, {19, 6122}, {25, 1211}, {26, 43}, {27, 1206},
-        {43, 4217}, {44, 3101}, {45, 920}, {46, 15230}, {47, 14102}, {48, 412}, {49, 15230}, {50, 14},
+        {40, 9420}, {41, 410}, {43, 4217}, {44, 3101}, {45, 920}, {46, 15230}, {47, 14102}, {48, 412}, {49, 15230}, {50, 14},
         {54, 405}, {55, 1360}, {56, 88}, {57, 1450}, {58, 2890}, {62, 633}, {64, 702}, {65, 698},
-        {73, 1840}, {76, 30214}, {80, 611}, {84, 2}, {85, 412860}, {87, 1843}, {88, 9216}, {89, 932},
+        {73, 1840}, {76, 30214}, {80, 611}, {82, 4712}, {83, 4610380}, {84, 2}, {85, 412860}, {87, 1843}, {88, 9216}, {89, 932},
         {90, 4}, {91, 35}, {95, 14}, {96, 14}, {104, 2310}, {108, 18}, {109, 6}, {113, 1870},
         {114, 12}, {118, 402117}, {119, 21904}, {120, 12880}, {121, 37}, {122, 940}, {123, 1880},
         {124, 310}, {125, 455}, {135, 2214}, {136, 3}, {137, 180340}, {140, 2630}, {147, 8840},

@@ -182,14 +182,15 @@ std::optional<StorageViewBody> instanceViewBody(const std::string& name, Session
          {"PINS", "C.PN"}, {"KEPT", "'NO'"}}};
   }
   if (name == "X$BH" || name == "V$BH") {
-    // One row per buffer: the first ones hold the blocks of the segments' extents in file order,
-    // most current (1), some consistent-read copies (3), a few shared or being read; the rest
-    // are free (0).
+    // One row per buffer: the first ones hold the first blocks (up to eight) of the segments'
+    // extents in file order, most current (1), some consistent-read copies (3), a few shared or
+    // being read; the rest are free (0).
     const std::string from =
         "FROM (WITH RECURSIVE B(I) AS (SELECT 0 UNION ALL SELECT I + 1 FROM B WHERE I + 1 < " + buffers +
         "), K AS (SELECT X.FILE_ID AS F, X.BLOCK_ID + V.N AS BLK, G.OBJ AS OBJ, "
         "row_number() OVER (ORDER BY X.FILE_ID, X.BLOCK_ID, V.N) - 1 AS RN FROM OSIM_EXTENT X "
-        "JOIN OSIM_SEGMENT G ON G.SEG = X.SEG JOIN (SELECT 0 AS N UNION ALL SELECT 1 UNION ALL SELECT 2) V "
+        "JOIN OSIM_SEGMENT G ON G.SEG = X.SEG JOIN (SELECT 0 AS N UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL "
+        "SELECT 3 UNION ALL SELECT 4 UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7) V "
         "ON V.N < X.BLOCKS) SELECT B.I AS I, K.F AS F, K.BLK AS BLK, COALESCE(K.OBJ, K.F * 1000 + 7) AS OBJ, "
         "CASE WHEN K.F IS NULL THEN 0 WHEN B.I % 97 = 5 THEN 4 WHEN B.I % 211 = 7 THEN 5 WHEN B.I % 389 = 11 THEN 6 "
         "WHEN B.I % 13 = 3 THEN 2 WHEN B.I % 5 = 1 THEN 3 ELSE 1 END AS ST FROM B LEFT JOIN K ON K.RN = B.I) H";

@@ -1036,7 +1036,9 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionC
          {"BLOCK_SIZE", bs}, {"NAME", "F.NAME"}}};
   if (name == "V$FILESTAT") {
     // The instance's physical reads and block changes, shared among the files by the blocks
-    // their segments hold, on top of what allocating them cost.
+    // their segments hold, on top of what allocating them cost. The rollback segments' files
+    // also take the undo of every change, and the temporary files the sorts that spill: both
+    // are written more than read.
     auto stat = [](int n) {
       return "(COALESCE((SELECT VALUE FROM OSIM_SYSSTAT WHERE STATNO = " + std::to_string(n) +
              "), 0) + COALESCE((SELECT SUM(VALUE) FROM OSIM_SESSTAT WHERE STATNO = " + std::to_string(n) + "), 0))";
@@ -1045,14 +1047,32 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionC
                               "MAX(1, (SELECT SUM(BLOCKS) FROM OSIM_EXTENT))";
     const std::string reads = "CAST(" + stat(39) + " * " + share + " AS INTEGER)";
     const std::string writes = "CAST(" + stat(40) + " / 4 * " + share + " AS INTEGER)";
+    // (The SYSTEM rollback segment serves only the dictionary's own transactions.)
+    const std::string undoFile =
+        "EXISTS (SELECT 1 FROM OSIM_RBS R JOIN OSIM_SEGMENT G ON G.SEG = R.SEG WHERE R.USN > 0 AND G.TS = F.TS)";
+    const std::string undoFiles = "MAX(1, (SELECT COUNT(*) FROM OSIM_DATAFILE D WHERE EXISTS (SELECT 1 FROM OSIM_RBS R "
+                                  "JOIN OSIM_SEGMENT G ON G.SEG = R.SEG WHERE R.USN > 0 AND G.TS = D.TS)))";
+    const std::string tempFile = "(SELECT CONTENTS FROM OSIM_TABLESPACE T WHERE T.NAME = F.TS) = 'TEMPORARY'";
+    const std::string tempFiles = "MAX(1, (SELECT COUNT(*) FROM OSIM_DATAFILE D JOIN OSIM_TABLESPACE T ON T.NAME = D.TS "
+                                  "WHERE T.CONTENTS = 'TEMPORARY'))";
+    const std::string spilled = "(" + stat(137) + " / 40 + " + stat(136) + " * 64) / " + tempFiles;
+    const std::string extraWrites = "CASE WHEN " + undoFile + " THEN " + stat(40) + " / 2 / " + undoFiles + " WHEN " +
+                                    tempFile + " THEN " + spilled + " ELSE 0 END";
+    const std::string extraReads = "CASE WHEN " + tempFile + " THEN " + spilled + " * 4 / 5 ELSE 0 END";
+    // Times in hundredths of a second while timed_statistics is on: about 1 per read, 2 per write.
+    const std::string timed = "(SELECT UPPER(VALUE) FROM OSIM_PARAMETER WHERE NAME = 'timed_statistics') = 'TRUE'";
+    auto t = [&](const std::string& e) { return "CASE WHEN " + timed + " THEN " + e + " ELSE 0 END"; };
     return StorageViewBody{
         "FROM (SELECT F.FILE_ID AS FILE_ID, F.PHYRDS + " + reads + " + (SELECT COUNT(*) * 7 FROM OSIM_EXTENT X "
-        "WHERE X.FILE_ID = F.FILE_ID) AS RD, F.PHYWRTS + " + writes + " + (SELECT COUNT(*) * 3 FROM OSIM_EXTENT X "
-        "WHERE X.FILE_ID = F.FILE_ID) AS WR, (SELECT COALESCE(SUM(X.BLOCKS), 0) FROM OSIM_EXTENT X "
+        "WHERE X.FILE_ID = F.FILE_ID) + " + extraReads + " AS RD, F.PHYWRTS + " + writes + " + (SELECT COUNT(*) * 3 "
+        "FROM OSIM_EXTENT X WHERE X.FILE_ID = F.FILE_ID) + " + extraWrites + " AS WR, (SELECT COALESCE(SUM(X.BLOCKS), 0) FROM OSIM_EXTENT X "
         "WHERE X.FILE_ID = F.FILE_ID) AS BL FROM OSIM_DATAFILE F) F",
         {{"FILE#", "F.FILE_ID"}, {"PHYRDS", "F.RD"}, {"PHYWRTS", "F.WR"}, {"PHYBLKRD", "F.RD + F.BL"},
-         {"PHYBLKWRT", "F.WR + F.BL / 8"}, {"READTIM", "0"}, {"WRITETIM", "0"}, {"AVGIOTIM", "0"},
-         {"LSTIOTIM", "0"}, {"MINIOTIM", "0"}, {"MAXIORTM", "0"}, {"MAXIOWTM", "0"}}};
+         {"PHYBLKWRT", "F.WR + F.BL / 8"}, {"READTIM", t("F.RD + F.RD / 7")}, {"WRITETIM", t("F.WR * 2")},
+         {"AVGIOTIM", t("CASE WHEN F.RD + F.WR > 0 THEN 1 ELSE 0 END")},
+         {"LSTIOTIM", t("CASE WHEN F.RD + F.WR > 0 THEN 1 ELSE 0 END")}, {"MINIOTIM", "0"},
+         {"MAXIORTM", t("CASE WHEN F.RD > 0 THEN 12 + F.FILE_ID % 9 ELSE 0 END")},
+         {"MAXIOWTM", t("CASE WHEN F.WR > 0 THEN 18 + F.FILE_ID % 13 ELSE 0 END")}}};
   }
   if (name == "V$BACKUP")
     return StorageViewBody{

@@ -2,7 +2,10 @@
 // both server versions: shapes, figures that follow the work done, and the times held as text.
 #include "../engine/EngineFixture.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -239,6 +242,96 @@ TEST_F(Oracle7Monitors, ParametersAreTheVersionsOwn) {
   EXPECT_TRUE(has("db_writers"));
   EXPECT_TRUE(has("hash_join_enabled"));
   EXPECT_EQ(scalar(*s, "select count(*) from v$sgastat where name = 'free memory'"), "1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EngineTest, BlockBuffersFillAsSegmentsGrow) {
+  auto s = sys();
+  const char* pie =
+      "select decode(state,0, 'Free', 1, 'Read and not Modified', 2, 'Read and Modified', 3, 'In Use', 'Other') "
+      "\"Block Status\", count(*)  Total from x$bh group by decode(state,0, 'Free', 1, 'Read and not Modified', 2, "
+      "'Read and Modified', 3, 'In Use', 'Other')";
+  EXPECT_EQ(errorOf(*s, pie), 942);
+  auto sysdba = logon("SYS", "CHANGE_ON_INSTALL");
+  auto read = [&](std::map<std::string, int64_t>& slices) {
+    int64_t total = 0;
+    for (auto& r : run(*sysdba, pie)) total += slices[text(r[0])] = std::stoll(text(r[1]));
+    return total;
+  };
+  std::map<std::string, int64_t> fresh, slices;
+  read(fresh);
+  // Extents of eight blocks, all of which the cache holds once they have been filled.
+  run(*s, "create table big (pad char(2000)) storage (initial 64K next 64K pctincrease 0)");
+  run(*s, "insert into big select 'x' from dual connect by level <= 600");
+  const int64_t total = read(slices);
+  EXPECT_EQ(std::to_string(total), scalar(*s, "select value from v$parameter where name = 'db_block_buffers'"));
+  ASSERT_EQ(slices.size(), 5u);
+  EXPECT_LT(slices["Free"], fresh["Free"] - 100);
+  EXPECT_GT(slices["Read and not Modified"], slices["In Use"]);
+  EXPECT_GT(slices["In Use"], slices["Read and Modified"]);
+  EXPECT_GT(slices["Read and Modified"], slices["Other"]);
+}
+
+}  // namespace
+
+namespace {
+
+struct FileIo {
+  int64_t rds, wrts, blkrd, blkwrt, readtim, writetim;
+};
+
+std::map<std::string, FileIo> fileIo(osim::Session& s) {
+  std::map<std::string, FileIo> out;
+  for (auto& r : run(s, "select b.tablespace_name, a.phyrds, a.phywrts, a.phyblkrd, a.phyblkwrt, a.readtim, "
+                        "a.writetim from v$filestat a, dba_data_files b where a.file# = b.file_id")) {
+    auto n = [&](int i) { return std::stoll(text(r[i])); };
+    out[text(r[0])] = {n(1), n(2), n(3), n(4), n(5), n(6)};
+  }
+  return out;
+}
+
+TEST_F(EngineTest, FileStatisticsFollowTheWorkOfEachFile) {
+  auto s = sys();
+  auto before = fileIo(*s);
+  for (auto& [ts, f] : before) {
+    EXPECT_GE(f.blkrd, f.rds) << ts;
+    EXPECT_GE(f.blkwrt, f.wrts) << ts;
+  }
+  // Undo and sort runs are written more than they are read.
+  EXPECT_GT(before["RBS"].wrts, before["RBS"].rds);
+  EXPECT_GT(before["TEMP"].wrts, before["TEMP"].rds);
+  EXPECT_GT(before["SYSTEM"].rds, before["USERS"].rds);
+  EXPECT_GT(before["SYSTEM"].readtim, 0) << "timed_statistics is on";
+
+  run(*s, "create table io (pad char(200)) tablespace users");
+  run(*s, "insert into io select 'x' from dual connect by level <= 3000");
+  s->commit();
+  auto after = fileIo(*s);
+  EXPECT_GT(after["USERS"].wrts, before["USERS"].wrts);
+  EXPECT_GT(after["RBS"].wrts, before["RBS"].wrts);
+  EXPECT_GT(after["USERS"].writetim, before["USERS"].writetim);
+}
+
+TEST_F(EngineTest, FileTimesNeedTimedStatistics) {
+  {
+    sqlite3* c = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &c), SQLITE_OK);
+    sqlite3_exec(c, "UPDATE OSIM_PARAMETER SET VALUE = 'FALSE' WHERE NAME = 'timed_statistics'", nullptr, nullptr,
+                 nullptr);
+    sqlite3_close(c);
+  }
+  auto s = sys();
+  EXPECT_EQ(scalar(*s, "select sum(readtim) + sum(writetim) + sum(maxiortm) from v$filestat"), "0");
+  EXPECT_NE(scalar(*s, "select sum(phyrds) from v$filestat"), "0");
+}
+
+TEST_F(Oracle7Monitors, FileStatisticsHaveNoIoTimeColumns) {
+  auto s = sys();
+  EXPECT_EQ(errorOf(*s, "select avgiotim from v$filestat"), 904);
+  EXPECT_EQ(errorOf(*s, "select readtim, writetim from v$filestat"), 0);
 }
 
 }  // namespace
