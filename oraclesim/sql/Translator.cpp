@@ -1471,6 +1471,11 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
     // Oracle allows ORDER BY on columns not selected; SQLite does too.
   }
   out.sql += orderBy(q, &b, out.columns, &c.items);
+  if (top && q.orderBy.empty() && !groupSql.empty() && tailLimit.empty()) {
+    // Groups come out of the server's sort in ascending key order, nulls last.
+    out.sql += " ORDER BY ";
+    for (size_t i = 0; i < groupSql.size(); ++i) out.sql += (i ? ", " : "") + groupSql[i] + " NULLS LAST";
+  }
   out.sql += tailLimit;
   (void)limit;
   return out;

@@ -236,4 +236,17 @@ TEST(StorageClauses, SizesMustBeWholeNumbers) {
   EXPECT_EQ(demo.one("select count(*) from dba_data_files where file_name like '%users03%'"), "0");
 }
 
+TEST(Grouping, GroupsComeInAscendingKeyOrderWithNullsLast) {
+  Demo demo(false);
+  // The space window has no ORDER BY: owners and types come sorted, as from the server's sort.
+  Rows space = demo.rows("select   OWNER \"Owner\", SEGMENT_TYPE \"Type\", sum(BYTES/1024) \"Space Used KB\" from     "
+                         "dba_segments where    OWNER not in ('SYS', 'SYSTEM') group by OWNER, SEGMENT_TYPE");
+  ASSERT_GT(space.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(space.begin(), space.end()));
+  Rows comm = demo.rows("select comm, count(*) from scott.emp group by comm");
+  ASSERT_GT(comm.size(), 2u);
+  EXPECT_EQ(comm.back()[0], "");  // the null group sorts last
+  EXPECT_EQ(comm.front()[0], "0");
+}
+
 }  // namespace
