@@ -430,6 +430,8 @@ void createObjectSegment(sqlite3* c, int64_t obj, const std::string& ts, const c
   const std::string status = queryText(c, "SELECT STATUS FROM OSIM_TABLESPACE WHERE NAME = " + sqlLiteral(ts));
   if (status == "OFFLINE") fail(1542, "tablespace '" + ts + "' is offline, cannot allocate space in it");
   if (status == "READ ONLY") fail(1647, "tablespace '" + ts + "' is read only, cannot allocate space in it");
+  if (queryText(c, "SELECT CONTENTS FROM OSIM_TABLESPACE WHERE NAME = " + sqlLiteral(ts)) == "TEMPORARY")
+    fail(2195, "Attempt to create PERMANENT object in a TEMPORARY tablespace");
   p = tablespaceDefaults(c, ts);
   for (auto& cl : clauses)
     if (cl.keyword == "STORAGE") applyStorage(p, storagePairs(cl.tokens));
@@ -680,6 +682,9 @@ uint64_t tablespaceCommand(SessionCore& s, const sql::TablespaceStmt& st) {
     up.bind(1, roundToBlocks(p.initial, bs) * bs).bind(2, roundToBlocks(p.next, bs) * bs).bind(3, p.minExt)
         .bind(4, p.maxExt.value_or(2147483645)).bind(5, p.pctInc).bind(6, ts).exec();
   } else if (a == "TEMPORARY" || a == "PERMANENT") {
+    if (a == "TEMPORARY" && queryInt(c, "SELECT COUNT(*) FROM OSIM_SEGMENT WHERE TYPE <> 'TEMPORARY' AND TS = " +
+                                            sqlLiteral(ts)) > 0)
+      fail(1662, "tablespace '" + ts + "' is non-empty and cannot be made temporary");
     execSql(c, "UPDATE OSIM_TABLESPACE SET CONTENTS = " + sqlLiteral(a) + " WHERE NAME = " + sqlLiteral(ts));
   } else if (a == "BEGIN BACKUP") {
     // Hot backup needs media recovery; the demo database archives, a meta key can say it does not.
@@ -771,6 +776,8 @@ uint64_t rollbackSegmentCommand(SessionCore& s, const sql::RollbackSegmentStmt& 
       fail(1535, "rollback segment '" + st.name + "' already exists");
     const std::string ts = st.tablespace.empty() ? "SYSTEM" : st.tablespace;
     requireTablespace(c, ts);
+    if (queryText(c, "SELECT CONTENTS FROM OSIM_TABLESPACE WHERE NAME = " + sqlLiteral(ts)) == "TEMPORARY")
+      fail(2195, "Attempt to create PERMANENT object in a TEMPORARY tablespace");
     StorageParams p = tablespaceDefaults(c, ts);
     p.minExt = 2; p.pctInc = 0;
     applyStorage(p, st.storage);

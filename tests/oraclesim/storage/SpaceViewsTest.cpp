@@ -249,4 +249,23 @@ TEST(Grouping, GroupsComeInAscendingKeyOrderWithNullsLast) {
   EXPECT_EQ(comm.front()[0], "0");
 }
 
+TEST(Tablespaces, ATemporaryTablespaceHoldsNoPermanentSegments) {
+  Demo demo(false);
+  struct Case { const char* sql; int code; };
+  const Case cases[] = {
+      {"create table scott.in_temp (n number) tablespace temp", 2195},
+      {"create index scott.emp_job_tmp on scott.emp (job) tablespace temp", 2195},
+      {"create rollback segment rbs_tmp tablespace temp", 2195},
+      {"alter tablespace users temporary", 1662},
+      {"alter tablespace rbs temporary", 1662},
+      {"create tablespace scratch datafile '/u02/oradata/SIMDB/scratch01.dbf' size 1M", 0},
+      {"alter tablespace scratch temporary", 0},
+      {"create table scott.in_scratch (n number) tablespace scratch", 2195},
+      {"alter tablespace scratch permanent", 0},
+      {"create table scott.in_scratch (n number) tablespace scratch", 0},
+  };
+  for (auto& c : cases) EXPECT_EQ(demo.error(c.sql), c.code) << c.sql;
+  EXPECT_EQ(demo.one("select contents from dba_tablespaces where tablespace_name = 'USERS'"), "PERMANENT");
+}
+
 }  // namespace
