@@ -350,6 +350,15 @@ void SessionCore::startCallInTxn() {
     currentSqlId = registerSql(pendingText, pendingCommand);
     StmtRef ex = cached("UPDATE OSIM_SQL SET EXECUTIONS = EXECUTIONS + 1, PARSE_CALLS = PARSE_CALLS + 1 WHERE ID = ?");
     ex->bind(1, currentSqlId).exec();
+    // The statement's cursor is open while it runs: a query of V$OPEN_CURSOR sees itself.
+    if (currentCursor && currentSqlId) {
+      auto w = cursorsWritten.find(currentCursor);
+      if (w == cursorsWritten.end() || w->second != currentSqlId) {
+        StmtRef cur = cached("INSERT OR REPLACE INTO OSIM_CURSOR(SID, CURNO, SQL_ID) VALUES(?, ?, ?)");
+        cur->bind(1, sid).bind(2, currentCursor).bind(3, currentSqlId).exec();
+        cursorsWritten[currentCursor] = currentSqlId;
+      }
+    }
   }
   StmtRef up = cached("UPDATE OSIM_SESSION SET STATUS = 'ACTIVE', SQL_ID = ?, COMMAND = ?, "
                       "LAST_CALL = osim_now() WHERE SID = ?");

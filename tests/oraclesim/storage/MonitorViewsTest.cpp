@@ -335,3 +335,54 @@ TEST_F(Oracle7Monitors, FileStatisticsHaveNoIoTimeColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, TransactionMonitorListsAnIdleSessionWithoutItsStatement) {
+  makeUser("idle", "connect, resource");
+  auto idle = logon("IDLE", "IDLE");
+  run(*idle, "create table pending (n number)");
+  run(*idle, "insert into pending values (1)");
+  auto s = sys();
+  auto rows = run(*s, "select   a.NAME,         b.XACTS,         c.SID,         c.SERIAL#, c.USERNAME,         c.OSUSER, "
+                      "d.SQL_TEXT from     sys.v_$rollname a, sys.v_$rollstat b, sys.v_$session c, sys.v_$sqlarea d, "
+                      "sys.v_$transaction e where    a.USN = b.USN and      b.USN = e.XIDUSN and      c.TADDR = e.ADDR "
+                      "and      c.SQL_ADDRESS = d.ADDRESS (+) and      c.SQL_HASH_VALUE = d.HASH_VALUE (+) order by "
+                      "a.NAME, c.SID");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(text(rows[0][1]), "1");
+  EXPECT_EQ(text(rows[0][2]), std::to_string(idle->sid()));
+  EXPECT_EQ(text(rows[0][4]), "IDLE");
+  EXPECT_TRUE(rows[0][6].isNull());
+  idle->rollback();
+  EXPECT_TRUE(run(*s, "select * from v$transaction").empty());
+}
+
+TEST_F(EngineTest, OpenCursorCountMatchesTheList) {
+  auto s = sys();
+  auto other = sys();
+  auto a = other->prepare("select * from dba_users");
+  a->execute();
+  auto b = other->prepare("select * from dba_tablespaces");
+  b->execute();
+  auto list = s->prepare("SELECT a.USER_NAME, a.SID, b.status, b.MACHINE, a.SQL_TEXT, b.LOGON_TIME, b.osuser, "
+                         "b.machine, b.program FROM v$open_cursor a, v$session b where a.sid = b.sid "
+                         "order by user_name, sid");
+  list->execute();
+  ASSERT_EQ(list->columns().size(), 9u);
+  EXPECT_EQ(list->columns()[3].name, "MACHINE");
+  EXPECT_EQ(list->columns()[7].name, "MACHINE");
+  std::vector<Value> row;
+  size_t n = 0, others = 0, itself = 0;
+  while (list->fetch(row)) {
+    ++n;
+    others += text(row[1]) == std::to_string(other->sid());
+    itself += text(row[4]).rfind("SELECT a.USER_NAME", 0) == 0;
+  }
+  EXPECT_EQ(others, 2u);
+  EXPECT_EQ(itself, 1u) << "a running statement's cursor is open";
+  // The count's own cursor besides the list's.
+  EXPECT_EQ(scalar(*s, "SELECT COUNT(*) FROM V$OPEN_CURSOR"), std::to_string(n + 1));
+}
+
+}  // namespace
