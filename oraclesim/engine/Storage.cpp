@@ -258,11 +258,48 @@ int64_t rowBytes(sqlite3* c, int64_t obj) {
 
 int64_t nextFileId(sqlite3* c) { return queryInt(c, "SELECT COALESCE(MAX(FILE_ID), 0) + 1 FROM OSIM_DATAFILE"); }
 
-void addDatafile(sqlite3* c, const std::string& ts, const sql::DataFileSpec& f, bool temporary) {
+// The server's host: the folders of the database's own files, their parents, and /tmp exist.
+// A file elsewhere cannot be created (ORA-01119 with the operating system's reason).
+void requireCreatableFile(sqlite3* c, const std::string& file, bool oracle7) {
+  const size_t slash = file.rfind('/');
+  if (file.empty() || file[0] != '/' || slash == std::string::npos) return;  // relative: the server's own folder
+  const std::string dir = slash == 0 ? "/" : file.substr(0, slash);
+  std::vector<std::string> known = {"/tmp"};
+  {
+    Stmt q(c, "SELECT NAME FROM OSIM_DATAFILE UNION ALL SELECT MEMBER FROM OSIM_LOGFILE");
+    while (q.step()) known.push_back(q.text(0));
+    Stmt p(c, "SELECT VALUE FROM OSIM_PARAMETER WHERE NAME IN ('control_files', 'log_archive_dest', "
+              "'background_dump_dest', 'user_dump_dest', 'core_dump_dest')");
+    while (p.step()) {
+      std::string v = p.text(0);
+      for (size_t at = 0; at <= v.size();) {
+        size_t comma = v.find(',', at);
+        if (comma == std::string::npos) comma = v.size();
+        std::string one = v.substr(at, comma - at);
+        one.erase(0, one.find_first_not_of(' '));
+        if (!one.empty()) known.push_back(one + "/");
+        at = comma + 1;
+      }
+    }
+  }
+  for (auto& k : known) {
+    std::string kd = k.substr(0, k.rfind('/'));
+    if (k == "/tmp") kd = k;
+    if (kd == dir || dir == "/" || kd.rfind(dir + "/", 0) == 0) return;
+  }
+  std::string text = "ORA-01119: error in creating database file '" + file + "'\n";
+  if (!oracle7) text += "ORA-27040: skgfrcre: create error, unable to create file\n";
+  throw OraError(1119, text + "SVR4 Error: 2: No such file or directory");
+}
+
+// VERSION: 7 or 8 for a user's statement (the file's folder must exist), 0 for the database's
+// own files.
+void addDatafile(sqlite3* c, const std::string& ts, const sql::DataFileSpec& f, bool temporary, int version = 0) {
   (void)temporary;
   if (f.file.empty()) fail(2236, "invalid file name");
   if (queryInt(c, "SELECT COUNT(*) FROM OSIM_DATAFILE WHERE NAME = " + sqlLiteral(f.file)) > 0)
     fail(1537, "cannot add data file '" + f.file + "' - file already part of database");
+  if (version) requireCreatableFile(c, f.file, version == 7);
   const int64_t bs = blockSize(c);
   int64_t bytes = parseSize(f.size);
   if (bytes <= 0) {
@@ -430,6 +467,8 @@ void createObjectSegment(sqlite3* c, int64_t obj, const std::string& ts, const c
   const std::string status = queryText(c, "SELECT STATUS FROM OSIM_TABLESPACE WHERE NAME = " + sqlLiteral(ts));
   if (status == "OFFLINE") fail(1542, "tablespace '" + ts + "' is offline, cannot allocate space in it");
   if (status == "READ ONLY") fail(1647, "tablespace '" + ts + "' is read only, cannot allocate space in it");
+  if (queryText(c, "SELECT CONTENTS FROM OSIM_TABLESPACE WHERE NAME = " + sqlLiteral(ts)) == "TEMPORARY")
+    fail(2195, "Attempt to create PERMANENT object in a TEMPORARY tablespace");
   p = tablespaceDefaults(c, ts);
   for (auto& cl : clauses)
     if (cl.keyword == "STORAGE") applyStorage(p, storagePairs(cl.tokens));
@@ -650,7 +689,7 @@ uint64_t tablespaceCommand(SessionCore& s, const sql::TablespaceStmt& st) {
         .bind(4, roundToBlocks(p.initial, bs) * bs).bind(5, roundToBlocks(p.next, bs) * bs)
         .bind(6, p.minExt).bind(7, p.maxExt.value_or(2147483645)).bind(8, p.pctInc)
         .bind(9, std::max<int64_t>(0, parseSize(st.minimumExtent))).exec();
-    for (auto& f : st.datafiles) addDatafile(c, ts, f, temporary);
+    for (auto& f : st.datafiles) addDatafile(c, ts, f, temporary, s.db->oracle7 ? 7 : 8);
     w.commit();
     return 0;
   }
@@ -660,7 +699,7 @@ uint64_t tablespaceCommand(SessionCore& s, const sql::TablespaceStmt& st) {
   const std::string status = queryText(c, "SELECT STATUS FROM OSIM_TABLESPACE WHERE NAME = " + sqlLiteral(ts));
   const std::string& a = st.action;
   if (a == "ADD DATAFILE") {
-    for (auto& f : st.datafiles) addDatafile(c, ts, f, false);
+    for (auto& f : st.datafiles) addDatafile(c, ts, f, false, s.db->oracle7 ? 7 : 8);
   } else if (a == "OFFLINE") {
     if (ts == "SYSTEM") fail(1541, "system tablespace cannot be brought offline; shut down if necessary");
     if (status == "OFFLINE") fail(1539, "tablespace '" + ts + "' is not online");
@@ -680,6 +719,9 @@ uint64_t tablespaceCommand(SessionCore& s, const sql::TablespaceStmt& st) {
     up.bind(1, roundToBlocks(p.initial, bs) * bs).bind(2, roundToBlocks(p.next, bs) * bs).bind(3, p.minExt)
         .bind(4, p.maxExt.value_or(2147483645)).bind(5, p.pctInc).bind(6, ts).exec();
   } else if (a == "TEMPORARY" || a == "PERMANENT") {
+    if (a == "TEMPORARY" && queryInt(c, "SELECT COUNT(*) FROM OSIM_SEGMENT WHERE TYPE <> 'TEMPORARY' AND TS = " +
+                                            sqlLiteral(ts)) > 0)
+      fail(1662, "tablespace '" + ts + "' is non-empty and cannot be made temporary");
     execSql(c, "UPDATE OSIM_TABLESPACE SET CONTENTS = " + sqlLiteral(a) + " WHERE NAME = " + sqlLiteral(ts));
   } else if (a == "BEGIN BACKUP") {
     // Hot backup needs media recovery; the demo database archives, a meta key can say it does not.
@@ -771,6 +813,8 @@ uint64_t rollbackSegmentCommand(SessionCore& s, const sql::RollbackSegmentStmt& 
       fail(1535, "rollback segment '" + st.name + "' already exists");
     const std::string ts = st.tablespace.empty() ? "SYSTEM" : st.tablespace;
     requireTablespace(c, ts);
+    if (queryText(c, "SELECT CONTENTS FROM OSIM_TABLESPACE WHERE NAME = " + sqlLiteral(ts)) == "TEMPORARY")
+      fail(2195, "Attempt to create PERMANENT object in a TEMPORARY tablespace");
     StorageParams p = tablespaceDefaults(c, ts);
     p.minExt = 2; p.pctInc = 0;
     applyStorage(p, st.storage);

@@ -249,4 +249,59 @@ TEST(Grouping, GroupsComeInAscendingKeyOrderWithNullsLast) {
   EXPECT_EQ(comm.front()[0], "0");
 }
 
+TEST(Tablespaces, ATemporaryTablespaceHoldsNoPermanentSegments) {
+  Demo demo(false);
+  struct Case { const char* sql; int code; };
+  const Case cases[] = {
+      {"create table scott.in_temp (n number) tablespace temp", 2195},
+      {"create index scott.emp_job_tmp on scott.emp (job) tablespace temp", 2195},
+      {"create rollback segment rbs_tmp tablespace temp", 2195},
+      {"alter tablespace users temporary", 1662},
+      {"alter tablespace rbs temporary", 1662},
+      {"create tablespace scratch datafile '/u02/oradata/SIMDB/scratch01.dbf' size 1M", 0},
+      {"alter tablespace scratch temporary", 0},
+      {"create table scott.in_scratch (n number) tablespace scratch", 2195},
+      {"alter tablespace scratch permanent", 0},
+      {"create table scott.in_scratch (n number) tablespace scratch", 0},
+  };
+  for (auto& c : cases) EXPECT_EQ(demo.error(c.sql), c.code) << c.sql;
+  EXPECT_EQ(demo.one("select contents from dba_tablespaces where tablespace_name = 'USERS'"), "PERMANENT");
+}
+
+// The create-tablespace dialog's statement with what the user typed pasted in.
+std::string createTablespaceSql(const std::string& name, const std::string& file, const std::string& size) {
+  return " create tablespace \n" + name + "\n datafile '" + file + "'\n size " + size +
+         "M \nDEFAULT STORAGE(\n       INITIAL 10K\n          NEXT 10K\n    MINEXTENTS 2\n    MAXEXTENTS 121\n"
+         "   PCTINCREASE 50     )\n";
+}
+
+TEST(Tablespaces, CreateRefusesWhatTheServerCannotMake) {
+  for (bool oracle7 : {false, true}) {
+    SCOPED_TRACE(oracle7 ? "Oracle 7" : "Oracle 8");
+    Demo demo(oracle7);
+    struct Case { std::string name, file, size; int code; };
+    const Case cases[] = {
+        {"USERS", "/u02/oradata/SIMDB/new01.dbf", "5", 1543},
+        {"NEW_TS", "/u02/oradata/SIMDB/system01.dbf", "5", 1537},
+        {"NEW_TS", "", "5", 2236},
+        {"NEW_TS", "/u02/oradata/SIMDB/new01.dbf", "", 922},
+        {"NEW_TS", "/no/such/folder/new01.dbf", "5", 1119},
+    };
+    for (auto& c : cases)
+      EXPECT_EQ(demo.error(createTablespaceSql(c.name, c.file, c.size)), c.code) << c.name << " " << c.file;
+    EXPECT_EQ(demo.one("select count(*) from dba_tablespaces where tablespace_name = 'NEW_TS'"), "0");
+    try {
+      demo.rows(createTablespaceSql("NEW_TS", "/no/such/folder/new01.dbf", "5"));
+    } catch (const osim::OraError& e) {
+      // The operating system's reason follows on its own lines (an OSD error on 8 only).
+      const std::string text = e.what();
+      EXPECT_EQ(text.rfind("ORA-01119: error in creating database file '/no/such/folder/new01.dbf'\n", 0), 0u);
+      EXPECT_EQ(text.find("ORA-27040") != std::string::npos, !oracle7) << text;
+    }
+    // Folders the database already uses, their parents, /tmp and the server's own folder work.
+    for (const char* file : {"/u02/oradata/SIMDB/new01.dbf", "/u05/oradata/SIMDB/new02.dbf", "/tmp/new03.dbf", "new04.dbf"})
+      EXPECT_EQ(demo.error(std::string("alter tablespace users add datafile '") + file + "' size 1M"), 0) << file;
+  }
+}
+
 }  // namespace
