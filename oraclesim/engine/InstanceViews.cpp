@@ -156,7 +156,9 @@ std::optional<StorageViewBody> instanceViewBody(const std::string& name, Session
   }
   if (name == "V$DB_OBJECT_CACHE") {
     // Objects of the dictionary as the shared pool holds them, and the shared cursors; the
-    // built-in packages are the busiest (30 and 31 executions sit on either side of a threshold).
+    // built-in packages are the busiest (30 and 31 executions sit on either side of a threshold,
+    // as do 3 and 4 loads). A user object is seldom loaded twice: the library cache's reloads
+    // are few.
     const std::string rows =
         "SELECT 'SYS' AS OW, 'STANDARD' AS NM, NULL AS LK, 'TABLE/PROCEDURE' AS NS, 'PACKAGE' AS TY, 212000 AS MEM, "
         "1 AS LD, 31 AS EX, 1 AS LCK, 0 AS PN UNION ALL "
@@ -170,7 +172,7 @@ std::optional<StorageViewBody> instanceViewBody(const std::string& name, Session
         "CASE O.TYPE WHEN 1 THEN 'INDEX' WHEN 2 THEN 'TABLE' WHEN 4 THEN 'VIEW' WHEN 5 THEN 'SYNONYM' "
         "WHEN 6 THEN 'SEQUENCE' WHEN 7 THEN 'PROCEDURE' WHEN 8 THEN 'FUNCTION' WHEN 9 THEN 'PACKAGE' "
         "WHEN 11 THEN 'PACKAGE BODY' WHEN 12 THEN 'TRIGGER' ELSE 'NOT LOADED' END, "
-        "1200 + (O.OBJ % 17) * 310, 1 + O.OBJ % 5, CASE WHEN O.TYPE IN (7, 8, 9, 11) THEN (O.OBJ * 7) % 45 ELSE 0 END, "
+        "1200 + (O.OBJ % 17) * 310, CASE WHEN O.OBJ % 23 = 0 THEN 2 ELSE 1 END, CASE WHEN O.TYPE IN (7, 8, 9, 11) THEN (O.OBJ * 7) % 45 ELSE 0 END, "
         "0, 0 FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER WHERE O.FIXED = 0 AND O.OWNER <> 1 UNION ALL "
         "SELECT COALESCE((SELECT NAME FROM OSIM_USER WHERE USERNO = Q.PARSING_USER), 'SYS'), substr(Q.TEXT, 1, 1000), "
         "NULL, 'CURSOR', 'CURSOR', 4000 + length(Q.TEXT) * 9, 1, Q.EXECUTIONS, Q.USERS_OPENING, Q.USERS_EXECUTING "

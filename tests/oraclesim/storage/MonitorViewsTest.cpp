@@ -386,3 +386,22 @@ TEST_F(EngineTest, OpenCursorCountMatchesTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, ObjectCacheReloadsAgreeWithTheLibraryCache) {
+  auto s = sys();
+  for (int i = 0; i < 12; ++i) run(*s, "create table cached" + std::to_string(i) + " (n number)");
+  const int64_t reloads = std::stoll(scalar(*s, "select sum(reloads) from sys.v_$librarycache"));
+  const int64_t objectReloads =
+      std::stoll(scalar(*s, "select sum(loads - 1) from sys.v_$db_object_cache where type <> 'CURSOR'"));
+  EXPECT_LE(objectReloads, reloads * 2);
+  // The "Loads" view: only the object loaded four times, not the one loaded three times.
+  auto loads = run(*s, "select substr(owner,1,30) owner, substr(name,1,30) name , substr(type,1,30)type , loads "
+                       "from sys.v_$db_object_cache where loads > 3 order by loads desc");
+  ASSERT_EQ(loads.size(), 1u);
+  EXPECT_EQ(text(loads[0][1]) + " " + text(loads[0][2]) + " " + text(loads[0][3]), "DBMS_OUTPUT PACKAGE BODY 4");
+  EXPECT_EQ(scalar(*s, "select count(*) from sys.v_$db_object_cache where loads = 3"), "1");
+}
+
+}  // namespace
