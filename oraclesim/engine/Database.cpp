@@ -4,6 +4,7 @@
 #include "engine/EngineImpl.h"
 #include "engine/JobQueue.h"
 #include "engine/SessionImpl.h"
+#include "engine/Storage.h"
 #include "sql/Functions.h"
 #include "sql/Parser.h"
 
@@ -385,6 +386,7 @@ void DatabaseImpl::endTransaction(sqlite3* c, int64_t xid, bool commit) {
                : "DELETE FROM " + t + " WHERE XC = " + x + "; UPDATE " + t + " SET XD = NULL WHERE XD = " + x;
     execSql(c, versions + "; UPDATE " + t + " SET XL = NULL WHERE XL = " + x);
   }
+  creditRollbackSegment(c, xid);
   execSql(c, "DELETE FROM OSIM_TXOBJ WHERE XID = " + x + "; DELETE FROM OSIM_TX WHERE XID = " + x +
                  "; UPDATE OSIM_SESSION SET TX = NULL WHERE TX = " + x +
                  "; UPDATE OSIM_SESSION SET WAIT_TX = NULL, WAIT_OBJ = NULL, LOCKWAIT = NULL WHERE WAIT_TX = " + x);

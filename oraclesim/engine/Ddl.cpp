@@ -346,6 +346,7 @@ uint64_t createTable(SessionCore& s, const CreateTableStmt& st, const std::strin
     sqlite3_finalize(raw);
     execSql(c, "UPDATE OSIM_TAB SET NEXT_ROW = " + std::to_string(n + 1) + " WHERE OBJ = " + std::to_string(obj));
     growTableSegment(c, obj, static_cast<int64_t>(n));
+    creditRollbackSegment(c, s.tx.xid);
     execSql(c, "DELETE FROM OSIM_TXOBJ WHERE XID = " + std::to_string(s.tx.xid) +
                    "; DELETE FROM OSIM_TX WHERE XID = " + std::to_string(s.tx.xid) +
                    "; UPDATE OSIM_SESSION SET TX = NULL WHERE SID = " + std::to_string(s.sid));

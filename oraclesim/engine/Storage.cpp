@@ -14,6 +14,9 @@ using sql::StmtKind;
 
 namespace {
 
+// Undo a transaction writes into its rollback segment: a header and its undo records.
+const std::string kUndoBytes = "512 + 200 * X.USED_UREC";
+
 const char* kStorageTables = R"SQL(
 CREATE TABLE OSIM_DATAFILE(FILE_ID INTEGER PRIMARY KEY, NAME TEXT NOT NULL UNIQUE, TS TEXT NOT NULL,
   BLOCKS INTEGER NOT NULL, CREATE_BLOCKS INTEGER NOT NULL, AUTOEXT INTEGER NOT NULL DEFAULT 0,
@@ -613,6 +616,30 @@ void alterSegmentStorage(sqlite3* c, int64_t obj, const std::vector<sql::Physica
   }
 }
 
+void creditRollbackSegment(sqlite3* c, int64_t xid) {
+  Stmt q(c, "SELECT X.USN, R.SEG, " + kUndoBytes + ", R.OPTIMAL FROM OSIM_TX X JOIN OSIM_RBS R ON R.USN = X.USN "
+            "WHERE X.XID = ?");
+  q.bind(1, xid);
+  if (!q.step()) return;
+  const int64_t usn = q.i64(0), seg = q.i64(1), undo = q.i64(2);
+  const std::string u = std::to_string(usn), sg = std::to_string(seg);
+  execSql(c, "UPDATE OSIM_RBS SET WRITES = WRITES + " + std::to_string(undo) + ", GETS = GETS + 1 WHERE USN = " + u);
+  // Undo larger than the segment made it extend (as far as its tablespace and MAXEXTENTS let it).
+  const int64_t bs = blockSize(c);
+  int64_t size = queryInt(c, "SELECT COALESCE(SUM(BLOCKS), 0) FROM OSIM_EXTENT WHERE SEG = " + sg) * bs;
+  int64_t extended = 0;
+  while (size < undo) {
+    Stmt m(c, "SELECT MAX_EXT, (SELECT COUNT(*) FROM OSIM_EXTENT X WHERE X.SEG = G.SEG) FROM OSIM_SEGMENT G WHERE SEG = ?");
+    m.bind(1, seg);
+    if (!m.step() || (!m.isNull(0) && m.i64(1) >= m.i64(0)) || !allocateExtent(c, seg)) break;
+    ++extended;
+    size = queryInt(c, "SELECT SUM(BLOCKS) FROM OSIM_EXTENT WHERE SEG = " + sg) * bs;
+  }
+  if (extended)
+    execSql(c, "UPDATE OSIM_RBS SET EXTENDS = EXTENDS + " + std::to_string(extended) + ", HWM = MAX(HWM, " +
+                   std::to_string(size) + ") WHERE USN = " + u);
+}
+
 void checkTablespaceWritable(sqlite3* c, int64_t obj) {
   Stmt q(c, "SELECT T.STATUS, (SELECT MIN(F.FILE_ID) FROM OSIM_DATAFILE F WHERE F.TS = T.NAME) "
             "FROM OSIM_TAB B JOIN OSIM_TABLESPACE T ON T.NAME = B.TABLESPACE WHERE B.OBJ = ?");
@@ -1145,7 +1172,8 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionC
         "FROM OSIM_RBS R JOIN OSIM_SEGMENT G ON G.SEG = R.SEG JOIN (SELECT SEG, COUNT(*) AS N, SUM(BLOCKS) AS B "
         "FROM OSIM_EXTENT GROUP BY SEG) E ON E.SEG = R.SEG WHERE R.STATUS IN ('ONLINE', 'PENDING OFFLINE')",
         {{"USN", "R.USN"}, {"EXTENTS", "E.N"}, {"RSSIZE", "E.B * " + bs},
-         {"WRITES", "R.WRITES + " + txns + " * 420 + " + xacts + " * 512"}, {"XACTS", xacts},
+         {"WRITES", "R.WRITES + " + txns + " * 420 + (SELECT COALESCE(SUM(" + kUndoBytes +
+                        "), 0) FROM OSIM_TX X WHERE X.USN = R.USN)"}, {"XACTS", xacts},
          {"GETS", "R.GETS + " + txns + " * 3 + " + xacts}, {"WAITS", "R.WAITS"}, {"OPTSIZE", "R.OPTIMAL"},
          {"HWMSIZE", "MAX(R.HWM, E.B * " + bs + ")"}, {"SHRINKS", "R.SHRINKS"}, {"WRAPS", "R.WRAPS"},
          {"EXTENDS", "R.EXTENDS"}, {"AVESHRINK", "0"}, {"AVEACTIVE", "CASE WHEN R.GETS > 0 THEN 4096 ELSE 0 END"},

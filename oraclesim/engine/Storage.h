@@ -24,6 +24,9 @@ void createTableSegment(sqlite3* c, int64_t obj, const std::vector<sql::Physical
 // Grows the segment of table OBJ for ROWS new rows (ORA-01653 / ORA-01631 when it cannot).
 void growTableSegment(sqlite3* c, int64_t obj, int64_t rows);
 void dropObjectSegments(sqlite3* c, int64_t obj);
+// Before transaction XID ends: its undo counts in its rollback segment's writes and gets, and the
+// segment extends when the undo did not fit.
+void creditRollbackSegment(sqlite3* c, int64_t xid);
 // STORAGE (NEXT, MAXEXTENTS, PCTINCREASE) and ALLOCATE EXTENT clauses of ALTER TABLE / ALTER
 // INDEX on the segment of OBJ.
 void alterSegmentStorage(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalClause>& clauses);

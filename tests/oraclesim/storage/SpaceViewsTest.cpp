@@ -304,4 +304,28 @@ TEST(Tablespaces, CreateRefusesWhatTheServerCannotMake) {
   }
 }
 
+TEST(RollbackSegments, StatisticsKeepWhatTransactionsDidAndBigUndoExtendsTheSegment) {
+  Demo demo(false);
+  const std::string stats = "select writes, gets, extents, rssize, extends, hwmsize from v$rollstat where usn = ";
+  demo.rows("update oms.order_items set quantity = quantity");
+  const std::string usn = demo.one("select xidusn from v$transaction");
+  ASSERT_NE(usn, "<no row>");
+  Rows before = demo.rows(stats + usn);
+  // Five times over: more undo than any demo rollback segment holds.
+  for (int i = 0; i < 4; ++i) demo.rows("update oms.order_items set quantity = quantity");
+  Rows during = demo.rows(stats + usn);
+  demo.session().commit();
+  Rows after = demo.rows(stats + usn);
+  auto n = [](const Rows& r, int col) { return std::stoll(r.at(0).at(col)); };
+  EXPECT_GT(n(during, 0), n(before, 0));
+  // Cumulative figures do not fall back when the transaction ends.
+  EXPECT_GE(n(after, 0), n(during, 0));
+  EXPECT_GE(n(after, 1), n(during, 1));
+  EXPECT_GT(n(after, 2), n(before, 2));
+  EXPECT_GT(n(after, 4), n(before, 4));
+  EXPECT_GE(n(after, 5), n(after, 3));
+  EXPECT_EQ(demo.one("select count(*) from dba_extents where segment_type = 'ROLLBACK' and segment_name = "
+                     "(select name from v$rollname where usn = " + usn + ")"), after[0][2]);
+}
+
 }  // namespace
