@@ -60,6 +60,10 @@ public:
 
 private:
   void closeCursor();
+  // Counts what fetching the rows so far cost, once per execution (at the end of the rows, or
+  // when the cursor is closed or re-executed before it).
+  void accountFetch();
+  bool fetchAccounted_ = true;
   void runQuery(sql::SelectStmt& sel, bool describeOnly);
   std::unique_ptr<sql::CompiledQuery> compiledQuery_;
   std::unique_ptr<sql::CompiledDml> compiledDml_;

@@ -65,6 +65,7 @@ StatementImpl::~StatementImpl() {
 }
 
 void StatementImpl::closeCursor() {
+  if (cursor_ && !fetchAccounted_ && rowCount_ > 0) accountFetch();
   if (cursor_) {
     sqlite3_finalize(cursor_);
     cursor_ = nullptr;
@@ -213,6 +214,7 @@ void StatementImpl::runQuery(sql::SelectStmt& sel, bool describeOnly) {
     throw e;
   }
   bindCompiled(cursor_, q.binds);
+  fetchAccounted_ = false;
   // The first step fixes the read snapshot: the query sees the data as of its execution.
   rc = sqlite3_step(cursor_);
   if (rc == SQLITE_ROW) {
@@ -261,19 +263,7 @@ bool StatementImpl::fetch(std::vector<Value>& row) {
     }
     int rc = sqlite3_step(cursor_);
     if (rc == SQLITE_DONE) {
-      // The fetches' costs belong to this statement, whatever the session ran since.
-      s.fetchSqlId = sqlId_;
-      s.count(kStatRowsFetched, static_cast<int64_t>(rowCount_));
-      s.count(kStatSessionLogicalReads, static_cast<int64_t>(rowCount_ / 20 + 1));
-      s.count(kStatConsistentGets, static_cast<int64_t>(rowCount_ / 20 + 1));
-      s.count(kStatTableScanRowsGotten, static_cast<int64_t>(rowCount_));
-      s.count(kStatTableScanBlocks, static_cast<int64_t>(rowCount_ / 20 + 1));
-      if (sorts_) s.count(kStatSortsRows, static_cast<int64_t>(rowCount_));
-      // Rows travel to the client in batches of 25.
-      s.count(kStatBytesSent, static_cast<int64_t>(rowCount_ * 48));
-      s.count(kStatRoundtrips, static_cast<int64_t>(rowCount_ / 25));
-      if (auto* cost = s.costTarget()) cost->rows += static_cast<int64_t>(rowCount_);
-      s.fetchSqlId = 0;
+      accountFetch();
       closeCursor();
       return false;
     }
@@ -289,6 +279,24 @@ bool StatementImpl::fetch(std::vector<Value>& row) {
   for (size_t i = 0; i < n; ++i) row[i] = sql::columnValue(cursor_, static_cast<int>(i), fetchTypes_[i]);
   ++rowCount_;
   return true;
+}
+
+void StatementImpl::accountFetch() {
+  fetchAccounted_ = true;
+  SessionCore& s = *core_;
+  // The fetches' costs belong to this statement, whatever the session ran since.
+  s.fetchSqlId = sqlId_;
+  s.count(kStatRowsFetched, static_cast<int64_t>(rowCount_));
+  s.count(kStatSessionLogicalReads, static_cast<int64_t>(rowCount_ / 20 + 1));
+  s.count(kStatConsistentGets, static_cast<int64_t>(rowCount_ / 20 + 1));
+  s.count(kStatTableScanRowsGotten, static_cast<int64_t>(rowCount_));
+  s.count(kStatTableScanBlocks, static_cast<int64_t>(rowCount_ / 20 + 1));
+  if (sorts_) s.count(kStatSortsRows, static_cast<int64_t>(rowCount_));
+  // Rows travel to the client in batches of 25.
+  s.count(kStatBytesSent, static_cast<int64_t>(rowCount_ * 48));
+  s.count(kStatRoundtrips, static_cast<int64_t>(rowCount_ / 25));
+  if (auto* cost = s.costTarget()) cost->rows += static_cast<int64_t>(rowCount_);
+  s.fetchSqlId = 0;
 }
 
 void StatementImpl::runDml(const sql::Statement& stmt) {

@@ -108,6 +108,19 @@ TEST_F(EngineTest, SharedSqlAreaCountsEachStatementsWork) {
   EXPECT_EQ(again[0], 2);
   EXPECT_EQ(again[1], 4000);
   EXPECT_GT(again[2], q[2]);
+
+  // A grid that reads only its first batch and closes the cursor processed those rows.
+  const std::string partly = "select n from many where n > 0";
+  {
+    auto st = s->prepare(partly);
+    st->execute();
+    std::vector<Value> row;
+    for (int i = 0; i < 25; ++i) ASSERT_TRUE(st->fetch(row));
+  }
+  run(*s, "select * from dual");
+  auto p = figures(partly);
+  EXPECT_EQ(p[1], 25);
+  EXPECT_GT(p[2], 0);
 }
 
 TEST_F(EngineTest, DiskReadsThresholdIsInclusiveAndConvertsItsText) {
