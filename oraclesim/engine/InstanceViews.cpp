@@ -175,7 +175,9 @@ std::optional<StorageViewBody> instanceViewBody(const std::string& name, Session
         "1200 + (O.OBJ % 17) * 310, CASE WHEN O.OBJ % 23 = 0 THEN 2 ELSE 1 END, CASE WHEN O.TYPE IN (7, 8, 9, 11) THEN (O.OBJ * 7) % 45 ELSE 0 END, "
         "0, 0 FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER WHERE O.FIXED = 0 AND O.OWNER <> 1 UNION ALL "
         "SELECT COALESCE((SELECT NAME FROM OSIM_USER WHERE USERNO = Q.PARSING_USER), 'SYS'), substr(Q.TEXT, 1, 1000), "
-        "NULL, 'CURSOR', 'CURSOR', 4000 + length(Q.TEXT) * 9, 1, Q.EXECUTIONS, Q.USERS_OPENING, Q.USERS_EXECUTING "
+        "NULL, 'CURSOR', 'CURSOR', 4000 + length(Q.TEXT) * 9, 1, Q.EXECUTIONS, "
+        "(SELECT COUNT(DISTINCT C.SID) FROM OSIM_CURSOR C WHERE C.SQL_ID = Q.ID), "
+        "(SELECT COUNT(*) FROM OSIM_SESSION S WHERE S.SQL_ID = Q.ID) "
         "FROM OSIM_SQL Q";
     return StorageViewBody{
         "FROM (" + rows + ") C",

@@ -418,3 +418,28 @@ TEST_F(EngineTest, ObjectCacheReloadsAgreeWithTheLibraryCache) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, SharedCursorsCountTheirUsers) {
+  auto s = sys();
+  auto a = sys();
+  auto b = sys();
+  const std::string shared = "select username from dba_users where user_id >= 0";
+  auto x = a->prepare(shared);
+  x->execute();
+  auto y = b->prepare(shared);
+  y->execute();
+  auto r = run(*s, "select users_opening, open_versions from v$sqlarea where sql_text = :t", {{"T", Value::text(shared)}});
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(text(r[0][0]), "2");
+  EXPECT_EQ(text(r[0][1]), "1");
+  EXPECT_EQ(scalar(*s, "select locks from sys.v_$db_object_cache where type = 'CURSOR' and name = :t",
+                   {{"T", Value::text(shared)}}),
+            "2");
+  // The statement asking is the one running.
+  const std::string self = "select users_executing from v$sqlarea where sql_text like 'select users_executing%'";
+  EXPECT_EQ(scalar(*s, self), "1");
+}
+
+}  // namespace
