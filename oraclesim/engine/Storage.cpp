@@ -112,6 +112,9 @@ int64_t parseSize(const std::string& text) {
 
 int64_t roundToBlocks(int64_t bytes, int64_t bs) { return (bytes + bs - 1) / bs; }
 
+// MAXEXTENTS when none is given: 121 for 2K blocks, 249 for 4K, 505 for 8K, 1017 for 16K.
+int64_t defaultMaxExtents(int64_t bs) { return bs / 16 - 7; }
+
 // A STORAGE (...) clause's tokens as keyword -> value text ("INITIAL" -> "10K").
 std::vector<std::pair<std::string, std::string>> storagePairs(const std::vector<sql::Token>& t) {
   std::vector<std::pair<std::string, std::string>> out;
@@ -358,11 +361,13 @@ void createStorageSchema(sqlite3* db, bool oracle7) {
     if (f.autoext) { df.autoextend = 1; df.next = "1M"; df.maxSize = "64M"; }
     addDatafile(db, f.ts, df, false);
   }
+  // The server's default storage: five blocks, and as many extents as a segment header holds.
   execSql(db, "UPDATE OSIM_TABLESPACE SET MIN_EXT = 1, INITIAL_EXT = " + std::to_string(bs * 5) +
-                  ", NEXT_EXT = " + std::to_string(bs * 5) + " WHERE NAME IN ('USERS', 'TOOLS', 'RBS', 'TEMP')");
+                  ", NEXT_EXT = " + std::to_string(bs * 5) + ", MAX_EXT = " + std::to_string(defaultMaxExtents(bs)));
   // The data dictionary's own segments fill most of SYSTEM.
   StorageParams dict;
   dict.initial = bs * 160; dict.next = bs * 100; dict.pctInc = 0; dict.minExt = 1;
+  dict.maxExt = defaultMaxExtents(bs);
   const char* dictSegs[][2] = {{"C_OBJ#", "CLUSTER"}, {"I_OBJ1", "INDEX"}, {"C_TS#", "CLUSTER"},
                                {"C_USER#", "CLUSTER"}, {"OBJ$", "TABLE"}, {"I_OBJ2", "INDEX"},
                                {"SOURCE$", "TABLE"}, {"IDL_UB1$", "TABLE"}, {"IDL_CHAR$", "TABLE"},
@@ -705,7 +710,7 @@ uint64_t tablespaceCommand(SessionCore& s, const sql::TablespaceStmt& st) {
     if (queryInt(c, "SELECT COUNT(*) FROM OSIM_TABLESPACE WHERE NAME = " + sqlLiteral(ts)) > 0)
       fail(1543, "tablespace '" + ts + "' already exists");
     StorageParams p;
-    p.initial = 10240; p.next = 10240; p.minExt = 1; p.maxExt = 121; p.pctInc = 50;
+    p.initial = 5 * bs; p.next = 5 * bs; p.minExt = 1; p.maxExt = defaultMaxExtents(bs); p.pctInc = 50;
     applyStorage(p, st.defaultStorage);
     const bool temporary = st.temporaryKeyword || st.temporary == 1;
     Stmt ins(c, "INSERT INTO OSIM_TABLESPACE(NAME, STATUS, CONTENTS, INITIAL_EXT, NEXT_EXT, MIN_EXT, MAX_EXT, "

@@ -328,4 +328,21 @@ TEST(RollbackSegments, StatisticsKeepWhatTransactionsDidAndBigUndoExtendsTheSegm
                      "(select name from v$rollname where usn = " + usn + ")"), after[0][2]);
 }
 
+TEST(Tablespaces, DefaultStorageFollowsTheBlockSize) {
+  Demo demo(false);
+  ASSERT_EQ(demo.one("select value from v$parameter where name = 'db_block_size'"), "8192");
+  const std::string defaults = "select initial_extent || ' ' || next_extent || ' ' || min_extents || ' ' || "
+                               "max_extents || ' ' || pct_increase from dba_tablespaces where tablespace_name = ";
+  // Five blocks, and the extents an 8K segment header holds.
+  EXPECT_EQ(demo.one(defaults + "'SYSTEM'"), "40960 40960 1 505 50");
+  demo.rows("create tablespace plain datafile '/u02/oradata/SIMDB/plain01.dbf' size 1M");
+  EXPECT_EQ(demo.one(defaults + "'PLAIN'"), "40960 40960 1 505 50");
+  // The dialog's clause, rounded up to whole blocks.
+  demo.rows(createTablespaceSql("DIALOG", "/u02/oradata/SIMDB/dialog01.dbf", "1"));
+  EXPECT_EQ(demo.one(defaults + "'DIALOG'"), "16384 16384 2 121 50");
+  demo.rows("create table scott.in_plain (n number) tablespace plain");
+  EXPECT_EQ(demo.one("select extents || ' ' || max_extents from dba_segments where segment_name = 'IN_PLAIN'"),
+            "1 505");
+}
+
 }  // namespace
