@@ -531,7 +531,14 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
     std::string rows = "SELECT 'DICT.BASE' AS N, '2' AS V, 'dictionary base tables version #' AS C "
                        "UNION ALL SELECT 'NLS_LANGUAGE', 'AMERICAN', 'Language' "
                        "UNION ALL SELECT 'NLS_TERRITORY', 'AMERICA', 'Territory' "
+                       "UNION ALL SELECT 'NLS_CURRENCY', '$', 'Local currency' "
+                       "UNION ALL SELECT 'NLS_ISO_CURRENCY', 'AMERICA', 'ISO currency' "
+                       "UNION ALL SELECT 'NLS_NUMERIC_CHARACTERS', '.,', 'Numeric characters' "
                        "UNION ALL SELECT 'NLS_CHARACTERSET', 'WE8ISO8859P1', 'Character set' "
+                       "UNION ALL SELECT 'NLS_CALENDAR', 'GREGORIAN', 'Calendar system' "
+                       "UNION ALL SELECT 'NLS_DATE_FORMAT', 'DD-MON-YY', 'Date format' "
+                       "UNION ALL SELECT 'NLS_DATE_LANGUAGE', 'AMERICAN', 'Date language' "
+                       "UNION ALL SELECT 'NLS_SORT', 'BINARY', 'Linguistic definition' "
                        "UNION ALL SELECT 'GLOBAL_DB_NAME', (SELECT VALUE FROM OSIM_META WHERE KEY = 'db_name') || '.WORLD', 'Global database name' "
                        "UNION ALL SELECT 'EXPORT_VIEWS_VERSION', '" + std::string(s.db->oracle7 ? "7" : "8") + "', 'Export views revision #'";
     if (!s.db->oracle7)

@@ -443,3 +443,20 @@ TEST_F(EngineTest, SharedCursorsCountTheirUsers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, DatabasePropertiesHoldTheDatabasesNlsSettings) {
+  auto s = sys();
+  std::map<std::string, std::string> props;
+  for (auto& r : run(*s, "SELECT * FROM SYS.PROPS$")) props[text(r[0])] = text(r[1]);
+  for (const char* p : {"NLS_LANGUAGE", "NLS_TERRITORY", "NLS_CHARACTERSET", "NLS_DATE_FORMAT", "NLS_NUMERIC_CHARACTERS",
+                        "NLS_CURRENCY", "NLS_SORT", "GLOBAL_DB_NAME", "NLS_NCHAR_CHARACTERSET"})
+    EXPECT_TRUE(props.count(p)) << p;
+  EXPECT_EQ(props["NLS_LANGUAGE"], scalar(*s, "select value from v$parameter where name = 'nls_language'"));
+  EXPECT_EQ(props["NLS_DATE_FORMAT"], "DD-MON-YY");
+  makeUser("plain", "connect");
+  EXPECT_EQ(errorOf(*logon("PLAIN", "PLAIN"), "SELECT * FROM SYS.PROPS$"), 942);
+}
+
+}  // namespace
