@@ -1032,8 +1032,8 @@ std::vector<std::pair<std::string, std::string>> storageExtraColumns(const std::
 }
 
 std::string textTimeSql(const std::string& julian) {
-  return "(strftime('%m/%d/', " + julian + ") || substr(strftime('%Y', " + julian + "), 3, 2) || strftime(' %H:%M:%S', " +
-         julian + "))";
+  // Formatted as to_char formats a date, so that the text and the date agree to the second.
+  return "osim_to_char_date(" + julian + ", 'MM/DD/YY HH24:MI:SS')";
 }
 
 std::string archiverRunsSql() {
@@ -1193,7 +1193,7 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionC
          {"ARCHIVED", "CASE WHEN L.STATUS IN ('ACTIVE', 'INACTIVE') AND " + archiverRunsSql() +
                           " THEN 'YES' ELSE 'NO' END"},
          {"STATUS", "L.STATUS"}, {"FIRST_CHANGE#", "L.FIRST_CHANGE"},
-         {"FIRST_TIME", "L.FIRST_TIME"}}};
+         {"FIRST_TIME", s.db->oracle7 ? textTimeSql("L.FIRST_TIME") : "L.FIRST_TIME"}}};
   if (name == "V$LOGFILE")
     return StorageViewBody{"FROM OSIM_LOGFILE F",
                            {{"GROUP#", "F.GRP"}, {"STATUS", "F.STATUS"}, {"MEMBER", "F.MEMBER"}}};
@@ -1203,7 +1203,7 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionC
         {{"RECID", "H.RECID"}, {"STAMP", "CAST((H.FIRST_TIME - 2440587.5) * 86400 AS INTEGER) % 1000000000"},
          {"THREAD#", "1"}, {"SEQUENCE#", "H.SEQ"}, {"FIRST_CHANGE#", "H.FIRST_CHANGE"},
          {"FIRST_TIME", "H.FIRST_TIME"}, {"NEXT_CHANGE#", "H.NEXT_CHANGE"},
-         {"TIME", "osim_to_char_date(H.FIRST_TIME, 'MM/DD/YY HH24:MI:SS')"}, {"LOW_CHANGE#", "H.FIRST_CHANGE"},
+         {"TIME", textTimeSql("H.FIRST_TIME")}, {"LOW_CHANGE#", "H.FIRST_CHANGE"},
          {"HIGH_CHANGE#", "H.NEXT_CHANGE"},
          {"ARCHIVE_NAME", "CASE WHEN " + archiverRunsSql() +
                               " THEN (SELECT D.VALUE || '/' || replace(replace(F.VALUE, '%t', '1'), '%s', H.SEQ) "

@@ -124,6 +124,11 @@ TEST(RedoLogs, DemoGroupsShowEachStateAndOneStaleMember) {
                        "v$logfile b where a.group# = b.group#"), "3 6");
     EXPECT_EQ(demo.rows("select l.status from v$logfile f, v$log l where f.group# = l.group# and f.status = 'STALE'"),
               (Rows{{"INACTIVE"}}));
+    // FIRST_TIME is a date on 8 and text in the history's format on 7.
+    const std::string asText = oracle7 ? "first_time" : "to_char(first_time, 'MM/DD/YY HH24:MI:SS')";
+    EXPECT_EQ(demo.one("select count(*) from v$log where to_char(to_date(" + asText +
+                       ", 'MM/DD/YY HH24:MI:SS'), 'MM/DD/YY HH24:MI:SS') = " + asText),
+              "3");
   }
 }
 
