@@ -106,12 +106,16 @@ std::optional<StorageViewBody> instanceViewBody(const std::string& name, Session
   }
   if (name == "V$LIBRARYCACHE") {
     // SQL AREA follows the statements parsed and run; the rest are warmed and move with them.
+    // DDL invalidates the cursors and units that depend on what it changed; some of them are
+    // loaded again when next used.
+    const std::string ddl = "COALESCE((SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'ddl'), 0)";
     const std::string rows = unionRows({
         "'SQL AREA' AS NS, 4210 + " + parses + " AS G, 3980 + " + parses + " - (SELECT COUNT(*) FROM OSIM_SQL) / 2 AS GH, "
-        "15230 + " + executes + " * 2 AS P, 14871 + " + executes + " * 2 AS PH, 12 AS RL, 3 AS INV",
+        "15230 + " + executes + " * 2 AS P, 14871 + " + executes + " * 2 AS PH, 12 + " + ddl + " / 2 AS RL, 3 + " + ddl +
+            " AS INV",
         "'TABLE/PROCEDURE', 3120 + " + executes + " / 2, 2911 + " + executes + " / 2, 5120 + " + executes +
-            ", 4840 + " + executes + ", 9, 0",
-        "'BODY', 410, 396, 1120 + " + executes + " / 4, 1101 + " + executes + " / 4, 1, 0",
+            ", 4840 + " + executes + ", 9 + " + ddl + " / 8, " + ddl + " / 4",
+        "'BODY', 410, 396, 1120 + " + executes + " / 4, 1101 + " + executes + " / 4, 1 + " + ddl + " / 16, " + ddl + " / 10",
         "'TRIGGER', 88, 80, 260 + " + commits + ", 251 + " + commits + ", 0, 0",
         "'INDEX', 64, 31, 64, 31, 0, 0",
         "'CLUSTER', 212, 207, 212, 207, 0, 0",

@@ -460,3 +460,27 @@ TEST_F(EngineTest, DatabasePropertiesHoldTheDatabasesNlsSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, DdlInvalidatesAndReloadsTheLibraryCache) {
+  auto s = sys();
+  auto figures = [&] {
+    auto r = run(*s, "select reloads, invalidations from sys.v_$librarycache where namespace = 'SQL AREA'");
+    return std::make_pair(std::stoll(text(r.at(0)[0])), std::stoll(text(r.at(0)[1])));
+  };
+  const auto before = figures();
+  for (int i = 0; i < 6; ++i) {
+    run(*s, "create table churn" + std::to_string(i) + " (n number)");
+    run(*s, "drop table churn" + std::to_string(i));
+  }
+  const auto after = figures();
+  EXPECT_GT(after.first, before.first);
+  EXPECT_GE(after.second, before.second + 12);
+  // The reload ratio stays what a healthy pool shows.
+  const double ratio = std::stod(scalar(*s, "select round((sum(PINS) / (sum(PINS) + sum(RELOADS))) * 100,3) "
+                                            "from sys.v_$librarycache"));
+  EXPECT_GT(ratio, 99.0);
+}
+
+}  // namespace
