@@ -238,6 +238,52 @@ bool allocateExtent(sqlite3* c, int64_t seg, int64_t blocks = 0, int64_t file = 
                                 "." + name + " by " + by + " in tablespace " + ts);
 }
 
+// Gives back the newest extents of rollback segment USN while it stays at least TARGET bytes
+// and keeps MINEXTENTS; counts a shrink when one went.
+void shrinkRollback(sqlite3* c, int64_t usn, int64_t target) {
+  Stmt q(c, "SELECT R.SEG, G.MIN_EXT FROM OSIM_RBS R JOIN OSIM_SEGMENT G ON G.SEG = R.SEG WHERE R.USN = ?");
+  q.bind(1, usn);
+  if (!q.step()) return;
+  const std::string sg = std::to_string(q.i64(0));
+  const int64_t minExt = std::max<int64_t>(2, q.i64(1)), bs = blockSize(c);
+  bool shrunk = false;
+  for (;;) {
+    Stmt e(c, "SELECT MAX(EXTNO), COUNT(*), SUM(BLOCKS), (SELECT BLOCKS FROM OSIM_EXTENT WHERE SEG = ?1 "
+              "AND EXTNO = (SELECT MAX(EXTNO) FROM OSIM_EXTENT WHERE SEG = ?1)) FROM OSIM_EXTENT WHERE SEG = ?1");
+    e.bind(1, q.i64(0));
+    if (!e.step() || e.i64(1) <= minExt || (e.i64(2) - e.i64(3)) * bs < target) break;
+    const std::string last = "SEG = " + sg + " AND EXTNO = " + std::to_string(e.i64(0));
+    markFreed(c, last);
+    execSql(c, "DELETE FROM OSIM_EXTENT WHERE " + last);
+    shrunk = true;
+  }
+  if (shrunk) execSql(c, "UPDATE OSIM_RBS SET SHRINKS = SHRINKS + 1 WHERE USN = " + std::to_string(usn));
+}
+
+// The refusals of a rollback segment's storage clause: no PCTINCREASE, and OPTIMAL (rounded up to
+// blocks) no smaller than the MINEXTENTS extents. Returns OPTIMAL in bytes when given.
+std::optional<int64_t> rollbackOptimal(const std::vector<std::pair<std::string, std::string>>& pairs,
+                                       const StorageParams& p, int64_t bs, bool& cleared) {
+  std::optional<int64_t> optimal;
+  cleared = false;
+  for (auto& [k, v] : pairs) {
+    if (k == "PCTINCREASE") fail(2192, "PCTINCREASE not allowed for rollback segment storage clauses");
+    if (k != "OPTIMAL") continue;
+    if (v == "NULL" || v.empty()) {
+      cleared = true;
+      optimal.reset();
+      continue;
+    }
+    const int64_t blocks = roundToBlocks(parseSize(v), bs);
+    const int64_t initial = roundToBlocks(p.initial, bs) + roundToBlocks(p.next, bs) * (p.minExt - 1);
+    if (blocks < initial)
+      fail(1593, "rollback segment optimal size (" + std::to_string(blocks) +
+                     " blks) is smaller than the computed initial size (" + std::to_string(initial) + " blks)");
+    optimal = blocks * bs;
+  }
+  return optimal;
+}
+
 // A new segment with its MINEXTENTS extents.
 int64_t createSegment(sqlite3* c, const std::string& owner, const std::string& name, const std::string& type,
                       const std::string& ts, int64_t obj, const StorageParams& p) {
@@ -643,6 +689,10 @@ void creditRollbackSegment(sqlite3* c, int64_t xid) {
   if (extended)
     execSql(c, "UPDATE OSIM_RBS SET EXTENDS = EXTENDS + " + std::to_string(extended) + ", HWM = MAX(HWM, " +
                    std::to_string(size) + ") WHERE USN = " + u);
+  // Grown past OPTIMAL: the extents no other transaction uses go back.
+  if (!q.isNull(3) && size > q.i64(3) &&
+      queryInt(c, "SELECT COUNT(*) FROM OSIM_TX WHERE USN = " + u + " AND XID <> " + std::to_string(xid)) == 0)
+    shrinkRollback(c, usn, q.i64(3));
 }
 
 void checkTablespaceWritable(sqlite3* c, int64_t obj) {
@@ -850,13 +900,13 @@ uint64_t rollbackSegmentCommand(SessionCore& s, const sql::RollbackSegmentStmt& 
     StorageParams p = tablespaceDefaults(c, ts);
     p.minExt = 2; p.pctInc = 0;
     applyStorage(p, st.storage);
+    p.pctInc = 0;
     if (p.minExt < 2) p.minExt = 2;
     p.initial = roundToBlocks(p.initial, bs) * bs;
     p.next = roundToBlocks(p.next, bs) * bs;
+    bool cleared = false;
+    const std::optional<int64_t> optimal = rollbackOptimal(st.storage, p, bs, cleared);
     int64_t seg = createSegment(c, "SYS", st.name, "ROLLBACK", ts, 0, p);
-    std::optional<int64_t> optimal;
-    for (auto& [k, v] : st.storage)
-      if (k == "OPTIMAL" && parseSize(v) > 0) optimal = parseSize(v);
     Stmt ins(c, "INSERT INTO OSIM_RBS(USN, NAME, IS_PUBLIC, SEG, STATUS, OPTIMAL, HWM) VALUES("
                 "(SELECT COALESCE(MAX(USN), 0) + 1 FROM OSIM_RBS), ?, ?, ?, 'OFFLINE', ?, ?)");
     ins.bind(1, st.name).bind(2, st.isPublic ? 1 : 0).bind(3, seg);
@@ -891,24 +941,19 @@ uint64_t rollbackSegmentCommand(SessionCore& s, const sql::RollbackSegmentStmt& 
     g.step();
     p.initial = g.i64(0); p.next = g.i64(1); p.minExt = g.i64(2); p.maxExt = g.i64(3); p.pctInc = g.i64(4);
     applyStorage(p, st.storage);
+    bool cleared = false;
+    const std::optional<int64_t> optimal = rollbackOptimal(st.storage, p, bs, cleared);
     const int64_t extents = queryInt(c, "SELECT COUNT(*) FROM OSIM_EXTENT WHERE SEG = " + std::to_string(seg));
     if (p.maxExt && (*p.maxExt < extents || *p.maxExt < p.minExt || *p.maxExt > 2147483645))
       fail(2226, "invalid MAXEXTENTS value (max allowed: 2147483645)");
     Stmt up(c, "UPDATE OSIM_SEGMENT SET NEXT_EXT = ?, MAX_EXT = ? WHERE SEG = ?");
     up.bind(1, roundToBlocks(p.next, bs) * bs).bind(2, p.maxExt.value_or(2147483645)).bind(3, seg).exec();
-    for (auto& [k, v] : st.storage) {
-      if (k != "OPTIMAL") continue;
-      if (v == "NULL" || v.empty()) {
-        execSql(c, "UPDATE OSIM_RBS SET OPTIMAL = NULL WHERE USN = " + u);
-        continue;
-      }
-      const int64_t opt = parseSize(v);
-      if (opt < p.initial + p.next * (p.minExt - 1))
-        fail(1590, "segment optimal size is smaller than its minimum size");
-      execSql(c, "UPDATE OSIM_RBS SET OPTIMAL = " + std::to_string(opt) + " WHERE USN = " + u);
-    }
+    if (optimal) execSql(c, "UPDATE OSIM_RBS SET OPTIMAL = " + std::to_string(*optimal) + " WHERE USN = " + u);
+    else if (cleared) execSql(c, "UPDATE OSIM_RBS SET OPTIMAL = NULL WHERE USN = " + u);
   } else if (st.action == "SHRINK") {
-    execSql(c, "UPDATE OSIM_RBS SET SHRINKS = SHRINKS + 1 WHERE USN = " + u);
+    // To OPTIMAL, or what MINEXTENTS keep when none is set.
+    shrinkRollback(c, usn, !st.shrinkTo.empty() ? roundToBlocks(parseSize(st.shrinkTo), bs) * bs
+                           : queryInt(c, "SELECT COALESCE(OPTIMAL, 0) FROM OSIM_RBS WHERE USN = " + u));
   } else {
     oraFail(3001);
   }

@@ -350,4 +350,30 @@ TEST(Tablespaces, DefaultStorageFollowsTheBlockSize) {
             "1 505");
 }
 
+TEST(RollbackSegments, StorageRefusalsAndShrinkingBackToOptimal) {
+  Demo demo(false);
+  struct Case { const char* sql; int code; };
+  const Case cases[] = {
+      {"alter rollback segment RBS01 storage( next 128K pctincrease 10 )", 2192},
+      // Two extents of 128K: an optimal below 256K cannot be kept.
+      {"alter rollback segment RBS01 storage( next 128K optimal 100K MaxExtents 121 )", 1593},
+      {"create rollback segment rbs_small tablespace rbs storage (initial 64K next 64K optimal 64K)", 1593},
+      {"alter rollback segment RBS01 storage( next 128K optimal 256K MaxExtents 121 )", 0},
+  };
+  for (auto& c : cases) EXPECT_EQ(demo.error(c.sql), c.code) << c.sql;
+  EXPECT_EQ(demo.one("select optsize from v$rollstat where usn = 1"), "262144");
+
+  // Only RBS01 left online for new transactions: a big one grows it, and it shrinks back after.
+  for (const char* r : {"RBS02", "RBS03", "RBS04", "RBS06"})
+    demo.rows(std::string("alter rollback segment ") + r + " offline");
+  for (int i = 0; i < 3; ++i) demo.rows("update oms.order_items set quantity = quantity");
+  ASSERT_EQ(demo.one("select xidusn from v$transaction"), "1");
+  demo.session().commit();
+  EXPECT_EQ(demo.one("select extents || ' ' || rssize || ' ' || sign(extends) || ' ' || shrinks from v$rollstat "
+                     "where usn = 1"),
+            "2 262144 1 1");
+  EXPECT_GT(std::stoll(demo.one("select hwmsize from v$rollstat where usn = 1")), 262144);
+  EXPECT_EQ(demo.one("select count(*) from dba_extents where segment_name = 'RBS01'"), "2");
+}
+
 }  // namespace
