@@ -29,13 +29,16 @@ int commandOf(const sql::StatementInfo& info) {
     case StmtType::Declare: return 47;
     default: break;
   }
-  switch (info.functionCode) {
-    case 1: return 1;
-    case 54: return 44;
-    case 55: return 45;
-    case 52: return 42;
-    default: return info.functionCode;
-  }
+  // The client's function codes (OCI_ATTR_SQLFNCODE) number the commands differently below 57;
+  // from 57 on (CREATE CONTROL FILE, triggers, profiles, snapshots, types, TRUNCATE, functions
+  // and packages) both lists agree.
+  static const int kCommandOfFunction[57] = {
+      0,  1,  55, 2,  3,  6,  54, 22, 12, 7,  21, 53, 52, 13, 14, 0,  16, 56, 4,  51,
+      9,  10, 8,  23, 24, 25, 15, 50, 17, 18, 19, 20, 49, 48, 47, 26, 27, 28, 29, 30,
+      31, 11, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46};
+  const int f = info.functionCode;
+  if (f >= 0 && f < 57) return kCommandOfFunction[f];
+  return f;
 }
 
 }  // namespace

@@ -484,3 +484,26 @@ TEST_F(EngineTest, DdlInvalidatesAndReloadsTheLibraryCache) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, SharedSqlAreaCommandTypesAreTheServersCommandCodes) {
+  auto s = sys();
+  const std::pair<const char*, int> cases[] = {
+      {"create table ct1 (n number)", 1},       {"insert into ct1 values (1)", 2},
+      {"select n from ct1", 3},                 {"update ct1 set n = 2", 6},
+      {"delete from ct1", 7},                   {"begin null; end;", 47},
+      {"create index ct1_ix on ct1 (n)", 9},    {"alter table ct1 add (m number)", 15},
+      {"grant select on ct1 to public", 17},    {"create user ctu identified by ctu", 51},
+      {"create sequence cts", 13},              {"create view ctv as select * from ct1", 21},
+      {"truncate table ct1", 85},               {"drop table ct1", 12},
+  };
+  for (auto& [sql, command] : cases) {
+    run(*s, sql);
+    EXPECT_EQ(scalar(*s, "select command_type from v$sqlarea where sql_text = :t", {{"T", Value::text(sql)}}),
+              std::to_string(command))
+        << sql;
+  }
+}
+
+}  // namespace
