@@ -220,7 +220,7 @@ bool allocateExtent(sqlite3* c, int64_t seg, int64_t blocks = 0, int64_t file = 
   return true;
 }
 
-[[noreturn]] void failExtend(sqlite3* c, int64_t seg, bool maxReached) {
+[[noreturn]] void failExtend(sqlite3* c, int64_t seg, bool maxReached, int64_t blocks = 0) {
   Stmt q(c, "SELECT OWNER, NAME, TYPE, TS, MAX_EXT FROM OSIM_SEGMENT WHERE SEG = ?");
   q.bind(1, seg);
   q.step();
@@ -230,7 +230,7 @@ bool allocateExtent(sqlite3* c, int64_t seg, int64_t blocks = 0, int64_t file = 
     fail(index ? 1632 : 1631, "max # extents (" + q.text(4) + ") reached in " +
                                   (index ? "index " : "table ") + owner + "." + name);
   const int64_t extno = queryInt(c, "SELECT COUNT(*) FROM OSIM_EXTENT WHERE SEG = " + std::to_string(seg));
-  const std::string by = std::to_string(extentBlocks(c, seg, extno));
+  const std::string by = std::to_string(blocks > 0 ? blocks : extentBlocks(c, seg, extno));
   if (type == "ROLLBACK")
     fail(1650, "unable to extend rollback segment " + name + " by " + by + " in tablespace " + ts);
   if (type == "TEMPORARY") fail(1652, "unable to extend temp segment by " + by + " in tablespace " + ts);
@@ -636,14 +636,16 @@ void alterSegmentStorage(sqlite3* c, int64_t obj, const std::vector<sql::Physica
       int64_t blocks = 0, file = 0;
       const auto& t = cl.tokens;
       for (size_t i = 0; i < t.size(); ++i) {
-        if (t[i].isWord("SIZE") && i + 1 < t.size()) {
+        if ((t[i].isWord("SIZE") || t[i].isWord("DATAFILE")) && i + 1 == t.size()) oraFail(922);
+        if (t[i].isWord("SIZE")) {
           if (t[i + 1].text.find_first_not_of("0123456789") != std::string::npos) oraFail(922);
           std::string v = t[++i].text;
           if (i + 1 < t.size() && (t[i + 1].isWord("K") || t[i + 1].isWord("M"))) v += t[++i].text;
           const int64_t bytes = parseSize(v);
           if (bytes <= 0) oraFail(922);
           blocks = roundToBlocks(bytes, bs);
-        } else if (t[i].isWord("DATAFILE") && i + 1 < t.size() && t[i + 1].kind == sql::Tok::String) {
+        } else if (t[i].isWord("DATAFILE")) {
+          if (t[i + 1].kind != sql::Tok::String) oraFail(922);
           const std::string name = t[++i].text;
           Stmt f(c, "SELECT F.FILE_ID, F.TS = G.TS FROM OSIM_DATAFILE F, OSIM_SEGMENT G WHERE F.NAME = ? AND G.SEG = ?");
           f.bind(1, name).bind(2, seg);
@@ -662,7 +664,7 @@ void alterSegmentStorage(sqlite3* c, int64_t obj, const std::vector<sql::Physica
       m.bind(1, seg);
       m.step();
       if (!m.isNull(0) && m.i64(1) >= m.i64(0)) failExtend(c, seg, true);
-      if (!allocateExtent(c, seg, blocks, file)) failExtend(c, seg, false);
+      if (!allocateExtent(c, seg, blocks, file)) failExtend(c, seg, false, blocks);
     }
   }
 }

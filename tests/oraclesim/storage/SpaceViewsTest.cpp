@@ -203,6 +203,8 @@ TEST(Segments, RaisingMaxextentsTakesASegmentOffTheListAndExtentsGoWhereTold) {
       {"alter table scott.log_110 allocate extent (datafile '/nowhere/x.dbf')", 1516},
       {"alter table scott.emp$old allocate extent", 1542},
       {"alter table scott.emp_hist allocate extent", 1647},
+      {"alter table scott.log_110 allocate extent (size)", 922},
+      {"alter table scott.log_110 allocate extent (datafile)", 922},
   };
   for (auto& r : refusals) EXPECT_EQ(demo.error(r.sql), r.code) << r.sql;
 
