@@ -125,6 +125,8 @@ public:
   std::map<int64_t, SqlCost> sqlCosts;
   int64_t fetchSqlId = 0;
   SqlCost* costTarget();
+  // Calls of stored units by object number since the last write-back (V$DB_OBJECT_CACHE).
+  std::map<int64_t, int64_t> unitExecutions;
 
   // Sequences: CURRVAL per sequence object.
   std::map<int64_t, int64_t> currvals;

@@ -259,6 +259,15 @@ void flushStats(SessionCore& s) {
     }
     s.sqlCosts.clear();
   }
+  if (!s.unitExecutions.empty()) {
+    StmtRef ins = s.cached("INSERT INTO OSIM_COUNTER(NAME, VALUE) VALUES(?, ?) "
+                           "ON CONFLICT(NAME) DO UPDATE SET VALUE = VALUE + excluded.VALUE");
+    for (auto& [obj, n] : s.unitExecutions) {
+      ins->reset();
+      ins->bind(1, "exec:" + std::to_string(obj)).bind(2, n).exec();
+    }
+    s.unitExecutions.clear();
+  }
 }
 }  // namespace
 

@@ -96,7 +96,14 @@ struct UnitCode {
   TypeSpec returnType;
   bool isFunction = false;
   std::string source;
+  int64_t obj = 0, specObj = 0;  // the unit (a package's body) and a package's specification
 };
+
+// One execution of U for the object cache's figures.
+void countExecution(SessionCore& s, const UnitCode& u) {
+  if (u.obj) ++s.unitExecutions[u.obj];
+  if (u.specObj) ++s.unitExecutions[u.specObj];
+}
 
 std::string unitSource(sqlite3* c, int64_t obj) {
   std::string text;
@@ -181,6 +188,11 @@ std::optional<UnitCode> findUnit(SessionCore& s, const std::vector<std::string>&
       if (queryInt(c, "SELECT COUNT(*) FROM OSIM_OBJGRANT WHERE OBJ = " + std::to_string(target) +
                           " AND PRIVILEGE = 'EXECUTE' AND GRANTEE IN " + grantees) == 0)
         continue;
+    }
+    u.obj = obj;
+    if (!cand.package.empty()) {
+      int st3 = 1;
+      findObject(c, cand.owner, cand.package, kObjPackage, u.specObj, st3);
     }
     u.source = unitSource(c, obj);
     u.holder = parseStatement("CREATE " + u.source);
@@ -992,6 +1004,7 @@ private:
       auto unit = guarded([&] { return findUnit(s_, parts); });
       if (!unit) notDeclared(joinParts(parts), e.offset);
       std::vector<Value> io = args;
+      countExecution(s_, *unit);
       guarded([&] {
         Interpreter callee(s_, unit->source, binds_);
         callee.runUnit(*unit, io);
@@ -1142,6 +1155,7 @@ Value callUserFunction(SessionCore& s, const std::string& owner, const std::stri
   auto u = findUnit(s, parts);
   if (!u || !u->isFunction) oraFail(904);
   std::map<std::string, BindSlot> noBinds;
+  countExecution(s, *u);
   Interpreter callee(s, u->source, noBinds);
   std::vector<Value> io = args;
   return callee.runUnit(*u, io);

@@ -507,3 +507,27 @@ TEST_F(EngineTest, SharedSqlAreaCommandTypesAreTheServersCommandCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, ObjectCacheCountsCallsOfStoredUnits) {
+  auto s = sys();
+  run(*s, "create or replace procedure tick is begin null; end;");
+  run(*s, "create or replace package ticks is procedure one; function two return number; end;");
+  run(*s, "create or replace package body ticks is procedure one is begin null; end; "
+          "function two return number is begin return 2; end; end;");
+  auto executions = [&](const char* name, const char* type) {
+    return std::stoll(scalar(*s, "select executions from sys.v_$db_object_cache where owner = 'SYSTEM' and name = :n "
+                                 "and type = :t", {{"N", Value::text(name)}, {"T", Value::text(type)}}));
+  };
+  const int64_t proc = executions("TICK", "PROCEDURE"), spec = executions("TICKS", "PACKAGE"),
+                body = executions("TICKS", "PACKAGE BODY");
+  run(*s, "begin for i in 1 .. 5 loop tick; ticks.one; end loop; end;");
+  run(*s, "select ticks.two from dual");
+  run(*s, "select * from dual");
+  EXPECT_EQ(executions("TICK", "PROCEDURE"), proc + 5);
+  EXPECT_EQ(executions("TICKS", "PACKAGE"), spec + 6);
+  EXPECT_EQ(executions("TICKS", "PACKAGE BODY"), body + 6);
+}
+
+}  // namespace
