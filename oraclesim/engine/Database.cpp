@@ -386,6 +386,7 @@ void DatabaseImpl::endTransaction(sqlite3* c, int64_t xid, bool commit) {
                : "DELETE FROM " + t + " WHERE XC = " + x + "; UPDATE " + t + " SET XD = NULL WHERE XD = " + x;
     execSql(c, versions + "; UPDATE " + t + " SET XL = NULL WHERE XL = " + x);
   }
+  if (!commit) deferRollback(c, xid);
   creditRollbackSegment(c, xid);
   execSql(c, "DELETE FROM OSIM_TXOBJ WHERE XID = " + x + "; DELETE FROM OSIM_TX WHERE XID = " + x +
                  "; UPDATE OSIM_SESSION SET TX = NULL WHERE TX = " + x +

@@ -697,6 +697,44 @@ void creditRollbackSegment(sqlite3* c, int64_t xid) {
     shrinkRollback(c, usn, q.i64(3));
 }
 
+void deferRollback(sqlite3* c, int64_t xid) {
+  std::vector<std::string> offline;
+  {
+    Stmt q(c, "SELECT DISTINCT T.TABLESPACE FROM OSIM_TXOBJ X JOIN OSIM_TAB T ON T.OBJ = X.OBJ JOIN OSIM_TABLESPACE S "
+              "ON S.NAME = T.TABLESPACE WHERE X.XID = ? AND X.LMODE >= 3 AND S.STATUS = 'OFFLINE'");
+    q.bind(1, xid);
+    while (q.step()) offline.push_back(q.text(0));
+  }
+  const int64_t bs = blockSize(c);
+  for (const std::string& ts : offline) {
+    const std::string key = sqlLiteral("deferred_rollback:" + ts);
+    if (queryInt(c, "SELECT COUNT(*) FROM OSIM_META WHERE KEY = " + key) > 0) continue;
+    StorageParams p;
+    p.initial = p.next = 5 * bs;
+    p.minExt = 1; p.pctInc = 0; p.maxExt = defaultMaxExtents(bs);
+    // A rollback must not fail for want of room in SYSTEM: the undo then waits elsewhere.
+    if (!findHole(c, "SYSTEM", 5).first) continue;
+    const int64_t seg = createSegment(c, "SYS", "DEFERRED", "DEFERRED ROLLBACK", "SYSTEM", 0, p);
+    // Named after its header block, as the server names such segments.
+    execSql(c, "UPDATE OSIM_SEGMENT SET NAME = (SELECT FILE_ID || '.' || BLOCK_ID FROM OSIM_EXTENT WHERE SEG = " +
+                   std::to_string(seg) + " AND EXTNO = 0) WHERE SEG = " + std::to_string(seg));
+    execSql(c, "INSERT INTO OSIM_META(KEY, VALUE) VALUES(" + key + ", " + std::to_string(seg) + ")");
+  }
+}
+
+namespace {
+// The deferred undo of TS is applied (it came online) or has nothing left to apply (it went).
+void dropDeferredRollback(sqlite3* c, const std::string& ts) {
+  const std::string key = sqlLiteral("deferred_rollback:" + ts);
+  const int64_t seg = queryInt(c, "SELECT COALESCE((SELECT VALUE FROM OSIM_META WHERE KEY = " + key + "), 0)");
+  if (!seg) return;
+  const std::string sg = std::to_string(seg);
+  markFreed(c, "SEG = " + sg);
+  execSql(c, "DELETE FROM OSIM_EXTENT WHERE SEG = " + sg + "; DELETE FROM OSIM_SEGMENT WHERE SEG = " + sg +
+                 "; DELETE FROM OSIM_META WHERE KEY = " + key);
+}
+}  // namespace
+
 void checkTablespaceWritable(sqlite3* c, int64_t obj) {
   Stmt q(c, "SELECT T.STATUS, (SELECT MIN(F.FILE_ID) FROM OSIM_DATAFILE F WHERE F.TS = T.NAME) "
             "FROM OSIM_TAB B JOIN OSIM_TABLESPACE T ON T.NAME = B.TABLESPACE WHERE B.OBJ = ?");
@@ -793,6 +831,7 @@ uint64_t tablespaceCommand(SessionCore& s, const sql::TablespaceStmt& st) {
   } else if (a == "ONLINE") {
     if (status != "OFFLINE") fail(1540, "tablespace '" + ts + "' is not offline");
     execSql(c, "UPDATE OSIM_TABLESPACE SET STATUS = 'ONLINE' WHERE NAME = " + sqlLiteral(ts));
+    dropDeferredRollback(c, ts);
   } else if (a == "READ ONLY" || a == "READ WRITE") {
     execSql(c, "UPDATE OSIM_TABLESPACE SET STATUS = " + sqlLiteral(a == "READ ONLY" ? "READ ONLY" : "ONLINE") +
                    " WHERE NAME = " + sqlLiteral(ts));
@@ -882,6 +921,7 @@ uint64_t dropTablespace(SessionCore& s, const sql::DropStmt& st) {
                    "); DELETE FROM OSIM_SEGMENT WHERE TS = " + q);
   }
   execSql(c, "DELETE FROM OSIM_FREEBOUND WHERE FILE_ID IN (SELECT FILE_ID FROM OSIM_DATAFILE WHERE TS = " + q + ")");
+  dropDeferredRollback(c, ts);
   execSql(c, "DELETE FROM OSIM_DATAFILE WHERE TS = " + q + "; DELETE FROM OSIM_TABLESPACE WHERE NAME = " + q);
   w.commit();
   return 0;

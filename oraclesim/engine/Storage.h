@@ -27,6 +27,9 @@ void dropObjectSegments(sqlite3* c, int64_t obj);
 // Before transaction XID ends: its undo counts in its rollback segment's writes and gets, and the
 // segment extends when the undo did not fit.
 void creditRollbackSegment(sqlite3* c, int64_t xid);
+// Before transaction XID is rolled back: its undo for tables in offline tablespaces waits in a
+// DEFERRED ROLLBACK segment in SYSTEM until the tablespace comes back online.
+void deferRollback(sqlite3* c, int64_t xid);
 // STORAGE (NEXT, MAXEXTENTS, PCTINCREASE) and ALLOCATE EXTENT clauses of ALTER TABLE / ALTER
 // INDEX on the segment of OBJ.
 void alterSegmentStorage(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalClause>& clauses);

@@ -63,6 +63,14 @@ public:
     return 0;
   }
   osim::Session& session() { return *session_; }
+  using Session = std::unique_ptr<osim::Session>;
+  Session logon(const char* user, const char* password) {
+    osim::LogonInfo info;
+    info.user = user;
+    info.password = password;
+    info.program = "spaceviews";
+    return database_->logon(info);
+  }
 
 private:
   qmtest::SimDb db_;
@@ -376,6 +384,27 @@ TEST(RollbackSegments, StorageRefusalsAndShrinkingBackToOptimal) {
             "2 262144 1 1");
   EXPECT_GT(std::stoll(demo.one("select hwmsize from v$rollstat where usn = 1")), 262144);
   EXPECT_EQ(demo.one("select count(*) from dba_extents where segment_name = 'RBS01'"), "2");
+}
+
+TEST(Segments, UndoForAnOfflineTablespaceWaitsInADeferredRollbackSegment) {
+  Demo demo(false);
+  demo.rows("create tablespace branch datafile '/u02/oradata/SIMDB/branch01.dbf' size 1M");
+  demo.rows("create table scott.branch_orders (n number) tablespace branch");
+  Demo::Session scott = demo.logon("SCOTT", "TIGER");
+  scott->prepare("insert into branch_orders values (1)")->execute();
+  demo.rows("alter tablespace branch offline normal");
+  scott->rollback();
+  const std::string deferred = "select owner || ' ' || tablespace_name || ' ' || extents from dba_segments "
+                               "where segment_type = 'DEFERRED ROLLBACK'";
+  EXPECT_EQ(demo.rows(deferred), (Rows{{"SYS SYSTEM 1"}}));
+  // The extents window cuts the type to ten characters.
+  bool listed = false;
+  for (auto& r : demo.rows(kSegmentSql, {{"MAX_EXTENTS", osim::Value::real(0)}})) listed = listed || r[2] == "DEFERRED R";
+  EXPECT_TRUE(listed);
+  // Back online, the undo is applied and the segment goes.
+  demo.rows("alter tablespace branch online");
+  EXPECT_EQ(demo.rows(deferred), Rows{});
+  EXPECT_EQ(demo.one("select count(*) from scott.branch_orders"), "0");
 }
 
 }  // namespace
