@@ -68,6 +68,18 @@ void addExternalAccount(osim::Session& system) {
   }
 }
 
+// A unit compiled from a file saved with CR LF line ends keeps them in its stored source.
+void addDosSource(osim::Session& session) {
+  const char* text =
+      "CREATE OR REPLACE FUNCTION overdue_count return number is\r\n"
+      "  n number;\r\n"
+      "begin\r\n"
+      "  select count(*) into n from ledger where posted < sysdate - 30;\r\n"
+      "  return n;\r\n"
+      "end;";
+  session.prepare(text)->execute(false);
+}
+
 }  // namespace
 
 void load(osim::Database& db, std::ostream& log) {
@@ -77,6 +89,7 @@ void load(osim::Database& db, std::ostream& log) {
     runScript(db, s, session, log);
     if (std::string(s.name) == "01_accounts.sql") addExternalAccount(*session);
     if (std::string(s.name) == "06_storage.sql") seedDemoJobs(*session);
+    if (std::string(s.name) == "07_schema_objects.sql") addDosSource(*session);  // as ACCOUNTS_RECEIVABLE_APP
     if (std::string(s.name) == "03_oms_tables.sql") {
       size_t rows = generateOms(*session);
       log << "order management rows: " << rows << "\n";

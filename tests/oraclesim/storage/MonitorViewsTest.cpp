@@ -1,6 +1,7 @@
 // What the instance monitors, the parameter and property windows read from the V$ views, in
 // both server versions: shapes, figures that follow the work done, and the times held as text.
 #include "../engine/EngineFixture.h"
+#include "seed/Seed.h"
 
 #include <sqlite3.h>
 
@@ -8,6 +9,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 
 using namespace osimtest;
 using osim::Value;
@@ -511,6 +513,30 @@ TEST_F(EngineTest, AFullScanReadsEveryBlockOfItsTable) {
   EXPECT_GE(gets(scan), blocks);
   EXPECT_LT(gets(probe), 10) << "the primary key finds the row";
   EXPECT_EQ(myStat(*s, "table scans (long tables)"), longBefore + 1);
+}
+
+// The demo's stored code as the object monitor prints it: one unit kept with CR LF line ends,
+// whose lines come back without either character.
+TEST_F(EngineTest, TheDemoKeepsOneUnitWithCrLfLineEnds) {
+  std::ostringstream log;
+  osimseed::load(*db_, log);
+  auto s = sys();
+  auto units = run(*s, "select owner, name, type from dba_source where instr(text, chr(13)) > 0 "
+                       "group by owner, name, type");
+  ASSERT_GE(units.size(), 1u);
+  const std::vector<std::pair<std::string, Value>> which = {
+      {"OWNER", units[0][0]}, {"NAME", units[0][1]}, {"TYPE", units[0][2]}};
+  auto lines = run(*s, "select --owner, name, type, line, \n       replace(replace(text,chr(10),''), chr(13),'') text\n"
+                       "  from dba_source\n where owner = :owner\n   and name = :name\n   and type = :type\norder by line",
+                   which);
+  ASSERT_GT(lines.size(), 2u);
+  for (auto& l : lines) {
+    EXPECT_EQ(text(l[0]).find('\r'), std::string::npos);
+    EXPECT_EQ(text(l[0]).find('\n'), std::string::npos);
+  }
+  EXPECT_EQ(scalar(*s, "select status from dba_objects where owner = :owner and object_name = :name and "
+                       "object_type = :type", which),
+            "VALID");
 }
 
 }  // namespace
