@@ -29,6 +29,7 @@ enum Stat : int {
   kStatRedoEntries = 82,
   kStatRedoSize = 83,
   kStatTableScansShort = 113,
+  kStatTableScansLong = 114,
   kStatTableScanRowsGotten = 118,
   kStatTableFetchByRowid = 120,
   kStatParseTimeCpu = 124,

@@ -69,6 +69,8 @@ private:
   std::unique_ptr<sql::CompiledDml> compiledDml_;
   int64_t compiledSerial_ = -1;
   std::vector<Access> access_;
+  std::vector<int64_t> fullScans_;  // tables the compiled query reads in full (no index)
+  int64_t scanBlocks_ = 0;          // their blocks at this execution
   void runDml(const sql::Statement& stmt);
   void bindCompiled(sqlite3_stmt* st, const std::vector<std::string>& binds);
 

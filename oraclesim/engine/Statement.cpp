@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace osim {
@@ -16,6 +17,26 @@ namespace {
 std::string upperAscii(std::string s) {
   for (auto& c : s) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   return s;
+}
+
+// The user tables (T<obj>) a translated query scans without an index, as SQLite plans it.
+std::vector<int64_t> fullScansOf(sqlite3* c, const std::string& sqliteText) {
+  std::vector<int64_t> out;
+  sqlite3_stmt* st = nullptr;
+  const std::string eqp = "EXPLAIN QUERY PLAN " + sqliteText;
+  if (sqlite3_prepare_v2(c, eqp.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const unsigned char* d = sqlite3_column_text(st, 3);
+      const std::string detail = d ? reinterpret_cast<const char*>(d) : "";
+      if (detail.rfind("SCAN T", 0) != 0 || detail.find(" USING ") != std::string::npos) continue;
+      size_t end = 6;
+      while (end < detail.size() && detail[end] >= '0' && detail[end] <= '9') ++end;
+      if (end > 6 && (end == detail.size() || detail[end] == ' '))
+        out.push_back(std::atoll(detail.substr(6, end - 6).c_str()));
+    }
+  }
+  sqlite3_finalize(st);
+  return out;
 }
 
 // V$SESSION.COMMAND (audit action codes) of a statement kind.
@@ -182,6 +203,7 @@ void StatementImpl::runQuery(sql::SelectStmt& sel, bool describeOnly) {
     compiledDml_.reset();
     compiledSerial_ = s.ddlSerial;
     access_ = cat.touched;
+    fullScans_ = fullScansOf(reader_, compiledQuery_->sql);
   }
   s.noteAccess(access_);
   const sql::CompiledQuery& q = *compiledQuery_;
@@ -200,7 +222,21 @@ void StatementImpl::runQuery(sql::SelectStmt& sel, bool describeOnly) {
       s.count(kStatSortsMemory);
       if (auto* cost = s.costTarget()) ++cost->sorts;
     }
-    s.count(kStatTableScansShort, top.core ? std::max<int64_t>(1, static_cast<int64_t>(top.core->from.size())) : 2);
+    // A full scan reads every block of the table; one of more than a fiftieth of the buffer
+    // cache counts as a long table.
+    scanBlocks_ = 0;
+    int64_t longScans = 0;
+    for (int64_t obj : fullScans_) {
+      StmtRef b = s.cached("SELECT COALESCE(SUM(X.BLOCKS), 0) FROM OSIM_SEGMENT G JOIN OSIM_EXTENT X ON X.SEG = G.SEG "
+                           "WHERE G.OBJ = ? AND G.TYPE = 'TABLE'");
+      b->bind(1, obj);
+      const int64_t blocks = b->step() ? b->i64(0) : 0;
+      scanBlocks_ += blocks;
+      if (blocks > 40) ++longScans;
+    }
+    const int64_t scans = top.core ? std::max<int64_t>(1, static_cast<int64_t>(top.core->from.size())) : 2;
+    s.count(kStatTableScansShort, std::max<int64_t>(0, scans - longScans));
+    if (longScans) s.count(kStatTableScansLong, longScans);
   }
   if (q.forUpdate) {
     s.releaseReader(reader_);
@@ -290,10 +326,11 @@ void StatementImpl::accountFetch() {
   // The fetches' costs belong to this statement, whatever the session ran since.
   s.fetchSqlId = sqlId_;
   s.count(kStatRowsFetched, static_cast<int64_t>(rowCount_));
-  s.count(kStatSessionLogicalReads, static_cast<int64_t>(rowCount_ / 20 + 1));
-  s.count(kStatConsistentGets, static_cast<int64_t>(rowCount_ / 20 + 1));
+  const int64_t gets = static_cast<int64_t>(rowCount_ / 20 + 1) + scanBlocks_;
+  s.count(kStatSessionLogicalReads, gets);
+  s.count(kStatConsistentGets, gets);
   s.count(kStatTableScanRowsGotten, static_cast<int64_t>(rowCount_));
-  s.count(kStatTableScanBlocks, static_cast<int64_t>(rowCount_ / 20 + 1));
+  s.count(kStatTableScanBlocks, gets);
   if (sorts_) s.count(kStatSortsRows, static_cast<int64_t>(rowCount_));
   // Rows travel to the client in batches of 25.
   s.count(kStatBytesSent, static_cast<int64_t>(rowCount_ * 48));

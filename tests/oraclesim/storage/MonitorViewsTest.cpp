@@ -531,3 +531,28 @@ TEST_F(EngineTest, ObjectCacheCountsCallsOfStoredUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, AFullScanReadsEveryBlockOfItsTable) {
+  auto s = sys();
+  run(*s, "create table wide (id number primary key, pad char(1500))");
+  run(*s, "insert into wide select level, 'x' from dual connect by level <= 400");
+  s->commit();
+  const int64_t blocks = std::stoll(scalar(*s, "select blocks from dba_segments where segment_name = 'WIDE'"));
+  ASSERT_GT(blocks, 40);
+  const int64_t longBefore = myStat(*s, "table scans (long tables)");
+  const std::string scan = "select count(*) from wide";
+  const std::string probe = "select pad from wide where id = 7";
+  run(*s, scan);
+  run(*s, probe);
+  run(*s, "select * from dual");
+  auto gets = [&](const std::string& sql) {
+    return std::stoll(scalar(*s, "select buffer_gets from v$sqlarea where sql_text = :t", {{"T", Value::text(sql)}}));
+  };
+  EXPECT_GE(gets(scan), blocks);
+  EXPECT_LT(gets(probe), 10) << "the primary key finds the row";
+  EXPECT_EQ(myStat(*s, "table scans (long tables)"), longBefore + 1);
+}
+
+}  // namespace
