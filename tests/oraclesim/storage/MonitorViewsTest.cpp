@@ -39,9 +39,6 @@ TEST_F(EngineTest, TransactionStartTimeIsText) {
   s->rollback();
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(EngineTest, CurrentStatisticsAreWhatIsThereNow) {
   auto s = sys();
@@ -61,9 +58,6 @@ TEST_F(EngineTest, CurrentStatisticsAreWhatIsThereNow) {
   EXPECT_EQ(scalar(*s, "select value from v$sysstat where name = 'logons cumulative'"), "5");
 }
 
-}  // namespace
-
-namespace {
 
 const char* kDiskReads =
     "select substr(username,1,30) username, a.disk_reads, a.executions, Round((a.disk_reads/decode(a.executions,0,1,"
@@ -148,9 +142,6 @@ TEST_F(EngineTest, DiskReadsThresholdIsInclusiveAndConvertsItsText) {
             "0");
 }
 
-}  // namespace
-
-namespace {
 
 int64_t myStat(osim::Session& s, const std::string& name) {
   return std::stoll(scalar(s, "select b.value from v$mystat b, v$statname c where b.statistic# = c.statistic# "
@@ -205,9 +196,6 @@ TEST_F(EngineTest, EveryWordOfTheSystemStatisticsFilterFindsAFigure) {
   EXPECT_GT(names.size(), 60u);
 }
 
-}  // namespace
-
-namespace {
 
 std::vector<std::string> parameterNames(osim::Session& s) {
   std::vector<std::string> out;
@@ -257,9 +245,6 @@ TEST_F(Oracle7Monitors, ParametersAreTheVersionsOwn) {
   EXPECT_EQ(scalar(*s, "select count(*) from v$sgastat where name = 'free memory'"), "1");
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(EngineTest, BlockBuffersFillAsSegmentsGrow) {
   auto s = sys();
@@ -288,9 +273,6 @@ TEST_F(EngineTest, BlockBuffersFillAsSegmentsGrow) {
   EXPECT_GT(slices["Read and Modified"], slices["Other"]);
 }
 
-}  // namespace
-
-namespace {
 
 struct FileIo {
   int64_t rds, wrts, blkrd, blkwrt, readtim, writetim;
@@ -347,9 +329,6 @@ TEST_F(Oracle7Monitors, FileStatisticsHaveNoIoTimeColumns) {
   EXPECT_EQ(errorOf(*s, "select readtim, writetim from v$filestat"), 0);
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(EngineTest, TransactionMonitorListsAnIdleSessionWithoutItsStatement) {
   makeUser("idle", "connect, resource");
@@ -398,9 +377,6 @@ TEST_F(EngineTest, OpenCursorCountMatchesTheList) {
   EXPECT_EQ(scalar(*s, "SELECT COUNT(*) FROM V$OPEN_CURSOR"), std::to_string(n + 1));
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(EngineTest, ObjectCacheReloadsAgreeWithTheLibraryCache) {
   auto s = sys();
@@ -417,9 +393,6 @@ TEST_F(EngineTest, ObjectCacheReloadsAgreeWithTheLibraryCache) {
   EXPECT_EQ(scalar(*s, "select count(*) from sys.v_$db_object_cache where loads = 3"), "1");
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(EngineTest, SharedCursorsCountTheirUsers) {
   auto s = sys();
@@ -442,9 +415,6 @@ TEST_F(EngineTest, SharedCursorsCountTheirUsers) {
   EXPECT_EQ(scalar(*s, self), "1");
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(EngineTest, DatabasePropertiesHoldTheDatabasesNlsSettings) {
   auto s = sys();
@@ -459,9 +429,6 @@ TEST_F(EngineTest, DatabasePropertiesHoldTheDatabasesNlsSettings) {
   EXPECT_EQ(errorOf(*logon("PLAIN", "PLAIN"), "SELECT * FROM SYS.PROPS$"), 942);
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(EngineTest, DdlInvalidatesAndReloadsTheLibraryCache) {
   auto s = sys();
@@ -483,9 +450,6 @@ TEST_F(EngineTest, DdlInvalidatesAndReloadsTheLibraryCache) {
   EXPECT_GT(ratio, 99.0);
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(EngineTest, SharedSqlAreaCommandTypesAreTheServersCommandCodes) {
   auto s = sys();
@@ -506,9 +470,6 @@ TEST_F(EngineTest, SharedSqlAreaCommandTypesAreTheServersCommandCodes) {
   }
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(EngineTest, ObjectCacheCountsCallsOfStoredUnits) {
   auto s = sys();
@@ -530,9 +491,6 @@ TEST_F(EngineTest, ObjectCacheCountsCallsOfStoredUnits) {
   EXPECT_EQ(executions("TICKS", "PACKAGE BODY"), body + 6);
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(EngineTest, AFullScanReadsEveryBlockOfItsTable) {
   auto s = sys();
