@@ -1527,8 +1527,21 @@ uint64_t runCommandKind(SessionCore& s, const sql::Statement& stmt, const std::s
       w.commit();
       return 0;
     }
-    case StmtKind::SetTransaction:
+    case StmtKind::SetTransaction: {
+      const std::string& rbs = static_cast<const TransactionStmt&>(stmt).rollbackSegment;
+      if (rbs.empty()) return 0;
+      if (s.tx.xid) throw OraError(1453, "ORA-01453: SET TRANSACTION must be first statement of transaction");
+      WriteTxn w(s.conn);
+      Stmt q(s.conn, "SELECT USN, STATUS FROM OSIM_RBS WHERE NAME = ?");
+      q.bind(1, rbs);
+      if (!q.step()) throw OraError(1534, "ORA-01534: rollback segment '" + rbs + "' doesn't exist");
+      if (q.text(1) != "ONLINE") throw OraError(1598, "ORA-01598: rollback segment '" + rbs + "' is not online");
+      // The transaction starts here, on that segment.
+      s.nextUsn = q.i64(0);
+      s.ensureTransaction();
+      w.commit();
       return 0;
+    }
     case StmtKind::CreateTable: return createTable(s, static_cast<const CreateTableStmt&>(stmt), text);
     case StmtKind::DropTable: return dropTable(s, static_cast<const DropTableStmt&>(stmt));
     case StmtKind::AlterTrigger: return alterTrigger(s, static_cast<const AlterTriggerStmt&>(stmt));

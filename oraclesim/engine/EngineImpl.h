@@ -156,6 +156,7 @@ public:
 
   // Transactions.
   void ensureTransaction();             // inside an open SQLite write transaction
+  int64_t nextUsn = -1;                 // rollback segment for the next transaction (SET TRANSACTION)
   void commitWork();                    // COMMIT: applies the versions
   void rollbackWork();                  // ROLLBACK
   // SAVEPOINT: this transaction's row versions are copied into temp tables of conn, which

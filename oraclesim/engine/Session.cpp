@@ -438,6 +438,8 @@ void SessionCore::ensureTransaction() {
                        "(SELECT USN FROM OSIM_RBS WHERE STATUS = 'ONLINE' AND USN > 0 ORDER BY USN LIMIT 1), 0)");
   rbs->bind(1, 1 + xid % 4);
   t.usn = rbs->step() ? rbs->i64(0) : 0;
+  if (nextUsn >= 0) t.usn = nextUsn;
+  nextUsn = -1;
   t.slot = (xid * 7) % 48;
   t.sqn = 1000 + xid;
   StmtRef ins = cached("INSERT INTO OSIM_TX(XID, SID, USN, SLOT, SQN, START_TIME) VALUES(?, ?, ?, ?, ?, osim_now())");

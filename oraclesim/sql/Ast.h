@@ -217,6 +217,7 @@ struct DeleteStmt : Statement {
 struct TransactionStmt : Statement {
   explicit TransactionStmt(StmtKind k) : Statement(k) {}
   std::string savepoint;              // ROLLBACK TO name, SAVEPOINT name
+  std::string rollbackSegment;        // SET TRANSACTION USE ROLLBACK SEGMENT name
 };
 
 struct LockTableStmt : Statement {

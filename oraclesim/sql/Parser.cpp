@@ -1054,6 +1054,11 @@ StatementPtr Parser::transactionStmt() {
   s->offset = off;
   expectWord("TRANSACTION", 922);
   if (cur().kind == Tok::End || op(";")) fail(922);
+  if (acceptWord("USE")) {
+    expectWord("ROLLBACK", 922);
+    expectWord("SEGMENT", 922);
+    s->rollbackSegment = name();
+  }
   while (cur().kind != Tok::End && !op(";")) next();
   return s;
 }

@@ -407,4 +407,17 @@ TEST(Segments, UndoForAnOfflineTablespaceWaitsInADeferredRollbackSegment) {
   EXPECT_EQ(demo.one("select count(*) from scott.branch_orders"), "0");
 }
 
+TEST(RollbackSegments, SetTransactionChoosesTheSegment) {
+  Demo demo(false);
+  EXPECT_EQ(demo.error("set transaction use rollback segment RBS05"), 1598);  // offline
+  EXPECT_EQ(demo.error("set transaction use rollback segment NO_SUCH_RBS"), 1534);
+  demo.rows("set transaction use rollback segment RBS03");
+  demo.rows("update scott.emp set sal = sal");
+  EXPECT_EQ(demo.one("select b.name || ' ' || a.xacts from v$rollstat a, v$rollname b, v$transaction t "
+                     "where a.usn = b.usn and t.xidusn = a.usn"),
+            "RBS03 1");
+  EXPECT_EQ(demo.error("set transaction use rollback segment RBS01"), 1453);  // not the first statement
+  demo.session().rollback();
+}
+
 }  // namespace
