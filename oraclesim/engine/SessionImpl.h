@@ -71,6 +71,7 @@ private:
   std::vector<Access> access_;
   std::vector<int64_t> fullScans_;  // tables the compiled query reads in full (no index)
   int64_t scanBlocks_ = 0;          // their blocks at this execution
+  bool byRowid_ = false;            // it reaches rows through an index
   void runDml(const sql::Statement& stmt);
   void bindCompiled(sqlite3_stmt* st, const std::vector<std::string>& binds);
 

@@ -19,15 +19,18 @@ std::string upperAscii(std::string s) {
   return s;
 }
 
-// The user tables (T<obj>) a translated query scans without an index, as SQLite plans it.
-std::vector<int64_t> fullScansOf(sqlite3* c, const std::string& sqliteText) {
+// The user tables (T<obj>) a translated query scans without an index, as SQLite plans it;
+// BYROWID tells whether it also reaches a table's rows through an index.
+std::vector<int64_t> fullScansOf(sqlite3* c, const std::string& sqliteText, bool& byRowid) {
   std::vector<int64_t> out;
+  byRowid = false;
   sqlite3_stmt* st = nullptr;
   const std::string eqp = "EXPLAIN QUERY PLAN " + sqliteText;
   if (sqlite3_prepare_v2(c, eqp.c_str(), -1, &st, nullptr) == SQLITE_OK) {
     while (sqlite3_step(st) == SQLITE_ROW) {
       const unsigned char* d = sqlite3_column_text(st, 3);
       const std::string detail = d ? reinterpret_cast<const char*>(d) : "";
+      if (detail.rfind("SEARCH T", 0) == 0 && detail.find(" USING INDEX ") != std::string::npos) byRowid = true;
       if (detail.rfind("SCAN T", 0) != 0 || detail.find(" USING ") != std::string::npos) continue;
       size_t end = 6;
       while (end < detail.size() && detail[end] >= '0' && detail[end] <= '9') ++end;
@@ -203,7 +206,7 @@ void StatementImpl::runQuery(sql::SelectStmt& sel, bool describeOnly) {
     compiledDml_.reset();
     compiledSerial_ = s.ddlSerial;
     access_ = cat.touched;
-    fullScans_ = fullScansOf(reader_, compiledQuery_->sql);
+    fullScans_ = fullScansOf(reader_, compiledQuery_->sql, byRowid_);
   }
   s.noteAccess(access_);
   const sql::CompiledQuery& q = *compiledQuery_;
@@ -331,6 +334,7 @@ void StatementImpl::accountFetch() {
   s.count(kStatConsistentGets, gets);
   s.count(kStatTableScanRowsGotten, static_cast<int64_t>(rowCount_));
   s.count(kStatTableScanBlocks, gets);
+  if (byRowid_) s.count(kStatTableFetchByRowid, static_cast<int64_t>(rowCount_));
   if (sorts_) s.count(kStatSortsRows, static_cast<int64_t>(rowCount_));
   // Rows travel to the client in batches of 25.
   s.count(kStatBytesSent, static_cast<int64_t>(rowCount_ * 48));

@@ -502,6 +502,7 @@ TEST_F(EngineTest, AFullScanReadsEveryBlockOfItsTable) {
   const int64_t blocks = std::stoll(scalar(*s, "select blocks from dba_segments where segment_name = 'WIDE'"));
   ASSERT_GT(blocks, 40);
   const int64_t longBefore = myStat(*s, "table scans (long tables)");
+  const int64_t byRowidBefore = myStat(*s, "table fetch by rowid");
   const std::string scan = "select count(*) from wide";
   const std::string probe = "select pad from wide where id = 7";
   run(*s, scan);
@@ -513,6 +514,7 @@ TEST_F(EngineTest, AFullScanReadsEveryBlockOfItsTable) {
   EXPECT_GE(gets(scan), blocks);
   EXPECT_LT(gets(probe), 10) << "the primary key finds the row";
   EXPECT_EQ(myStat(*s, "table scans (long tables)"), longBefore + 1);
+  EXPECT_EQ(myStat(*s, "table fetch by rowid"), byRowidBefore + 1);
 }
 
 // The demo's stored code as the object monitor prints it: one unit kept with CR LF line ends,
