@@ -345,7 +345,18 @@ uint64_t createTable(SessionCore& s, const CreateTableStmt& st, const std::strin
     }
     sqlite3_finalize(raw);
     execSql(c, "UPDATE OSIM_TAB SET NEXT_ROW = " + std::to_string(n + 1) + " WHERE OBJ = " + std::to_string(obj));
-    growTableSegment(c, obj, static_cast<int64_t>(n));
+    int64_t bytes = 0;
+    {
+      std::string list;
+      for (auto& tc : tcols) list += (list.empty() ? "" : ", ") + tc.sqlName;
+      Stmt rows(c, "SELECT " + list + " FROM " + userTableName(obj));
+      std::vector<sqlite3_value*> vals(tcols.size());
+      while (rows.step()) {
+        for (size_t k = 0; k < tcols.size(); ++k) vals[k] = sqlite3_column_value(rows.get(), static_cast<int>(k));
+        bytes += storedRowBytes(tcols, vals.data(), vals.size());
+      }
+    }
+    growTableSegment(c, obj, static_cast<int64_t>(n), bytes);
     creditRollbackSegment(c, s.tx.xid);
     execSql(c, "DELETE FROM OSIM_TXOBJ WHERE XID = " + std::to_string(s.tx.xid) +
                    "; DELETE FROM OSIM_TX WHERE XID = " + std::to_string(s.tx.xid) +

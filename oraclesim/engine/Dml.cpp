@@ -384,6 +384,7 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
     const bool created = !s.tx.xid;
     int64_t holder = 0;
     uint64_t count = 0;
+    int64_t insertedBytes = 0;  // as the new rows are stored, for the segment's growth
     try {
       WriteTxn w(c);
       checkStillOpen(s);
@@ -512,6 +513,7 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
             if (v) sqlite3_bind_value(ins->get(), static_cast<int>(i) + 2, v);
           }
           ins->exec();
+          insertedBytes += storedRowBytes(cols, r.data(), r.size());
           const int64_t rid = sqlite3_last_insert_rowid(c);
           std::vector<Value> nv;
           if (trig) nv = beforeRow(rid, nullptr);
@@ -668,7 +670,7 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
           StmtRef up = s.cached("UPDATE OSIM_TX SET USED_UREC = USED_UREC + ? WHERE XID = ?");
           up->bind(1, static_cast<int64_t>(count)).bind(2, me).exec();
         }
-        if (d.kind == sql::StmtKind::Insert) growTableSegment(c, obj, static_cast<int64_t>(count));
+        if (d.kind == sql::StmtKind::Insert) growTableSegment(c, obj, static_cast<int64_t>(count), insertedBytes);
         if (auto* cost = s.costTarget()) cost->rows += static_cast<int64_t>(count);
         if (finishCall) {
           s.count(kStatDbBlockChanges, static_cast<int64_t>(count * 2));

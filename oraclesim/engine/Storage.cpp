@@ -588,13 +588,53 @@ int64_t indexEntryBytes(sqlite3* c, int64_t ix) {
                           "WHERE I.OBJ = " + std::to_string(ix));
 }
 
-void growTableSegment(sqlite3* c, int64_t obj, int64_t rows) {
+namespace {
+
+// A NUMBER's stored size: an exponent byte, a byte for every two significant digits, and a
+// terminator byte when negative.
+int64_t numberBytes(const char* text) {
+  if (!text) return 1;
+  const bool negative = *text == '-';
+  std::string digits;
+  const char* p = text;
+  for (; *p && *p != 'e' && *p != 'E'; ++p)
+    if (*p >= '0' && *p <= '9') digits += *p;
+  const size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return 1;  // zero
+  const size_t last = digits.find_last_not_of('0');
+  const int64_t significant = static_cast<int64_t>(last - first + 1);
+  return 1 + (significant + 1) / 2 + (negative ? 1 : 0);
+}
+
+}  // namespace
+
+int64_t storedRowBytes(const std::vector<sql::CatalogColumn>& cols, sqlite3_value* const* values, size_t count) {
+  int64_t bytes = 5;
+  for (size_t i = 0; i < cols.size(); ++i) {
+    sqlite3_value* v = i < count ? values[i] : nullptr;
+    if (!v || sqlite3_value_type(v) == SQLITE_NULL) {
+      bytes += 1;
+      continue;
+    }
+    int64_t data = 0;
+    switch (cols[i].type) {
+      case OraType::Number: data = numberBytes(reinterpret_cast<const char*>(sqlite3_value_text(v))); break;
+      case OraType::Date: data = 7; break;
+      case OraType::Rowid: data = 10; break;
+      default: data = sqlite3_value_bytes(v); break;
+    }
+    bytes += data + (data > 250 ? 3 : 1);
+  }
+  return bytes;
+}
+
+void growTableSegment(sqlite3* c, int64_t obj, int64_t rows, int64_t bytes) {
   if (rows <= 0) return;
   const std::string o = std::to_string(obj);
   const int64_t seg = queryInt(c, "SELECT SEG FROM OSIM_SEGMENT WHERE OBJ = " + o + " AND TYPE = 'TABLE'");
   if (!seg) return;
   const int64_t pctFree = queryInt(c, "SELECT COALESCE(PCT_FREE, 10) FROM OSIM_TAB WHERE OBJ = " + o, 10);
-  growSegment(c, seg, rows * rowBytes(c, obj), pctFree);
+  growSegment(c, seg, bytes >= 0 ? bytes : rows * rowBytes(c, obj), pctFree);
   std::vector<std::pair<int64_t, int64_t>> indexes;  // segment, index
   {
     Stmt q(c, "SELECT G.SEG, X.OBJ FROM OSIM_INDEX X JOIN OSIM_SEGMENT G ON G.OBJ = X.OBJ WHERE X.TABLE_OBJ = ?");

@@ -21,8 +21,12 @@ int64_t blockSize(sqlite3* c);
 
 // Segment bookkeeping, inside the caller's write transaction.
 void createTableSegment(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalClause>& clauses);
-// Grows the segment of table OBJ for ROWS new rows (ORA-01653 / ORA-01631 when it cannot).
-void growTableSegment(sqlite3* c, int64_t obj, int64_t rows);
+// Grows the segment of table OBJ for ROWS new rows of BYTES in all (ORA-01653 / ORA-01631 when it
+// cannot); BYTES < 0: as the rows' declared column sizes suggest.
+void growTableSegment(sqlite3* c, int64_t obj, int64_t rows, int64_t bytes = -1);
+// Bytes a row of these values takes in its block: row header and directory entry, and for each
+// column a length byte (three past 250) and its data as the server stores it.
+int64_t storedRowBytes(const std::vector<sql::CatalogColumn>& cols, sqlite3_value* const* values, size_t count);
 void dropObjectSegments(sqlite3* c, int64_t obj);
 // Before transaction XID ends: its undo counts in its rollback segment's writes and gets, and the
 // segment extends when the undo did not fit.

@@ -95,7 +95,7 @@ TEST_F(ClientTest, StorageViewsAgreeAsASegmentGrowsIsTruncatedAndDropped) {
   ASSERT_TRUE(ok(dba, "create table growing (id number, pad varchar2(400)) tablespace users "
                       "storage (initial 16K next 16K pctincrease 0)"));
   EXPECT_EQ(scalar(dba, segment), "2/1");
-  ASSERT_TRUE(ok(dba, "insert into growing values (1, 'first')"));
+  ASSERT_TRUE(ok(dba, "insert into growing values (1, rpad('first', 400, '.'))"));
   for (int i = 0; i < 8; ++i) ASSERT_TRUE(ok(dba, "insert into growing select id + 1, pad from growing"));
   ASSERT_EQ(oci.OCITransCommit(dba.svc, dba.err, OCI_DEFAULT), OCI_SUCCESS);
   const int64_t extents = number(dba, "select extents from dba_segments where segment_name = 'GROWING'");

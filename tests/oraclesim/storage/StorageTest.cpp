@@ -119,6 +119,22 @@ TEST_F(EngineTest, StorageViewsAgreeAfterInsertsTruncatesAndDrops) {
   expectConsistent(*s);
 }
 
+TEST_F(EngineTest, SegmentsGrowByWhatTheRowsHoldNotByTheirDeclaredSizes) {
+  auto s = sys();
+  run(*s, "create table wide (id number, pad varchar2(2000)) storage (initial 16K next 16K pctincrease 0)");
+  for (int i = 0; i < 200; ++i) run(*s, "insert into wide values (:i, 'x')", {{"I", Value::integer(i)}});
+  EXPECT_EQ(segmentBlocks(*s, "SYSTEM", "WIDE"), 2);  // 200 short rows fit in the initial extent
+  run(*s, "insert into wide select id, rpad('y', 2000, 'y') from wide");
+  const int64_t full = segmentBlocks(*s, "SYSTEM", "WIDE");
+  // 200 rows of some 2 KB in 8 KB blocks (10% kept free): between four and three a block.
+  EXPECT_GE(full, 200 / 4);
+  EXPECT_LE(full, 2 + 200 / 3 + 4);
+  // A copy takes about as much as the rows it copies.
+  run(*s, "create table wide_copy storage (initial 16K next 16K pctincrease 0) as select * from wide");
+  EXPECT_NEAR(static_cast<double>(segmentBlocks(*s, "SYSTEM", "WIDE_COPY")), static_cast<double>(full), 2.0);
+  expectConsistent(*s);
+}
+
 TEST_F(EngineTest, SpaceUsedByUserSumsSegmentsByType) {
   makeUser("space", "connect, resource");
   auto u = logon("SPACE", "SPACE");
@@ -147,7 +163,7 @@ TEST_F(EngineTest, TablespaceFillsUpAndExtentsRunOut) {
   }
   EXPECT_EQ(code, 1653);
   try {
-    run(*s, "insert into full1 values ('z')");
+    run(*s, "insert into full1 values (rpad('z', 2000, 'z'))");
   } catch (const osim::OraError& e) {
     EXPECT_NE(std::string(e.what()).find("unable to extend table SYSTEM.FULL1 by"), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find("in tablespace TINY"), std::string::npos) << e.what();
