@@ -89,7 +89,7 @@ bool runQueued(const std::shared_ptr<DatabaseImpl>& db, const DueJob& job, int s
   }
   JobOutcome outcome = JobOutcome::Failed;
   try {
-    outcome = runJob(session->core(), job.job, abandon);
+    outcome = runJob(session->core(), job.job, abandon, true);
   } catch (const std::exception&) {
     // The job's row records what it can; the queue goes on with the next one.
   }

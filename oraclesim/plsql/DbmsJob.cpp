@@ -117,7 +117,7 @@ void createJobSchema(sqlite3* db) {
               "INSERT OR IGNORE INTO OSIM_COUNTER(NAME, VALUE) VALUES('job', 0)");
 }
 
-JobOutcome runJob(SessionCore& s, int64_t job, const std::atomic<bool>* abandon) {
+JobOutcome runJob(SessionCore& s, int64_t job, const std::atomic<bool>* abandon, bool onlyIfDue) {
   std::string what, interval;
   {
     Stmt q(s.conn, "SELECT WHAT, INTERVAL FROM OSIM_JOB WHERE JOB = ? AND REMOVED = 0");
@@ -128,11 +128,13 @@ JobOutcome runJob(SessionCore& s, int64_t job, const std::atomic<bool>* abandon)
   }
   const double start = nowJulian();
   {
-    // A claim left by a session that is gone (its process died) does not hold the job.
+    // A claim left by a session that is gone (its process died) does not hold the job. The
+    // queue claims only what is still due: it may have been broken or put off since it was listed.
     WriteTxn w(s.conn);
-    Stmt u(s.conn, "UPDATE OSIM_JOB SET THIS_DATE = ?, RUN_SID = ? WHERE JOB = ? AND (RUN_SID IS NULL OR "
-                   "NOT EXISTS (SELECT 1 FROM OSIM_SESSION WHERE SID = OSIM_JOB.RUN_SID))");
-    u.bind(1, start).bind(2, s.sid).bind(3, job).exec();
+    Stmt u(s.conn, "UPDATE OSIM_JOB SET THIS_DATE = ?1, RUN_SID = ?2 WHERE JOB = ?3 AND REMOVED = 0 AND (RUN_SID IS NULL "
+                   "OR NOT EXISTS (SELECT 1 FROM OSIM_SESSION WHERE SID = OSIM_JOB.RUN_SID)) "
+                   "AND (?4 = 0 OR (BROKEN = 0 AND NEXT_DATE <= ?1))");
+    u.bind(1, start).bind(2, s.sid).bind(3, job).bind(4, onlyIfDue ? 1 : 0).exec();
     if (sqlite3_changes(s.conn) != 1) return JobOutcome::Busy;
     w.commit();
   }

@@ -24,7 +24,8 @@ enum class JobOutcome { Succeeded, Failed, Busy, Abandoned };
 // Runs job JOB's PL/SQL in session S and records the outcome. Busy: another session is running
 // it (the claim is made in the file, so processes never run a job twice at once). Abandoned: it
 // failed after *ABANDON was set, and goes back to the queue without counting as a failure.
-JobOutcome runJob(SessionCore& s, int64_t job, const std::atomic<bool>* abandon = nullptr);
+// ONLYIFDUE (the queue): Busy too when the job is no longer due (broken, or its next date moved).
+JobOutcome runJob(SessionCore& s, int64_t job, const std::atomic<bool>* abandon = nullptr, bool onlyIfDue = false);
 
 // Value of a date expression ("SYSDATE + 1/24") as a julian day.
 double evalDate(SessionCore& s, const std::string& expr);

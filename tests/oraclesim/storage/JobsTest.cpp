@@ -101,6 +101,29 @@ TEST_F(EngineTest, TheQueueRunsDueJobsOnly) {
   EXPECT_EQ(scalar(*s, "select sum(n) from qt"), "1");
 }
 
+// The queue lists the due jobs, then runs them one by one: a job that an earlier one broke or
+// put off in between is not run (a broken job's run would also clear its BROKEN flag).
+TEST_F(EngineTest, TheQueueSkipsAJobThatStoppedBeingDueSinceItWasListed) {
+  auto db = std::dynamic_pointer_cast<osim::DatabaseImpl>(db_);
+  ASSERT_TRUE(db);
+  auto s = sys();
+  run(*s, "create table lt (n number)");
+  for (const std::string call : {"broken(%d, true)", "next_date(%d, sysdate + 1)"}) {
+    run(*s, "delete from lt");
+    const int64_t first = submit(*s, "null;", "sysdate + 1");
+    const int64_t second = submit(*s, "insert into lt values (1);", "sysdate + 1");
+    std::string what = "dbms_job." + call + ";";
+    what.replace(what.find("%d"), 2, std::to_string(second));
+    run(*s, "begin dbms_job.what(" + std::to_string(first) + ", '" + what + "'); end;");
+    EXPECT_EQ(osim::wakeJobQueue(db), 1) << call;
+    EXPECT_EQ(scalar(*s, "select count(*) from lt"), "0") << call;
+    EXPECT_EQ(job(*s, second, "broken || nvl(to_char(last_date), '-')"),
+              call.rfind("broken", 0) == 0 ? "Y-" : "N-") << call;
+    run(*s, "begin dbms_job.remove(" + std::to_string(first) + "); dbms_job.remove(" + std::to_string(second) +
+                "); end;");
+  }
+}
+
 }  // namespace
 
 namespace {
