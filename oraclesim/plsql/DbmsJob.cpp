@@ -9,6 +9,7 @@
 #include "sql/Parser.h"
 #include "sql/Translator.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -138,6 +139,13 @@ JobOutcome runJob(SessionCore& s, int64_t job, const std::atomic<bool>* abandon,
     if (sqlite3_changes(s.conn) != 1) return JobOutcome::Busy;
     w.commit();
   }
+  // The interval is evaluated as the run starts: its length does not push later runs back.
+  std::optional<double> next;
+  try {
+    next = nextFromInterval(s, interval, start);
+  } catch (const OraError&) {
+    next = std::nullopt;
+  }
   const auto t0 = std::chrono::steady_clock::now();
   bool ok = true;
   try {
@@ -162,18 +170,13 @@ JobOutcome runJob(SessionCore& s, int64_t job, const std::atomic<bool>* abandon,
   if (queryInt(s.conn, "SELECT REMOVED FROM OSIM_JOB WHERE JOB = " + std::to_string(job)) == 1) {
     execSql(s.conn, "DELETE FROM OSIM_JOB WHERE JOB = " + std::to_string(job));  // removed while it ran
   } else if (ok) {
-    std::optional<double> next;
-    try {
-      next = nextFromInterval(s, interval, nowJulian());
-    } catch (const OraError&) {
-      next = std::nullopt;
-    }
     if (!next) {
       execSql(s.conn, "DELETE FROM OSIM_JOB WHERE JOB = " + std::to_string(job));
     } else {
+      // A run that outlasted its interval is due again as soon as it ends.
       Stmt u(s.conn, "UPDATE OSIM_JOB SET LAST_DATE = ?, THIS_DATE = NULL, RUN_SID = NULL, NEXT_DATE = ?, "
                      "FAILURES = 0, BROKEN = 0, TOTAL_TIME = TOTAL_TIME + ? WHERE JOB = ?");
-      u.bind(1, start).bind(2, *next).bind(3, secs).bind(4, job).exec();
+      u.bind(1, start).bind(2, std::max(*next, nowJulian())).bind(3, secs).bind(4, job).exec();
     }
   } else {
     // Retries back off as the queue's do: 1, 2, 4 ... minutes; broken after 16 failures.

@@ -101,6 +101,19 @@ TEST_F(EngineTest, TheQueueRunsDueJobsOnly) {
   EXPECT_EQ(scalar(*s, "select sum(n) from qt"), "1");
 }
 
+// The interval is evaluated as the job starts, so a run's length does not push later runs back;
+// a job that outlasts its interval stays in the queue, due again as soon as it ends.
+TEST_F(EngineTest, TheNextDateCountsFromTheStartOfTheRun) {
+  auto s = sys();
+  for (auto& [interval, want] : std::vector<std::pair<std::string, std::string>>{
+           {"sysdate + 1/24", "3600"}, {"sysdate + 1/86400", "due"}}) {
+    const int64_t j = submit(*s, "dbms_lock.sleep(1.2);", interval);
+    run(*s, "begin dbms_job.run(" + std::to_string(j) + "); end;");
+    EXPECT_EQ(job(*s, j, "case when next_date <= sysdate then 'due' else to_char(round((next_date - last_date) * 86400)) end"),
+              want) << interval;
+  }
+}
+
 // The queue lists the due jobs, then runs them one by one: a job that an earlier one broke or
 // put off in between is not run (a broken job's run would also clear its BROKEN flag).
 TEST_F(EngineTest, TheQueueSkipsAJobThatStoppedBeingDueSinceItWasListed) {
