@@ -426,7 +426,9 @@ void DatabaseImpl::cleanupDeadSessions(sqlite3* c) {
                "; DELETE FROM OSIM_CURSOR WHERE SID = " + sid +
                "; DELETE FROM OSIM_ACCESS WHERE SID = " + sid +
                "; DELETE FROM OSIM_SESSION WHERE SID = " + sid);
-    if (hasJobs) execSql(c, "UPDATE OSIM_JOB SET RUN_SID = NULL, THIS_DATE = NULL WHERE RUN_SID = " + sid);
+    if (hasJobs)
+      execSql(c, "DELETE FROM OSIM_JOB WHERE REMOVED = 1 AND RUN_SID = " + sid +
+                     "; UPDATE OSIM_JOB SET RUN_SID = NULL, THIS_DATE = NULL WHERE RUN_SID = " + sid);
   }
   w.commit();
 }

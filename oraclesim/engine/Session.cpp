@@ -693,7 +693,8 @@ void SessionImpl::close(bool commitWork) {
                       "; DELETE FROM OSIM_SESSION WHERE SID = " + sid);
       // A job it was running (a run cut short by an error) goes back to the queue.
       if (queryInt(s.conn, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'OSIM_JOB'") > 0)
-        execSql(s.conn, "UPDATE OSIM_JOB SET RUN_SID = NULL, THIS_DATE = NULL WHERE RUN_SID = " + sid);
+        execSql(s.conn, "DELETE FROM OSIM_JOB WHERE REMOVED = 1 AND RUN_SID = " + sid +
+                            "; UPDATE OSIM_JOB SET RUN_SID = NULL, THIS_DATE = NULL WHERE RUN_SID = " + sid);
     }
     w.commit();
   } catch (...) {

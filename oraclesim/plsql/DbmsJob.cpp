@@ -161,13 +161,14 @@ JobOutcome runJob(SessionCore& s, int64_t job, const std::atomic<bool>* abandon,
   }
   const int64_t secs = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - t0).count();
   WriteTxn w(s.conn);
-  if (!ok && abandon && abandon->load()) {
+  const bool removed = queryInt(s.conn, "SELECT REMOVED FROM OSIM_JOB WHERE JOB = " + std::to_string(job)) == 1;
+  if (!ok && !removed && abandon && abandon->load()) {
     Stmt u(s.conn, "UPDATE OSIM_JOB SET THIS_DATE = NULL, RUN_SID = NULL WHERE JOB = ?");
     u.bind(1, job).exec();
     w.commit();
     return JobOutcome::Abandoned;
   }
-  if (queryInt(s.conn, "SELECT REMOVED FROM OSIM_JOB WHERE JOB = " + std::to_string(job)) == 1) {
+  if (removed) {
     execSql(s.conn, "DELETE FROM OSIM_JOB WHERE JOB = " + std::to_string(job));  // removed while it ran
   } else if (ok) {
     if (!next) {

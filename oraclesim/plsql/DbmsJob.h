@@ -23,7 +23,8 @@ enum class JobOutcome { Succeeded, Failed, Busy, Abandoned };
 
 // Runs job JOB's PL/SQL in session S and records the outcome. Busy: another session is running
 // it (the claim is made in the file, so processes never run a job twice at once). Abandoned: it
-// failed after *ABANDON was set, and goes back to the queue without counting as a failure.
+// failed after *ABANDON was set, and goes back to the queue (unless it was removed meanwhile)
+// without counting as a failure.
 // ONLYIFDUE (the queue): Busy too when the job is no longer due (broken, or its next date moved).
 JobOutcome runJob(SessionCore& s, int64_t job, const std::atomic<bool>* abandon = nullptr, bool onlyIfDue = false);
 

@@ -23,6 +23,20 @@ void execOnFile(const std::string& path, const std::string& sql) {
   sqlite3_close(c);
 }
 
+// One number read from the file directly: what the server keeps that no view shows.
+int64_t countOnFile(const std::string& path, const std::string& sql) {
+  sqlite3* c = nullptr;
+  int64_t n = -1;
+  if (sqlite3_open(path.c_str(), &c) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(c, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(c);
+  return n;
+}
+
 void setParameter(const std::string& path, const std::string& name, const std::string& value) {
   execOnFile(path, "UPDATE OSIM_PARAMETER SET VALUE = '" + value + "' WHERE NAME = '" + name + "'");
 }
@@ -180,6 +194,14 @@ TEST_F(EngineTest, AJobLeftRunningByASessionIsFreedWhenItEnds) {
   other->end();
   EXPECT_EQ(scalar(*s, "select count(*) from dba_jobs_running"), "0");
   EXPECT_EQ(job(*s, j, "nvl(to_char(this_date), 'free')"), "free");
+
+  // One removed while that session ran it is gone with the session, not kept out of sight.
+  auto third = sys();
+  execOnFile(path_, "update osim_job set run_sid = " + std::to_string(third->sid()) +
+                        ", this_date = 2460000 where job = " + std::to_string(j));
+  run(*s, "begin dbms_job.remove(" + std::to_string(j) + "); end;");
+  third->end();
+  EXPECT_EQ(countOnFile(path_, "select count(*) from osim_job where job = " + std::to_string(j)), 0);
 }
 
 // Polls SQL on S until it returns WANT or about 20 seconds pass; returns the last answer.
@@ -256,6 +278,14 @@ TEST_F(BackgroundQueue, RunWaitsForTheQueueAndStopHandsJobsBack) {
   osim::stopJobQueues();
   EXPECT_EQ(job(*s, j, "failures || '/' || broken || '/' || nvl(to_char(this_date), 'none')"), "0/N/none");
   EXPECT_EQ(scalar(*s, "select count(*) from dba_jobs_running"), "0");
+
+  // A job removed while it ran is not handed back: it is gone.
+  run(*u, "begin dbms_job.next_date(" + std::to_string(j) + ", sysdate); end;");
+  auto again = sys();  // a logon starts the stopped queue again
+  EXPECT_EQ(waitFor(*s, "select count(*) from dba_jobs_running where job = " + std::to_string(j), "1"), "1");
+  run(*u, "begin dbms_job.remove(" + std::to_string(j) + "); end;");
+  osim::stopJobQueues();
+  EXPECT_EQ(countOnFile(path_, "select count(*) from osim_job where job = " + std::to_string(j)), 0);
 }
 
 }  // namespace
