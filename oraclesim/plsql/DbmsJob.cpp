@@ -180,13 +180,16 @@ JobOutcome runJob(SessionCore& s, int64_t job, const std::atomic<bool>* abandon,
       u.bind(1, start).bind(2, std::max(*next, nowJulian())).bind(3, secs).bind(4, job).exec();
     }
   } else {
-    // Retries back off as the queue's do: 1, 2, 4 ... minutes; broken after 16 failures.
+    // Retries back off as the queue's do: 1, 2, 4 ... minutes, but never past the job's own
+    // interval; broken after 16 failures.
     Stmt u(s.conn, "UPDATE OSIM_JOB SET THIS_DATE = NULL, RUN_SID = NULL, FAILURES = COALESCE(FAILURES, 0) + 1, "
                    "TOTAL_TIME = TOTAL_TIME + ?1, "
                    "BROKEN = CASE WHEN COALESCE(FAILURES, 0) + 1 >= 16 THEN 1 ELSE BROKEN END, "
                    "NEXT_DATE = CASE WHEN COALESCE(FAILURES, 0) + 1 >= 16 THEN ?2 "
-                   "ELSE ?3 + (1 << MIN(COALESCE(FAILURES, 0), 10)) / 1440.0 END WHERE JOB = ?4");
-    u.bind(1, secs).bind(2, kNever).bind(3, nowJulian()).bind(4, job).exec();
+                   "ELSE MIN(COALESCE(?5, 1e9), ?3 + (1 << MIN(COALESCE(FAILURES, 0), 10)) / 1440.0) END WHERE JOB = ?4");
+    u.bind(1, secs).bind(2, kNever).bind(3, nowJulian()).bind(4, job);
+    if (next) u.bind(5, std::max(*next, nowJulian())); else u.bindNull(5);
+    u.exec();
   }
   w.commit();
   return ok ? JobOutcome::Succeeded : JobOutcome::Failed;

@@ -128,6 +128,22 @@ TEST_F(EngineTest, TheNextDateCountsFromTheStartOfTheRun) {
   }
 }
 
+// A failed job is retried after 1, 2, 4 ... minutes, until that wait passes its own interval;
+// from then on it is retried at the interval. A job without one keeps doubling.
+TEST_F(EngineTest, FailedJobsRetrySoonerThanTheirIntervalOnly) {
+  auto s = sys();
+  for (auto& [interval, want] : std::vector<std::pair<std::string, std::string>>{
+           {"sysdate + 3/1440", "1 2 3 3"}, {"null", "1 2 4 8"}}) {
+    const int64_t j = submit(*s, "insert into no_such_table values (1);", interval);
+    std::string waits;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(errorOf(*s, "begin dbms_job.run(" + std::to_string(j) + "); end;"), 12011);
+      waits += (i ? " " : "") + job(*s, j, "round((next_date - sysdate) * 1440)");
+    }
+    EXPECT_EQ(waits, want) << interval;
+  }
+}
+
 // The queue lists the due jobs, then runs them one by one: a job that an earlier one broke or
 // put off in between is not run (a broken job's run would also clear its BROKEN flag).
 TEST_F(EngineTest, TheQueueSkipsAJobThatStoppedBeingDueSinceItWasListed) {
