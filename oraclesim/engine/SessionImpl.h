@@ -72,6 +72,7 @@ private:
   std::vector<int64_t> fullScans_;  // tables the compiled query reads in full (no index)
   int64_t scanBlocks_ = 0;          // their blocks at this execution
   bool byRowid_ = false;            // it reaches rows through an index
+  int64_t indexedTables_ = 0;       // tables it reaches through an index or key, not by a scan
   void runDml(const sql::Statement& stmt);
   void bindCompiled(sqlite3_stmt* st, const std::vector<std::string>& binds);
 

@@ -20,10 +20,12 @@ std::string upperAscii(std::string s) {
 }
 
 // The user tables (T<obj>) a translated query scans without an index, as SQLite plans it;
-// BYROWID tells whether it also reaches a table's rows through an index.
-std::vector<int64_t> fullScansOf(sqlite3* c, const std::string& sqliteText, bool& byRowid) {
+// BYROWID tells whether it also reaches a table's rows through an index, INDEXED how many
+// times it reaches a table through an index or its key instead of scanning it.
+std::vector<int64_t> fullScansOf(sqlite3* c, const std::string& sqliteText, bool& byRowid, int64_t& indexed) {
   std::vector<int64_t> out;
   byRowid = false;
+  indexed = 0;
   sqlite3_stmt* st = nullptr;
   const std::string eqp = "EXPLAIN QUERY PLAN " + sqliteText;
   if (sqlite3_prepare_v2(c, eqp.c_str(), -1, &st, nullptr) == SQLITE_OK) {
@@ -31,6 +33,8 @@ std::vector<int64_t> fullScansOf(sqlite3* c, const std::string& sqliteText, bool
       const unsigned char* d = sqlite3_column_text(st, 3);
       const std::string detail = d ? reinterpret_cast<const char*>(d) : "";
       if (detail.rfind("SEARCH T", 0) == 0 && detail.find(" USING INDEX ") != std::string::npos) byRowid = true;
+      if (detail.rfind("SEARCH T", 0) == 0 || (detail.rfind("SCAN T", 0) == 0 && detail.find(" USING ") != std::string::npos))
+        ++indexed;
       if (detail.rfind("SCAN T", 0) != 0 || detail.find(" USING ") != std::string::npos) continue;
       size_t end = 6;
       while (end < detail.size() && detail[end] >= '0' && detail[end] <= '9') ++end;
@@ -206,7 +210,7 @@ void StatementImpl::runQuery(sql::SelectStmt& sel, bool describeOnly) {
     compiledDml_.reset();
     compiledSerial_ = s.ddlSerial;
     access_ = cat.touched;
-    fullScans_ = fullScansOf(reader_, compiledQuery_->sql, byRowid_);
+    fullScans_ = fullScansOf(reader_, compiledQuery_->sql, byRowid_, indexedTables_);
   }
   s.noteAccess(access_);
   const sql::CompiledQuery& q = *compiledQuery_;
@@ -237,8 +241,9 @@ void StatementImpl::runQuery(sql::SelectStmt& sel, bool describeOnly) {
       scanBlocks_ += blocks;
       if (blocks > 40) ++longScans;
     }
+    // Tables reached through an index or their key are not scanned.
     const int64_t scans = top.core ? std::max<int64_t>(1, static_cast<int64_t>(top.core->from.size())) : 2;
-    s.count(kStatTableScansShort, std::max<int64_t>(0, scans - longScans));
+    s.count(kStatTableScansShort, std::max<int64_t>(0, scans - indexedTables_ - longScans));
     if (longScans) s.count(kStatTableScansLong, longScans);
   }
   if (q.forUpdate) {

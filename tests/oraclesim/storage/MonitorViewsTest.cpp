@@ -506,7 +506,11 @@ TEST_F(EngineTest, AFullScanReadsEveryBlockOfItsTable) {
   const std::string scan = "select count(*) from wide";
   const std::string probe = "select pad from wide where id = 7";
   run(*s, scan);
+  // (Reading the statistic scans the views it comes from: that much is counted every time.)
+  const int64_t short0 = myStat(*s, "table scans (short tables)");
+  const int64_t short1 = myStat(*s, "table scans (short tables)");
   run(*s, probe);
+  EXPECT_EQ(myStat(*s, "table scans (short tables)") - short1, short1 - short0) << "a probe by the key scans no table";
   run(*s, "select * from dual");
   auto gets = [&](const std::string& sql) {
     return std::stoll(scalar(*s, "select buffer_gets from v$sqlarea where sql_text = :t", {{"T", Value::text(sql)}}));
