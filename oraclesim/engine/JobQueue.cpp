@@ -78,10 +78,14 @@ bool runQueued(const std::shared_ptr<DatabaseImpl>& db, const DueJob& job, int s
   std::shared_ptr<SessionImpl> session;
   try {
     session = queueSession(db, job.user, slot);
+    if (!session) {
+      // Its user was dropped: the run fails at its logon.
+      std::lock_guard<std::mutex> g(db->mutex);
+      return failUnstartedJob(db->admin, job.job);
+    }
   } catch (const std::exception&) {
     return false;
   }
-  if (!session) return false;
   if (running) {
     std::lock_guard<std::mutex> g(*runningMutex);
     *running = session;

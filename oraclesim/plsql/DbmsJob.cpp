@@ -118,6 +118,33 @@ void createJobSchema(sqlite3* db) {
               "INSERT OR IGNORE INTO OSIM_COUNTER(NAME, VALUE) VALUES('job', 0)");
 }
 
+namespace {
+
+// One failed run of JOB: retries back off as the queue's do, 1, 2, 4 ... minutes, but never past
+// the job's own next date (NEXT, when it has one); broken after 16 failures. WHERE narrows the
+// update further.
+void recordFailure(sqlite3* c, int64_t job, int64_t secs, std::optional<double> next, const std::string& where) {
+  Stmt u(c, "UPDATE OSIM_JOB SET THIS_DATE = NULL, RUN_SID = NULL, FAILURES = COALESCE(FAILURES, 0) + 1, "
+            "TOTAL_TIME = TOTAL_TIME + ?1, "
+            "BROKEN = CASE WHEN COALESCE(FAILURES, 0) + 1 >= 16 THEN 1 ELSE BROKEN END, "
+            "NEXT_DATE = CASE WHEN COALESCE(FAILURES, 0) + 1 >= 16 THEN ?2 "
+            "ELSE MIN(COALESCE(?5, 1e9), ?3 + (1 << MIN(COALESCE(FAILURES, 0), 10)) / 1440.0) END WHERE JOB = ?4" +
+                where);
+  u.bind(1, secs).bind(2, kNever).bind(3, nowJulian()).bind(4, job);
+  if (next) u.bind(5, std::max(*next, nowJulian())); else u.bindNull(5);
+  u.exec();
+}
+
+}  // namespace
+
+bool failUnstartedJob(sqlite3* c, int64_t job) {
+  WriteTxn w(c);
+  recordFailure(c, job, 0, std::nullopt, " AND RUN_SID IS NULL AND BROKEN = 0 AND REMOVED = 0 AND NEXT_DATE <= ?3");
+  const bool failed = sqlite3_changes(c) == 1;
+  w.commit();
+  return failed;
+}
+
 JobOutcome runJob(SessionCore& s, int64_t job, const std::atomic<bool>* abandon, bool onlyIfDue) {
   std::string what, interval;
   {
@@ -180,16 +207,7 @@ JobOutcome runJob(SessionCore& s, int64_t job, const std::atomic<bool>* abandon,
       u.bind(1, start).bind(2, std::max(*next, nowJulian())).bind(3, secs).bind(4, job).exec();
     }
   } else {
-    // Retries back off as the queue's do: 1, 2, 4 ... minutes, but never past the job's own
-    // interval; broken after 16 failures.
-    Stmt u(s.conn, "UPDATE OSIM_JOB SET THIS_DATE = NULL, RUN_SID = NULL, FAILURES = COALESCE(FAILURES, 0) + 1, "
-                   "TOTAL_TIME = TOTAL_TIME + ?1, "
-                   "BROKEN = CASE WHEN COALESCE(FAILURES, 0) + 1 >= 16 THEN 1 ELSE BROKEN END, "
-                   "NEXT_DATE = CASE WHEN COALESCE(FAILURES, 0) + 1 >= 16 THEN ?2 "
-                   "ELSE MIN(COALESCE(?5, 1e9), ?3 + (1 << MIN(COALESCE(FAILURES, 0), 10)) / 1440.0) END WHERE JOB = ?4");
-    u.bind(1, secs).bind(2, kNever).bind(3, nowJulian()).bind(4, job);
-    if (next) u.bind(5, std::max(*next, nowJulian())); else u.bindNull(5);
-    u.exec();
+    recordFailure(s.conn, job, secs, next, "");
   }
   w.commit();
   return ok ? JobOutcome::Succeeded : JobOutcome::Failed;

@@ -28,6 +28,10 @@ enum class JobOutcome { Succeeded, Failed, Busy, Abandoned };
 // ONLYIFDUE (the queue): Busy too when the job is no longer due (broken, or its next date moved).
 JobOutcome runJob(SessionCore& s, int64_t job, const std::atomic<bool>* abandon = nullptr, bool onlyIfDue = false);
 
+// Counts a failure of JOB, still due and unclaimed, that the queue could not start (its user is
+// gone); false when it was not due any more.
+bool failUnstartedJob(sqlite3* c, int64_t job);
+
 // Value of a date expression ("SYSDATE + 1/24") as a julian day.
 double evalDate(SessionCore& s, const std::string& expr);
 

@@ -144,6 +144,28 @@ TEST_F(EngineTest, FailedJobsRetrySoonerThanTheirIntervalOnly) {
   }
 }
 
+// A job whose user was dropped stays in the queue; each time it is due the queue fails to log
+// on for it, and counts the failure like any other, so it ends up broken instead of overdue.
+TEST_F(EngineTest, AJobOfADroppedUserFailsUntilItBreaks) {
+  auto db = std::dynamic_pointer_cast<osim::DatabaseImpl>(db_);
+  ASSERT_TRUE(db);
+  makeUser("gone", "connect, resource");
+  int64_t j = 0;
+  {
+    auto u = logon("GONE", "GONE");
+    j = submit(*u, "null;", "sysdate + 1");
+  }
+  auto s = sys();
+  run(*s, "drop user gone cascade");
+  EXPECT_EQ(osim::wakeJobQueue(db), 1);
+  EXPECT_EQ(job(*s, j, "failures || '/' || broken || '/' || case when next_date > sysdate then 'later' end"),
+            "1/N/later");
+  // The sixteenth failure breaks it.
+  execOnFile(path_, "update osim_job set failures = 15, next_date = next_date - 1 where job = " + std::to_string(j));
+  EXPECT_EQ(osim::wakeJobQueue(db), 1);
+  EXPECT_EQ(job(*s, j, "failures || '/' || broken"), "16/Y");
+}
+
 // The queue lists the due jobs, then runs them one by one: a job that an earlier one broke or
 // put off in between is not run (a broken job's run would also clear its BROKEN flag).
 TEST_F(EngineTest, TheQueueSkipsAJobThatStoppedBeingDueSinceItWasListed) {
