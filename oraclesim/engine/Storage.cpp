@@ -341,7 +341,7 @@ void requireCreatableFile(sqlite3* c, const std::string& file, bool oracle7) {
   }
   std::string text = "ORA-01119: error in creating database file '" + file + "'\n";
   if (!oracle7) text += "ORA-27040: skgfrcre: create error, unable to create file\n";
-  throw OraError(1119, text + "SVR4 Error: 2: No such file or directory");
+  throw OraError(1119, text + "Linux Error: 2: No such file or directory");  // a Linux server, as its banner says
 }
 
 // VERSION: 7 or 8 for a user's statement (the file's folder must exist), 0 for the database's

@@ -312,6 +312,8 @@ TEST(Tablespaces, CreateRefusesWhatTheServerCannotMake) {
       const std::string text = e.what();
       EXPECT_EQ(text.rfind("ORA-01119: error in creating database file '/no/such/folder/new01.dbf'\n", 0), 0u);
       EXPECT_EQ(text.find("ORA-27040") != std::string::npos, !oracle7) << text;
+      // In the words of the server's own system, as its banner names it.
+      EXPECT_NE(text.find("\nLinux Error: 2: No such file or directory"), std::string::npos) << text;
     }
     // Folders the database already uses, their parents, /tmp and the server's own folder work.
     for (const char* file : {"/u02/oradata/SIMDB/new01.dbf", "/u05/oradata/SIMDB/new02.dbf", "/tmp/new03.dbf", "new04.dbf"})
