@@ -307,6 +307,7 @@ TEST(Tablespaces, CreateRefusesWhatTheServerCannotMake) {
     EXPECT_EQ(demo.one("select count(*) from dba_tablespaces where tablespace_name = 'NEW_TS'"), "0");
     try {
       demo.rows(createTablespaceSql("NEW_TS", "/no/such/folder/new01.dbf", "5"));
+      ADD_FAILURE() << "a file in a missing folder was created";
     } catch (const osim::OraError& e) {
       // The operating system's reason follows on its own lines (an OSD error on 8 only).
       const std::string text = e.what();

@@ -164,6 +164,7 @@ TEST_F(EngineTest, TablespaceFillsUpAndExtentsRunOut) {
   EXPECT_EQ(code, 1653);
   try {
     run(*s, "insert into full1 values (rpad('z', 2000, 'z'))");
+    ADD_FAILURE() << "the full tablespace took another row";
   } catch (const osim::OraError& e) {
     EXPECT_NE(std::string(e.what()).find("unable to extend table SYSTEM.FULL1 by"), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find("in tablespace TINY"), std::string::npos) << e.what();
