@@ -560,34 +560,6 @@ void growSegment(sqlite3* c, int64_t seg, int64_t bytes, int64_t pctFree) {
 
 }  // namespace
 
-void createTableSegment(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalClause>& clauses) {
-  std::string ts = queryText(c, "SELECT TABLESPACE FROM OSIM_TAB WHERE OBJ = " + std::to_string(obj), "SYSTEM");
-  StorageParams p;
-  createObjectSegment(c, obj, ts, "TABLE", clauses, p);
-  execSql(c, "UPDATE OSIM_TAB SET INITIAL_EXTENT = " + std::to_string(p.initial) + ", NEXT_EXTENT = " +
-                 std::to_string(p.next) + ", MIN_EXTENTS = " + std::to_string(p.minExt) + ", MAX_EXTENTS = " +
-                 (p.maxExt ? std::to_string(*p.maxExt) : "NULL") + ", PCT_INCREASE = " +
-                 std::to_string(p.pctInc) + " WHERE OBJ = " + std::to_string(obj));
-}
-
-void createIndexSegment(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalClause>& clauses) {
-  std::string ts = queryText(c, "SELECT TABLESPACE FROM OSIM_INDEX WHERE OBJ = " + std::to_string(obj), "SYSTEM");
-  StorageParams p;
-  createObjectSegment(c, obj, ts, "INDEX", clauses, p);
-  // Entries for the rows already in the table.
-  const int64_t table = queryInt(c, "SELECT TABLE_OBJ FROM OSIM_INDEX WHERE OBJ = " + std::to_string(obj));
-  const int64_t rows = queryInt(c, "SELECT COUNT(*) FROM " + userTableName(table) + " WHERE XD IS NULL");
-  const int64_t seg = queryInt(c, "SELECT SEG FROM OSIM_SEGMENT WHERE OBJ = " + std::to_string(obj));
-  if (rows > 0) growSegment(c, seg, rows * indexEntryBytes(c, obj), 10);
-}
-
-int64_t indexEntryBytes(sqlite3* c, int64_t ix) {
-  return 10 + queryInt(c, "SELECT COALESCE(SUM(CASE WHEN C.TYPE IN ('NUMBER', 'FLOAT') THEN 6 "
-                          "WHEN C.TYPE = 'DATE' THEN 8 ELSE C.LENGTH / 2 + 1 END), 6) FROM OSIM_IND_COL I "
-                          "JOIN OSIM_INDEX X ON X.OBJ = I.OBJ JOIN OSIM_COL C ON C.OBJ = X.TABLE_OBJ AND C.COLNO = I.COLNO "
-                          "WHERE I.OBJ = " + std::to_string(ix));
-}
-
 namespace {
 
 // A NUMBER's stored size: an exponent byte, a byte for every two significant digits, and a
@@ -606,7 +578,91 @@ int64_t numberBytes(const char* text) {
   return 1 + (significant + 1) / 2 + (negative ? 1 : 0);
 }
 
+int64_t storedValueBytes(OraType type, sqlite3_value* v) {
+  switch (type) {
+    case OraType::Number: return numberBytes(reinterpret_cast<const char*>(sqlite3_value_text(v)));
+    case OraType::Date: return 7;
+    case OraType::Rowid: return 10;
+    default: return sqlite3_value_bytes(v);
+  }
+}
+
+// Bytes the entries of index IX take for the current rows of its table from logical row FROMXR
+// on: an entry header, the rowid, and the key columns as stored; a row whose key is all null has
+// no entry. Negative when the index has no plain columns to measure.
+int64_t storedIndexBytes(sqlite3* c, int64_t ix, int64_t fromXr) {
+  int64_t table = 0;
+  std::vector<std::string> names;
+  std::vector<OraType> types;
+  {
+    Stmt q(c, "SELECT X.TABLE_OBJ, C.COLNO, C.TYPE FROM OSIM_IND_COL I JOIN OSIM_INDEX X ON X.OBJ = I.OBJ "
+              "JOIN OSIM_COL C ON C.OBJ = X.TABLE_OBJ AND C.COLNO = I.COLNO WHERE I.OBJ = ? ORDER BY I.POSITION");
+    q.bind(1, ix);
+    while (q.step()) {
+      table = q.i64(0);
+      names.push_back("C" + std::to_string(q.i64(1)));
+      const std::string t = q.text(2);
+      types.push_back(t == "NUMBER" || t == "FLOAT" ? OraType::Number : t == "DATE" ? OraType::Date
+                                                                                     : OraType::Varchar2);
+    }
+  }
+  if (names.empty()) return -1;
+  std::string list;
+  for (auto& n : names) list += (list.empty() ? "" : ", ") + n;
+  Stmt rows(c, "SELECT " + list + " FROM " + userTableName(table) + " WHERE XD IS NULL AND XR >= ?");
+  rows.bind(1, fromXr);
+  int64_t bytes = 0;
+  while (rows.step()) {
+    int64_t entry = 10;
+    bool any = false;
+    for (size_t k = 0; k < names.size(); ++k) {
+      sqlite3_value* v = sqlite3_column_value(rows.get(), static_cast<int>(k));
+      if (sqlite3_value_type(v) == SQLITE_NULL) {
+        entry += 1;
+        continue;
+      }
+      any = true;
+      const int64_t data = storedValueBytes(types[k], v);
+      entry += data + (data > 250 ? 3 : 1);
+    }
+    if (any) bytes += entry;
+  }
+  return bytes;
+}
+
 }  // namespace
+
+void createTableSegment(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalClause>& clauses) {
+  std::string ts = queryText(c, "SELECT TABLESPACE FROM OSIM_TAB WHERE OBJ = " + std::to_string(obj), "SYSTEM");
+  StorageParams p;
+  createObjectSegment(c, obj, ts, "TABLE", clauses, p);
+  execSql(c, "UPDATE OSIM_TAB SET INITIAL_EXTENT = " + std::to_string(p.initial) + ", NEXT_EXTENT = " +
+                 std::to_string(p.next) + ", MIN_EXTENTS = " + std::to_string(p.minExt) + ", MAX_EXTENTS = " +
+                 (p.maxExt ? std::to_string(*p.maxExt) : "NULL") + ", PCT_INCREASE = " +
+                 std::to_string(p.pctInc) + " WHERE OBJ = " + std::to_string(obj));
+}
+
+void createIndexSegment(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalClause>& clauses) {
+  std::string ts = queryText(c, "SELECT TABLESPACE FROM OSIM_INDEX WHERE OBJ = " + std::to_string(obj), "SYSTEM");
+  StorageParams p;
+  createObjectSegment(c, obj, ts, "INDEX", clauses, p);
+  // Entries for the rows already in the table.
+  const int64_t table = queryInt(c, "SELECT TABLE_OBJ FROM OSIM_INDEX WHERE OBJ = " + std::to_string(obj));
+  const int64_t rows = queryInt(c, "SELECT COUNT(*) FROM " + userTableName(table) + " WHERE XD IS NULL");
+  const int64_t seg = queryInt(c, "SELECT SEG FROM OSIM_SEGMENT WHERE OBJ = " + std::to_string(obj));
+  if (rows > 0) {
+    const int64_t entries = storedIndexBytes(c, obj, 0);
+    growSegment(c, seg, entries >= 0 ? entries : rows * indexEntryBytes(c, obj), 10);
+  }
+}
+
+int64_t indexEntryBytes(sqlite3* c, int64_t ix) {
+  return 10 + queryInt(c, "SELECT COALESCE(SUM(CASE WHEN C.TYPE IN ('NUMBER', 'FLOAT') THEN 6 "
+                          "WHEN C.TYPE = 'DATE' THEN 8 ELSE C.LENGTH / 2 + 1 END), 6) FROM OSIM_IND_COL I "
+                          "JOIN OSIM_INDEX X ON X.OBJ = I.OBJ JOIN OSIM_COL C ON C.OBJ = X.TABLE_OBJ AND C.COLNO = I.COLNO "
+                          "WHERE I.OBJ = " + std::to_string(ix));
+}
+
 
 int64_t storedRowBytes(const std::vector<sql::CatalogColumn>& cols, sqlite3_value* const* values, size_t count) {
   int64_t bytes = 5;
@@ -616,13 +672,7 @@ int64_t storedRowBytes(const std::vector<sql::CatalogColumn>& cols, sqlite3_valu
       bytes += 1;
       continue;
     }
-    int64_t data = 0;
-    switch (cols[i].type) {
-      case OraType::Number: data = numberBytes(reinterpret_cast<const char*>(sqlite3_value_text(v))); break;
-      case OraType::Date: data = 7; break;
-      case OraType::Rowid: data = 10; break;
-      default: data = sqlite3_value_bytes(v); break;
-    }
+    const int64_t data = storedValueBytes(cols[i].type, v);
     bytes += data + (data > 250 ? 3 : 1);
   }
   return bytes;
@@ -641,7 +691,12 @@ void growTableSegment(sqlite3* c, int64_t obj, int64_t rows, int64_t bytes) {
     q.bind(1, obj);
     while (q.step()) indexes.push_back({q.i64(0), q.i64(1)});
   }
-  for (auto& [iseg, ix] : indexes) growSegment(c, iseg, rows * indexEntryBytes(c, ix), 10);
+  // The new rows are the last ROWS logical rows.
+  const int64_t from = queryInt(c, "SELECT NEXT_ROW FROM OSIM_TAB WHERE OBJ = " + o, 1) - rows;
+  for (auto& [iseg, ix] : indexes) {
+    const int64_t entries = bytes >= 0 ? storedIndexBytes(c, ix, from) : -1;
+    growSegment(c, iseg, entries >= 0 ? entries : rows * indexEntryBytes(c, ix), 10);
+  }
 }
 
 void alterSegmentStorage(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalClause>& clauses) {

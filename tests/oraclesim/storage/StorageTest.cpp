@@ -122,8 +122,13 @@ TEST_F(EngineTest, StorageViewsAgreeAfterInsertsTruncatesAndDrops) {
 TEST_F(EngineTest, SegmentsGrowByWhatTheRowsHoldNotByTheirDeclaredSizes) {
   auto s = sys();
   run(*s, "create table wide (id number, pad varchar2(2000)) storage (initial 16K next 16K pctincrease 0)");
-  for (int i = 0; i < 200; ++i) run(*s, "insert into wide values (:i, 'x')", {{"I", Value::integer(i)}});
+  for (int i = 0; i < 100; ++i) run(*s, "insert into wide values (:i, 'x')", {{"I", Value::integer(i)}});
+  // So do the entries of an index on short values, made before or after them.
+  run(*s, "create index wide_pad on wide (pad) storage (initial 16K next 16K pctincrease 0)");
+  for (int i = 100; i < 200; ++i) run(*s, "insert into wide values (:i, 'x')", {{"I", Value::integer(i)}});
   EXPECT_EQ(segmentBlocks(*s, "SYSTEM", "WIDE"), 2);  // 200 short rows fit in the initial extent
+  EXPECT_EQ(segmentBlocks(*s, "SYSTEM", "WIDE_PAD"), 2);
+  run(*s, "drop index wide_pad");
   run(*s, "insert into wide select id, rpad('y', 2000, 'y') from wide");
   const int64_t full = segmentBlocks(*s, "SYSTEM", "WIDE");
   // 200 rows of some 2 KB in 8 KB blocks (10% kept free): between four and three a block.
