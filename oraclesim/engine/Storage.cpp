@@ -1088,8 +1088,10 @@ uint64_t rollbackSegmentCommand(SessionCore& s, const sql::RollbackSegmentStmt& 
     if (optimal) execSql(c, "UPDATE OSIM_RBS SET OPTIMAL = " + std::to_string(*optimal) + " WHERE USN = " + u);
     else if (cleared) execSql(c, "UPDATE OSIM_RBS SET OPTIMAL = NULL WHERE USN = " + u);
   } else if (st.action == "SHRINK") {
-    // To OPTIMAL, or what MINEXTENTS keep when none is set.
-    shrinkRollback(c, usn, !st.shrinkTo.empty() ? roundToBlocks(parseSize(st.shrinkTo), bs) * bs
+    // To OPTIMAL, or what MINEXTENTS keep when none is set; extents hold active transactions' undo
+    // until they end.
+    if (queryInt(c, "SELECT COUNT(*) FROM OSIM_TX WHERE USN = " + u) == 0)
+      shrinkRollback(c, usn, !st.shrinkTo.empty() ? roundToBlocks(parseSize(st.shrinkTo), bs) * bs
                            : queryInt(c, "SELECT COALESCE(OPTIMAL, 0) FROM OSIM_RBS WHERE USN = " + u));
   } else {
     oraFail(3001);

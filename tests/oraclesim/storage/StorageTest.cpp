@@ -140,6 +140,30 @@ TEST_F(EngineTest, SegmentsGrowByWhatTheRowsHoldNotByTheirDeclaredSizes) {
   expectConsistent(*s);
 }
 
+TEST_F(EngineTest, ShrinkLeavesARollbackSegmentInUseAlone) {
+  auto s = sys();
+  auto other = sys();
+  run(*s, "create rollback segment rbs_big tablespace rbs storage (initial 64K next 64K)");
+  run(*s, "alter rollback segment rbs_big online");
+  run(*s, "create table churn (pad varchar2(100))");
+  auto extents = [&] {
+    return count(*s, "select extents from dba_segments where segment_name = 'RBS_BIG' and segment_type = 'ROLLBACK'");
+  };
+  run(*s, "set transaction use rollback segment rbs_big");
+  run(*s, "insert into churn select rpad('u', 100, 'u') from dual connect by level <= 2000");
+  s->commit();
+  const int64_t grown = extents();
+  ASSERT_GT(grown, 2);
+  run(*other, "set transaction use rollback segment rbs_big");
+  run(*other, "insert into churn values ('open')");
+  run(*s, "alter rollback segment rbs_big shrink");
+  EXPECT_EQ(extents(), grown);
+  other->commit();
+  run(*s, "alter rollback segment rbs_big shrink");
+  EXPECT_EQ(extents(), 2);
+  expectConsistent(*s);
+}
+
 TEST_F(EngineTest, SpaceUsedByUserSumsSegmentsByType) {
   makeUser("space", "connect, resource");
   auto u = logon("SPACE", "SPACE");
