@@ -157,11 +157,15 @@ JobOutcome runJob(SessionCore& s, int64_t job, const std::atomic<bool>* abandon,
   const double start = nowJulian();
   {
     // A claim left by a session that is gone (its process died) does not hold the job. The
-    // queue claims only what is still due: it may have been broken or put off since it was listed.
+    // queue claims only what is still due: it may have been broken or put off since it was listed;
+    // and only while fewer than job_queue_processes jobs run in queue sessions of any process.
     WriteTxn w(s.conn);
     Stmt u(s.conn, "UPDATE OSIM_JOB SET THIS_DATE = ?1, RUN_SID = ?2 WHERE JOB = ?3 AND REMOVED = 0 AND (RUN_SID IS NULL "
                    "OR NOT EXISTS (SELECT 1 FROM OSIM_SESSION WHERE SID = OSIM_JOB.RUN_SID)) "
-                   "AND (?4 = 0 OR (BROKEN = 0 AND NEXT_DATE <= ?1))");
+                   "AND (?4 = 0 OR (BROKEN = 0 AND NEXT_DATE <= ?1 AND "
+                   "(SELECT COUNT(*) FROM OSIM_JOB R JOIN OSIM_SESSION S ON S.SID = R.RUN_SID "
+                   "WHERE S.PROGRAM LIKE '%(SNP%)') < "
+                   "(SELECT CAST(VALUE AS INTEGER) FROM OSIM_PARAMETER WHERE NAME = 'job_queue_processes')))");
     u.bind(1, start).bind(2, s.sid).bind(3, job).bind(4, onlyIfDue ? 1 : 0).exec();
     if (sqlite3_changes(s.conn) != 1) return JobOutcome::Busy;
     w.commit();

@@ -242,6 +242,23 @@ TEST_F(EngineTest, AJobLeftRunningByASessionIsFreedWhenItEnds) {
   EXPECT_EQ(countOnFile(path_, "select count(*) from osim_job where job = " + std::to_string(j)), 0);
 }
 
+TEST_F(EngineTest, QueueProcessesOfAllProcessesShareTheLimit) {
+  auto s = sys();
+  auto snp = sys();  // stands for another process's queue process, running a job
+  run(*s, "create table lim (n number)");
+  const int64_t busy = submit(*s, "insert into lim values (1);", "sysdate + 1");
+  submit(*s, "insert into lim values (2);", "sysdate + 1");
+  setParameter(path_, "job_queue_processes", "1");
+  execOnFile(path_, "update osim_session set program = 'oracle@far (SNP0)' where sid = " + std::to_string(snp->sid()) +
+                        "; update osim_job set run_sid = " + std::to_string(snp->sid()) +
+                        " where job = " + std::to_string(busy));
+  auto db = std::dynamic_pointer_cast<osim::DatabaseImpl>(db_);
+  EXPECT_EQ(osim::wakeJobQueue(db), 0);  // the one queue process there may be is busy
+  snp->end();
+  EXPECT_EQ(osim::wakeJobQueue(db), 2);  // freed: both run, one after the other
+  EXPECT_EQ(scalar(*s, "select sum(n) from lim"), "3");
+}
+
 // Polls SQL on S until it returns WANT or about 20 seconds pass; returns the last answer.
 std::string waitFor(osim::Session& s, const std::string& sql, const std::string& want) {
   std::string got;
