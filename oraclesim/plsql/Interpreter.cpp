@@ -479,42 +479,37 @@ private:
       }
       const Expr& copy = *r->second.expr;
       return guarded([&] {
-        auto it = compiled_.find(&copy);
-        if (it == compiled_.end()) it = compiled_.emplace(&copy, compileExpression(copy, catalog_, this)).first;
-        const CompiledExpr& c = it->second;
-        sqlite3_stmt* st = prepareCached(&copy, c.sql);
-        bindAll(st, c.binds, c.variables);
-        int rc = sqlite3_step(st);
-        if (rc != SQLITE_ROW) {
-          OraError err = sqliteError(s_.conn);
-          sqlite3_reset(st);
-          throw err;
-        }
-        Value v = columnValue(st, 0, c.type.type);
-        sqlite3_reset(st);
-        return v;
+        OraType type;
+        return evalInSql(copy, type);
       });
     }
     return guarded([&] {
-      auto it = compiled_.find(&e);
-      if (it == compiled_.end()) it = compiled_.emplace(&e, compileExpression(e, catalog_, this)).first;
-      const CompiledExpr& c = it->second;
-      sqlite3_stmt* st = prepareCached(&e, c.sql);
-      bindAll(st, c.binds, c.variables);
-      int rc = sqlite3_step(st);
-      if (rc != SQLITE_ROW) {
-        OraError err = sqliteError(s_.conn);
-        sqlite3_reset(st);
-        throw err;
-      }
-      Value v = columnValue(st, 0, c.type.type);
-      sqlite3_reset(st);
+      OraType type;
+      Value v = evalInSql(e, type);
       // Binds reach the translator untyped; date arithmetic on a bound DATE stays a DATE.
-      if (c.type.type == OraType::Number && (v.kind == Value::Kind::Real || v.kind == Value::Kind::Integer) &&
+      if (type == OraType::Number && (v.kind == Value::Kind::Real || v.kind == Value::Kind::Integer) &&
           yieldsDate(e))
         v = Value::dateValue(julianToDate(v.kind == Value::Kind::Real ? v.d : static_cast<double>(v.i)));
       return v;
     });
+  }
+
+  // E as one SQL expression, compiled once and run as a one-row SELECT; TYPE gets its type.
+  Value evalInSql(const Expr& e, OraType& type) {
+    auto it = compiled_.find(&e);
+    if (it == compiled_.end()) it = compiled_.emplace(&e, compileExpression(e, catalog_, this)).first;
+    const CompiledExpr& c = it->second;
+    sqlite3_stmt* st = prepareCached(&e, c.sql);
+    bindAll(st, c.binds, c.variables);
+    if (sqlite3_step(st) != SQLITE_ROW) {
+      OraError err = sqliteError(s_.conn);
+      sqlite3_reset(st);
+      throw err;
+    }
+    Value v = columnValue(st, 0, c.type.type);
+    sqlite3_reset(st);
+    type = c.type.type;
+    return v;
   }
 
   static bool hasAttribute(const Expr& e) {

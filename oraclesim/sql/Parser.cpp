@@ -224,6 +224,8 @@ public:
   StatementPtr updateStmt();
   StatementPtr deleteStmt();
   void returning(Returning& r);
+  // WHERE condition, or in PL/SQL WHERE CURRENT OF cursor, of an UPDATE or DELETE.
+  void whereOrCurrentOf(ExprPtr& where, std::string& currentOf);
   void dmlTable(TableRef& t);
   StatementPtr createStmt();
   StatementPtr dropStmt();
@@ -988,17 +990,20 @@ StatementPtr Parser::updateStmt() {
     }
     s->sets.push_back(std::move(sc));
   } while (acceptOp(","));
-  if (acceptWord("WHERE")) {
-    if (plsql_ && word("CURRENT") && peek().isWord("OF")) {
-      next();
-      next();
-      s->currentOf = name(103);
-    } else {
-      s->where = cond();
-    }
-  }
+  whereOrCurrentOf(s->where, s->currentOf);
   returning(s->returning);
   return s;
+}
+
+void Parser::whereOrCurrentOf(ExprPtr& where, std::string& currentOf) {
+  if (!acceptWord("WHERE")) return;
+  if (plsql_ && word("CURRENT") && peek().isWord("OF")) {
+    next();
+    next();
+    currentOf = name(103);
+  } else {
+    where = cond();
+  }
 }
 
 StatementPtr Parser::deleteStmt() {
@@ -1007,15 +1012,7 @@ StatementPtr Parser::deleteStmt() {
   acceptWord("FROM");
   if (!isName(cur()) && !op("(")) fail(903, "a table name");
   dmlTable(s->table);
-  if (acceptWord("WHERE")) {
-    if (plsql_ && word("CURRENT") && peek().isWord("OF")) {
-      next();
-      next();
-      s->currentOf = name(103);
-    } else {
-      s->where = cond();
-    }
-  }
+  whereOrCurrentOf(s->where, s->currentOf);
   returning(s->returning);
   return s;
 }
