@@ -5,12 +5,14 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "controls/DataGrid.h"
 #include "controls/Dialogs.h"
 #include "dbaccess/OracleDataSet.h"
 #include "dbaccess/OracleError.h"
 #include "dbaccess/OracleQuery.h"
+#include "CommandRegistry.h"
 #include "Frame.h"
 #include "UnitDmMain.h"
 
@@ -149,6 +151,32 @@ bool KillSession(QWidget* parent, const QString& title, const QString& sid, cons
   exec->Execute();
   exec->Close();
   return true;
+}
+
+}  // namespace qm::kit
+
+namespace qm::kit {
+
+bool hasWindow(const QString& id) { return CommandRegistry::instance().has(id); }
+
+void openObjectWindow(const QString& id, const QString& owner, const QString& name,
+                      const QString& type) {
+  const WindowCommand* command = CommandRegistry::instance().find(id);
+  if (!command || !command->create) throw EDatabaseError(QStringLiteral("Window %1 is not available").arg(id));
+  QWidget* w = command->create(nullptr);
+  auto* target = dynamic_cast<ObjectWindow*>(w);
+  if (!target) {
+    delete w;
+    throw EDatabaseError(QStringLiteral("Window %1 cannot show an object").arg(id));
+  }
+  if (auto* dialog = qobject_cast<QDialog*>(w)) {
+    std::unique_ptr<QDialog> owned(dialog);
+    target->OpenObject(owner, name, type);
+    dialog->exec();
+    return;
+  }
+  frame().AddChildWindow(w);
+  target->OpenObject(owner, name, type);
 }
 
 }  // namespace qm::kit

@@ -79,3 +79,28 @@ QString KillStatement(const QString& sid, const QString& serial);
 bool KillSession(QWidget* parent, const QString& title, const QString& sid, const QString& serial);
 
 }  // namespace qm::kit
+
+namespace qm {
+
+// A window that shows one object (a table, a stored unit, a view, a snapshot...), opened by
+// another window with the object's owner and name: the browser, the object finder, the SQL
+// window's object picker and the status windows open the table tools and the editors this way.
+class ObjectWindow {
+public:
+  virtual ~ObjectWindow() = default;
+  // Takes OWNER and NAME (TYPE when the window shows several kinds, e.g. "PACKAGE BODY") and
+  // loads what it shows.
+  virtual void OpenObject(const QString& owner, const QString& name, const QString& type) = 0;
+};
+
+namespace kit {
+// Whether a window is registered under ID (a menu entry opening it stays disabled otherwise).
+bool hasWindow(const QString& id);
+// Makes the window registered under ID, hands it the object and shows it: as a modal dialog
+// (run and freed here) when it is a QDialog, else as a child window of the frame. Raises an
+// error when ID is not registered or the window is no ObjectWindow.
+void openObjectWindow(const QString& id, const QString& owner, const QString& name,
+                      const QString& type = QString());
+}  // namespace kit
+
+}  // namespace qm
