@@ -2,12 +2,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <cstdio>
+#include <memory>
 
 #include "Screenshot.h"
 #include "controls/ErrorHandler.h"
 #include "dbaccess/OciLibrary.h"
+#include "dbaccess/OracleQuery.h"
 #include "dbaccess/OracleSession.h"
 #include "shell/CommandRegistry.h"
+#include "shell/ListKit.h"
 #include "shell/LogonArgs.h"
 #include "shell/OracleUnit.h"
 
@@ -48,6 +51,39 @@ void ensureRuntimeDir() {
 void quietMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type == QtWarningMsg && text.startsWith(QLatin1String("This plugin does not support"))) return;
   std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
+// The dictionary type of the objects a window that shows one object is opened on, from its id.
+QString objectTypeOf(const QString& id) {
+  static const std::pair<const char*, const char*> kinds[] = {
+      {"PackageBody", "PACKAGE BODY"}, {"Package", "PACKAGE"},   {"Procedure", "PROCEDURE"},
+      {"Function", "FUNCTION"},        {"Trigger", "TRIGGER"},   {"View", "VIEW"},
+      {"Snap", "SNAPSHOT"},            {"Sequence", "SEQUENCE"}, {"Link", "DATABASE LINK"},
+  };
+  for (const auto& k : kinds)
+    if (id.contains(QLatin1String(k.first), Qt::CaseInsensitive)) return QString::fromLatin1(k.second);
+  return QStringLiteral("TABLE");
+}
+
+// A window that shows one object opens on the first such object the user owns (else any).
+bool openOnFirstObject(qm::TOracleForm& frame, const QString& id) {
+  const qm::WindowCommand* cmd = qm::CommandRegistry::instance().find(id);
+  std::unique_ptr<QWidget> probe(cmd && cmd->create ? cmd->create(nullptr) : nullptr);
+  if (!dynamic_cast<qm::ObjectWindow*>(probe.get())) return false;
+  probe.reset();
+  const QString type = objectTypeOf(id);
+  TOracleQuery q;
+  q.setSession(frame.Session);
+  q.SQL() << QStringLiteral("select owner, object_name from all_objects where object_type = :type")
+          << QStringLiteral(" order by decode(owner, user, 0, 1), owner, object_name");
+  q.DeclareVariable(QStringLiteral("type"), otString);
+  q.SetVariable(QStringLiteral("type"), type == QLatin1String("SNAPSHOT") ? QStringLiteral("TABLE") : type);
+  q.Execute();
+  const QString owner = q.Eof() ? QString() : q.FieldAsString(0);
+  const QString name = q.Eof() ? QString() : q.FieldAsString(1);
+  q.Close();
+  qm::guard(&frame, [&] { qm::kit::openObjectWindow(id, owner, name, type); });
+  return true;
 }
 
 void printWindowNames() {
@@ -113,7 +149,7 @@ int main(int argc, char** argv) {
     if (!sub && !frame.MdiArea()->subWindowList().isEmpty()) sub = frame.MdiArea()->subWindowList().last();
     return sub ? sub->widget() : nullptr;
   });
-  frame.OpenCommand(shot.window);
+  if (!openOnFirstObject(frame, shot.window)) frame.OpenCommand(shot.window);
   if (qm::screenshotTaken()) return qm::screenshotStatus();
   app.exec();
   return qm::screenshotStatus();
