@@ -7,6 +7,7 @@
 #include "sql/Catalog.h"
 
 #include <atomic>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <map>
@@ -40,9 +41,11 @@ private:
 [[noreturn]] void oraFail(int code, const std::vector<std::string>& args = {}, int offset = 0);
 std::string oraText(int code, const std::vector<std::string>& args = {});
 
-// Current time as SQLite stores a DATE (REAL julian day, local time); ORACLESIM_SYSDATE
-// ("YYYY-MM-DD HH24:MI:SS") fixes the clock for tests.
+// Current time as SQLite stores a DATE (REAL julian day, local time), by the simulator's clock
+// (see setClock); ORACLESIM_SYSDATE ("YYYY-MM-DD HH24:MI:SS") stops it at one instant.
 double nowJulian();
+std::time_t clockNow();
+double julianOf(std::time_t t);  // local time
 OraDate nowDate();
 
 // Address text (8 hex digits) of a shared SQL area entry, as V$ views show it.
