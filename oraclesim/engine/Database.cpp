@@ -41,6 +41,7 @@ std::mutex gFaultMutex;
 std::string gFault;          // process-wide fault from setFault / ORACLESIM_FAULT
 int64_t gFaultSerial = 0;
 bool gFaultEnvRead = false;
+std::atomic<int64_t> gFaultGeneration{0};
 
 const std::map<int, const char*>& engineMessages() {
   static const std::map<int, const char*>& m = *new std::map<int, const char*>{
@@ -412,7 +413,7 @@ std::string DatabaseImpl::currentFault(sqlite3* c, int64_t& serial) {
     if (!gFaultEnvRead) {
       gFaultEnvRead = true;
       if (const char* env = std::getenv("ORACLESIM_FAULT")) {
-        if (*env) { gFault = env; ++gFaultSerial; }
+        if (*env) { gFault = env; ++gFaultSerial; ++gFaultGeneration; }
       }
     }
     if (!gFault.empty()) {
@@ -528,6 +529,10 @@ void DatabaseImpl::registerSession(SessionCore& core, const SessionRow& row) {
     core.sid = static_cast<int>(sid);
     core.serial = static_cast<int>(serial);
     core.audsid = audsid;
+  }
+  {
+    std::lock_guard<std::mutex> g(coresMutex);
+    cores.insert(&core);
   }
   core.count(kStatLogons);
   core.count(kStatLogonsCurrent);
@@ -791,6 +796,7 @@ void setFault(const std::string& fault) {
     gFaultEnvRead = true;
     gFault = fault;
     ++gFaultSerial;
+    ++gFaultGeneration;
   }
   // Other processes see it through the open database files of this process.
   std::vector<std::shared_ptr<DatabaseImpl>> dbs;
@@ -822,7 +828,16 @@ bool takeProcessFault(const std::string& expected) {
   if (gFault != expected) return false;
   gFault.clear();
   ++gFaultSerial;
+  ++gFaultGeneration;
   return true;
+}
+
+int64_t processFaultGeneration() { return gFaultGeneration.load(std::memory_order_relaxed); }
+
+void DatabaseImpl::requestKill(int64_t sid, int64_t serial) {
+  std::lock_guard<std::mutex> g(coresMutex);
+  for (SessionCore* c : cores)
+    if (c->sid == sid && c->serial == serial) c->killRequested = true;
 }
 
 }  // namespace osim
