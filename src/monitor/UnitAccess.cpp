@@ -1,9 +1,9 @@
 #include "UnitAccess.h"
 
-#include "MonitorCommon.h"
+#include "shell/ListKit.h"
 #include "dbaccess/OracleDataSet.h"
 
-using namespace qm::monitor;
+using namespace qm::kit;
 
 const QStringList TFrmAccess::SqlAccess = {
     "select substr(owner,1,30) owner, substr(object,1,30) object, Substr(type,1,30) type "

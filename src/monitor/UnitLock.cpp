@@ -7,14 +7,14 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "MonitorCommon.h"
+#include "shell/ListKit.h"
 #include "UnitSessaoDetalhe.h"
 #include "controls/DataGrid.h"
 #include "controls/ErrorHandler.h"
 #include "dbaccess/OracleDataSet.h"
 #include "dbaccess/OracleNavigator.h"
 
-using namespace qm::monitor;
+using namespace qm::kit;
 
 const QStringList TFrmLock::SqlLock = {
     "select t2.oracle_username , t1.name, Decode(t2.locked_mode, 0, 'None',1, 'Null',2, "

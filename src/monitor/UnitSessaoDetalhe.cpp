@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "MonitorCommon.h"
+#include "shell/ListKit.h"
 #include "MonitorText.h"
 #include "UnitAccess.h"
 #include "UnitStatSess.h"
@@ -20,6 +20,7 @@
 #include "dbaccess/OracleDataSet.h"
 #include "dbaccess/OracleQuery.h"
 
+using namespace qm::kit;
 using namespace qm::monitor;
 
 const QStringList TFrmSessaoDetalhe::SqlDetailSession = {

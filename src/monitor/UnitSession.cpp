@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "MonitorCommon.h"
+#include "shell/ListKit.h"
 #include "UnitSessaoDetalhe.h"
 #include "controls/DataGrid.h"
 #include "controls/ErrorHandler.h"
@@ -18,7 +18,7 @@
 #include "dbaccess/OracleQuery.h"
 #include "shell/Frame.h"
 
-using namespace qm::monitor;
+using namespace qm::kit;
 
 const QStringList TFrmSession::SqlSession = {
     "SELECT  Decode(username,null,'Oracle Process',Username) username, audsid, status, "

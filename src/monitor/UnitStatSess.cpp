@@ -1,11 +1,11 @@
 #include "UnitStatSess.h"
 
-#include "MonitorCommon.h"
+#include "shell/ListKit.h"
 #include "controls/Dialogs.h"
 #include "controls/ErrorHandler.h"
 #include "dbaccess/OracleDataSet.h"
 
-using namespace qm::monitor;
+using namespace qm::kit;
 
 const QStringList TFrmSessStat::SqlStatSess = {
     "select a.sid, a.username, c.name ,b.value from v$session a, v$sesstat b, v$statname c "

@@ -2,9 +2,10 @@
 
 #include "MonitorFixture.h"
 #include "monitor/MonitorText.h"
+#include "shell/ListKit.h"
 
 using qm::monitor::JoinSqlPieces;
-using qm::monitor::KillStatement;
+using qm::kit::KillStatement;
 
 TEST(MonitorText, KillStatement) {
   const struct {

@@ -7,14 +7,12 @@
 #include <sqlite3.h>
 #include <stdexcept>
 
-#include "controls/KeywordList.h"
-#include "controls/SqlEditor.h"
 #include "dbaccess/OciLibrary.h"
+#include "dbaccess/OracleQuery.h"
 
 namespace qmtest {
 
-FakeFrame::FakeFrame(const QString& user, const QString& password, const QString& multi, bool grants)
-    : multiSession(multi) {
+FakeFrameParts::FakeFrameParts(const QString& user, const QString& password, bool grants) {
   OciLibrary::setLibraryPath(QString::fromStdString(SimDb::clientLibrary()));
   if (grants) {
     // Reading its own SID and counters needs the grants a DBA gives developers.
@@ -24,7 +22,7 @@ FakeFrame::FakeFrame(const QString& user, const QString& password, const QString
     sys.setLogonDatabase(QString::fromStdString(db.alias()));
     sys.LogOn();
     for (const char* view : {"v_$session", "v_$sesstat", "v_$statname", "v_$mystat"})
-      exec(sys, QString("grant select on %1 to %2").arg(view, user));
+      FakeFrame::exec(sys, QString("grant select on %1 to %2").arg(view, user));
     sys.LogOff();
   }
   session.setThreadSafe(true);
@@ -32,20 +30,18 @@ FakeFrame::FakeFrame(const QString& user, const QString& password, const QString
   session.setLogonPassword(password);
   session.setLogonDatabase(QString::fromStdString(db.alias()));
   session.LogOn();
-  query.setSession(&session);
-  qryStat.setSession(&session);
-  qryStat.setSQL("select statistic#, Name from v$statname order by statistic#");
-  auditSessionId = scalar(session, "select userenv('SESSIONID') userid from dual");
-  keywords_ = qm::defaultKeywordLines();
-  qm::Frame::setInstance(this);
 }
 
-FakeFrame::~FakeFrame() {
-  qm::Frame::setInstance(nullptr);
+FakeFrameParts::~FakeFrameParts() {
   try {
     session.LogOff();
   } catch (...) {
   }
+}
+
+FakeFrame::FakeFrame(const QString& user, const QString& password, const QString& multi, bool grants)
+    : FakeFrameParts(user, password, grants), TestFrame(&session) {
+  multiSession = multi;
 }
 
 void FakeFrame::exec(TOracleSession& s, const QString& text) {
@@ -104,18 +100,6 @@ std::unique_ptr<TOracleSession> FakeFrame::otherSession() {
   s->LogOn();
   return s;
 }
-
-QWidget* FakeFrame::ShowChildWindow(const QMetaObject&, const std::function<QWidget*(QWidget*)>& create) {
-  QWidget* w = create ? create(nullptr) : nullptr;
-  if (w) w->show();
-  return w;
-}
-
-void FakeFrame::AddChildWindow(QWidget* w) {
-  if (w) w->show();
-}
-
-void FakeFrame::LoadKey(qm::SqlEditor* editor) { editor->loadKeywords(keywords_); }
 
 bool waitFor(const std::function<bool()>& done, int ms) {
   QElapsedTimer t;

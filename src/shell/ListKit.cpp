@@ -1,21 +1,22 @@
-#include "MonitorCommon.h"
+#include "ListKit.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
-#include "MonitorText.h"
 #include "controls/DataGrid.h"
 #include "controls/Dialogs.h"
 #include "dbaccess/OracleDataSet.h"
 #include "dbaccess/OracleError.h"
 #include "dbaccess/OracleQuery.h"
-#include "shell/Frame.h"
-#include "shell/UnitDmMain.h"
+#include "CommandRegistry.h"
+#include "Frame.h"
+#include "UnitDmMain.h"
 
-namespace qm::monitor {
+namespace qm::kit {
 
 Frame& frame() {
   Frame* f = Frame::instance();
@@ -85,14 +86,58 @@ ListDialogParts buildListDialog(QDialog* dialog, TOracleDataSet* ds, const char*
   return p;
 }
 
-QToolButton* toolButton(QToolBar* bar, const char* name, const QString& caption) {
+QToolButton* toolButton(QToolBar* bar, const char* name, const QString& caption,
+                        const QString& hint) {
   auto* b = new QToolButton(bar);
   b->setObjectName(QString::fromLatin1(name));
   b->setText(caption);
+  if (!hint.isEmpty()) b->setToolTip(hint);
   b->setToolButtonStyle(Qt::ToolButtonTextOnly);
   b->setAutoRaise(true);
   bar->addWidget(b);
   return b;
+}
+
+QToolBar* toolBar(QWidget* parent, const char* name) {
+  auto* bar = new QToolBar(parent);
+  bar->setObjectName(QString::fromLatin1(name));
+  bar->setMovable(false);
+  bar->setFloatable(false);
+  return bar;
+}
+
+TOracleQuery* makeQuery(QObject* owner, const char* name, const QStringList& lines) {
+  auto* q = new TOracleQuery(owner);
+  q->setObjectName(QString::fromLatin1(name));
+  q->setSession(mainSession());
+  q->setSQL(lines);
+  return q;
+}
+
+DataGrid* makeGrid(QWidget* parent, const char* name, TOracleDataSet* ds) {
+  QString setName = ds->objectName();
+  if (setName.startsWith(QLatin1String("Qry"))) setName = setName.mid(3);
+  auto* model = new TOracleDataModel(ds, parent);
+  model->setObjectName(QStringLiteral("Ds") + setName);
+  return makeGrid(parent, name, model, ds);
+}
+
+void printGrid(QTableView* grid, const QString& title) { frame().PrintGrid(grid, title); }
+
+void reopenAt(TOracleDataSet* ds, const QString& field, const QString& value) {
+  ds->Close();
+  ds->Open();
+  if (ds->IsEmpty()) return;
+  if (value.isEmpty() || !ds->Locate({field}, {value})) ds->First();
+}
+
+namespace {
+QString literalPart(QString v) { return v.replace(QLatin1Char('\''), QStringLiteral("''")); }
+}  // namespace
+
+QString KillStatement(const QString& sid, const QString& serial) {
+  return QStringLiteral("ALTER SYSTEM KILL SESSION '") + literalPart(sid) + QLatin1Char(',') +
+         literalPart(serial) + QLatin1Char('\'');
 }
 
 bool KillSession(QWidget* parent, const QString& title, const QString& sid, const QString& serial) {
@@ -108,4 +153,30 @@ bool KillSession(QWidget* parent, const QString& title, const QString& sid, cons
   return true;
 }
 
-}  // namespace qm::monitor
+}  // namespace qm::kit
+
+namespace qm::kit {
+
+bool hasWindow(const QString& id) { return CommandRegistry::instance().has(id); }
+
+void openObjectWindow(const QString& id, const QString& owner, const QString& name,
+                      const QString& type) {
+  const WindowCommand* command = CommandRegistry::instance().find(id);
+  if (!command || !command->create) throw EDatabaseError(QStringLiteral("Window %1 is not available").arg(id));
+  QWidget* w = command->create(nullptr);
+  auto* target = dynamic_cast<ObjectWindow*>(w);
+  if (!target) {
+    delete w;
+    throw EDatabaseError(QStringLiteral("Window %1 cannot show an object").arg(id));
+  }
+  if (auto* dialog = qobject_cast<QDialog*>(w)) {
+    std::unique_ptr<QDialog> owned(dialog);
+    target->OpenObject(owner, name, type);
+    dialog->exec();
+    return;
+  }
+  frame().AddChildWindow(w);
+  target->OpenObject(owner, name, type);
+}
+
+}  // namespace qm::kit
