@@ -161,11 +161,12 @@ TEST_F(TableTools, TableWithoutConstraintsStillAddsAPrimaryKeyAndAForeignKey) {
     EXPECT_EQ(d->CbTableOwner->currentText(), "SCOTT");
     EXPECT_FALSE(d->CbUnique->isVisible());
     EXPECT_EQ(d->LblName->text(), "Constraint Name");
+    QTest::qWait(30);  // its activation, which loads the columns, is over
     d->LoadColumns();
     d->SrcList->findItems("ID", Qt::MatchExactly).first()->setSelected(true);
     d->IncludeBtnClick();
     d->EdName->setText("BARE_PK");
-    showAndShoot(d, "browser_pk_dialog");
+    qmtest::saveShot(d, "browser_pk_dialog");
     d->BitBtn1Click();
     EXPECT_EQ(dialogs_->lastMessage(), "Primary Key Created!!!");
     d->BitBtn2Click();
@@ -176,6 +177,7 @@ TEST_F(TableTools, TableWithoutConstraintsStillAddsAPrimaryKeyAndAForeignKey) {
     EXPECT_EQ(d->CbOwner->currentText(), "SCOTT");
     EXPECT_EQ(d->CbTable->currentText(), "BARE");
     EXPECT_EQ(d->CbOwnerRefer->currentText(), "SCOTT");
+    QTest::qWait(30);
     d->FormActivate();
     EXPECT_EQ(d->CbColumn->count(), 3);
     d->CbTableRefer->setEditText("DEPT");
@@ -191,7 +193,7 @@ TEST_F(TableTools, TableWithoutConstraintsStillAddsAPrimaryKeyAndAForeignKey) {
     EXPECT_EQ(d->GridColumn->rowTexts(0), (QStringList{"1", "DEPT", "DEPTNO"}));
     d->EdName->setText("BARE_DEPT_FK");
     d->CbDelete->setChecked(true);
-    showAndShoot(d, "browser_fk_dialog");
+    qmtest::saveShot(d, "browser_fk_dialog");
     d->BtnOkClick();
     EXPECT_EQ(dialogs_->lastMessage(), "Foreign Key Created!!!");
   });
@@ -254,6 +256,7 @@ TEST_F(TableTools, IndexDialogMovesColumnsCreatesAndStartsOver) {
   d.OpenObject("SCOTT", "IXT", QString());
   d.show();  // its activation loads the columns again
   QTest::qWaitForWindowExposed(&d);
+  QTest::qWait(30);
   EXPECT_EQ(d.SrcList->count(), 3);
   EXPECT_FALSE(d.ExcludeBtn->isEnabled());
   for (int i = 0; i < 3; ++i) d.SrcList->item(i)->setSelected(true);
