@@ -7,6 +7,7 @@
 #include "engine/Storage.h"
 #include "sql/Functions.h"
 #include "sql/Parser.h"
+#include "tns/TnsFile.h"
 
 #include <climits>
 #include <sys/stat.h>
@@ -666,97 +667,6 @@ std::shared_ptr<Database> openFile(const std::string& path) {
   return db;
 }
 
-namespace {
-
-// Finds the (FILE = ...) of ALIAS in a tnsnames.ora text; includes via IFILE.
-bool lookupAlias(const std::string& file, const std::string& alias, std::string& out, int depth) {
-  if (depth > 4) return false;
-  std::ifstream in(file);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string text;
-  // Drop comments.
-  std::istringstream lines(ss.str());
-  std::string line;
-  while (std::getline(lines, line)) {
-    auto hash = line.find('#');
-    if (hash != std::string::npos) line = line.substr(0, hash);
-    text += line + "\n";
-  }
-  const std::string want = upperAscii(alias);
-  size_t i = 0;
-  int depthParen = 0;
-  const std::string dir = file.substr(0, file.find_last_of('/') + 1);
-  while (i < text.size()) {
-    char ch = text[i];
-    if (ch == '(') { ++depthParen; ++i; continue; }
-    if (ch == ')') { --depthParen; ++i; continue; }
-    if (depthParen == 0 && !std::isspace(static_cast<unsigned char>(ch))) {
-      size_t eq = text.find('=', i);
-      if (eq == std::string::npos) break;
-      std::string names = text.substr(i, eq - i);
-      // The entry's body: the balanced parentheses after '='.
-      size_t j = eq + 1;
-      while (j < text.size() && std::isspace(static_cast<unsigned char>(text[j]))) ++j;
-      size_t bodyStart = j;
-      int d = 0;
-      if (j < text.size() && text[j] == '(') {
-        for (; j < text.size(); ++j) {
-          if (text[j] == '(') ++d;
-          else if (text[j] == ')' && --d == 0) { ++j; break; }
-        }
-      } else {
-        while (j < text.size() && text[j] != '\n') ++j;
-      }
-      std::string body = text.substr(bodyStart, j - bodyStart);
-      std::string upperNames = upperAscii(names);
-      if (upperNames.find("IFILE") != std::string::npos && upperNames.find_first_not_of(" \t\r\nIFILE") == std::string::npos) {
-        std::string inc = body;
-        while (!inc.empty() && std::isspace(static_cast<unsigned char>(inc.back()))) inc.pop_back();
-        while (!inc.empty() && std::isspace(static_cast<unsigned char>(inc.front()))) inc.erase(0, 1);
-        if (!inc.empty() && inc[0] != '/') inc = dir + inc;
-        if (lookupAlias(inc, alias, out, depth + 1)) return true;
-      } else {
-        std::istringstream ns(upperNames);
-        std::string n;
-        bool match = false;
-        while (std::getline(ns, n, ',')) {
-          while (!n.empty() && std::isspace(static_cast<unsigned char>(n.back()))) n.pop_back();
-          while (!n.empty() && std::isspace(static_cast<unsigned char>(n.front()))) n.erase(0, 1);
-          if (n == want || n == want + ".WORLD" || (want.size() > 6 && n + ".WORLD" == want)) match = true;
-        }
-        if (match) {
-          std::string ub = upperAscii(body);
-          auto f = ub.find("FILE");
-          while (f != std::string::npos) {
-            size_t k = f + 4;
-            while (k < ub.size() && std::isspace(static_cast<unsigned char>(ub[k]))) ++k;
-            if (k < ub.size() && ub[k] == '=') {
-              ++k;
-              while (k < ub.size() && std::isspace(static_cast<unsigned char>(ub[k]))) ++k;
-              size_t e = body.find(')', k);
-              std::string p = body.substr(k, e - k);
-              while (!p.empty() && std::isspace(static_cast<unsigned char>(p.back()))) p.pop_back();
-              if (!p.empty() && p[0] != '/') p = dir + p;
-              out = p;
-              return true;
-            }
-            f = ub.find("FILE", f + 4);
-          }
-          return false;
-        }
-      }
-      i = j;
-      continue;
-    }
-    ++i;
-  }
-  return false;
-}
-
-}  // namespace
-
 std::shared_ptr<Database> openByAlias(const std::string& alias) {
   if (alias.empty()) {
     const char* db = std::getenv("ORACLESIM_DB");
@@ -767,7 +677,8 @@ std::shared_ptr<Database> openByAlias(const std::string& alias) {
   if (const char* t = std::getenv("TNS_ADMIN")) dir = t;
   else if (const char* h = std::getenv("ORACLE_HOME")) dir = std::string(h) + "/network/admin";
   std::string file;
-  if (dir.empty() || !lookupAlias(dir + "/tnsnames.ora", alias, file, 0)) oraFail(12154);
+  if (dir.empty() || qmtns::findFileKey(qmtns::readFiles(dir + "/tnsnames.ora"), alias, file) != qmtns::Lookup::Found)
+    oraFail(12154);
   return openFile(file);
 }
 
