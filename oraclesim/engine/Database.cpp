@@ -10,6 +10,7 @@
 #include "tns/TnsFile.h"
 
 #include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -682,10 +683,51 @@ std::shared_ptr<Database> openByAlias(const std::string& alias) {
   return openFile(file);
 }
 
+bool isDatabaseFile(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  char head[16] = {};
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(head, sizeof head) || std::memcmp(head, "SQLite format 3", 16) != 0) return false;
+  }
+  sqlite3* c = nullptr;
+  bool ours = false;
+  if (sqlite3_open_v2(path.c_str(), &c, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                              "('OSIM_META', 'OSIM_SESSION', 'OSIM_USER')", -1, &q, nullptr) == SQLITE_OK &&
+        sqlite3_step(q) == SQLITE_ROW)
+      ours = sqlite3_column_int(q, 0) == 3;
+    sqlite3_finalize(q);
+  }
+  sqlite3_close(c);
+  return ours;
+}
+
 void createDatabase(const std::string& path, const CreateOptions& options) {
-  ::unlink(path.c_str());
-  ::unlink((path + "-wal").c_str());
-  ::unlink((path + "-shm").c_str());
+  // Only a database of ours is replaced: any other thing at PATH (a folder, someone's file) is
+  // left alone, and so is a journal without its database (it would be applied to the new one).
+  struct stat st{};
+  const bool exists = ::lstat(path.c_str(), &st) == 0;
+  if (exists && !isDatabaseFile(path))
+    throw OraError(1119, "ORA-01119: error in creating database file '" + path +
+                             "': it exists and is not a simulated database (nothing was changed)");
+  if (!exists)
+    for (const char* side : {"-wal", "-shm"})
+      if (::lstat((path + side).c_str(), &st) == 0)
+        throw OraError(1119, "ORA-01119: error in creating database file '" + path + "': " + path + side +
+                                 " exists without its database (nothing was changed)");
+  if (exists) {
+    ::unlink(path.c_str());
+    ::unlink((path + "-wal").c_str());
+    ::unlink((path + "-shm").c_str());
+  }
+  // The file holds statement texts and password hashes: its owner's alone, from the start.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  if (fd < 0)
+    throw OraError(1119, "ORA-01119: error in creating database file '" + path + "': " + std::strerror(errno));
+  ::close(fd);
   sqlite3* c = openConnection(path, true);
   try {
     registerEngineFunctions(c);
