@@ -325,3 +325,23 @@ TEST_F(GridPrint, PreviewDrawsOnlyThePagesInSight) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromLatin1(f.readAll()).count(QRegularExpression("/Type\\s*/Page[^s]")), pages);
 }
+
+// A caller that lends its grid the print font ("Courier New", 12 pixels) gets the report in
+// that font; the caller's own font back afterwards is the caller's business.
+TEST_F(GridPrint, ReportTakesTheFontTheGridHasWhilePrinted) {
+  openList("select ename, job from scott.emp");
+  QFont print(QStringLiteral("Courier New"));
+  print.setPixelSize(12);
+  const QFont own = grid_->font();
+  grid_->setFont(print);
+  QFont used;
+  withModal<TFrmRepGrid>([&] { qm::kit::printGrid(grid_, "Employees"); },
+                         [&](TFrmRepGrid* w) {
+                           w->BuildReport();
+                           used = w->RepGrid.band(BandKind::Detail)->elements[0].font;
+                         });
+  grid_->setFont(own);
+  EXPECT_EQ(used.family(), "Courier New");
+  EXPECT_EQ(used.pixelSize(), 12);
+  EXPECT_TRUE(QFontInfo(used).fixedPitch()) << "falls back to " << QFontInfo(used).family().toStdString();
+}
