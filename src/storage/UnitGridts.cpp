@@ -68,16 +68,9 @@ QLabel* legend(QWidget* parent, const char* name, const QString& text, const QCo
   auto* l = new QLabel(text, parent);
   l->setObjectName(QString::fromLatin1(name));
   l->setAlignment(Qt::AlignCenter);
-  l->setAutoFillBackground(true);
-  QFont f = l->font();
-  f.setBold(true);
-  l->setFont(f);
-  QPalette p = l->palette();
-  p.setColor(QPalette::Window, colour);
-  p.setColor(QPalette::WindowText, QColor(0xFF, 0xFF, 0xFF));
-  l->setPalette(p);
   l->setMinimumWidth(70);
-  l->setContentsMargins(6, 2, 6, 2);
+  l->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: white; font-weight: bold; padding: 2px 6px; }")
+                       .arg(colour.name()));
   return l;
 }
 

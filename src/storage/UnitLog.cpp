@@ -69,6 +69,8 @@ TFrmLog::TFrmLog(QWidget* parent) : TFrmBase(parent) {
   GridSw = makeGrid(this, "GridSw", DsHistory, QryHistory);
   GridHits = makeGrid(this, "GridHits", DsHits, QryHits);
   setFocusProxy(GridLog);
+  // Room for the three redo latches.
+  GridHits->setMinimumHeight(5 * (GridHits->fontMetrics().height() + 6));
 
   auto* split = new QSplitter(Qt::Vertical, this);
   split->setObjectName(QStringLiteral("Splitter"));

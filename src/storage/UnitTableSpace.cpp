@@ -1,11 +1,12 @@
 #include "UnitTableSpace.h"
 
 #include <QBarCategoryAxis>
-#include <QBarSeries>
+#include <QStackedBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QSplitter>
@@ -13,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "StorageCommon.h"
@@ -125,9 +128,10 @@ TFrmTableSpace::TFrmTableSpace(QWidget* parent) : QWidget(parent) {
   ChartTableSpace = new QChartView(this);
   ChartTableSpace->setObjectName(QStringLiteral("ChartTableSpace"));
   ChartTableSpace->setRenderHint(QPainter::Antialiasing);
-  ChartTableSpace->setMinimumWidth(320);
+  ChartTableSpace->setMinimumWidth(200);
 
   auto* top = new QSplitter(Qt::Horizontal, this);
+  top->setObjectName(QStringLiteral("SplitterTop"));
   top->addWidget(titled(top, QStringLiteral("Tablespaces"), GridTableSpace));
   top->addWidget(ChartTableSpace);
   top->setStretchFactor(0, 3);
@@ -158,8 +162,11 @@ TFrmTableSpace::TFrmTableSpace(QWidget* parent) : QWidget(parent) {
   connect(QryTableSpace, &TOracleDataSet::AfterScroll, this, guarded(&TFrmTableSpace::QryTableSpaceAfterScroll));
   connect(QryTableSpace, &TOracleDataSet::AfterOpen, this, [this] {
     const int ch = GridTableSpace->fontMetrics().averageCharWidth();
-    for (int c = 0; c < DsTableSpace->columnCount(); ++c)
-      GridTableSpace->setColumnWidth(c, kTableSpaceColumns[c].chars * ch + 8);
+    const int n = std::min<int>(DsTableSpace->columnCount(), std::size(kTableSpaceColumns));
+    for (int c = 0; c < n; ++c) {
+      GridTableSpace->resizeColumnToContents(c);
+      GridTableSpace->setColumnWidth(c, std::max(kTableSpaceColumns[c].chars * ch + 8, GridTableSpace->columnWidth(c) + 6));
+    }
     FillChart();
   });
 
@@ -203,34 +210,30 @@ void TFrmTableSpace::FillChart() {
       ids << QryTableSpace->RowText(r, fId);
       const double s = QryTableSpace->RowValue(r, fSize).toDouble();
       const double u = QryTableSpace->RowValue(r, fUsed).toDouble();
-      *size << s;
+      *size << std::max(0.0, s - u);
       *used << u;
       top = std::max(top, std::max(s, u));
     }
   }
-  // Two series at the same places: the used bar stands in front of the size bar.
-  auto* sizeSeries = new QBarSeries;
-  sizeSeries->setObjectName(QStringLiteral("Size"));
-  sizeSeries->append(size);
-  sizeSeries->setBarWidth(0.15);
-  auto* usedSeries = new QBarSeries;
-  usedSeries->setObjectName(QStringLiteral("Used"));
-  usedSeries->append(used);
-  usedSeries->setBarWidth(0.15);
-  chart->addSeries(sizeSeries);
-  chart->addSeries(usedSeries);
+  // The used bar stands in front of the size bar: drawn as the lower part of one bar whose top
+  // is the size.
+  auto* bars = new QStackedBarSeries;
+  bars->setObjectName(QStringLiteral("Bars"));
+  bars->append(used);
+  bars->append(size);
+  bars->setBarWidth(0.15);
+  chart->addSeries(bars);
   auto* x = new QBarCategoryAxis;
   x->append(ids);
   auto* y = new QValueAxis;
   y->setRange(0, top > 0 ? top * 1.05 : 1);
+  y->applyNiceNumbers();
   y->setLabelFormat(QStringLiteral("%.0f"));
   y->setTitleText(QStringLiteral("Mb"));
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
-  for (QBarSeries* s : {sizeSeries, usedSeries}) {
-    s->attachAxis(x);
-    s->attachAxis(y);
-  }
+  bars->attachAxis(x);
+  bars->attachAxis(y);
   chart->legend()->setVisible(true);
   chart->legend()->setAlignment(Qt::AlignBottom);
   QLinearGradient back(0, 0, 0, 1);
@@ -284,6 +287,17 @@ void TFrmTableSpace::BtnExcluirTableSpaceClick() {
   if (!RunConfirmed(this, TablespaceStatement(TablespaceAction::Drop, name))) return;
   QryTableSpace->Close();
   QryTableSpace->Open();
+}
+
+void TFrmTableSpace::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (sized_) return;
+  sized_ = true;
+  // Room for the list's columns; the chart takes the rest.
+  auto* top = findChild<QSplitter*>(QStringLiteral("SplitterTop"));
+  int listWidth = GridTableSpace->verticalHeader()->width() + 24;
+  for (const Look& l : kTableSpaceColumns) listWidth += l.chars * GridTableSpace->fontMetrics().averageCharWidth() + 14;
+  top->setSizes({listWidth, std::max(200, top->width() - listWidth)});
 }
 
 void TFrmTableSpace::closeEvent(QCloseEvent* event) {

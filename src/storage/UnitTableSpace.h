@@ -58,7 +58,9 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
+  bool sized_ = false;
   void changeStatus(bool online);
 };
