@@ -7,12 +7,17 @@
 #include "engine/Storage.h"
 #include "sql/Functions.h"
 #include "sql/Parser.h"
+#include "tns/TnsFile.h"
 
 #include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <mutex>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +43,7 @@ std::mutex gFaultMutex;
 std::string gFault;          // process-wide fault from setFault / ORACLESIM_FAULT
 int64_t gFaultSerial = 0;
 bool gFaultEnvRead = false;
+std::atomic<int64_t> gFaultGeneration{0};
 
 const std::map<int, const char*>& engineMessages() {
   static const std::map<int, const char*>& m = *new std::map<int, const char*>{
@@ -237,14 +243,67 @@ void oraFail(int code, const std::vector<std::string>& args, int offset) {
   throw OraError(code, oraText(code, args), offset);
 }
 
-double nowJulian() {
-  if (const char* fixed = std::getenv("ORACLESIM_SYSDATE")) {
-    try {
-      return sql::dateToJulian(sql::parseDate(fixed, "YYYY-MM-DD HH24:MI:SS"));
-    } catch (...) {
+namespace {
+
+// The simulator's clock runs at the real rate from a starting point tests may choose: seconds
+// added to the real time. ORACLESIM_NOW ("YYYY-MM-DD HH24:MI[:SS]", local time) sets it when the
+// clock is first read; setClock() sets it later.
+std::atomic<int64_t> gClockShift{0};
+std::once_flag gClockEnvRead;
+
+bool parseClock(const std::string& text, std::time_t& out) {
+  std::tm tm{};
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+  char tail = 0;
+  const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &sec, &tail);
+  if (n != 5 && n != 6) return false;
+  if (y < 1900 || h < 0 || h > 23 || mi < 0 || mi > 59 || sec < 0 || sec > 59) return false;
+  tm.tm_year = y - 1900;
+  tm.tm_mon = mo - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  tm.tm_min = mi;
+  tm.tm_sec = sec;
+  tm.tm_isdst = -1;
+  out = std::mktime(&tm);
+  // mktime moves 30 February on to March: such a day does not exist.
+  return out != static_cast<std::time_t>(-1) && tm.tm_mday == d && tm.tm_mon == mo - 1;
+}
+
+void readClockEnvironment() {
+  std::call_once(gClockEnvRead, [] {
+    const char* env = std::getenv("ORACLESIM_NOW");
+    if (!env || !*env) return;
+    std::time_t t = 0;
+    if (!parseClock(env, t)) {
+      std::fprintf(stderr, "oraclesim: ORACLESIM_NOW=\"%s\" is not a time of the form YYYY-MM-DD HH:MI:SS; "
+                           "the real clock is used\n", env);
+      return;
     }
+    gClockShift = static_cast<int64_t>(t) - static_cast<int64_t>(std::time(nullptr));
+  });
+}
+
+}  // namespace
+
+std::time_t clockNow() {
+  readClockEnvironment();
+  return static_cast<std::time_t>(static_cast<int64_t>(std::time(nullptr)) + gClockShift.load());
+}
+
+bool setClock(const std::string& when) {
+  readClockEnvironment();
+  if (when.empty()) {
+    gClockShift = 0;
+    return true;
   }
-  std::time_t t = std::time(nullptr);
+  std::time_t t = 0;
+  if (!parseClock(when, t)) return false;
+  gClockShift = static_cast<int64_t>(t) - static_cast<int64_t>(std::time(nullptr));
+  return true;
+}
+
+double julianOf(std::time_t t) {
   std::tm tm{};
   localtime_r(&t, &tm);
   OraDate d;
@@ -255,6 +314,16 @@ double nowJulian() {
   d.minute = tm.tm_min;
   d.second = tm.tm_sec;
   return sql::dateToJulian(d);
+}
+
+double nowJulian() {
+  if (const char* fixed = std::getenv("ORACLESIM_SYSDATE")) {
+    try {
+      return sql::dateToJulian(sql::parseDate(fixed, "YYYY-MM-DD HH24:MI:SS"));
+    } catch (...) {
+    }
+  }
+  return julianOf(clockNow());
 }
 
 OraDate nowDate() { return sql::julianToDate(nowJulian()); }
@@ -346,7 +415,7 @@ std::string DatabaseImpl::currentFault(sqlite3* c, int64_t& serial) {
     if (!gFaultEnvRead) {
       gFaultEnvRead = true;
       if (const char* env = std::getenv("ORACLESIM_FAULT")) {
-        if (*env) { gFault = env; ++gFaultSerial; }
+        if (*env) { gFault = env; ++gFaultSerial; ++gFaultGeneration; }
       }
     }
     if (!gFault.empty()) {
@@ -462,6 +531,10 @@ void DatabaseImpl::registerSession(SessionCore& core, const SessionRow& row) {
     core.sid = static_cast<int>(sid);
     core.serial = static_cast<int>(serial);
     core.audsid = audsid;
+  }
+  {
+    std::lock_guard<std::mutex> g(coresMutex);
+    cores.insert(&core);
   }
   core.count(kStatLogons);
   core.count(kStatLogonsCurrent);
@@ -595,97 +668,6 @@ std::shared_ptr<Database> openFile(const std::string& path) {
   return db;
 }
 
-namespace {
-
-// Finds the (FILE = ...) of ALIAS in a tnsnames.ora text; includes via IFILE.
-bool lookupAlias(const std::string& file, const std::string& alias, std::string& out, int depth) {
-  if (depth > 4) return false;
-  std::ifstream in(file);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string text;
-  // Drop comments.
-  std::istringstream lines(ss.str());
-  std::string line;
-  while (std::getline(lines, line)) {
-    auto hash = line.find('#');
-    if (hash != std::string::npos) line = line.substr(0, hash);
-    text += line + "\n";
-  }
-  const std::string want = upperAscii(alias);
-  size_t i = 0;
-  int depthParen = 0;
-  const std::string dir = file.substr(0, file.find_last_of('/') + 1);
-  while (i < text.size()) {
-    char ch = text[i];
-    if (ch == '(') { ++depthParen; ++i; continue; }
-    if (ch == ')') { --depthParen; ++i; continue; }
-    if (depthParen == 0 && !std::isspace(static_cast<unsigned char>(ch))) {
-      size_t eq = text.find('=', i);
-      if (eq == std::string::npos) break;
-      std::string names = text.substr(i, eq - i);
-      // The entry's body: the balanced parentheses after '='.
-      size_t j = eq + 1;
-      while (j < text.size() && std::isspace(static_cast<unsigned char>(text[j]))) ++j;
-      size_t bodyStart = j;
-      int d = 0;
-      if (j < text.size() && text[j] == '(') {
-        for (; j < text.size(); ++j) {
-          if (text[j] == '(') ++d;
-          else if (text[j] == ')' && --d == 0) { ++j; break; }
-        }
-      } else {
-        while (j < text.size() && text[j] != '\n') ++j;
-      }
-      std::string body = text.substr(bodyStart, j - bodyStart);
-      std::string upperNames = upperAscii(names);
-      if (upperNames.find("IFILE") != std::string::npos && upperNames.find_first_not_of(" \t\r\nIFILE") == std::string::npos) {
-        std::string inc = body;
-        while (!inc.empty() && std::isspace(static_cast<unsigned char>(inc.back()))) inc.pop_back();
-        while (!inc.empty() && std::isspace(static_cast<unsigned char>(inc.front()))) inc.erase(0, 1);
-        if (!inc.empty() && inc[0] != '/') inc = dir + inc;
-        if (lookupAlias(inc, alias, out, depth + 1)) return true;
-      } else {
-        std::istringstream ns(upperNames);
-        std::string n;
-        bool match = false;
-        while (std::getline(ns, n, ',')) {
-          while (!n.empty() && std::isspace(static_cast<unsigned char>(n.back()))) n.pop_back();
-          while (!n.empty() && std::isspace(static_cast<unsigned char>(n.front()))) n.erase(0, 1);
-          if (n == want || n == want + ".WORLD" || (want.size() > 6 && n + ".WORLD" == want)) match = true;
-        }
-        if (match) {
-          std::string ub = upperAscii(body);
-          auto f = ub.find("FILE");
-          while (f != std::string::npos) {
-            size_t k = f + 4;
-            while (k < ub.size() && std::isspace(static_cast<unsigned char>(ub[k]))) ++k;
-            if (k < ub.size() && ub[k] == '=') {
-              ++k;
-              while (k < ub.size() && std::isspace(static_cast<unsigned char>(ub[k]))) ++k;
-              size_t e = body.find(')', k);
-              std::string p = body.substr(k, e - k);
-              while (!p.empty() && std::isspace(static_cast<unsigned char>(p.back()))) p.pop_back();
-              if (!p.empty() && p[0] != '/') p = dir + p;
-              out = p;
-              return true;
-            }
-            f = ub.find("FILE", f + 4);
-          }
-          return false;
-        }
-      }
-      i = j;
-      continue;
-    }
-    ++i;
-  }
-  return false;
-}
-
-}  // namespace
-
 std::shared_ptr<Database> openByAlias(const std::string& alias) {
   if (alias.empty()) {
     const char* db = std::getenv("ORACLESIM_DB");
@@ -696,14 +678,56 @@ std::shared_ptr<Database> openByAlias(const std::string& alias) {
   if (const char* t = std::getenv("TNS_ADMIN")) dir = t;
   else if (const char* h = std::getenv("ORACLE_HOME")) dir = std::string(h) + "/network/admin";
   std::string file;
-  if (dir.empty() || !lookupAlias(dir + "/tnsnames.ora", alias, file, 0)) oraFail(12154);
+  if (dir.empty() || qmtns::findFileKey(qmtns::readFiles(dir + "/tnsnames.ora"), alias, file) != qmtns::Lookup::Found)
+    oraFail(12154);
   return openFile(file);
 }
 
+bool isDatabaseFile(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  char head[16] = {};
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(head, sizeof head) || std::memcmp(head, "SQLite format 3", 16) != 0) return false;
+  }
+  sqlite3* c = nullptr;
+  bool ours = false;
+  if (sqlite3_open_v2(path.c_str(), &c, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                              "('OSIM_META', 'OSIM_SESSION', 'OSIM_USER')", -1, &q, nullptr) == SQLITE_OK &&
+        sqlite3_step(q) == SQLITE_ROW)
+      ours = sqlite3_column_int(q, 0) == 3;
+    sqlite3_finalize(q);
+  }
+  sqlite3_close(c);
+  return ours;
+}
+
 void createDatabase(const std::string& path, const CreateOptions& options) {
-  ::unlink(path.c_str());
-  ::unlink((path + "-wal").c_str());
-  ::unlink((path + "-shm").c_str());
+  // Only a database of ours is replaced: any other thing at PATH (a folder, someone's file) is
+  // left alone, and so is a journal without its database (it would be applied to the new one).
+  struct stat st{};
+  const bool exists = ::lstat(path.c_str(), &st) == 0;
+  if (exists && !isDatabaseFile(path))
+    throw OraError(1119, "ORA-01119: error in creating database file '" + path +
+                             "': it exists and is not a simulated database (nothing was changed)");
+  if (!exists)
+    for (const char* side : {"-wal", "-shm"})
+      if (::lstat((path + side).c_str(), &st) == 0)
+        throw OraError(1119, "ORA-01119: error in creating database file '" + path + "': " + path + side +
+                                 " exists without its database (nothing was changed)");
+  if (exists) {
+    ::unlink(path.c_str());
+    ::unlink((path + "-wal").c_str());
+    ::unlink((path + "-shm").c_str());
+  }
+  // The file holds statement texts and password hashes: its owner's alone, from the start.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  if (fd < 0)
+    throw OraError(1119, "ORA-01119: error in creating database file '" + path + "': " + std::strerror(errno));
+  ::close(fd);
   sqlite3* c = openConnection(path, true);
   try {
     registerEngineFunctions(c);
@@ -725,6 +749,7 @@ void setFault(const std::string& fault) {
     gFaultEnvRead = true;
     gFault = fault;
     ++gFaultSerial;
+    ++gFaultGeneration;
   }
   // Other processes see it through the open database files of this process.
   std::vector<std::shared_ptr<DatabaseImpl>> dbs;
@@ -756,7 +781,16 @@ bool takeProcessFault(const std::string& expected) {
   if (gFault != expected) return false;
   gFault.clear();
   ++gFaultSerial;
+  ++gFaultGeneration;
   return true;
+}
+
+int64_t processFaultGeneration() { return gFaultGeneration.load(std::memory_order_relaxed); }
+
+void DatabaseImpl::requestKill(int64_t sid, int64_t serial) {
+  std::lock_guard<std::mutex> g(coresMutex);
+  for (SessionCore* c : cores)
+    if (c->sid == sid && c->serial == serial) c->killRequested = true;
 }
 
 }  // namespace osim

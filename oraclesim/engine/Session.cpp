@@ -6,10 +6,12 @@
 #include "engine/Storage.h"
 #include "plsql/Interpreter.h"
 #include "sql/Functions.h"
+#include "text/HidePasswords.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -69,16 +71,103 @@ SessionCore::SessionCore(std::shared_ptr<DatabaseImpl> d) : db(std::move(d)) {
 }
 
 SessionCore::~SessionCore() {
+  {
+    std::lock_guard<std::mutex> g(db->coresMutex);
+    db->cores.erase(this);
+  }
   stmtCache.clear();
   for (auto* c : idle) sqlite3_close(c);
   if (conn) sqlite3_close(conn);
+  if (watch) sqlite3_close(watch);
 }
+
+namespace {
+
+int64_t steadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// SQLite calls this every few thousand instructions of a step: a long join or sort stops here
+// within milliseconds of a break or a kill.
+int stopStep(void* p) {
+  auto* s = static_cast<SessionCore*>(p);
+  if (!s->interruptible) return 0;
+  int code = 0;
+  if (s->breakRequested.load(std::memory_order_relaxed)) code = 1013;
+  else if (s->killRequested.load(std::memory_order_relaxed)) code = 28;
+  else if ((++s->progressTicks & 63) == 0) code = s->lostCause(true);
+  if (!code) return 0;
+  s->stoppedBy = code;
+  return 1;
+}
+
+}  // namespace
 
 sqlite3* SessionCore::newConnection() {
   sqlite3* c = openConnection(db->path, false);
   registerEngineFunctions(c);
   sql::registerFunctions(c, this);
+  sqlite3_progress_handler(c, 2000, stopStep, this);
   return c;
+}
+
+int SessionCore::lostCause(bool poll) {
+  if (killRequested.load(std::memory_order_relaxed)) return 28;
+  const int64_t generation = processFaultGeneration();
+  const bool faultChanged = generation != faultGeneration;
+  if (!faultChanged && !poll) return 0;
+  const int64_t now = steadyMs();
+  if (!faultChanged && now < nextPollMs) return 0;
+  nextPollMs = now + 200;
+  faultGeneration = generation;
+  try {
+    if (!watch) watch = openConnection(db->path, false);
+    int64_t serialSeen = 0;
+    if (db->currentFault(watch, serialSeen) == "server-gone") return 3113;
+    if (!poll) return 0;
+    Stmt q(watch, "SELECT STATUS FROM OSIM_SESSION WHERE SID = ? AND SERIAL = ?");
+    q.bind(1, sid).bind(2, serial);
+    if (!q.step() || q.text(0) == "KILLED") return 28;
+  } catch (const SqliteError&) {
+  }
+  return 0;
+}
+
+void SessionCore::failStopped(int code) {
+  stoppedBy = 0;
+  interruptible = false;
+  if (code == 1013) {
+    breakRequested = false;
+    oraFail(1013);
+  }
+  if (code == 3113) {
+    try {
+      rollbackWork();
+    } catch (...) {
+    }
+    gone = true;
+    goneCode = 3114;
+    oraFail(3113);
+  }
+  // Killed: the killer rolls the transaction back; the next call is not logged on. Once the
+  // victim has been told, its entry goes (unless the killer has still to mark it).
+  killRequested = false;
+  tx = {};
+  gone = true;
+  goneCode = 1012;
+  try {
+    WriteTxn w(conn);
+    Stmt d(conn, "DELETE FROM OSIM_SESSION WHERE SID = ? AND SERIAL = ? AND STATUS = 'KILLED'");
+    d.bind(1, sid).bind(2, serial).exec();
+    w.commit();
+  } catch (...) {
+  }
+  oraFail(28);
+}
+
+void SessionCore::checkConnection(bool poll) {
+  if (int code = lostCause(poll)) failStopped(code);
 }
 
 StmtRef SessionCore::cached(const std::string& sql) {
@@ -212,9 +301,40 @@ Value SessionCore::callFunction(const std::string& owner, const std::string& pac
 
 void SessionCore::checkInterrupt() {
   if (breakRequested.exchange(false)) oraFail(1013);
+  if (killRequested.load(std::memory_order_relaxed)) failStopped(28);
 }
 
-int64_t SessionCore::registerSql(const std::string& text, int commandType) {
+namespace {
+
+// Removes from the SQL area the statements loaded longest ago that no session has open or runs,
+// while the area holds more than the shared pool leaves it (as V$SGASTAT counts it).
+void ageOutSqlArea(sqlite3* c, int64_t keep) {
+  const int64_t pool = queryInt(c, "SELECT CAST(VALUE AS INTEGER) FROM OSIM_PARAMETER WHERE NAME = 'shared_pool_size'",
+                                31457280);
+  const int64_t room = pool - 2311860;
+  int64_t used = queryInt(c, "SELECT COALESCE(SUM(5100 + length(TEXT) * 9), 0) FROM OSIM_SQL");
+  if (used <= room) return;
+  Stmt q(c, "SELECT ID, 5100 + length(TEXT) * 9 FROM OSIM_SQL Q WHERE NOT EXISTS (SELECT 1 FROM OSIM_CURSOR C "
+            "WHERE C.SQL_ID = Q.ID) AND NOT EXISTS (SELECT 1 FROM OSIM_SESSION S WHERE S.SQL_ID = Q.ID "
+            "OR S.PREV_SQL_ID = Q.ID) AND Q.ID <> ? ORDER BY ID");
+  q.bind(1, keep);
+  std::vector<int64_t> gone;
+  // Down to nine tenths, so that the next few statements do not each age one out.
+  while (used > room * 9 / 10 && q.step()) {
+    gone.push_back(q.i64(0));
+    used -= q.i64(1);
+  }
+  q.reset();
+  for (int64_t id : gone)
+    execSql(c, "DELETE FROM OSIM_SQLTEXT WHERE ID = " + std::to_string(id) + "; DELETE FROM OSIM_SQL WHERE ID = " +
+                   std::to_string(id));
+}
+
+}  // namespace
+
+int64_t SessionCore::registerSql(const std::string& rawText, int commandType) {
+  // The shared pool keeps no password (nor does the file that holds it).
+  const std::string text = qmtext::hidePasswords(rawText);
   const uint32_t h = textHash(text);
   {
     StmtRef q = cached("SELECT ID FROM OSIM_SQL WHERE HASH = ? AND TEXT = ?");
@@ -225,6 +345,7 @@ int64_t SessionCore::registerSql(const std::string& text, int commandType) {
                  "VALUES(?, ?, ?, ?, osim_now())");
   ins->bind(1, static_cast<int64_t>(h)).bind(2, text).bind(3, commandType).bind(4, userNo).exec();
   int64_t id = sqlite3_last_insert_rowid(conn);
+  if (id % 32 == 0) ageOutSqlArea(conn, id);
   // A statement new to the shared pool is parsed in full: the dictionary is read to resolve it.
   count(kStatParseCountHard);
   count(kStatRecursiveCalls, 6);
@@ -280,6 +401,9 @@ int64_t SessionCore::beginCall(const std::string* text, int command, bool deferW
     oraFail(code);
   }
   breakRequested = false;
+  stoppedBy = 0;
+  if (killRequested.load()) failStopped(28);
+  faultGeneration = processFaultGeneration();
   int64_t faultSer = 0;
   std::string fault = db->currentFault(conn, faultSer);
   lastFault = fault;
@@ -511,6 +635,17 @@ void SessionCore::dropSavepoints(size_t from) {
       sqlite3_exec(conn, ("DROP TABLE IF EXISTS " + savepointTable(savepoints[i].id, obj)).c_str(),
                    nullptr, nullptr, nullptr);
   savepoints.resize(std::min(from, savepoints.size()));
+}
+
+void SessionCore::releaseSavepoint(const std::string& name) {
+  for (size_t i = 0; i < savepoints.size(); ++i) {
+    if (savepoints[i].name != name) continue;
+    for (int64_t obj : savepoints[i].objs)
+      sqlite3_exec(conn, ("DROP TABLE IF EXISTS " + savepointTable(savepoints[i].id, obj)).c_str(), nullptr, nullptr,
+                   nullptr);
+    savepoints.erase(savepoints.begin() + static_cast<long>(i));
+    return;
+  }
 }
 
 void SessionCore::savepoint(const std::string& name) {

@@ -31,8 +31,9 @@ QString HistoryScramble(const QString& text, int key);  // key 2000..2999
 QString HistoryUnscramble(const QString& scrambled);
 
 
-// The net service names of tnsnames.ora (sorted, without duplicates).
-QStringList ReadTnsNames(const QString& file);
+// The net service names of tnsnames.ora (sorted, without duplicates, letter case ignored).
+// PROBLEMS gets the includes that were not followed (loops, files that cannot be read).
+QStringList ReadTnsNames(const QString& file, QStringList* problems = nullptr);
 QString TnsNamesFile();          // TNS_ADMIN, else $ORACLE_HOME/network/admin, + "/tnsnames.ora"
 QStringList AliasList();         // built once per process
 void ResetAliasListForTests();
@@ -123,6 +124,10 @@ public:
 
   // Shows the dialog and logs the session on; true when the user confirmed at least once.
   bool Execute();
+  // Logs Session on with the user, password and database it holds, without the dialog: the
+  // expiry warning and an expired password are handled as the dialog handles them, and the
+  // logon is kept in the history. Errors propagate.
+  void LogOnDirect();
   // The change-password dialog on Session; true when the password was changed.
   bool ChangePasswordDialog();
 
