@@ -8,7 +8,9 @@
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
 #include <QLocale>
+#include <QRegularExpression>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -255,10 +257,12 @@ void TOracleDataSet::openText(const QString& text, const QVector<QPair<QString, 
   }
   qbeValues_.resize(columns_.size());
   rows_.clear();
+  unfiltered_.clear();
   pendingNext_ = false;
   cursorOpen_ = true;
   modified_ = false;
   state_ = dsBrowse;
+  compileFilter();
   fetchRows(QueryAllRecords ? INT_MAX : qMax(1, ReadBuffer));
   recNo_ = rows_.isEmpty() ? -1 : 0;
   bof_ = true;
@@ -306,7 +310,13 @@ void TOracleDataSet::fetchRows(int max) {
         pendingNext_ = false;
       }
       if (query_->Eof()) break;
-      rows_.append(readRow());
+      if (passes_) {
+        Row r = readRow();
+        if (passes_(r)) rows_.append(r);
+        unfiltered_.append(std::move(r));
+      } else {
+        rows_.append(readRow());
+      }
       ++got;
       pendingNext_ = true;
     }
@@ -314,7 +324,7 @@ void TOracleDataSet::fetchRows(int max) {
     // A failed fetch ends the cursor; the rows read so far stay.
     cursorOpen_ = false;
     pendingNext_ = false;
-    if (got > 0) {
+    if (rows_.size() > first) {
       const int last = rows_.size() - 1;
       notify([&] { emit rowsFetched(first, last); });
     }
@@ -324,7 +334,7 @@ void TOracleDataSet::fetchRows(int max) {
     cursorOpen_ = false;
     pendingNext_ = false;
   }
-  if (got > 0) {
+  if (rows_.size() > first) {
     const int last = rows_.size() - 1;
     notify([&] { emit rowsFetched(first, last); });
   }
@@ -347,6 +357,8 @@ void TOracleDataSet::Close() {
   } catch (...) {
   }
   rows_.clear();
+  unfiltered_.clear();
+  passes_ = nullptr;
   cursorOpen_ = false;
   pendingNext_ = false;
   recNo_ = -1;
@@ -364,6 +376,8 @@ void TOracleDataSet::CloseAll() {
 
 void TOracleDataSet::sessionGone() {
   rows_.clear();
+  unfiltered_.clear();
+  passes_ = nullptr;
   cursorOpen_ = false;
   pendingNext_ = false;
   recNo_ = -1;
@@ -553,6 +567,139 @@ bool TOracleDataSet::Locate(const QStringList& fields, const QVariantList& value
       return true;
     }
   }
+}
+
+// ---- client-side filter and display ----
+
+void TOracleDataSet::requireUnfiltered() const {
+  if (passes_) throw EDatabaseError("Cannot modify a filtered dataset");
+}
+
+void TOracleDataSet::compileFilter() {
+  passes_ = nullptr;
+  if (!filtered_ || state_ == dsInactive || filter_.trimmed().isEmpty()) return;
+  static const QRegularExpression form(QStringLiteral("^\\s*([A-Za-z][A-Za-z0-9_$#]*)\\s*=\\s*'((?:[^']|'')*)'\\s*$"));
+  const QRegularExpressionMatch m = form.match(filter_);
+  if (!m.hasMatch()) throw EDatabaseError("Invalid filter expression: " + filter_);
+  const int field = FieldByName(m.captured(1)).Index();
+  QString pattern = m.captured(2);
+  pattern.replace(QStringLiteral("''"), QStringLiteral("'"));
+  QString re;
+  for (const QChar ch : pattern) {
+    if (ch == '*') re += QStringLiteral(".*");
+    else if (ch == '?') re += QLatin1Char('.');
+    else re += QRegularExpression::escape(QString(ch));
+  }
+  const QRegularExpression match(QRegularExpression::anchoredPattern(re),
+                                 QRegularExpression::DotMatchesEverythingOption);
+  passes_ = [this, field, match](const Row& r) { return match.match(textOf(r, field)).hasMatch(); };
+}
+
+void TOracleDataSet::applyFilter() {
+  if (state_ == dsInactive) return;
+  if (state_ == dsQBE) setQBEMode(false);
+  checkBrowse();
+  const bool wasFiltered = bool(passes_);
+  QVector<Row> all = wasFiltered ? std::move(unfiltered_) : std::move(rows_);
+  unfiltered_.clear();
+  rows_.clear();
+  try {
+    compileFilter();
+  } catch (...) {
+    rows_ = std::move(all);  // a bad expression leaves every row shown
+    notify([&] { emit reset(); });
+    throw;
+  }
+  if (passes_) {
+    for (const Row& r : all)
+      if (passes_(r)) rows_.append(r);
+    unfiltered_ = std::move(all);
+  } else {
+    rows_ = std::move(all);
+  }
+  recNo_ = rows_.isEmpty() ? -1 : 0;
+  bof_ = true;
+  eof_ = rows_.isEmpty();
+  notify([&] { emit reset(); });
+  scrolled();
+}
+
+void TOracleDataSet::setFilter(const QString& expression) {
+  if (expression == filter_) return;
+  filter_ = expression;
+  if (filtered_) applyFilter();
+}
+
+void TOracleDataSet::setFiltered(bool on) {
+  if (on == filtered_) return;
+  filtered_ = on;
+  applyFilter();
+}
+
+void TOracleDataSet::SetFieldDisplay(const QString& field, const TFieldDisplay& display) {
+  displays_[field.toUpper()] = display;
+}
+
+TOracleDataSet::TFieldDisplay TOracleDataSet::FieldDisplay(int field) const {
+  if (field < 0 || field >= columns_.size()) return {};
+  const auto it = displays_.find(columns_[field].name.toUpper());
+  return it == displays_.end() ? TFieldDisplay{} : it->second;
+}
+
+QString TOracleDataSet::RowDisplayText(int row, int field) const {
+  if (row < 0 || row >= rows_.size() || field < 0 || field >= columns_.size()) return QString();
+  if (!displays_.empty() && columns_[field].isNumber()) {
+    const QVariant& v = rows_[row].values[field];
+    const TFieldDisplay d = FieldDisplay(field);
+    if (v.isValid() && !d.format.isEmpty()) return FormatFloat(d.format, v.toDouble());
+  }
+  return textOf(rows_[row], field);
+}
+
+QString FormatFloat(const QString& picture, double value) {
+  // Literal text around the digits stays as written.
+  int first = -1, last = -1;
+  for (int i = 0; i < picture.size(); ++i)
+    if (picture[i] == '#' || picture[i] == '0' || picture[i] == ',' || picture[i] == '.') {
+      if (first < 0) first = i;
+      last = i;
+    }
+  if (first < 0) return picture;
+  const QString prefix = picture.left(first), suffix = picture.mid(last + 1);
+  const QString digits = picture.mid(first, last - first + 1);
+  const int dot = digits.indexOf('.');
+  const QString intPart = dot < 0 ? digits : digits.left(dot);
+  const QString fracPart = dot < 0 ? QString() : digits.mid(dot + 1);
+  const bool group = intPart.contains(',');
+  const int minInt = intPart.count('0');
+  const int maxFrac = fracPart.count('0') + fracPart.count('#');
+  const int minFrac = fracPart.count('0');
+
+  const double factor = std::pow(10.0, maxFrac);
+  double rounded = std::round(std::fabs(value) * factor) / factor;
+  QString text = QString::number(rounded, 'f', maxFrac);
+  QString whole = text, frac;
+  if (maxFrac > 0) {
+    whole = text.section('.', 0, 0);
+    frac = text.section('.', 1);
+    while (frac.size() > minFrac && frac.endsWith('0')) frac.chop(1);
+  }
+  if (whole == "0" && minInt == 0) whole.clear();
+  while (whole.size() < minInt) whole.prepend('0');
+  const QLocale locale;
+  if (group && whole.size() > 3) {
+    QString g;
+    for (int i = 0; i < whole.size(); ++i) {
+      if (i > 0 && (whole.size() - i) % 3 == 0) g += locale.groupSeparator();
+      g += whole[i];
+    }
+    whole = g;
+  }
+  QString out = whole;
+  if (!frac.isEmpty()) out += locale.decimalPoint() + frac;
+  if (out.isEmpty()) out = QStringLiteral("0");
+  const bool negative = value < 0 && rounded != 0;
+  return (negative ? QStringLiteral("-") : QString()) + prefix + out + suffix;
 }
 
 // ---- statements ----
@@ -809,6 +956,7 @@ void TOracleDataSet::Edit() {
   requireNotQBE();
   if (state_ == dsEdit || state_ == dsInsert) return;
   if (ReadOnly) throw EDatabaseError("Cannot modify a read-only dataset");
+  requireUnfiltered();
   if (rows_.isEmpty()) {
     Insert();
     return;
@@ -828,6 +976,7 @@ void TOracleDataSet::insertRecord(bool atEnd) {
   requireActive();
   requireNotQBE();
   if (ReadOnly) throw EDatabaseError("Cannot modify a read-only dataset");
+  requireUnfiltered();
   checkBrowse();
   const int at = atEnd ? int(rows_.size()) : (recNo_ < 0 ? 0 : recNo_);
   Row r;
@@ -972,6 +1121,7 @@ void TOracleDataSet::Delete() {
   }
   if (state_ == dsEdit) Cancel();
   if (rows_.isEmpty()) return;
+  requireUnfiltered();
   const QString rowid = rowidOf(recNo_, "A delete");
   TOracleQuery q;
   q.setSession(session_);
@@ -1117,7 +1267,8 @@ QVariant TOracleDataModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-      return qbe ? ds_->QBEValue(c).toString() : ds_->RowText(r, c);
+      if (qbe) return ds_->QBEValue(c).toString();
+      return role == Qt::DisplayRole ? ds_->RowDisplayText(r, c) : ds_->RowText(r, c);
     case Qt::UserRole:
       return qbe ? ds_->QBEValue(c) : ds_->RowValue(r, c);
     case Qt::TextAlignmentRole: {
@@ -1131,10 +1282,15 @@ QVariant TOracleDataModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TOracleDataModel::headerData(int section, Qt::Orientation o, int role) const {
-  if (role != Qt::DisplayRole || !ds_) return QVariant();
+  if (!ds_) return QVariant();
+  // The field's own name, whatever caption it shows under.
+  if (role == Qt::UserRole && o == Qt::Horizontal && section >= 0 && section < ds_->FieldCount())
+    return ds_->Fields(section).FieldName();
+  if (role != Qt::DisplayRole) return QVariant();
   if (o == Qt::Horizontal) {
     if (section < 0 || section >= ds_->FieldCount()) return QVariant();
-    return ds_->Fields(section).FieldName();
+    const QString label = ds_->FieldDisplay(section).label;
+    return label.isEmpty() ? ds_->Fields(section).FieldName() : label;
   }
   return section + 1;
 }

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
+#include <map>
 #include <memory>
 
 class TOracleSession;
@@ -125,6 +127,29 @@ public:
   int CountQueryHits();
   void RefreshRecord();
 
+  // Client-side row filter, "FIELD = 'pattern'": * in the pattern stands for any run of
+  // characters and ? for any one, compared with the field's text case-sensitively. While it is on
+  // only the matching rows are records (RecordCount, moves, the grid); they keep their order,
+  // nothing is fetched again, and switching it off shows every row fetched. A filtered set is not
+  // edited. Both survive a re-open.
+  QString Filter() const { return filter_; }
+  void setFilter(const QString& expression);
+  bool Filtered() const { return filtered_; }
+  void setFiltered(bool on);
+
+  // How a field shows in grids and printouts, by field name: caption, picture format of a
+  // number ("#,##0.###": # optional digit, 0 required digit, "," thousands, other characters
+  // literal) and width in characters. Empty or 0 keep the defaults.
+  struct TFieldDisplay {
+    QString label;
+    QString format;
+    int width = 0;
+  };
+  void SetFieldDisplay(const QString& field, const TFieldDisplay& display);
+  TFieldDisplay FieldDisplay(int field) const;
+  // RowText with the field's display format applied.
+  QString RowDisplayText(int row, int field) const;
+
   // Editing.
   void Edit();
   void Insert();
@@ -234,7 +259,20 @@ private:
   bool pendingNext_ = false;
   bool dirty_ = false;
   template <class F> void notify(F&& f);
+  // The filter compiled against the open columns; null when off or the set is closed.
+  void compileFilter();
+  void applyFilter();
+  void requireUnfiltered() const;
+  QString filter_;
+  bool filtered_ = false;
+  std::function<bool(const Row&)> passes_;
+  QVector<Row> unfiltered_;  // every row fetched, while the filter is on
+  std::map<QString, TFieldDisplay> displays_;  // by upper-cased field name
 };
+
+// Formats VALUE by a picture of the kind "#,##0.###" (see TFieldDisplay), with the locale's
+// thousands separator and decimal point.
+QString FormatFloat(const QString& picture, double value);
 
 // Controls of DS disabled for this scope, enabled again however the scope is left.
 class TControlsDisabled {

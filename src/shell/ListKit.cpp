@@ -51,8 +51,15 @@ qint64 currentInteger(TOracleDataSet* ds, const QString& field) {
 void fitColumns(DataGrid* grid) {
   grid->resizeColumnsToContents();
   if (!grid->model()) return;
-  for (int c = 0; c < grid->model()->columnCount(); ++c)
-    grid->setColumnWidth(c, grid->columnWidth(c) * 11 / 10 + 6);
+  auto* model = qobject_cast<TOracleDataModel*>(grid->model());
+  TOracleDataSet* ds = model ? model->DataSet() : nullptr;
+  const int charWidth = grid->fontMetrics().averageCharWidth();
+  for (int c = 0; c < grid->model()->columnCount(); ++c) {
+    // A field given a width in characters keeps it.
+    const int chars = ds ? ds->FieldDisplay(c).width : 0;
+    if (chars > 0) grid->setColumnWidth(c, chars * charWidth + 12);
+    else grid->setColumnWidth(c, grid->columnWidth(c) * 11 / 10 + 6);
+  }
 }
 
 DataGrid* makeGrid(QWidget* parent, const char* name, TOracleDataModel* model, TOracleDataSet* ds) {
