@@ -105,6 +105,7 @@ TFrmMissHit::TFrmMissHit(QWidget* parent) : QWidget(parent) {
   split->addWidget(notes);
   split->setStretchFactor(0, 1);
   split->setStretchFactor(1, 2);
+  split->setSizes({140, 320});
   setFocusProxy(GridRatio);
 
   Views = new ViewSwitcher(GridRatio, NavRatio, this);

@@ -55,10 +55,10 @@ void fitColumns(DataGrid* grid) {
   TOracleDataSet* ds = model ? model->DataSet() : nullptr;
   const int charWidth = grid->fontMetrics().averageCharWidth();
   for (int c = 0; c < grid->model()->columnCount(); ++c) {
-    // A field given a width in characters keeps it.
+    // A field given a width in characters is at least that wide.
     const int chars = ds ? ds->FieldDisplay(c).width : 0;
-    if (chars > 0) grid->setColumnWidth(c, chars * charWidth + 12);
-    else grid->setColumnWidth(c, grid->columnWidth(c) * 11 / 10 + 6);
+    const int fitted = grid->columnWidth(c) * 11 / 10 + 6;
+    grid->setColumnWidth(c, chars > 0 ? qMax(fitted, chars * charWidth + 12) : fitted);
   }
 }
 
