@@ -9,6 +9,7 @@
 
 #include <QMetaObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <vector>
@@ -38,6 +39,8 @@ public:
   void remove(const QString& id);
   const WindowCommand* find(const QString& id) const;
   bool has(const QString& id) const { return find(id) != nullptr; }
+  // Every registered id, in order.
+  QStringList ids() const;
 
   // Modules created at start-up after TDmMain, in the order added (TDmUser, TDmBrowser).
   std::vector<std::function<QObject*(Frame& frame, QObject* owner)>> modules;

@@ -446,9 +446,14 @@ void TFrmSqlDb::FormCreate() {
 }
 
 void TFrmSqlDb::readSid() {
+  sid_.clear();
   if (!WorkSession() || !WorkSession()->Connected()) return;
-  QrySid->Execute();
-  sid_ = QrySid->Eof() ? QString() : QrySid->FieldAsString(0);
+  // A user without access to V$SESSION works all the same; only statistics need the SID.
+  try {
+    QrySid->Execute();
+    sid_ = QrySid->Eof() ? QString() : QrySid->FieldAsString(0);
+  } catch (const EOracleError&) {
+  }
   QrySid->Close();
 }
 
@@ -685,6 +690,14 @@ void TFrmSqlDb::SpeedButton1Click() {
 void TFrmSqlDb::BtnStatCfgClick() {
   ProbeConnection();
   if (!BtnStatCfg->isChecked()) return;
+  if (sid_.isEmpty()) {
+    BtnStatCfg->setChecked(false);
+    Dialogs::message(this,
+                     QStringLiteral("To Work With Statistics you need grants \"SELECT\" on V_$SESSION, "
+                                    "V_$MYSTAT, V_$SESSTAT and V_$STATNAME (or a role that gives them)"),
+                     QApplication::applicationName());
+    return;
+  }
   Dialogs::message(this,
                    QStringLiteral("To Work With Statistics you need grants \"SELECT\"on V_$mystat, "
                                   "V_$sesstat, V_$StatName"),
