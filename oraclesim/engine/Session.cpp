@@ -604,6 +604,17 @@ void SessionCore::dropSavepoints(size_t from) {
   savepoints.resize(std::min(from, savepoints.size()));
 }
 
+void SessionCore::releaseSavepoint(const std::string& name) {
+  for (size_t i = 0; i < savepoints.size(); ++i) {
+    if (savepoints[i].name != name) continue;
+    for (int64_t obj : savepoints[i].objs)
+      sqlite3_exec(conn, ("DROP TABLE IF EXISTS " + savepointTable(savepoints[i].id, obj)).c_str(), nullptr, nullptr,
+                   nullptr);
+    savepoints.erase(savepoints.begin() + static_cast<long>(i));
+    return;
+  }
+}
+
 void SessionCore::savepoint(const std::string& name) {
   // A name used again moves the savepoint.
   for (size_t i = 0; i < savepoints.size(); ++i) {

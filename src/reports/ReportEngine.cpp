@@ -579,8 +579,8 @@ void makeNewReport(Report& report) {
   header.elements.push_back(label(QStringLiteral("Date:"), QRect(0, 2, 40, 20), f));
   header.elements.push_back(system(SystemData::DateTime, QRect(42, 2, 160, 20), f));
   Band footer = band(BandKind::PageFooter, 24);
-  footer.elements.push_back(label(QStringLiteral("Page:"), QRect(w - 90, 2, 44, 20), f, Qt::AlignRight | Qt::AlignVCenter));
-  footer.elements.push_back(system(SystemData::PageNumber, QRect(w - 44, 2, 44, 20), f));
+  footer.elements.push_back(label(QStringLiteral("Page:"), QRect(w - 110, 2, 50, 20), f, Qt::AlignRight | Qt::AlignVCenter));
+  footer.elements.push_back(system(SystemData::PageNumber, QRect(w - 58, 2, 58, 20), f));
   report.bands = {header, band(BandKind::Detail, 20), footer};
 }
 
@@ -625,9 +625,9 @@ void makeListReport(Report& report, const QStringList& fields, const QString& ti
     x += w + 4;
   }
   Band footer = band(BandKind::PageFooter, dm.height() + 10);
-  footer.elements.push_back(label(QStringLiteral("Page:"), QRect(pageWidth - 90, 4, 44, dm.height() + 2), df,
+  footer.elements.push_back(label(QStringLiteral("Page:"), QRect(pageWidth - 110, 4, 50, dm.height() + 2), df,
                                   Qt::AlignRight | Qt::AlignVCenter));
-  footer.elements.push_back(system(SystemData::PageNumber, QRect(pageWidth - 44, 4, 44, dm.height() + 2), df));
+  footer.elements.push_back(system(SystemData::PageNumber, QRect(pageWidth - 58, 4, 58, dm.height() + 2), df));
   report.bands = {titleBand, header, detail, footer};
 }
 
@@ -672,9 +672,9 @@ void makeColumnReport(Report& report, const QString& title, const QVector<Column
     x += c.width;
   }
   Band footer = band(BandKind::PageFooter, bm.height() + 10);
-  footer.elements.push_back(label(QStringLiteral("Page:"), QRect(pageWidth - 100, 4, 50, bm.height() + 2), base,
+  footer.elements.push_back(label(QStringLiteral("Page:"), QRect(pageWidth - 110, 4, 50, bm.height() + 2), base,
                                   Qt::AlignRight | Qt::AlignVCenter));
-  footer.elements.push_back(system(SystemData::PageNumber, QRect(pageWidth - 48, 4, 48, bm.height() + 2), base));
+  footer.elements.push_back(system(SystemData::PageNumber, QRect(pageWidth - 58, 4, 58, bm.height() + 2), base));
   report.bands = {titleBand, header, detail, footer};
 }
 

@@ -51,6 +51,9 @@ public:
   std::function<void(QWidget* tree)> initBrowserTree;
   // Grid printing (the grid report window).
   std::function<void(QTableView* grid, const QString& title)> printGrid;
+  // The query report window over a statement (the SQL window's "Print Result"); errors of
+  // opening the statement propagate.
+  std::function<void(QWidget* parent, const QString& statement)> printQuery;
 
 private:
   std::map<QString, WindowCommand> commands_;

@@ -6,6 +6,7 @@
 #include <QTextItem>
 
 #include "reports/ReportEngine.h"
+#include "reports/ReportFile.h"
 
 using namespace qm::report;
 
@@ -179,4 +180,74 @@ TEST(ReportGenerate, ListReportOfChosenFields) {
   EXPECT_EQ(detail->elements[0].font.family(), "DejaVu Sans Mono");
   EXPECT_EQ(detail->elements[0].font.pixelSize(), 11);
   EXPECT_EQ(exportText(r, &data, ExportFormat::Csv), "C,A\r\ny,1\r\n");
+}
+
+// A report file holds the bands, elements, page setup, options and statement and reads back
+// to the same report; a file that is not a report, or a broken one, is refused with a reason
+// and leaves the report it was read into as it was.
+TEST(ReportFile, RoundTripAndBrokenFiles) {
+  Report r = columnReport();
+  r.page.orientation = QPageLayout::Landscape;
+  r.page.paper = QPageSize::Letter;
+  r.page.margins = QMarginsF(10, 12, 14, 16);
+  r.options.gridLines = true;
+  r.options.pageFooterOnLastPage = false;
+  r.ensureBand(BandKind::Summary, 30).elements.push_back(r.band(BandKind::Title)->elements.front());
+  const QString sql = "select n, text\nfrom numbers where text like '%\"x\"%'";
+  const QByteArray text = qm::report::reportToText(r, sql);
+
+  Report back;
+  QString statement, error;
+  ASSERT_TRUE(qm::report::reportFromText(text, back, statement, &error)) << error.toStdString();
+  EXPECT_EQ(statement, sql);
+  EXPECT_EQ(back.title, r.title);
+  EXPECT_EQ(back.page.orientation, QPageLayout::Landscape);
+  EXPECT_EQ(back.page.paper, QPageSize::Letter);
+  EXPECT_EQ(back.page.margins, r.page.margins);
+  EXPECT_TRUE(back.options.gridLines);
+  EXPECT_FALSE(back.options.pageFooterOnLastPage);
+  ASSERT_EQ(back.bands.size(), r.bands.size());
+  for (size_t b = 0; b < r.bands.size(); ++b) {
+    EXPECT_EQ(back.bands[b].kind, r.bands[b].kind);
+    EXPECT_EQ(back.bands[b].height, r.bands[b].height);
+    ASSERT_EQ(back.bands[b].elements.size(), r.bands[b].elements.size());
+    for (size_t e = 0; e < r.bands[b].elements.size(); ++e) {
+      const Element &x = r.bands[b].elements[e], &y = back.bands[b].elements[e];
+      EXPECT_EQ(y.kind, x.kind);
+      EXPECT_EQ(y.name, x.name);
+      EXPECT_EQ(y.text, x.text);
+      EXPECT_EQ(y.field, x.field);
+      EXPECT_EQ(y.system, x.system);
+      EXPECT_EQ(y.rect, x.rect);
+      EXPECT_EQ(y.font, x.font);
+      EXPECT_EQ(y.alignment & Qt::AlignHorizontal_Mask, x.alignment & Qt::AlignHorizontal_Mask);
+    }
+  }
+
+  auto edited = [&](const QString& from, const QString& to) {
+    QString t = QString::fromUtf8(text);
+    EXPECT_TRUE(t.contains(from)) << from.toStdString();
+    return t.replace(from, to).toUtf8();
+  };
+  struct Case { QByteArray text; const char* reason; };
+  const Case cases[] = {
+      {"", "illegal value"},
+      {"not json at all", "illegal value"},
+      {"[1, 2]", "not a report file"},
+      {edited("\"Quillmark report\"", "\"Other\""), "not a report file"},
+      {edited("\"version\": 1", "\"version\": 9"), "version 9"},
+      {edited("\"kind\": \"detail\"", "\"kind\": \"middle\""), "band kind \"middle\""},
+      {edited("\"kind\": \"detail\"", "\"kind\": \"title\""), "there twice"},
+      {edited("\"paper\": \"Letter\"", "\"paper\": \"B9\""), "paper \"B9\""},
+      {edited("\"data\": \"pageNumber\"", "\"data\": \"weather\""), "system data \"weather\""},
+      {text.left(text.size() / 2), "offset"},
+  };
+  for (const Case& c : cases) {
+    Report keep = columnReport();
+    QString kept = "unchanged";
+    EXPECT_FALSE(qm::report::reportFromText(c.text, keep, kept, &error)) << c.reason;
+    EXPECT_TRUE(error.contains(c.reason)) << error.toStdString() << " / " << c.reason;
+    EXPECT_EQ(kept, "unchanged");
+    EXPECT_EQ(keep.bands.size(), 4u);
+  }
 }
