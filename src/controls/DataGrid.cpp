@@ -38,8 +38,8 @@ void RowColourDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QAbstractItemModel* m = index.model();
     int col = -1;
     for (int c = 0; c < m->columnCount(); ++c)
-      if (m->headerData(c, Qt::Horizontal).toString() == colouring_.column ||
-          m->headerData(c, Qt::Horizontal, Qt::UserRole).toString() == colouring_.column) {
+      if (m->headerData(c, Qt::Horizontal, Qt::UserRole).toString() == colouring_.column ||
+          m->headerData(c, Qt::Horizontal).toString() == colouring_.column) {
         col = c;
         break;
       }
@@ -100,13 +100,11 @@ void DataGrid::setRowColouring(const RowColouring& colouring) {
 
 int DataGrid::columnOf(const QString& field) const {
   if (!model()) return -1;
-  for (int c = 0; c < model()->columnCount(); ++c)
-    if (model()->headerData(c, Qt::Horizontal).toString().compare(field, Qt::CaseInsensitive) == 0)
-      return c;
-  // A column shown under a caption of its own is found by its field name too.
-  for (int c = 0; c < model()->columnCount(); ++c)
-    if (model()->headerData(c, Qt::Horizontal, Qt::UserRole).toString().compare(field, Qt::CaseInsensitive) == 0)
-      return c;
+  // The field name first (a column shown under a caption keeps it), then the caption.
+  for (int role : {int(Qt::UserRole), int(Qt::DisplayRole)})
+    for (int c = 0; c < model()->columnCount(); ++c)
+      if (model()->headerData(c, Qt::Horizontal, role).toString().compare(field, Qt::CaseInsensitive) == 0)
+        return c;
   return -1;
 }
 

@@ -3,6 +3,7 @@
 #include "ErrorHandler.h"
 #include "OracleError.h"
 #include "OracleSession.h"
+#include "DisplayFormat.h"
 #include "SqlText.h"
 
 #include <QAbstractItemView>
@@ -10,7 +11,6 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <climits>
-#include <cmath>
 
 namespace {
 
@@ -636,72 +636,6 @@ void TOracleDataSet::setFiltered(bool on) {
   applyFilter();
 }
 
-void TOracleDataSet::SetFieldDisplay(const QString& field, const TFieldDisplay& display) {
-  displays_[field.toUpper()] = display;
-}
-
-TOracleDataSet::TFieldDisplay TOracleDataSet::FieldDisplay(int field) const {
-  if (field < 0 || field >= columns_.size()) return {};
-  const auto it = displays_.find(columns_[field].name.toUpper());
-  return it == displays_.end() ? TFieldDisplay{} : it->second;
-}
-
-QString TOracleDataSet::RowDisplayText(int row, int field) const {
-  if (row < 0 || row >= rows_.size() || field < 0 || field >= columns_.size()) return QString();
-  if (!displays_.empty() && columns_[field].isNumber()) {
-    const QVariant& v = rows_[row].values[field];
-    const TFieldDisplay d = FieldDisplay(field);
-    if (v.isValid() && !d.format.isEmpty()) return FormatFloat(d.format, v.toDouble());
-  }
-  return textOf(rows_[row], field);
-}
-
-QString FormatFloat(const QString& picture, double value) {
-  // Literal text around the digits stays as written.
-  int first = -1, last = -1;
-  for (int i = 0; i < picture.size(); ++i)
-    if (picture[i] == '#' || picture[i] == '0' || picture[i] == ',' || picture[i] == '.') {
-      if (first < 0) first = i;
-      last = i;
-    }
-  if (first < 0) return picture;
-  const QString prefix = picture.left(first), suffix = picture.mid(last + 1);
-  const QString digits = picture.mid(first, last - first + 1);
-  const int dot = digits.indexOf('.');
-  const QString intPart = dot < 0 ? digits : digits.left(dot);
-  const QString fracPart = dot < 0 ? QString() : digits.mid(dot + 1);
-  const bool group = intPart.contains(',');
-  const int minInt = intPart.count('0');
-  const int maxFrac = fracPart.count('0') + fracPart.count('#');
-  const int minFrac = fracPart.count('0');
-
-  const double factor = std::pow(10.0, maxFrac);
-  double rounded = std::round(std::fabs(value) * factor) / factor;
-  QString text = QString::number(rounded, 'f', maxFrac);
-  QString whole = text, frac;
-  if (maxFrac > 0) {
-    whole = text.section('.', 0, 0);
-    frac = text.section('.', 1);
-    while (frac.size() > minFrac && frac.endsWith('0')) frac.chop(1);
-  }
-  if (whole == "0" && minInt == 0) whole.clear();
-  while (whole.size() < minInt) whole.prepend('0');
-  const QLocale locale;
-  if (group && whole.size() > 3) {
-    QString g;
-    for (int i = 0; i < whole.size(); ++i) {
-      if (i > 0 && (whole.size() - i) % 3 == 0) g += locale.groupSeparator();
-      g += whole[i];
-    }
-    whole = g;
-  }
-  QString out = whole;
-  if (!frac.isEmpty()) out += locale.decimalPoint() + frac;
-  if (out.isEmpty()) out = QStringLiteral("0");
-  const bool negative = value < 0 && rounded != 0;
-  return (negative ? QStringLiteral("-") : QString()) + prefix + out + suffix;
-}
-
 // ---- statements ----
 
 QString TOracleDataSet::CountQueryText(const QString& statement) {
@@ -1221,6 +1155,7 @@ TOracleDataModel::TOracleDataModel(TOracleDataSet* ds, QObject* parent)
   shown_ = ds_->State() == dsQBE ? 1 : ds_->RecordCount();
   connect(ds_, &TOracleDataSet::reset, this, [this] {
     beginResetModel();
+    mapColumns();
     shown_ = ds_->State() == dsQBE ? 1 : ds_->RecordCount();
     endResetModel();
   });
@@ -1257,18 +1192,51 @@ int TOracleDataModel::rowCount(const QModelIndex& parent) const {
 
 int TOracleDataModel::columnCount(const QModelIndex& parent) const {
   if (parent.isValid() || !ds_) return 0;
-  return ds_->State() == dsInactive ? 0 : ds_->FieldCount();
+  if (ds_->State() == dsInactive) return 0;
+  return layout_.isEmpty() ? ds_->FieldCount() : fields_.size();
+}
+
+void TOracleDataModel::setColumns(const QVector<Column>& columns) {
+  beginResetModel();
+  layout_ = columns;
+  mapColumns();
+  endResetModel();
+}
+
+void TOracleDataModel::mapColumns() {
+  fields_.clear();
+  look_.clear();
+  if (!ds_ || layout_.isEmpty()) return;
+  for (int i = 0; i < layout_.size(); ++i)
+    if (TField* f = ds_->FindField(layout_[i].field)) {
+      fields_ << f->Index();
+      look_ << i;
+    }
+}
+
+int TOracleDataModel::fieldOf(int column) const {
+  if (!ds_ || column < 0) return -1;
+  if (layout_.isEmpty()) return column < ds_->FieldCount() ? column : -1;
+  return column < fields_.size() ? fields_[column] : -1;
 }
 
 QVariant TOracleDataModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || !ds_) return QVariant();
-  const int r = index.row(), c = index.column();
+  const int r = index.row(), c = fieldOf(index.column());
+  if (c < 0) return QVariant();
   const bool qbe = ds_->State() == dsQBE;
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
       if (qbe) return ds_->QBEValue(c).toString();
-      return role == Qt::DisplayRole ? ds_->RowDisplayText(r, c) : ds_->RowText(r, c);
+      if (!layout_.isEmpty() && !layout_[look_[index.column()]].format.isEmpty()) {
+        const TFieldType t = ds_->FieldDataType(c);
+        const QVariant v = ds_->RowValue(r, c);
+        if ((t == ftInteger || t == ftFloat) && v.isValid() && !v.isNull())
+          return qm::FormatFloat(layout_[look_[index.column()]].format, v.toDouble());
+      }
+      return ds_->RowText(r, c);
+    case Qt::EditRole:
+      return qbe ? ds_->QBEValue(c).toString() : ds_->RowText(r, c);
     case Qt::UserRole:
       return qbe ? ds_->QBEValue(c) : ds_->RowValue(r, c);
     case Qt::TextAlignmentRole: {
@@ -1282,17 +1250,15 @@ QVariant TOracleDataModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TOracleDataModel::headerData(int section, Qt::Orientation o, int role) const {
-  if (!ds_) return QVariant();
-  // The field's own name, whatever caption it shows under.
-  if (role == Qt::UserRole && o == Qt::Horizontal && section >= 0 && section < ds_->FieldCount())
-    return ds_->Fields(section).FieldName();
-  if (role != Qt::DisplayRole) return QVariant();
+  if ((role != Qt::DisplayRole && role != Qt::UserRole) || !ds_) return QVariant();
   if (o == Qt::Horizontal) {
-    if (section < 0 || section >= ds_->FieldCount()) return QVariant();
-    const QString label = ds_->FieldDisplay(section).label;
-    return label.isEmpty() ? ds_->Fields(section).FieldName() : label;
+    const int f = fieldOf(section);
+    if (f < 0 || f >= ds_->FieldCount()) return QVariant();
+    if (role == Qt::DisplayRole && !layout_.isEmpty() && !layout_[look_[section]].caption.isEmpty())
+      return layout_[look_[section]].caption;
+    return ds_->Fields(f).FieldName();
   }
-  return section + 1;
+  return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
 }
 
 bool TOracleDataModel::canFetchMore(const QModelIndex& parent) const {
@@ -1323,13 +1289,15 @@ Qt::ItemFlags TOracleDataModel::flags(const QModelIndex& index) const {
 bool TOracleDataModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || role != Qt::EditRole || !ds_) return false;
   return qm::guarded(nullptr, [&] {
+    const int field = fieldOf(index.column());
+    if (field < 0) return;
     if (ds_->State() == dsQBE) {
-      ds_->setQBEValue(index.column(), value);
+      ds_->setQBEValue(field, value);
       return;
     }
     if (index.row() != ds_->RecNo()) ds_->setRecNo(index.row());
     const bool wasBrowsing = ds_->State() == dsBrowse;
-    ds_->Fields(index.column()).setValue(value);
+    ds_->Fields(field).setValue(value);
     // A cell edited while browsing is posted at once; a new row waits for Post.
     if (wasBrowsing) ds_->Post();
   });

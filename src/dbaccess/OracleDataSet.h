@@ -12,7 +12,6 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
-#include <map>
 #include <memory>
 
 class TOracleSession;
@@ -137,18 +136,6 @@ public:
   bool Filtered() const { return filtered_; }
   void setFiltered(bool on);
 
-  // How a field shows in grids and printouts, by field name: caption, picture format of a
-  // number ("#,##0.###": # optional digit, 0 required digit, "," thousands, other characters
-  // literal) and width in characters. Empty or 0 keep the defaults.
-  struct TFieldDisplay {
-    QString label;
-    QString format;
-    int width = 0;
-  };
-  void SetFieldDisplay(const QString& field, const TFieldDisplay& display);
-  TFieldDisplay FieldDisplay(int field) const;
-  // RowText with the field's display format applied.
-  QString RowDisplayText(int row, int field) const;
 
   // Editing.
   void Edit();
@@ -267,12 +254,7 @@ private:
   bool filtered_ = false;
   std::function<bool(const Row&)> passes_;
   QVector<Row> unfiltered_;  // every row fetched, while the filter is on
-  std::map<QString, TFieldDisplay> displays_;  // by upper-cased field name
 };
-
-// Formats VALUE by a picture of the kind "#,##0.###" (see TFieldDisplay), with the locale's
-// thousands separator and decimal point.
-QString FormatFloat(const QString& picture, double value);
 
 // Controls of DS disabled for this scope, enabled again however the scope is left.
 class TControlsDisabled {
@@ -295,6 +277,19 @@ public:
   TOracleDataSet* DataSet() const { return ds_; }
   bool Editable = false;  // cells may be edited (SQL window, table data editor)
 
+  // Which fields the grid shows, in which order, under which caption (the field name when
+  // empty) and with which picture format for numbers ("#0", "##0.## %"; see DisplayFormat.h).
+  // Fields the result set lacks are left out. Without a layout every field shows under its
+  // name. The header's Qt::UserRole always gives the field name.
+  struct Column {
+    QString field;
+    QString caption;
+    QString format;
+  };
+  void setColumns(const QVector<Column>& columns);
+  // The result set's field shown in view column COLUMN (-1 when none).
+  int fieldOf(int column) const;
+
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -310,4 +305,8 @@ public:
 private:
   QPointer<TOracleDataSet> ds_;  // the model may outlive its result set
   int shown_ = 0;                // rows the view has been told about
+  QVector<Column> layout_;
+  QVector<int> fields_;          // field of each view column, when a layout is set
+  QVector<int> look_;            // its entry in layout_
+  void mapColumns();
 };

@@ -93,6 +93,7 @@ ViewSwitcher::ViewSwitcher(qm::DataGrid* grid, TOracleNavigator* navigator, QObj
 void ViewSwitcher::addView(View view) {
   view.model = new TOracleDataModel(view.dataSet, this);
   view.model->setObjectName(QStringLiteral("Ds") + view.tag);
+  if (!view.columns.isEmpty()) view.model->setColumns(view.columns);
   if (view.note) view.note->hide();
   views_.append(view);
 }

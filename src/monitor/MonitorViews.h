@@ -9,6 +9,7 @@
 #include <QVector>
 #include <functional>
 
+#include "dbaccess/OracleDataSet.h"
 #include "dbaccess/OracleNavigator.h"
 
 class QChartView;
@@ -17,8 +18,6 @@ class QTextBrowser;
 class QToolBar;
 class QToolButton;
 class QWidget;
-class TOracleDataModel;
-class TOracleDataSet;
 
 namespace qm {
 class DataGrid;
@@ -64,6 +63,8 @@ public:
     TOracleDataSet* dataSet = nullptr;
     QWidget* note = nullptr;
     TOracleDataModel* model = nullptr;  // made by addView
+    // The grid's columns and captions for this view; empty: every field under its name.
+    QVector<TOracleDataModel::Column> columns = {};
   };
   ViewSwitcher(qm::DataGrid* grid, TOracleNavigator* navigator, QObject* parent);
 

@@ -45,10 +45,6 @@ TFrmObjectMonitor::TFrmObjectMonitor(QWidget* parent) : QWidget(parent) {
   resize(860, 480);
 
   QryObject = makeDataSet(this, "QryObject", SqlObject, false);
-  QryObject->SetFieldDisplay(QStringLiteral("OWNER"), {QString(), QString(), 30});
-  QryObject->SetFieldDisplay(QStringLiteral("OBJECT_TYPE"), {QString(), QString(), 15});
-  QryObject->SetFieldDisplay(QStringLiteral("OBJECT_NAME"), {QString(), QString(), 30});
-  QryObject->SetFieldDisplay(QStringLiteral("STATUS"), {QString(), QString(), 9});
   DsObject = new TOracleDataModel(QryObject, this);
   DsObject->setObjectName(QStringLiteral("DsObject"));
   QrySource = makeDataSet(this, "QrySource", SqlSource, true);

@@ -41,13 +41,13 @@ TFrmSgaStat::TFrmSgaStat(QWidget* parent) : QWidget(parent) {
   resize(820, 600);
 
   QrySgaStat = makeDataSet(this, "QrySgaStat", SqlSgaStat, true);
-  const QString picture = QStringLiteral("#,##0.###");
-  QrySgaStat->SetFieldDisplay(QStringLiteral("ID"), {QString(), QString(), 7});
-  QrySgaStat->SetFieldDisplay(QStringLiteral("NAME"), {QString(), QString(), 35});
-  for (const char* f : {"MBYTES", "KBYTES", "BYTES", "PERCENT", "Total SGA"})
-    QrySgaStat->SetFieldDisplay(QString::fromLatin1(f), {QString(), picture, 12});
   DsSgaStat = new TOracleDataModel(QrySgaStat, this);
   DsSgaStat->setObjectName(QStringLiteral("DsSgaStat"));
+  QVector<TOracleDataModel::Column> columns = {{QStringLiteral("ID"), QString(), QString()},
+                                               {QStringLiteral("NAME"), QString(), QString()}};
+  for (const char* f : {"MBYTES", "KBYTES", "BYTES", "PERCENT", "Total SGA"})
+    columns.push_back({QString::fromLatin1(f), QString(), QStringLiteral("#,##0.###")});
+  DsSgaStat->setColumns(columns);
 
   QToolBar* bar = toolBar(this);
   BtnClose = toolButton(bar, "BtnClose", QStringLiteral("Close"), QStringLiteral("Close Window"));

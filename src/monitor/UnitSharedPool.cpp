@@ -38,10 +38,13 @@ const QStringList TFrmSharedPool::SqlMemoryByType = {
 
 namespace {
 
-using Display = TOracleDataSet::TFieldDisplay;
+using Columns = QVector<TOracleDataModel::Column>;
 
-void display(TOracleDataSet* ds, const char* field, const char* label, int width = 0) {
-  ds->SetFieldDisplay(QString::fromLatin1(field), Display{QString::fromLatin1(label), QString(), width});
+// Fields in the order shown, each with its caption (its name when empty).
+Columns columns(std::initializer_list<std::pair<const char*, const char*>> fields) {
+  Columns out;
+  for (const auto& [field, caption] : fields) out.push_back({QString::fromLatin1(field), QString::fromLatin1(caption), QString()});
+  return out;
 }
 
 NoteLine line(const char* column, const char* text) {
@@ -63,26 +66,11 @@ TFrmSharedPool::TFrmSharedPool(QWidget* parent) : QWidget(parent) {
   resize(900, 520);
 
   QryLibraryStats = makeDataSet(this, "QryLibraryStats", SqlLibraryStats, true);
-  display(QryLibraryStats, "NAMESPACE", "Name Space", 15);
-  display(QryLibraryStats, "GETS", "Gets");
-  display(QryLibraryStats, "GETHITS", "Get Hits");
-  display(QryLibraryStats, "PINS", "Pins");
-  display(QryLibraryStats, "PINHITS", "Pin Hits");
-  display(QryLibraryStats, "RELOADS", "Reloads");
-  display(QryLibraryStats, "INVALIDATIONS", "Invalidations");
   QryMemoryUsage = makeDataSet(this, "QryMemoryUsage", SqlMemoryUsage, true);
-  display(QryMemoryUsage, "OWNER", "Owner", 20);
-  display(QryMemoryUsage, "NAME", "Object Name", 30);
-  display(QryMemoryUsage, "TYPE", "Object Type", 20);
-  display(QryMemoryUsage, "SHARABLE_MEM", "Shared Memory", 15);
   QryExecution = makeDataSet(this, "QryExecution", SqlExecution, true);
-  display(QryExecution, "OWNER", "", 25);
-  display(QryExecution, "NAME", "", 25);
   QryLoads = makeDataSet(this, "QryLoads", SqlLoads, true);
   QryDetail = makeDataSet(this, "QryDetail", SqlDetail, true);
-  for (const char* f : {"OWNER", "NAME", "DB_LINK", "TYPE"}) display(QryDetail, f, "", 15);
   QryMemoryByType = makeDataSet(this, "QryMemoryByType", SqlMemoryByType, true);
-  display(QryMemoryByType, "SUM(SHARABLE_MEM)", "SHARABLE MEMORY");
 
   QToolBar* bar = toolBar(this);
   BtnLibraryStats = toolButton(bar, "BtnLibraryStats", QStringLiteral("Libray Cache Statistics"));
@@ -155,15 +143,22 @@ TFrmSharedPool::TFrmSharedPool(QWidget* parent) : QWidget(parent) {
     QToolButton* button;
     TOracleDataSet* ds;
     QTextBrowser* note;
-  } views[] = {{"LBS", BtnLibraryStats, QryLibraryStats, NoteLibraryStats},
-               {"MU", BtnMemoryUsage, QryMemoryUsage, NoteMemoryUsage},
-               {"EX", BtnExecution, QryExecution, NoteExecution},
-               {"LOAD", BtnLoads, QryLoads, NoteLoads},
-               {"DET", BtnDetail, QryDetail, NoteDetail},
-               {"MTYPE", BtnMemoryByType, QryMemoryByType, NoteMemoryByType}};
+    Columns columns;
+  } views[] = {
+      {"LBS", BtnLibraryStats, QryLibraryStats, NoteLibraryStats,
+       columns({{"NAMESPACE", "Name Space"}, {"GETS", "Gets"}, {"GETHITS", "Get Hits"}, {"Get Hit Ratio", ""},
+                {"PINS", "Pins"}, {"PINHITS", "Pin Hits"}, {"Pin Hit Ratio", ""}, {"RELOADS", "Reloads"},
+                {"INVALIDATIONS", "Invalidations"}})},
+      {"MU", BtnMemoryUsage, QryMemoryUsage, NoteMemoryUsage,
+       columns({{"OWNER", "Owner"}, {"NAME", "Object Name"}, {"TYPE", "Object Type"}, {"SHARABLE_MEM", "Shared Memory"}})},
+      {"EX", BtnExecution, QryExecution, NoteExecution, {}},
+      {"LOAD", BtnLoads, QryLoads, NoteLoads, {}},
+      {"DET", BtnDetail, QryDetail, NoteDetail, {}},
+      {"MTYPE", BtnMemoryByType, QryMemoryByType, NoteMemoryByType,
+       columns({{"TYPE", ""}, {"SUM(SHARABLE_MEM)", "SHARABLE MEMORY"}})}};
   for (const auto& v : views) {
     const QString tag = QString::fromLatin1(v.tag);
-    Views->addView({tag, v.button, v.ds, v.note});
+    Views->addView({tag, v.button, v.ds, v.note, nullptr, v.columns});
     connect(v.button, &QToolButton::clicked, this, [this, tag] { qm::guard(this, [&] { Views->Switch(tag); }); });
   }
 

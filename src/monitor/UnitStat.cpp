@@ -29,9 +29,10 @@ TFrmStat::TFrmStat(QWidget* parent) : QDialog(parent) {
   setModal(true);
 
   QryStat = makeDataSet(this, "QryStat", SqlStat, true);
-  QryStat->SetFieldDisplay(QStringLiteral("VALUE"), {QString(), QStringLiteral("#,##0"), 20});
   DsStat = new TOracleDataModel(QryStat, this);
   DsStat->setObjectName(QStringLiteral("DsStat"));
+  DsStat->setColumns({{QStringLiteral("NAME"), QString(), QString()},
+                      {QStringLiteral("VALUE"), QString(), QStringLiteral("#,##0")}});
 
   QToolBar* bar = toolBar(this);
   BtnClose = toolButton(bar, "BtnClose", QStringLiteral("&Close"));

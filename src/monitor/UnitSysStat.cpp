@@ -32,9 +32,10 @@ TFrmSysStat::TFrmSysStat(QWidget* parent) : QWidget(parent) {
   resize(620, 520);
 
   QrySysStat = makeDataSet(this, "QrySysStat", SqlSysStat, true);
-  QrySysStat->SetFieldDisplay(QStringLiteral("VALUE"), {QString(), QStringLiteral("#,##0"), 20});
   DsSysStat = new TOracleDataModel(QrySysStat, this);
   DsSysStat->setObjectName(QStringLiteral("DsSysStat"));
+  DsSysStat->setColumns({{QStringLiteral("NAME"), QString(), QString()},
+                         {QStringLiteral("VALUE"), QString(), QStringLiteral("#,##0")}});
 
   QToolBar* bar = toolBar(this);
   BtnClose = toolButton(bar, "BtnClose", QStringLiteral("Close"), QStringLiteral("Close Window"));

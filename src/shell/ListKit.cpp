@@ -51,15 +51,8 @@ qint64 currentInteger(TOracleDataSet* ds, const QString& field) {
 void fitColumns(DataGrid* grid) {
   grid->resizeColumnsToContents();
   if (!grid->model()) return;
-  auto* model = qobject_cast<TOracleDataModel*>(grid->model());
-  TOracleDataSet* ds = model ? model->DataSet() : nullptr;
-  const int charWidth = grid->fontMetrics().averageCharWidth();
-  for (int c = 0; c < grid->model()->columnCount(); ++c) {
-    // A field given a width in characters is at least that wide.
-    const int chars = ds ? ds->FieldDisplay(c).width : 0;
-    const int fitted = grid->columnWidth(c) * 11 / 10 + 6;
-    grid->setColumnWidth(c, chars > 0 ? qMax(fitted, chars * charWidth + 12) : fitted);
-  }
+  for (int c = 0; c < grid->model()->columnCount(); ++c)
+    grid->setColumnWidth(c, grid->columnWidth(c) * 11 / 10 + 6);
 }
 
 DataGrid* makeGrid(QWidget* parent, const char* name, TOracleDataModel* model, TOracleDataSet* ds) {

@@ -71,12 +71,10 @@ TEST_F(Statistics, SystemStatisticsFilterByWordAnywhereCaseSensitively) {
   EXPECT_TRUE(dialogs_->shown.empty()) << shownText();
 
   // The values read with thousands separated, no decimals.
-  const int big = w->QrySysStat->RowValue(0, 1).toDouble() >= 1000 ? 0 : -1;
   for (int r = 0; r < all.size(); ++r) {
     const double v = w->QrySysStat->RowValue(r, 1).toDouble();
-    EXPECT_EQ(w->GridSysStat->cellText(r, QStringLiteral("VALUE")), QLocale().toString(qlonglong(v)));
+    EXPECT_EQ(w->GridSysStat->cellText(r, QStringLiteral("VALUE")), QLocale(QLocale::English).toString(qlonglong(v)));
   }
-  (void)big;
   w->CbFilter->setEditText(QStringLiteral("lock"));
   qmtest::saveShot(w.get(), QStringLiteral("monitor-system-statistics"));
   w->BtnPrint->click();
@@ -175,7 +173,7 @@ TEST_F(Statistics, SgaSharesAddUpAndTheBarsAreTheRows) {
   const int rBuffers = rowWhere(w->GridSgaStat, QStringLiteral("NAME"), QStringLiteral("db_block_buffers"));
   ASSERT_GE(rBuffers, 0);
   EXPECT_EQ(w->GridSgaStat->cellText(rBuffers, QStringLiteral("BYTES")),
-            QLocale().toString(qlonglong(ds->RowValue(rBuffers, bytes).toDouble())));
+            QLocale(QLocale::English).toString(qlonglong(ds->RowValue(rBuffers, bytes).toDouble())));
 
   // A redraw reads the rows again, not the server.
   const SessionId me = idOf(main_.get());

@@ -1,5 +1,4 @@
-// The result set's client-side row filter and its field display (caption, picture format,
-// width), against the simulated server; the picture formatter on its own.
+// The result set's client-side row filter, against the simulated server.
 #include "SimFixture.h"
 
 #include "OracleDataSet.h"
@@ -14,29 +13,6 @@ QStringList labels(TOracleDataSet& ds) {
 }
 
 }  // namespace
-
-TEST(FormatFloat, Pictures) {
-  struct Case {
-    const char* picture;
-    double value;
-    const char* shown;
-  } cases[] = {
-      {"#,##0", 0, "0"},
-      {"#,##0", 999, "999"},
-      {"#,##0", 1234567, "1,234,567"},
-      {"#,##0", 1234.6, "1,235"},
-      {"#,##0", -1234, "-1,234"},
-      {"#,##0.###", 1234.5, "1,234.5"},
-      {"#,##0.###", 0.12345, "0.123"},
-      {"#,##0.###", 12, "12"},
-      {"#,##0.00", 12, "12.00"},
-      {"0.0 %", 4.25, "4.3 %"},
-      {"#", 0, "0"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(FormatFloat(QString::fromLatin1(c.picture), c.value), QString::fromLatin1(c.shown))
-        << c.picture << " " << c.value;
-}
 
 TEST_F(SimTest, FilterKeepsMatchingRowsInOrderWithoutFetching) {
   REQUIRE_SIM();
@@ -109,22 +85,4 @@ TEST_F(SimTest, FilterRefusesEditsAndBadExpressions) {
   ds.setFilter("NOSUCH = 'x'");
   EXPECT_THROW(ds.setFiltered(true), EDatabaseError);
   EXPECT_EQ(ds.RecordCount(), 5);
-}
-
-TEST_F(SimTest, FieldDisplayGivesCaptionFormatAndKeepsTheName) {
-  REQUIRE_SIM();
-  auto s = logon("scott", "tiger");
-  TOracleDataSet ds;
-  ds.setSession(s.get());
-  ds.setSQL("select 1234567.25 value, 'x' name from dual");
-  ds.SetFieldDisplay("value", {"Value", "#,##0", 20});
-  TOracleDataModel model(&ds);
-  ds.Open();
-  EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "Value");
-  EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::UserRole).toString(), "VALUE");
-  EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "NAME");
-  EXPECT_EQ(model.data(model.index(0, 0)).toString(), "1,234,567");
-  EXPECT_EQ(model.data(model.index(0, 0), Qt::EditRole).toString(), "1234567.25");
-  EXPECT_EQ(ds.FieldByName("VALUE").AsFloat(), 1234567.25);
-  EXPECT_EQ(ds.FieldDisplay(0).width, 20);
 }
