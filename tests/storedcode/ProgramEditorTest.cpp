@@ -183,7 +183,7 @@ TEST_F(ProgramEditorTest, PackageSpecAndBodyErrorsListTogetherAndEachEditorTakes
   EXPECT_EQ(body->window()->windowTitle(), "Package Body SCOTT.PKG");
 
   // Body first (it compiles against the valid specification), then the specification.
-  const int bodyLine = 5;  // "    return v_sal;" loses its semicolon
+  const int bodyLine = 5;  // a statement without its semicolon: "return" on line 6 is unexpected
   setLine(body->MemoProc, bodyLine - 1, "    return v_sal");
   body->BtnCompile->click();
   setLine(spec->MemoProc, 1, "  function annual_salary (p_empno number) return number");
