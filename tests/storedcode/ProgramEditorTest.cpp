@@ -219,10 +219,14 @@ TEST_F(ProgramEditorTest, DependenciesOfAProcedure) {
     for (int c = 0; c < g->model()->columnCount(); ++c)
       if (!g->isColumnHidden(c)) shownTitles << g->model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(shownTitles, QStringList({"R_OWNER", "R_NAME", "R_TYPE", "LINK"}));
-    ASSERT_EQ(g->model()->rowCount(), 1);
+    // The table it updates, and SYS.STANDARD as every PL/SQL unit; in owner order.
+    ASSERT_EQ(g->model()->rowCount(), 2);
     EXPECT_EQ(g->cellText(0, "R_OWNER"), "SCOTT");
     EXPECT_EQ(g->cellText(0, "R_NAME"), "EMP");
     EXPECT_EQ(g->cellText(0, "R_TYPE"), "TABLE");
+    EXPECT_EQ(g->cellText(1, "R_OWNER"), "SYS");
+    EXPECT_EQ(g->cellText(1, "R_NAME"), "STANDARD");
+    EXPECT_EQ(g->cellText(1, "R_TYPE"), "PACKAGE");
     qmtest::saveShot(d, "storedcode-dependences");
   });
 }
