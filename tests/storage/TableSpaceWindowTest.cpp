@@ -20,6 +20,10 @@
 #include "dbaccess/OracleSession.h"
 #include "shell/UnitDmMain.h"
 #include "storage/UnitDlgAddDataFile.h"
+#include "storage/UnitGridts.h"
+#include "storage/UnitRollback.h"
+#include "storage/UnitSegment.h"
+#include "storage/UnitSpaceUSed.h"
 #include "storage/UnitTableSpace.h"
 #include "storage/UnitTablespaceadd.h"
 
@@ -235,6 +239,7 @@ TEST_F(TableSpaceWindow, AddDatafileGrowsTheTablespace) {
     d->EditDataFile->setText("/u02/oradata/SIMDB/tools'03.dbf");
     d->EditTamanho->setText("2");
     d->EditIncremento->setText("1");
+    qmtest::saveShot(d, QStringLiteral("storage-add-datafile"));
     dialogs_->buttons.push_back(QMessageBox::Yes);
     d->OKBtn->click();
     EXPECT_FALSE(d->isVisible());
@@ -276,6 +281,7 @@ TEST_F(TableSpaceWindow, CreateTablespaceStaysOpenForAnotherAndTheListFollowsOnC
     d->CbAuto->setChecked(true);
     d->EdSizeIncrement->setText("1");
     d->CbTemporary->setChecked(true);
+    qmtest::saveShot(d, QStringLiteral("storage-create-tablespace"));
     d->BtnCreate->click();
     EXPECT_TRUE(dialogs_->shown.empty()) << dialogs_->lastMessage().toStdString();
     EXPECT_TRUE(d->isVisible());
@@ -320,6 +326,30 @@ TEST_F(PlainUserStorageTest, TablespacesWithoutTheDbaViewsShowTheServersMessage)
   EXPECT_FALSE(w->BtnOnLine->isEnabled());
   EXPECT_FALSE(w->BtnOffLine->isEnabled());
   EXPECT_FALSE(w->BtnExcluirTableSpace->isEnabled());
+}
+
+TEST_F(PlainUserStorageTest, TheBlockMapWithoutTheDbaViewsShowsTheServersMessage) {
+  auto* w = open<TFrmGridTs>(QStringLiteral("TFrmGridTs"));
+  ASSERT_TRUE(w);
+  w->CbTableSpace->setEditText("USERS");
+  w->BtnUsedFree->click();
+  ASSERT_EQ(dialogs_->shown.size(), 1u);
+  EXPECT_TRUE(dialogs_->shown[0].text.startsWith("ORA-00942")) << dialogs_->shown[0].text.toStdString();
+  EXPECT_EQ(w->Map.cellCount(), 0);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the hourglass is restored";
+}
+
+TEST_F(Oracle7StorageTest, SegmentRollbackAndSpaceWindowsOnAVersion7Server) {
+  auto* seg = open<TFrmSegment>(QStringLiteral("TFrmSegment"));
+  auto* rbs = open<TFrmRollBack>(QStringLiteral("TFrmRollBack"));
+  auto* space = open<TFrmSpaceUsed>(QStringLiteral("TFrmSpaceUsed"));
+  ASSERT_TRUE(seg && rbs && space);
+  ASSERT_TRUE(dialogs_->shown.empty()) << dialogs_->lastMessage().toStdString();
+  EXPECT_GE(rowWhere(seg->GridSegment, "SEGMENT_NAME", "LOG_85"), 0);
+  EXPECT_EQ(QString::number(rbs->GridRollBack->model()->rowCount()),
+            value(main_.get(), "select count(*) from dba_rollback_segs"));
+  EXPECT_GT(rbs->GridContention->model()->rowCount(), 0);
+  EXPECT_GE(rowWhere(space->GridSpaceUsed, "Owner", "SCOTT"), 0);
 }
 
 TEST_F(Oracle7StorageTest, DatafilesOfAVersion7ServerShowTheColumnsItHas) {
