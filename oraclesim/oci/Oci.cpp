@@ -5,7 +5,7 @@
 #define QM_OCI_PROTOTYPES
 #pragma GCC visibility push(default)
 #include "oci/oci.h"
-extern "C" void oraclesim_set_fault(const char* fault);
+extern "C" int oraclesim_set_fault(const char* fault);
 #pragma GCC visibility pop
 
 #include <algorithm>
@@ -1058,6 +1058,7 @@ extern "C" sword OCIErrorGet(void* hndlp, ub4 recordno, OraText* sqlstate, sb4* 
 }
 
 // Our own control call for tests: see osim::setFault.
-extern "C" void oraclesim_set_fault(const char* fault) { osim::setFault(fault ? fault : ""); }
+// 0 when the fault was set, -1 when its text was not understood (and nothing changed).
+extern "C" int oraclesim_set_fault(const char* fault) { return osim::setFault(fault ? fault : "") ? 0 : -1; }
 
 }  // extern "C"
