@@ -537,6 +537,13 @@ void SessionCore::finishCallInTxn() {
 
 void SessionCore::endCall() {
   if (!inCall) return;
+  if (!viewsToValidate.empty()) {
+    try {
+      validateViews(*this);
+    } catch (const OraError&) {
+      viewsToValidate.clear();  // left INVALID: the next use tries again
+    }
+  }
   if (!callStarted) {
     // Nothing of this call reached the file (it failed before its first write).
     inCall = false;
