@@ -401,7 +401,8 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
   if (sc != Scope::None && base == "TRIGGERS") {
     return Body{"FROM OSIM_TRIGGER G JOIN OSIM_OBJ O ON O.OBJ = G.OBJ" + objJoin +
                 "LEFT JOIN OSIM_OBJ T ON T.OBJ = G.TABLE_OBJ LEFT JOIN OSIM_USER TU ON TU.USERNO = T.OWNER WHERE " +
-                scopeWhere(sc, s),
+                // ALL_ also shows the triggers others put on the user's own tables.
+                (sc == Scope::All ? "(" + scopeWhere(sc, s) + " OR T.OWNER = " + uid + ")" : scopeWhere(sc, s)),
                 {{"OWNER", "U.NAME"}, {"TRIGGER_NAME", "O.NAME"}, {"TRIGGER_TYPE", "G.TRIGGER_TYPE"},
                  {"TRIGGERING_EVENT", "G.EVENT"}, {"TABLE_OWNER", "TU.NAME"}, {"TABLE_NAME", "T.NAME"},
                  {"REFERENCING_NAMES", "G.REFERENCING"}, {"WHEN_CLAUSE", "G.WHEN_CLAUSE"},
