@@ -296,7 +296,11 @@ void ProgramEditor::LoadObject() {
 }
 
 void ProgramEditor::ReloadSource() {
-  if (QryProcBody->ThreadRunning()) return;
+  if (QryProcBody->ThreadRunning()) {
+    if (loading_) return;
+    // The last run has delivered its end and is winding down: wait for it.
+    QryProcBody->BreakThread();
+  }
   MemoProc->clear();
   QryProcBody->Close();
   // Loading from here: the worker's first event may come before Execute returns control.
