@@ -134,7 +134,7 @@ TFrmSharedPool::TFrmSharedPool(QWidget* parent) : QWidget(parent) {
   split->addWidget(notes);
   split->setStretchFactor(0, 3);
   split->setStretchFactor(1, 2);
-  split->setSizes({330, 220});
+  split->setSizes({420, 140});
   setFocusProxy(GridPool);
 
   Views = new ViewSwitcher(GridPool, NavPool, this);
