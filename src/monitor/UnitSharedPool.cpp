@@ -86,6 +86,7 @@ TFrmSharedPool::TFrmSharedPool(QWidget* parent) : QWidget(parent) {
   split->setObjectName(QStringLiteral("SplitPool"));
   GridPool = new qm::DataGrid(split);
   GridPool->setObjectName(QStringLiteral("GridPool"));
+  fitFewRows(GridPool);
   auto* notes = new QWidget(split);
   notes->setObjectName(QStringLiteral("PanelNotes"));
   auto* notesLayout = new QVBoxLayout(notes);
