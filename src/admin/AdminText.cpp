@@ -8,7 +8,11 @@ namespace qm::admin {
 
 QString NamePart(const QString& name) {
   const QString n = name.trimmed();
-  return n.isEmpty() ? QString() : QuoteName(n);
+  if (n.isEmpty()) return QString();
+  // Names such as the DEFAULT profile or the CONNECT role are keywords as well: made of
+  // capitals and identifier characters only, they can change nothing and stay as they read.
+  static const QRegularExpression upperWord(QStringLiteral("^[A-Z][A-Z0-9_$#]{0,29}$"));
+  return upperWord.match(n).hasMatch() ? n : QuoteName(n);
 }
 
 QString PasswordProblem(const QString& password) {
@@ -45,7 +49,7 @@ QStringList UserStatements(const UserChange& c) {
 QString GrantablePart(const QString& item) {
   static const QRegularExpression privilege(QStringLiteral("^[A-Z]+( [A-Z]+)+$"));
   if (privilege.match(item).hasMatch()) return item;
-  return QuoteName(item);
+  return NamePart(item);
 }
 
 QString GrantStatement(const QString& item, const QString& user) {
@@ -153,8 +157,8 @@ QStringList DropLinkLines(const QString& owner, const QString& link) {
 // ---- snapshots -----------------------------------------------------------------------------
 
 QString SnapshotRef(const QString& owner, const QString& name, const QString& sessionUser) {
-  if (owner.isEmpty() || owner == sessionUser.toUpper()) return QuoteName(name);
-  return QuoteName(owner) + QLatin1Char('.') + QuoteName(name);
+  if (owner.isEmpty() || owner == sessionUser.toUpper()) return NamePart(name);
+  return NamePart(owner) + QLatin1Char('.') + NamePart(name);
 }
 
 QString SnapshotRefreshLine(const QString& ref, const QString& method) {
@@ -188,7 +192,7 @@ QStringList CreateSequenceLines(const SequenceDefinition& q) {
 }
 
 QStringList DropSequenceLines(const QString& owner, const QString& name) {
-  return {QStringLiteral("drop sequence "), QuoteName(owner) + QLatin1Char('.') + QuoteName(name)};
+  return {QStringLiteral("drop sequence "), NamePart(owner) + QLatin1Char('.') + NamePart(name)};
 }
 
 // ---- object and trigger status -------------------------------------------------------------

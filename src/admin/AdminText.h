@@ -8,8 +8,8 @@
 
 namespace qm::admin {
 
-// NAME trimmed and quoted when it is no plain identifier; empty stays empty, so the server
-// reports the missing operand itself.
+// NAME trimmed, in double quotes unless it is a word of capitals and identifier characters;
+// empty stays empty, so the server reports the missing operand itself.
 QString NamePart(const QString& name);
 
 // Why PASSWORD cannot be written in double quotes (a double quote or a line break in it);
@@ -32,7 +32,7 @@ struct UserChange {
 // temporary tablespace and the profile, one statement each, in the order they run.
 QStringList UserStatements(const UserChange& change);
 // A role or a system privilege as GRANT and REVOKE take it: privilege names (words of capitals
-// and single blanks) stay as they are, anything else goes through QuoteName.
+// and single blanks) stay as they are, anything else goes through NamePart.
 QString GrantablePart(const QString& item);
 QString GrantStatement(const QString& item, const QString& user);
 QString RevokeStatement(const QString& item, const QString& user);
