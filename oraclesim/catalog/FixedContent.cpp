@@ -366,7 +366,7 @@ void fillFixedContent(sqlite3* db, bool oracle7) {
   auto addUser = [&](int no, const char* name, int type, const char* password,
                      const char* dflt, const char* temp) {
     Stmt ins(db, "INSERT INTO OSIM_USER(USERNO, NAME, TYPE, PASSWORD, DEFAULT_TS, TEMP_TS, "
-                 "CREATED, PASSWORD_REQUIRED) VALUES(?, ?, ?, ?, ?, ?, julianday('now', 'localtime'), ?)");
+                 "CREATED, PASSWORD_REQUIRED) VALUES(?, ?, ?, ?, ?, ?, osim_now(), ?)");
     ins.bind(1, no).bind(2, name).bind(3, type);
     if (password) ins.bind(4, passwordHash(name, password)); else ins.bindNull(4);
     ins.bind(5, dflt).bind(6, temp);

@@ -158,8 +158,8 @@ void createSchema(sqlite3* db, bool oracle7) {
   put("oracle7", oracle7 ? "1" : "0");
   put("db_name", "SIMDB");
   put("host", hostName());
-  Stmt(db, "INSERT INTO OSIM_META(KEY, VALUE) VALUES('created', julianday('now', 'localtime')), "
-           "('startup', julianday('now', 'localtime')), ('highwater', 0)").exec();
+  Stmt(db, "INSERT INTO OSIM_META(KEY, VALUE) VALUES('created', osim_now()), "
+           "('startup', osim_now()), ('highwater', 0)").exec();
   for (const char* c : {"obj", "session_serial", "audsid", "xid", "sqn", "ddl", "con"}) {
     Stmt(db, "INSERT INTO OSIM_COUNTER(NAME, VALUE) VALUES(" + sqlLiteral(c) + ", 0)").exec();
   }

@@ -12,7 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <mutex>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +41,7 @@ std::mutex gFaultMutex;
 std::string gFault;          // process-wide fault from setFault / ORACLESIM_FAULT
 int64_t gFaultSerial = 0;
 bool gFaultEnvRead = false;
+std::atomic<int64_t> gFaultGeneration{0};
 
 const std::map<int, const char*>& engineMessages() {
   static const std::map<int, const char*>& m = *new std::map<int, const char*>{
@@ -239,14 +243,67 @@ void oraFail(int code, const std::vector<std::string>& args, int offset) {
   throw OraError(code, oraText(code, args), offset);
 }
 
-double nowJulian() {
-  if (const char* fixed = std::getenv("ORACLESIM_SYSDATE")) {
-    try {
-      return sql::dateToJulian(sql::parseDate(fixed, "YYYY-MM-DD HH24:MI:SS"));
-    } catch (...) {
+namespace {
+
+// The simulator's clock runs at the real rate from a starting point tests may choose: seconds
+// added to the real time. ORACLESIM_NOW ("YYYY-MM-DD HH24:MI[:SS]", local time) sets it when the
+// clock is first read; setClock() sets it later.
+std::atomic<int64_t> gClockShift{0};
+std::once_flag gClockEnvRead;
+
+bool parseClock(const std::string& text, std::time_t& out) {
+  std::tm tm{};
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+  char tail = 0;
+  const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &sec, &tail);
+  if (n != 5 && n != 6) return false;
+  if (y < 1900 || h < 0 || h > 23 || mi < 0 || mi > 59 || sec < 0 || sec > 59) return false;
+  tm.tm_year = y - 1900;
+  tm.tm_mon = mo - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  tm.tm_min = mi;
+  tm.tm_sec = sec;
+  tm.tm_isdst = -1;
+  out = std::mktime(&tm);
+  // mktime moves 30 February on to March: such a day does not exist.
+  return out != static_cast<std::time_t>(-1) && tm.tm_mday == d && tm.tm_mon == mo - 1;
+}
+
+void readClockEnvironment() {
+  std::call_once(gClockEnvRead, [] {
+    const char* env = std::getenv("ORACLESIM_NOW");
+    if (!env || !*env) return;
+    std::time_t t = 0;
+    if (!parseClock(env, t)) {
+      std::fprintf(stderr, "oraclesim: ORACLESIM_NOW=\"%s\" is not a time of the form YYYY-MM-DD HH:MI:SS; "
+                           "the real clock is used\n", env);
+      return;
     }
+    gClockShift = static_cast<int64_t>(t) - static_cast<int64_t>(std::time(nullptr));
+  });
+}
+
+}  // namespace
+
+std::time_t clockNow() {
+  readClockEnvironment();
+  return static_cast<std::time_t>(static_cast<int64_t>(std::time(nullptr)) + gClockShift.load());
+}
+
+bool setClock(const std::string& when) {
+  readClockEnvironment();
+  if (when.empty()) {
+    gClockShift = 0;
+    return true;
   }
-  std::time_t t = std::time(nullptr);
+  std::time_t t = 0;
+  if (!parseClock(when, t)) return false;
+  gClockShift = static_cast<int64_t>(t) - static_cast<int64_t>(std::time(nullptr));
+  return true;
+}
+
+double julianOf(std::time_t t) {
   std::tm tm{};
   localtime_r(&t, &tm);
   OraDate d;
@@ -257,6 +314,16 @@ double nowJulian() {
   d.minute = tm.tm_min;
   d.second = tm.tm_sec;
   return sql::dateToJulian(d);
+}
+
+double nowJulian() {
+  if (const char* fixed = std::getenv("ORACLESIM_SYSDATE")) {
+    try {
+      return sql::dateToJulian(sql::parseDate(fixed, "YYYY-MM-DD HH24:MI:SS"));
+    } catch (...) {
+    }
+  }
+  return julianOf(clockNow());
 }
 
 OraDate nowDate() { return sql::julianToDate(nowJulian()); }
@@ -348,7 +415,7 @@ std::string DatabaseImpl::currentFault(sqlite3* c, int64_t& serial) {
     if (!gFaultEnvRead) {
       gFaultEnvRead = true;
       if (const char* env = std::getenv("ORACLESIM_FAULT")) {
-        if (*env) { gFault = env; ++gFaultSerial; }
+        if (*env) { gFault = env; ++gFaultSerial; ++gFaultGeneration; }
       }
     }
     if (!gFault.empty()) {
@@ -464,6 +531,10 @@ void DatabaseImpl::registerSession(SessionCore& core, const SessionRow& row) {
     core.sid = static_cast<int>(sid);
     core.serial = static_cast<int>(serial);
     core.audsid = audsid;
+  }
+  {
+    std::lock_guard<std::mutex> g(coresMutex);
+    cores.insert(&core);
   }
   core.count(kStatLogons);
   core.count(kStatLogonsCurrent);
@@ -727,6 +798,7 @@ void setFault(const std::string& fault) {
     gFaultEnvRead = true;
     gFault = fault;
     ++gFaultSerial;
+    ++gFaultGeneration;
   }
   // Other processes see it through the open database files of this process.
   std::vector<std::shared_ptr<DatabaseImpl>> dbs;
@@ -758,7 +830,16 @@ bool takeProcessFault(const std::string& expected) {
   if (gFault != expected) return false;
   gFault.clear();
   ++gFaultSerial;
+  ++gFaultGeneration;
   return true;
+}
+
+int64_t processFaultGeneration() { return gFaultGeneration.load(std::memory_order_relaxed); }
+
+void DatabaseImpl::requestKill(int64_t sid, int64_t serial) {
+  std::lock_guard<std::mutex> g(coresMutex);
+  for (SessionCore* c : cores)
+    if (c->sid == sid && c->serial == serial) c->killRequested = true;
 }
 
 }  // namespace osim

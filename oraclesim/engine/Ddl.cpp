@@ -1358,6 +1358,9 @@ uint64_t killSession(SessionCore& s, const AlterSystemKillStmt& st) {
   int64_t serial = std::atoll(lit.substr(comma + 1).c_str());
   if (sid == s.sid && serial == s.serial) oraFail(27);
   if (sid >= 1 && sid <= 6 && serial == 1) oraFail(29);
+  // A statement the victim runs in this process stops now (and gives up the file's write lock
+  // it may hold); one in another process notices the mark within a fraction of a second.
+  s.db->requestKill(sid, serial);
   WriteTxn w(c);
   Stmt q(c, "SELECT TX, STATUS FROM OSIM_SESSION WHERE SID = ? AND SERIAL = ?");
   q.bind(1, sid).bind(2, serial);

@@ -160,6 +160,11 @@ struct CreateOptions {
 };
 void createDatabase(const std::string& path, const CreateOptions& options);
 
+// The simulator's clock: it runs at the real rate from WHEN ("YYYY-MM-DD HH24:MI[:SS]", local
+// time), or from the real time when WHEN is empty. The environment variable ORACLESIM_NOW sets it
+// when the clock is first read. False (and no change) for a text that is no such time.
+bool setClock(const std::string& when);
+
 // Faults on demand for tests: the environment variable ORACLESIM_FAULT, or this call.
 //   "server-gone"      every session's next call fails with 3113, later ones with 3114
 //   "slow"             every execute runs until broken (then 1013)

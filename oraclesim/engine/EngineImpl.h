@@ -7,6 +7,7 @@
 #include "sql/Catalog.h"
 
 #include <atomic>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <map>
@@ -40,9 +41,11 @@ private:
 [[noreturn]] void oraFail(int code, const std::vector<std::string>& args = {}, int offset = 0);
 std::string oraText(int code, const std::vector<std::string>& args = {});
 
-// Current time as SQLite stores a DATE (REAL julian day, local time); ORACLESIM_SYSDATE
-// ("YYYY-MM-DD HH24:MI:SS") fixes the clock for tests.
+// Current time as SQLite stores a DATE (REAL julian day, local time), by the simulator's clock
+// (see setClock); ORACLESIM_SYSDATE ("YYYY-MM-DD HH24:MI:SS") stops it at one instant.
 double nowJulian();
+std::time_t clockNow();
+double julianOf(std::time_t t);  // local time
 OraDate nowDate();
 
 // Address text (8 hex digits) of a shared SQL area entry, as V$ views show it.
@@ -154,6 +157,24 @@ public:
   // Fails with 1013 when a break was requested, 28 when killed.
   void checkInterrupt();
 
+  // Stopping a running statement. A break, a kill by a session of this process, or (polled from
+  // the file a few times a second) a kill from another process or the server-gone fault make
+  // the SQLite step in progress stop; the call then fails as the cause says.
+  std::atomic<bool> killRequested{false};
+  std::atomic<int> stoppedBy{0};        // code a step was stopped for (1013, 28, 3113)
+  bool interruptible = false;           // a user statement is running on this thread
+  int progressTicks = 0;
+  int64_t nextPollMs = 0;
+  int64_t faultGeneration = 0;          // process-wide faults seen
+  sqlite3* watch = nullptr;             // reads the session's state while conn is busy
+  // 28 when this session was killed, 3113 when the server went away, else 0. POLL reads the file
+  // (other processes' kills and faults); without it only this process's requests are seen.
+  int lostCause(bool poll);
+  // Fails with CODE as the session's state requires (28 marks it gone, 3113 loses it).
+  [[noreturn]] void failStopped(int code);
+  // In a fetch: fails when the session was killed or the server went away meanwhile.
+  void checkConnection(bool poll);
+
   // Transactions.
   void ensureTransaction();             // inside an open SQLite write transaction
   int64_t nextUsn = -1;                 // rollback segment for the next transaction (SET TRANSACTION)
@@ -222,6 +243,11 @@ public:
   static void endTransaction(sqlite3* c, int64_t xid, bool commit);
   // Fault currently set (process-wide or in the file) and its serial number.
   std::string currentFault(sqlite3* c, int64_t& serial);
+
+  // This process's sessions of the file, for kills that must reach a running statement.
+  std::mutex coresMutex;
+  std::set<SessionCore*> cores;
+  void requestKill(int64_t sid, int64_t serial);
 };
 
 // Resolves names to row sources for one session (sql::Catalog).

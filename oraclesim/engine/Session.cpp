@@ -69,16 +69,103 @@ SessionCore::SessionCore(std::shared_ptr<DatabaseImpl> d) : db(std::move(d)) {
 }
 
 SessionCore::~SessionCore() {
+  {
+    std::lock_guard<std::mutex> g(db->coresMutex);
+    db->cores.erase(this);
+  }
   stmtCache.clear();
   for (auto* c : idle) sqlite3_close(c);
   if (conn) sqlite3_close(conn);
+  if (watch) sqlite3_close(watch);
 }
+
+namespace {
+
+int64_t steadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// SQLite calls this every few thousand instructions of a step: a long join or sort stops here
+// within milliseconds of a break or a kill.
+int stopStep(void* p) {
+  auto* s = static_cast<SessionCore*>(p);
+  if (!s->interruptible) return 0;
+  int code = 0;
+  if (s->breakRequested.load(std::memory_order_relaxed)) code = 1013;
+  else if (s->killRequested.load(std::memory_order_relaxed)) code = 28;
+  else if ((++s->progressTicks & 63) == 0) code = s->lostCause(true);
+  if (!code) return 0;
+  s->stoppedBy = code;
+  return 1;
+}
+
+}  // namespace
 
 sqlite3* SessionCore::newConnection() {
   sqlite3* c = openConnection(db->path, false);
   registerEngineFunctions(c);
   sql::registerFunctions(c, this);
+  sqlite3_progress_handler(c, 2000, stopStep, this);
   return c;
+}
+
+int SessionCore::lostCause(bool poll) {
+  if (killRequested.load(std::memory_order_relaxed)) return 28;
+  const int64_t generation = processFaultGeneration();
+  const bool faultChanged = generation != faultGeneration;
+  if (!faultChanged && !poll) return 0;
+  const int64_t now = steadyMs();
+  if (!faultChanged && now < nextPollMs) return 0;
+  nextPollMs = now + 200;
+  faultGeneration = generation;
+  try {
+    if (!watch) watch = openConnection(db->path, false);
+    int64_t serialSeen = 0;
+    if (db->currentFault(watch, serialSeen) == "server-gone") return 3113;
+    if (!poll) return 0;
+    Stmt q(watch, "SELECT STATUS FROM OSIM_SESSION WHERE SID = ? AND SERIAL = ?");
+    q.bind(1, sid).bind(2, serial);
+    if (!q.step() || q.text(0) == "KILLED") return 28;
+  } catch (const SqliteError&) {
+  }
+  return 0;
+}
+
+void SessionCore::failStopped(int code) {
+  stoppedBy = 0;
+  interruptible = false;
+  if (code == 1013) {
+    breakRequested = false;
+    oraFail(1013);
+  }
+  if (code == 3113) {
+    try {
+      rollbackWork();
+    } catch (...) {
+    }
+    gone = true;
+    goneCode = 3114;
+    oraFail(3113);
+  }
+  // Killed: the killer rolls the transaction back; the next call is not logged on. Once the
+  // victim has been told, its entry goes (unless the killer has still to mark it).
+  killRequested = false;
+  tx = {};
+  gone = true;
+  goneCode = 1012;
+  try {
+    WriteTxn w(conn);
+    Stmt d(conn, "DELETE FROM OSIM_SESSION WHERE SID = ? AND SERIAL = ? AND STATUS = 'KILLED'");
+    d.bind(1, sid).bind(2, serial).exec();
+    w.commit();
+  } catch (...) {
+  }
+  oraFail(28);
+}
+
+void SessionCore::checkConnection(bool poll) {
+  if (int code = lostCause(poll)) failStopped(code);
 }
 
 StmtRef SessionCore::cached(const std::string& sql) {
@@ -212,6 +299,7 @@ Value SessionCore::callFunction(const std::string& owner, const std::string& pac
 
 void SessionCore::checkInterrupt() {
   if (breakRequested.exchange(false)) oraFail(1013);
+  if (killRequested.load(std::memory_order_relaxed)) failStopped(28);
 }
 
 int64_t SessionCore::registerSql(const std::string& text, int commandType) {
@@ -280,6 +368,9 @@ int64_t SessionCore::beginCall(const std::string* text, int command, bool deferW
     oraFail(code);
   }
   breakRequested = false;
+  stoppedBy = 0;
+  if (killRequested.load()) failStopped(28);
+  faultGeneration = processFaultGeneration();
   int64_t faultSer = 0;
   std::string fault = db->currentFault(conn, faultSer);
   lastFault = fault;

@@ -64,6 +64,7 @@ private:
   // when the cursor is closed or re-executed before it).
   void accountFetch();
   bool fetchAccounted_ = true;
+  unsigned fetchTicks_ = 0;
   void runQuery(sql::SelectStmt& sel, bool describeOnly);
   std::unique_ptr<sql::CompiledQuery> compiledQuery_;
   std::unique_ptr<sql::CompiledDml> compiledDml_;
@@ -126,5 +127,7 @@ std::vector<std::vector<Value>> runForUpdate(SessionCore& s, const sql::Compiled
 void refreshSnapshots(SessionCore& s, const std::string& list, const std::string& method);
 
 bool takeProcessFault(const std::string& expected);
+// Changes with every process-wide fault set or taken: a cheap test for "look again".
+int64_t processFaultGeneration();
 
 }  // namespace osim

@@ -14,6 +14,14 @@ namespace osim {
 
 namespace {
 
+// Marks the session's SQLite steps as those of a user statement: a break or a kill stops them.
+struct Interruptible {
+  explicit Interruptible(SessionCore& s) : s_(s), was_(s.interruptible) { s.interruptible = true; }
+  ~Interruptible() { s_.interruptible = was_; }
+  SessionCore& s_;
+  bool was_;
+};
+
 std::string upperAscii(std::string s) {
   for (auto& c : s) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   return s;
@@ -166,6 +174,7 @@ void StatementImpl::execute(bool describeOnly) {
   s.count(kStatOpenedCursors);
   if (sqlId_) s.openCursors[cursorNo_] = sqlId_;
   try {
+    Interruptible running(s);
     if (s.lastFault == "slow" && !describeOnly) {
       // A call that only ends when it is broken.
       for (;;) {
@@ -194,8 +203,17 @@ void StatementImpl::execute(bool describeOnly) {
     }
   } catch (...) {
     if (!useBuffer_ && !cursor_) closeCursor();
+    const int stopped = s.stoppedBy.exchange(0);
+    if (stopped) closeCursor();
     s.endCall();
+    if (stopped) s.failStopped(stopped);
     throw;
+  }
+  if (const int stopped = s.stoppedBy.exchange(0)) {
+    // Stopped inside a step whose failure the statement got past: it still ends as asked.
+    closeCursor();
+    s.endCall();
+    s.failStopped(stopped);
   }
   s.endCall();
 }
@@ -285,6 +303,16 @@ bool StatementImpl::fetch(std::vector<Value>& row) {
     closeCursor();
     oraFail(code ? code : 1012);
   }
+  // A session killed or a server gone since the last row fails the fetch (its rows are gone).
+  if (s.killRequested.load(std::memory_order_relaxed) || (++fetchTicks_ & 63) == 0 ||
+      processFaultGeneration() != s.faultGeneration) {
+    try {
+      s.checkConnection((fetchTicks_ & 63) == 0);
+    } catch (...) {
+      closeCursor();
+      throw;
+    }
+  }
   if (useBuffer_) {
     if (bufferedPos_ >= buffered_.size()) {
       closeCursor();
@@ -308,7 +336,16 @@ bool StatementImpl::fetch(std::vector<Value>& row) {
       closeCursor();
       oraFail(1013);
     }
-    int rc = sqlite3_step(cursor_);
+    int rc;
+    {
+      Interruptible running(s);
+      rc = sqlite3_step(cursor_);
+    }
+    if (rc == SQLITE_INTERRUPT || s.stoppedBy.load()) {
+      closeCursor();
+      const int code = s.stoppedBy.exchange(0);
+      s.failStopped(code ? code : 1013);
+    }
     if (rc == SQLITE_DONE) {
       accountFetch();
       closeCursor();

@@ -365,7 +365,7 @@ void addDatafile(sqlite3* c, const std::string& ts, const sql::DataFileSpec& f, 
     maxBlocks = f.maxSize.empty() || f.maxSize == "UNLIMITED" ? 4194302 : roundToBlocks(parseSize(f.maxSize), bs);
   }
   Stmt ins(c, "INSERT INTO OSIM_DATAFILE(FILE_ID, NAME, TS, BLOCKS, CREATE_BLOCKS, AUTOEXT, MAXBLOCKS, INCBLOCKS, CREATED) "
-              "VALUES(?, ?, ?, ?, ?, ?, ?, ?, julianday('now', 'localtime'))");
+              "VALUES(?, ?, ?, ?, ?, ?, ?, ?, osim_now())");
   ins.bind(1, nextFileId(c)).bind(2, f.file).bind(3, ts).bind(4, blocks).bind(5, blocks)
       .bind(6, f.autoextend == 1 ? 1 : 0).bind(7, maxBlocks).bind(8, inc).exec();
 }
@@ -460,36 +460,48 @@ void createStorageSchema(sqlite3* db, bool oracle7) {
   // in office hours and at the nightly batch.
   const int64_t logBytes = 1048576;
   int64_t seq = 1, change = 1000;
-  Stmt hist(db, "INSERT INTO OSIM_LOGHIST(RECID, SEQ, FIRST_CHANGE, FIRST_TIME, NEXT_CHANGE) "
-                "VALUES(?, ?, ?, julianday('now', 'localtime', 'start of day', ?), ?)");
-  unsigned rnd = 12345;
-  auto next = [&]() { rnd = rnd * 1103515245u + 12345u; return (rnd >> 16) & 0x7fff; };
-  for (int day = 28; day >= 1; --day) {
-    for (int hour = 0; hour < 24; ++hour) {
-      int count = (hour >= 8 && hour <= 18) ? 1 + int(next() % 3) : (hour == 2 ? 2 : int(next() % 5 == 0));
-      // Whole seconds, in order within the hour, so that times rise with the sequence.
-      std::vector<int> seconds;
-      for (int k = 0; k < count; ++k) seconds.push_back(int(next() % 3600));
-      std::sort(seconds.begin(), seconds.end());
-      for (int k = 0; k < count; ++k) {
-        char off[64];
-        std::snprintf(off, sizeof off, "%+d seconds", -day * 86400 + hour * 3600 + seconds[k]);
-        const int64_t step = 3000 + int64_t(next() % 4000);
-        hist.reset();
-        hist.bind(1, seq).bind(2, seq).bind(3, change).bind(4, std::string(off)).bind(5, change + step).exec();
-        change += step;
-        ++seq;
-      }
+  // One timeline ending now: the three groups were started 40 and 20 minutes ago and now; the
+  // history's hours run from the start of the day four weeks back up to the last whole hour
+  // that ends before the oldest group began, so no switch of the history is later than a group.
+  const std::time_t now = clockNow();
+  const std::time_t groupStart[3] = {now - 40 * 60, now - 20 * 60, now};
+  std::tm lt{};
+  std::time_t lastHourEnd = groupStart[0] - 20 * 60;
+  localtime_r(&lastHourEnd, &lt);
+  lastHourEnd -= lt.tm_min * 60 + lt.tm_sec;
+  std::time_t first = now - 28 * 86400;
+  localtime_r(&first, &lt);
+  lt.tm_hour = lt.tm_min = lt.tm_sec = 0;
+  lt.tm_isdst = -1;
+  first = std::mktime(&lt);
+  Stmt hist(db, "INSERT INTO OSIM_LOGHIST(RECID, SEQ, FIRST_CHANGE, FIRST_TIME, NEXT_CHANGE) VALUES(?, ?, ?, ?, ?)");
+  for (std::time_t hourStart = first; hourStart + 3600 <= lastHourEnd; hourStart += 3600) {
+    localtime_r(&hourStart, &lt);
+    const int hour = lt.tm_hour;
+    // The switches of an hour depend only on its date and hour, so that two demos made the same
+    // day hold the same history.
+    unsigned rnd = 12345u + 2654435761u * static_cast<unsigned>((lt.tm_year * 400 + lt.tm_yday) * 24 + hour);
+    auto next = [&]() { rnd = rnd * 1103515245u + 12345u; return (rnd >> 16) & 0x7fff; };
+    const int count = (hour >= 8 && hour <= 18) ? 1 + int(next() % 3) : (hour == 2 ? 2 : int(next() % 5 == 0));
+    // Whole seconds, in order within the hour, so that times rise with the sequence.
+    std::vector<int> seconds;
+    for (int k = 0; k < count; ++k) seconds.push_back(int(next() % 3600));
+    std::sort(seconds.begin(), seconds.end());
+    for (int k = 0; k < count; ++k) {
+      const int64_t step = 3000 + int64_t(next() % 4000);
+      hist.reset();
+      hist.bind(1, seq).bind(2, seq).bind(3, change).bind(4, julianOf(hourStart + seconds[k])).bind(5, change + step).exec();
+      change += step;
+      ++seq;
     }
   }
   // The last three sequences are the groups: oldest INACTIVE, then ACTIVE, then CURRENT.
   const char* statuses[] = {"INACTIVE", "ACTIVE", "CURRENT"};
   for (int g = 1; g <= 3; ++g) {
-    Stmt ins(db, "INSERT INTO OSIM_LOG(GRP, SEQ, BYTES, STATUS, FIRST_CHANGE, FIRST_TIME) "
-                 "VALUES(?, ?, ?, ?, ?, julianday('now', 'localtime', ?))");
+    Stmt ins(db, "INSERT INTO OSIM_LOG(GRP, SEQ, BYTES, STATUS, FIRST_CHANGE, FIRST_TIME) VALUES(?, ?, ?, ?, ?, ?)");
     const int64_t s = seq + g - 1;
     ins.bind(1, g).bind(2, s).bind(3, logBytes).bind(4, statuses[g - 1]).bind(5, change + (g - 1) * 4000)
-        .bind(6, std::to_string(-(3 - g) * 20) + " minutes").exec();
+        .bind(6, julianOf(groupStart[g - 1])).exec();
     for (char m : {'a', 'b'}) {
       // The second member of the middle group was added since it was last written: STALE. It
       // stays so until its group is next written, two switches on (the demo makes one).
@@ -502,13 +514,10 @@ void createStorageSchema(sqlite3* db, bool oracle7) {
     }
     if (g < 3) {
       hist.reset();
-      hist.bind(1, s).bind(2, s).bind(3, change + (g - 1) * 4000)
-          .bind(4, std::to_string(-(3 - g) * 20 / 1440.0) + " days").bind(5, change + g * 4000).exec();
+      hist.bind(1, s).bind(2, s).bind(3, change + (g - 1) * 4000).bind(4, julianOf(groupStart[g - 1]))
+          .bind(5, change + g * 4000).exec();
     }
   }
-  // The history holds only completed logs; fix up the two just recorded (their times).
-  execSql(db, "UPDATE OSIM_LOGHIST SET FIRST_TIME = (SELECT L.FIRST_TIME FROM OSIM_LOG L WHERE L.SEQ = OSIM_LOGHIST.SEQ) "
-              "WHERE SEQ IN (SELECT SEQ FROM OSIM_LOG)");
 }
 
 namespace {
@@ -950,7 +959,7 @@ uint64_t tablespaceCommand(SessionCore& s, const sql::TablespaceStmt& st) {
                                               " AND BACKUP = 1 LIMIT 1");
     if (!file.empty()) fail(1146, "cannot start online backup - file " + file + " is already in backup");
     execSql(c, "UPDATE OSIM_DATAFILE SET BACKUP = 1, BACKUP_CHANGE = " + std::to_string(scn(c)) +
-                   ", BACKUP_TIME = julianday('now', 'localtime') WHERE TS = " + sqlLiteral(ts));
+                   ", BACKUP_TIME = osim_now() WHERE TS = " + sqlLiteral(ts));
   } else if (a == "END BACKUP") {
     if (queryInt(c, "SELECT COUNT(*) FROM OSIM_DATAFILE WHERE BACKUP = 1 AND TS = " + sqlLiteral(ts)) == 0)
       fail(1142, "cannot end online backup - none of the files are in backup");

@@ -4,6 +4,7 @@
 #include "catalog/Schema.h"
 #include "engine/EngineImpl.h"
 #include "engine/SessionImpl.h"
+#include "plsql/Checker.h"
 #include "sql/Lexer.h"
 #include "sql/Parser.h"
 #include "sql/Translator.h"
@@ -95,84 +96,6 @@ void usesOfBlock(const PlBlock* b, std::vector<TableUse>& out) {
   for (auto& h : b->handlers) usesOfList(h.body, out);
 }
 
-// Names a unit declares (parameters, variables, constants, cursors, loop variables), upper
-// case; one set for the whole unit is enough to find undeclared identifiers.
-struct Declared : VariableScope {
-  std::set<std::string> names;
-  std::optional<VariableRef> lookup(const std::vector<std::string>& parts) override {
-    if (parts.empty() || !names.count(parts[0])) return std::nullopt;
-    VariableRef r;
-    r.parameter = ":v1";
-    r.type.type = OraType::Varchar2;
-    r.type.size = 4000;
-    return r;
-  }
-};
-
-void declaredIn(const std::vector<PlDecl>& decls, Declared& d);
-void declaredInList(const PlStmtList& list, Declared& d) {
-  for (auto& st : list) {
-    if (!st->loopVar.empty()) d.names.insert(st->loopVar);
-    declaredInList(st->body, d);
-    for (auto& br : st->branches) declaredInList(br, d);
-    declaredInList(st->elseBranch, d);
-    if (st->block) {
-      declaredIn(st->block->decls, d);
-      declaredInList(st->block->body, d);
-      for (auto& h : st->block->handlers) declaredInList(h.body, d);
-    }
-  }
-}
-void declaredIn(const std::vector<PlDecl>& decls, Declared& d) {
-  for (auto& dc : decls) {
-    d.names.insert(dc.name);
-    for (auto& p : dc.params) d.names.insert(p.name);
-    if (dc.body) {
-      declaredIn(dc.body->decls, d);
-      declaredInList(dc.body->body, d);
-    }
-  }
-}
-
-// Statements whose names do not resolve: (offset, message) pairs.
-void checkList(const PlStmtList& list, Declared& d, Catalog& cat, std::vector<std::pair<int, std::string>>& out) {
-  for (auto& st : list) {
-    if (st->kind == PlStmt::Kind::Assign && st->target && st->target->kind == Expr::Kind::Name &&
-        !st->target->parts.empty() && !d.names.count(st->target->parts[0]))
-      out.push_back({st->target->offset, "PLS-00201: identifier '" + st->target->parts[0] + "' must be declared"});
-    if (st->sql) {
-      try {
-        if (st->sql->kind == StmtKind::Select) {
-          auto q = compileQuery(*static_cast<const SelectStmt*>(st->sql.get()), cat, &d);
-          if (q.into) {
-            for (auto& t : *q.into)
-              if (t->kind == Expr::Kind::Name && !t->parts.empty() && !d.names.count(t->parts[0]))
-                out.push_back({t->offset, "PLS-00201: identifier '" + t->parts[0] + "' must be declared"});
-          }
-        } else if (st->sql->kind == StmtKind::Insert || st->sql->kind == StmtKind::Update ||
-                   st->sql->kind == StmtKind::Delete) {
-          compileDml(*st->sql, cat, &d);
-        }
-      } catch (const OraError& e) {
-        if (e.code != 942) out.push_back({e.parseOffset ? e.parseOffset : st->offset, std::string("PL/SQL: ") + e.what()});
-      }
-    }
-    checkList(st->body, d, cat, out);
-    for (auto& br : st->branches) checkList(br, d, cat, out);
-    checkList(st->elseBranch, d, cat, out);
-    if (st->block) {
-      checkList(st->block->body, d, cat, out);
-      for (auto& h : st->block->handlers) checkList(h.body, d, cat, out);
-    }
-  }
-}
-
-void checkBlock(const PlBlock* b, Declared& d, Catalog& cat, std::vector<std::pair<int, std::string>>& out) {
-  if (!b) return;
-  checkList(b->body, d, cat, out);
-  for (auto& h : b->handlers) checkList(h.body, d, cat, out);
-}
-
 int unitType(const std::string& t) {
   if (t == "PROCEDURE") return kObjProcedure;
   if (t == "FUNCTION") return kObjFunction;
@@ -192,7 +115,19 @@ int compileUnit(SessionCore& s, int64_t obj, const std::string& source) {
   execSql(c, "DELETE FROM OSIM_ERROR WHERE OBJ = " + o + "; DELETE FROM OSIM_DEPENDENCY WHERE OBJ = " + o);
   std::vector<CompileError> errors;
   std::vector<TableUse> uses;
+  std::vector<PlReference> refs;
   const std::string text = "CREATE " + source;
+  const std::string owner =
+      queryText(c, "SELECT U.NAME FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER WHERE O.OBJ = " + o);
+  // Where ALL_ERRORS counts from: the stored source, or a trigger's PL/SQL block.
+  auto place = [&](int offset, int base, CompileError& ce) {
+    if (base > 0 && offset >= base) {
+      lineColumn(text.substr(static_cast<size_t>(base)), offset - base, ce.line, ce.position);
+      return;
+    }
+    lineColumn(text, offset, ce.line, ce.position);
+    if (ce.line == 1) ce.position = std::max(1, ce.position - 7);
+  };
   try {
     StatementPtr st = parseStatement(text);
     auto* unit = dynamic_cast<CreateUnitStmt*>(st.get());
@@ -201,82 +136,47 @@ int compileUnit(SessionCore& s, int64_t obj, const std::string& source) {
       usesOfBlock(unit->body.get(), uses);
       usesOfDecls(unit->decls, uses);
       if (errors.empty()) {
-        Declared d;
-        for (auto& p : unit->params) d.names.insert(p.name);
-        if (unit->body) {
-          declaredIn(unit->body->decls, d);
-          declaredInList(unit->body->body, d);
-        }
-        declaredIn(unit->decls, d);
-        d.names.insert(unit->name);
-        if (unit->unitType == "TRIGGER") {
-          // The row a trigger sees, under its referencing names.
-          for (const std::string& n : {unit->referencingNew, unit->referencingOld}) {
-            d.names.insert(n);
-            d.names.insert(":" + n);
-          }
-        }
-        if (unit->unitType == "PACKAGE BODY") {
-          // What the package declares is visible in its body.
-          Stmt header(s.conn, "SELECT TEXT FROM OSIM_SOURCE S JOIN OSIM_OBJ O ON O.OBJ = S.OBJ WHERE O.OWNER = "
-                            "(SELECT OWNER FROM OSIM_OBJ WHERE OBJ = ?) AND O.NAME = ? AND O.TYPE = 9 ORDER BY S.LINE");
-          header.bind(1, obj).bind(2, unit->name);
-          std::string specText;
-          while (header.step()) specText += header.text(0);
-          try {
-            auto sp = parseStatement("CREATE " + specText);
-            if (auto* su = dynamic_cast<CreateUnitStmt*>(sp.get())) declaredIn(su->decls, d);
-          } catch (const OraError&) {
-          }
-        }
-        CatalogImpl checkCat(s, s.conn);
-        std::vector<std::pair<int, std::string>> found;
-        checkBlock(unit->body.get(), d, checkCat, found);
-        for (auto& dc : unit->decls)
-          if (dc.body) checkBlock(dc.body.get(), d, checkCat, found);
-        for (auto& [off, msg] : found) {
+        PlCheck check = checkUnit(s, *unit, owner, text, obj);
+        const int base = unit->unitType == "TRIGGER" ? unit->bodyOffset : 0;
+        for (auto& e : check.errors) {
           CompileError ce;
-          lineColumn(text, off, ce.line, ce.position);
-          if (ce.line == 1) ce.position = std::max(1, ce.position - 7);
-          ce.text = msg;
+          place(e.offset, base, ce);
+          ce.text = e.text;
           errors.push_back(ce);
         }
+        refs = check.refs;
       }
+      refs.push_back({"SYS", "STANDARD", "PACKAGE"});
     }
   } catch (const OraError& e) {
     CompileError ce;
-    lineColumn(text, e.parseOffset, ce.line, ce.position);
-    if (ce.line == 1) ce.position = std::max(1, ce.position - 7);
+    place(e.parseOffset, 0, ce);
     std::string msg = e.what();
     auto pls = msg.find("PLS-");
     ce.text = pls != std::string::npos ? msg.substr(pls) : msg;
     errors.push_back(ce);
   }
-  // Names the unit's SQL uses must exist and be visible to the owner.
-  std::string owner = queryText(c, "SELECT U.NAME FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER WHERE O.OBJ = " + o);
+  // What it uses; a table that is not there yet is remembered, so the unit is found again when
+  // the table appears.
   std::set<std::pair<std::string, std::string>> seen;
+  Stmt dep(c, "INSERT INTO OSIM_DEPENDENCY(OBJ, REF_OWNER, REF_NAME, REF_TYPE) VALUES(?, ?, ?, ?)");
+  for (auto& r : refs) {
+    if (!seen.insert({r.owner, r.name}).second) continue;
+    dep.reset();
+    dep.bind(1, obj).bind(2, r.owner).bind(3, r.name).bind(4, r.type).exec();
+  }
   CatalogImpl cat(s, c);
   for (auto& u : uses) {
-    std::string schema = u.schema;
-    if (!seen.insert({schema, u.name}).second) continue;
     std::optional<RowSource> rs;
     try {
-      rs = cat.table(schema, u.name, "");
+      rs = cat.table(u.schema, u.name, "");
     } catch (const OraError&) {
     }
-    if (!rs) {
-      CompileError ce;
-      lineColumn(text, u.offset, ce.line, ce.position);
-      if (ce.line == 1) ce.position = std::max(1, ce.position - 7);
-      ce.text = "PL/SQL: ORA-00942: table or view does not exist";
-      errors.push_back(ce);
-      // Remember what it needs, so it is found again when the table appears.
-      Stmt dep(c, "INSERT INTO OSIM_DEPENDENCY(OBJ, REF_OWNER, REF_NAME, REF_TYPE) VALUES(?, ?, ?, 'NON-EXISTENT')");
-      dep.bind(1, obj).bind(2, schema.empty() ? owner : schema).bind(3, u.name).exec();
-      continue;
-    }
-    Stmt dep(c, "INSERT INTO OSIM_DEPENDENCY(OBJ, REF_OWNER, REF_NAME, REF_TYPE) VALUES(?, ?, ?, ?)");
-    dep.bind(1, obj).bind(2, rs->owner).bind(3, rs->name).bind(4, rs->objectType).exec();
+    std::string rowner = rs ? rs->owner : (u.schema.empty() ? owner : u.schema);
+    std::string rname = rs ? rs->name : u.name;
+    if (!seen.insert({rowner, rname}).second) continue;
+    dep.reset();
+    dep.bind(1, obj).bind(2, rowner).bind(3, rname).bind(4, rs ? rs->objectType : std::string("NON-EXISTENT")).exec();
   }
   Stmt err(c, "INSERT INTO OSIM_ERROR(OBJ, SEQUENCE, LINE, POSITION, TEXT) VALUES(?, ?, ?, ?, ?)");
   int seq = 0;

@@ -1,5 +1,7 @@
 #include "plsql/Interpreter.h"
 
+#include "plsql/Checker.h"
+
 #include "catalog/Dictionary.h"
 #include "engine/EngineImpl.h"
 #include "engine/SessionImpl.h"
@@ -1227,6 +1229,9 @@ void fireTriggers(SessionCore& s, const TriggerSet& set, const std::string& timi
 
 void runPlsqlBlock(SessionCore& s, const sql::PlsqlBlockStmt& block, const std::string& text,
                    std::map<std::string, BindSlot>& binds) {
+  // The whole block compiles before any of it runs.
+  PlCheck check = checkBlock(s, *block.block, text);
+  if (!check.errors.empty()) failCompilation(check, text);
   Interpreter interp(s, text, binds);
   interp.run(*block.block);
 }

@@ -25,6 +25,16 @@ bool callBuiltinProcedure(SessionCore& s, const std::vector<std::string>& parts,
                           const std::vector<Value>& args, std::vector<Value>& out, int offset,
                           const std::string& text);
 
+// What the compiler knows of a built-in package routine.
+struct BuiltinRoutine {
+  bool function = false;
+  bool returnsNumber = false;
+  int minArgs = 0, maxArgs = 0;
+};
+// 0: PARTS names no built-in package; 1: the package has no such routine; 2: found (R filled);
+// 3: the package exists but the session may not execute it.
+int builtinRoutine(SessionCore& s, const std::vector<std::string>& parts, BuiltinRoutine& r);
+
 // Stored functions callable from SQL and PL/SQL expressions.
 std::optional<sql::FunctionRef> userFunction(SessionCore& s, const std::vector<std::string>& parts);
 Value callUserFunction(SessionCore& s, const std::string& owner, const std::string& package,

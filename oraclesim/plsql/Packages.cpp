@@ -83,6 +83,47 @@ void flushOutputLine(SessionCore& s) {
 
 }  // namespace
 
+int builtinRoutine(SessionCore& s, const std::vector<std::string>& parts, BuiltinRoutine& r) {
+  auto p = unqualified(parts);
+  if (p.size() != 2) return 0;
+  struct Entry { const char* pkg; const char* name; bool function; bool number; int lo, hi; };
+  static const Entry kRoutines[] = {
+      {"DBMS_OUTPUT", "ENABLE", false, false, 0, 1},   {"DBMS_OUTPUT", "DISABLE", false, false, 0, 0},
+      {"DBMS_OUTPUT", "PUT", false, false, 1, 1},      {"DBMS_OUTPUT", "PUT_LINE", false, false, 1, 1},
+      {"DBMS_OUTPUT", "NEW_LINE", false, false, 0, 0}, {"DBMS_OUTPUT", "GET_LINE", false, false, 2, 2},
+      {"DBMS_OUTPUT", "GET_LINES", false, false, 2, 2},
+      {"DBMS_SYSTEM", "SET_SQL_TRACE_IN_SESSION", false, false, 3, 3},
+      {"DBMS_LOCK", "SLEEP", false, false, 1, 1},
+      {"DBMS_JOB", "SUBMIT", false, false, 2, 5},      {"DBMS_JOB", "REMOVE", false, false, 1, 1},
+      {"DBMS_JOB", "BROKEN", false, false, 2, 3},      {"DBMS_JOB", "RUN", false, false, 1, 1},
+      {"DBMS_JOB", "CHANGE", false, false, 4, 4},      {"DBMS_JOB", "WHAT", false, false, 2, 2},
+      {"DBMS_JOB", "NEXT_DATE", false, false, 2, 2},   {"DBMS_JOB", "INTERVAL", false, false, 2, 2},
+      {"DBMS_SNAPSHOT", "REFRESH", false, false, 1, 2}, {"DBMS_REFRESH", "REFRESH", false, false, 1, 1},
+      {"DBMS_APPLICATION_INFO", "SET_MODULE", false, false, 2, 2},
+      {"DBMS_APPLICATION_INFO", "SET_ACTION", false, false, 1, 1},
+      {"DBMS_APPLICATION_INFO", "SET_CLIENT_INFO", false, false, 1, 1},
+      {"DBMS_APPLICATION_INFO", "READ_MODULE", false, false, 2, 2},
+      {"DBMS_APPLICATION_INFO", "READ_CLIENT_INFO", false, false, 1, 1},
+      {"DBMS_TRANSACTION", "READ_ONLY", false, false, 0, 0},
+      {"DBMS_TRANSACTION", "READ_WRITE", false, false, 0, 0},
+      {"DBMS_TRANSACTION", "LOCAL_TRANSACTION_ID", true, false, 0, 1},
+  };
+  bool package = false;
+  for (auto& e : kRoutines) {
+    if (p[0] != e.pkg) continue;
+    package = true;
+    if (p[1] != e.name) continue;
+    if (p[0] == "DBMS_SYSTEM" && !mayExecuteSysPackage(s, "DBMS_SYSTEM")) return 3;
+    r.function = e.function;
+    r.returnsNumber = e.number;
+    r.minArgs = e.lo;
+    r.maxArgs = e.hi;
+    return 2;
+  }
+  if (package && p[0] == "DBMS_SYSTEM" && !mayExecuteSysPackage(s, "DBMS_SYSTEM")) return 3;
+  return package ? 1 : 0;
+}
+
 std::optional<sql::FunctionRef> builtinFunction(SessionCore& s, const std::vector<std::string>& parts) {
   (void)s;
   auto p = unqualified(parts);

@@ -130,6 +130,32 @@ const FunctionSpec kFunctions[] = {
     {"NLS_UPPER", "upper", 1, 2},      {"NLS_LOWER", "lower", 1, 2},
 };
 
+}  // namespace
+
+bool sqlFunctionArity(const std::string& name, int& minArgs, int& maxArgs) {
+  for (const FunctionSpec& f : kFunctions)
+    if (name == f.name) {
+      minArgs = f.minArgs;
+      maxArgs = f.maxArgs;
+      return true;
+    }
+  struct Other { const char* name; int lo, hi; };
+  static const Other kOthers[] = {
+      {"DECODE", 3, 255}, {"NVL", 2, 2}, {"NVL2", 3, 3}, {"GREATEST", 1, 255}, {"LEAST", 1, 255},
+      {"TO_CHAR", 1, 3}, {"ROUND", 1, 2}, {"TRUNC", 1, 2}, {"SYSDATE", 0, 0}, {"COUNT", 1, 1},
+      {"SUM", 1, 1}, {"AVG", 1, 1}, {"MIN", 1, 1}, {"MAX", 1, 1}, {"STDDEV", 1, 1}, {"VARIANCE", 1, 1},
+  };
+  for (auto& o : kOthers)
+    if (name == o.name) {
+      minArgs = o.lo;
+      maxArgs = o.hi;
+      return true;
+    }
+  return false;
+}
+
+namespace {
+
 const std::set<std::string>& aggregates() {
   static const std::set<std::string>& s = *new std::set<std::string>{"COUNT", "SUM", "AVG", "MIN", "MAX", "STDDEV",
                                           "VARIANCE"};

@@ -101,6 +101,9 @@ struct CompiledExpr {
 };
 CompiledExpr compileExpression(const Expr& expr, Catalog& catalog, VariableScope* scope);
 
+// Whether NAME is a built-in SQL function (row or aggregate), with the argument counts it takes.
+bool sqlFunctionArity(const std::string& name, int& minArgs, int& maxArgs);
+
 // The describe name Oracle gives an expression of the select list: the text as written, with
 // everything outside quotes upper-cased and blanks removed (`count(*)` -> COUNT(*),
 // `sysdate + 1` -> SYSDATE+1).

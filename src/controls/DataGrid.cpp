@@ -78,9 +78,10 @@ void DataGrid::setModel(QAbstractItemModel* model) {
 void DataGrid::setReadOnly(bool readOnly) {
   readOnly_ = readOnly;
   if (dataModel_) dataModel_->Editable = !readOnly;
+  // Editing starts by typing or F2: a double click belongs to the window (memo, details) and
+  // must not lock the row.
   setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
-                           : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                 QAbstractItemView::AnyKeyPressed);
+                           : QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
   setSelectionBehavior(readOnly ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
 }
 

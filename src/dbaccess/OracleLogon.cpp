@@ -413,6 +413,32 @@ bool TOracleLogon::ChangePasswordDialog() {
   }
 }
 
+void TOracleLogon::LogOnDirect() {
+  if (!Session) throw EDatabaseError("Session undefined");
+  try {
+    Session->LogOn();
+  } catch (const EOracleError& e) {
+    if (e.ErrorCode() != 28001 || !OciLibrary::api().hasPasswordChange()) throw;
+    if (!ChangePasswordDialog() || !Session->Connected()) throw;
+  }
+  const QString warning = Session->TakePendingWarning();
+  if (!warning.isEmpty() &&
+      qm::Dialogs::ask(ParentWidget, warning + "\n" + TLogOnForm::Texts()[11], TLogOnForm::Texts()[2],
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) == QMessageBox::Yes)
+    ChangePasswordDialog();
+  if (!(Options & ldLogonHistory)) return;
+  THistoryItems& items = THistoryItems::instance();
+  std::unique_ptr<QSettings> store = historyStore();
+  if (!store) return;
+  const QString prefix = HistoryRegSection.isEmpty() ? QString() : QString("Logon");
+  items.items.clear();
+  items.load(*store, prefix, HistoryWithPassword);
+  items.record(Session->LogonUsername(), Session->LogonPassword(), Session->LogonDatabase(),
+               HistoryWithPassword, HistorySize);
+  items.save(*store, prefix);
+  SettingsStore::protect(*store);
+}
+
 bool TOracleLogon::Execute() {
   if (!Session) throw EDatabaseError("Session undefined");
   const bool history = Options & ldLogonHistory;

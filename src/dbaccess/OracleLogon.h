@@ -123,6 +123,10 @@ public:
 
   // Shows the dialog and logs the session on; true when the user confirmed at least once.
   bool Execute();
+  // Logs Session on with the user, password and database it holds, without the dialog: the
+  // expiry warning and an expired password are handled as the dialog handles them, and the
+  // logon is kept in the history. Errors propagate.
+  void LogOnDirect();
   // The change-password dialog on Session; true when the password was changed.
   bool ChangePasswordDialog();
 

@@ -18,4 +18,10 @@ const WindowCommand* CommandRegistry::find(const QString& id) const {
   return it == commands_.end() ? nullptr : &it->second;
 }
 
+QStringList CommandRegistry::ids() const {
+  QStringList out;
+  for (const auto& entry : commands_) out << entry.first;
+  return out;
+}
+
 }  // namespace qm

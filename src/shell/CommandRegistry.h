@@ -9,6 +9,7 @@
 
 #include <QMetaObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <vector>
@@ -38,6 +39,8 @@ public:
   void remove(const QString& id);
   const WindowCommand* find(const QString& id) const;
   bool has(const QString& id) const { return find(id) != nullptr; }
+  // Every registered id, in order.
+  QStringList ids() const;
 
   // Modules created at start-up after TDmMain, in the order added (TDmUser, TDmBrowser).
   std::vector<std::function<QObject*(Frame& frame, QObject* owner)>> modules;
@@ -48,6 +51,9 @@ public:
   std::function<void(QWidget* tree)> initBrowserTree;
   // Grid printing (the grid report window).
   std::function<void(QTableView* grid, const QString& title)> printGrid;
+  // The query report window over a statement (the SQL window's "Print Result"); errors of
+  // opening the statement propagate.
+  std::function<void(QWidget* parent, const QString& statement)> printQuery;
 
 private:
   std::map<QString, WindowCommand> commands_;

@@ -32,6 +32,7 @@
 #include "dbaccess/OracleDataSet.h"
 #include "dbaccess/OracleError.h"
 #include "dbaccess/OracleLogon.h"
+#include "shell/LogonArgs.h"
 #include "dbaccess/OracleQuery.h"
 #include "dbaccess/OracleSession.h"
 #include "dbaccess/SettingsStore.h"
@@ -187,6 +188,43 @@ TOracleForm::~TOracleForm() {
 }
 
 void TOracleForm::Start() { BtnConnectClick(); }
+
+void TOracleForm::Start(const LogonRequest& request, bool dialogOnFailure) {
+  if (!request.present) {
+    BtnConnectClick();
+    return;
+  }
+  Session->setLogonUsername(request.user);
+  Session->setLogonDatabase(request.alias);
+  Session->setConnectAs(request.connectAs == 1 ? caSYSDBA : request.connectAs == 2 ? caSYSOPER : caNormal);
+  if (!request.hasPassword) {
+    BtnConnectClick();
+    return;
+  }
+  try {
+    Session->setLogonPassword(request.password);
+    OracleLogon->LogOnDirect();
+    afterLogon();
+    return;
+  } catch (const EOracleInitError& e) {
+    terminate(QStringLiteral("The database interface failed to start:\n") + e.Message());
+    return;
+  } catch (...) {
+    handleException(this, std::current_exception());
+  }
+  Session->setLogonPassword(QString());
+  EnableCommands();
+  UpdateCaption();
+  if (dialogOnFailure) BtnConnectClick();
+}
+
+void TOracleForm::OpenCommand(const QString& id) {
+  const WindowCommand* cmd = CommandRegistry::instance().find(id);
+  if (!cmd || !cmd->kind) return;
+  if (id == QLatin1String("TFrmSqlDb")) NewSqlWindow();
+  else if (cmd->kind->inherits(&QDialog::staticMetaObject)) runModal(id);
+  else RunCommand(id);
+}
 
 QObject* TOracleForm::Module(const QString& className) {
   for (QObject* o : children())
@@ -621,14 +659,7 @@ void TOracleForm::BtnConnectClick() {
     Session->LogOff();
     Session->setLogonPassword(QString());
     OracleLogon->Execute();
-    Session->setLogonDatabase(Session->LogonDatabase().toUpper());
-    EnableCommands();
-    if (Session->Connected()) {
-      guard(this, [&] { readAuditSessionId(); });
-      LoadMultiSession();
-      DetectServer();
-    }
-    UpdateCaption();
+    afterLogon();
   } catch (const EOracleInitError& e) {
     terminate(QStringLiteral("The database interface failed to start:\n") + e.Message());
   } catch (...) {
@@ -636,6 +667,17 @@ void TOracleForm::BtnConnectClick() {
     UpdateCaption();
     handleException(this, std::current_exception());
   }
+}
+
+void TOracleForm::afterLogon() {
+  Session->setLogonDatabase(Session->LogonDatabase().toUpper());
+  EnableCommands();
+  if (Session->Connected()) {
+    guard(this, [&] { readAuditSessionId(); });
+    LoadMultiSession();
+    DetectServer();
+  }
+  UpdateCaption();
 }
 
 void TOracleForm::readAuditSessionId() {
@@ -762,6 +804,29 @@ QString quotedPart(const QString& name) {
 }
 }  // namespace
 
+QString TOracleForm::firstCompileError(const QString& owner, const QString& name,
+                                       const QString& type) {
+  try {
+    TOracleQuery q;
+    q.setSession(Session);
+    q.SQL() << QStringLiteral("select line, position, text from all_errors")
+            << QStringLiteral(" where owner = :owner and name = :name and type = :type")
+            << QStringLiteral(" order by sequence");
+    q.DeclareVariable(QStringLiteral("owner"), otString);
+    q.DeclareVariable(QStringLiteral("name"), otString);
+    q.DeclareVariable(QStringLiteral("type"), otString);
+    q.SetVariable(QStringLiteral("owner"), owner);
+    q.SetVariable(QStringLiteral("name"), name);
+    q.SetVariable(QStringLiteral("type"), type);
+    q.Execute();
+    if (q.Eof()) return QString();
+    return QStringLiteral("Line %1, column %2: %3")
+        .arg(q.FieldAsString(0), q.FieldAsString(1), q.FieldAsString(2).trimmed());
+  } catch (const EOracleError&) {
+    return QString();
+  }
+}
+
 void TOracleForm::CompileAllInvalidObjects() {
   struct Cleanup {
     TOracleForm* f;
@@ -787,12 +852,20 @@ void TOracleForm::CompileAllInvalidObjects() {
                     << quotedPart(owner) + QLatin1Char('.') + quotedPart(name) + QLatin1Char(' ')
                     << QStringLiteral(" COMPILE");
     SetStatusText(QStringLiteral("Compiling ") + owner + QLatin1Char('.') + name);
+    const QString objectType = QryResultAux->FieldByName(QStringLiteral("OBJECT_TYPE")).AsString();
+    QString failure;
     try {
       QueryObj->Execute();
-      if (QueryObj->WarningCode() != 0)
-        Dialogs::message(this, QueryObj->WarningMessage(), QStringLiteral("Quillmark"));
+      if (QueryObj->WarningCode() != 0) failure = QueryObj->WarningMessage();
     } catch (const EOracleError& e) {
-      Dialogs::message(this, e.Message(), QStringLiteral("Quillmark"));
+      failure = e.Message();
+    }
+    // Each failure names its object and the first error the server recorded for it.
+    if (!failure.isEmpty()) {
+      QString text = owner + QLatin1Char('.') + name + QStringLiteral(": ") + failure;
+      const QString first = firstCompileError(owner, name, objectType);
+      if (!first.isEmpty()) text += QLatin1Char('\n') + first;
+      Dialogs::message(this, text, QStringLiteral("Quillmark"));
     }
     QryResultAux->Next();
   }

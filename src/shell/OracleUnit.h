@@ -24,6 +24,7 @@ namespace qm {
 
 class Splitter;
 class TFrmShowMemo;
+struct LogonRequest;
 
 class TOracleForm : public QMainWindow, public Frame {
   Q_OBJECT
@@ -34,6 +35,12 @@ public:
   // Start-up after creation: the logon command. Afterwards Terminated() tells whether the
   // program has to end (the client library could not be initialised).
   void Start();
+  // The same with the logon of the command line: logs on at once when it has a password (a
+  // failure shows its error, then the logon dialog), else opens the dialog filled with it.
+  void Start(const LogonRequest& request, bool dialogOnFailure = true);
+  // Opens the window registered under ID as its menu item or button does (modal windows run
+  // here, the SQL window is made anew).
+  void OpenCommand(const QString& id);
   bool Terminated() const { return terminated_; }
   QString TerminationMessage() const { return terminationMessage_; }
 
@@ -141,6 +148,9 @@ private:
   void runModal(const QString& id);
   void terminate(const QString& message);
   void readAuditSessionId();
+  void afterLogon();
+  // "Line l, column c: text" of the first error ALL_ERRORS holds for the object, or empty.
+  QString firstCompileError(const QString& owner, const QString& name, const QString& type);  // what follows every logon attempt: commands, caption, server detection
   void setSqlTrace(bool on);
   QString fallbackVersion() const;
 

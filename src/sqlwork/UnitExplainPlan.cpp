@@ -18,6 +18,8 @@
 #include "dbaccess/OracleQuery.h"
 #include "dbaccess/OracleSession.h"
 #include "dbaccess/SqlText.h"
+#include "shell/CommandRegistry.h"
+#include "shell/Frame.h"
 
 namespace qm {
 
@@ -100,11 +102,13 @@ TFrmExplainPlan::TFrmExplainPlan(QWidget* parent) : QDialog(parent) {
   };
   BtnExplain = addButton("BtnExplain", "Explain Plan", "Show Explain Plan");
   BtnPrintPlan = addButton("BtnPrintPlan", "Print Plan", "Print Grid");
-  BtnPrintPlan->setEnabled(false);  // grid printing is not part of this build yet
+  // Enabled where the program has grid printing.
+  BtnPrintPlan->setEnabled(static_cast<bool>(CommandRegistry::instance().printGrid));
   BtnClosePlan = addButton("BtnClose", "Close", "Close Window");
   tl->addStretch(1);
   root->addWidget(top);
   connect(BtnExplain, &QToolButton::clicked, this, [this] { guard(this, [this] { BtnExplainClick(); }); });
+  connect(BtnPrintPlan, &QToolButton::clicked, this, [this] { guard(this, [this] { BtnPrintPlanClick(); }); });
   connect(BtnClosePlan, &QToolButton::clicked, this, &QDialog::reject);
 
   Grid = new DataGrid(this);
@@ -135,6 +139,10 @@ TFrmExplainPlan::TFrmExplainPlan(QWidget* parent) : QDialog(parent) {
 }
 
 TFrmExplainPlan::~TFrmExplainPlan() = default;
+
+void TFrmExplainPlan::BtnPrintPlanClick() {
+  if (Frame* f = Frame::instance()) f->PrintGrid(Grid, QStringLiteral("Explain Plan"));
+}
 
 bool TFrmExplainPlan::RowIsRed(int row) const {
   if (!QryPlan->Active() || row < 0 || row >= PlanModel->rowCount()) return false;

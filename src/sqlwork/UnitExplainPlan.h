@@ -40,6 +40,8 @@ public:
                         TOracleSession* session);
   void Explain();
   void BtnExplainClick();
+  // The plan through the frame's grid printing, titled "Explain Plan".
+  void BtnPrintPlanClick();
 
   QString StatementId() const { return statementId_; }
   // Whether the grid draws ROW in red.

@@ -39,6 +39,7 @@
 #include "dbaccess/OracleNavigator.h"
 #include "dbaccess/OracleQuery.h"
 #include "dbaccess/OracleSession.h"
+#include "shell/CommandRegistry.h"
 #include "shell/Frame.h"
 
 namespace qm {
@@ -365,10 +366,11 @@ void TFrmSqlDb::buildUi() {
   BtnExporta = toolButton(rbar, "BtnExporta", QStringLiteral("Export"), QStringLiteral("Export"));
   BtnCountRows = toolButton(rbar, "BtnCountRows", QStringLiteral("Count Rows"), QStringLiteral("Count"));
   BtnPrint = toolButton(rbar, "BtnPrint", QStringLiteral("Print Result"), QStringLiteral("Print"));
-  BtnPrint->setEnabled(false);  // the report window is not part of this build yet
+  BtnPrint->setEnabled(printAvailable());
   BtnFont = toolButton(rbar, "BtnFont", QStringLiteral("Change Grid Font"), QStringLiteral("Font"));
   wire(BtnExporta, &TFrmSqlDb::BtnExportaClick);
   wire(BtnCountRows, &TFrmSqlDb::BtnCountRowsClick);
+  wire(BtnPrint, &TFrmSqlDb::BtnPrintClick);
   wire(BtnFont, &TFrmSqlDb::BtnFontClick);
   OracleNavigator1 = new TOracleNavigator(rbar);
   OracleNavigator1->setObjectName(QStringLiteral("OracleNavigator1"));
@@ -446,9 +448,14 @@ void TFrmSqlDb::FormCreate() {
 }
 
 void TFrmSqlDb::readSid() {
+  sid_.clear();
   if (!WorkSession() || !WorkSession()->Connected()) return;
-  QrySid->Execute();
-  sid_ = QrySid->Eof() ? QString() : QrySid->FieldAsString(0);
+  // A user without access to V$SESSION works all the same; only statistics need the SID.
+  try {
+    QrySid->Execute();
+    sid_ = QrySid->Eof() ? QString() : QrySid->FieldAsString(0);
+  } catch (const EOracleError&) {
+  }
   QrySid->Close();
 }
 
@@ -477,7 +484,7 @@ void TFrmSqlDb::setBusy(bool busy) {
   PageControl->setEnabled(!busy);
   PanelResult->setEnabled(!busy);
   if (!busy) {
-    BtnPrint->setEnabled(false);
+    BtnPrint->setEnabled(printAvailable());
     // What needed a connection at creation stays as creation left it.
     for (QWidget* w : {static_cast<QWidget*>(ExecBtn), static_cast<QWidget*>(BtnClear),
                        static_cast<QWidget*>(BtnPlan)})
@@ -685,6 +692,14 @@ void TFrmSqlDb::SpeedButton1Click() {
 void TFrmSqlDb::BtnStatCfgClick() {
   ProbeConnection();
   if (!BtnStatCfg->isChecked()) return;
+  if (sid_.isEmpty()) {
+    BtnStatCfg->setChecked(false);
+    Dialogs::message(this,
+                     QStringLiteral("To Work With Statistics you need grants \"SELECT\" on V_$SESSION, "
+                                    "V_$MYSTAT, V_$SESSTAT and V_$STATNAME (or a role that gives them)"),
+                     QApplication::applicationName());
+    return;
+  }
   Dialogs::message(this,
                    QStringLiteral("To Work With Statistics you need grants \"SELECT\"on V_$mystat, "
                                   "V_$sesstat, V_$StatName"),
@@ -781,6 +796,14 @@ void TFrmSqlDb::GridStatDblClick() {
 int TFrmSqlDb::selectedColumn() const {
   const QModelIndex i = DbGridShow->currentIndex();
   return i.isValid() ? i.column() : 0;
+}
+
+bool TFrmSqlDb::printAvailable() { return static_cast<bool>(CommandRegistry::instance().printQuery); }
+
+// The query report window on the result's statement; its errors reach the handler.
+void TFrmSqlDb::BtnPrintClick() {
+  const auto& print = CommandRegistry::instance().printQuery;
+  if (print) print(this, QryResult->SQL().join(QLatin1Char('\n')));
 }
 
 void TFrmSqlDb::BtnCountRowsClick() {

@@ -100,6 +100,9 @@ public:
   void SpeedButton1Click();
   void BtnExportaClick();
   void BtnCountRowsClick();
+  void BtnPrintClick();
+  // Whether the program has the query report window ("Print Result" is enabled then).
+  static bool printAvailable();
   void BtnFontClick();
   void CopyResultToClipBoard();
   void SumThisColumn();

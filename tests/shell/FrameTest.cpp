@@ -358,4 +358,3 @@ TEST(OkCancelDialog, ButtonsCloseWithTheirResults) {
   EXPECT_EQ(dlg.exec(), QDialog::Rejected);
 }
 
-#include "FrameTest.moc"

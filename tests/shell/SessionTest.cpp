@@ -18,6 +18,7 @@
 #include "dbaccess/OracleQuery.h"
 #include "dbaccess/OracleSession.h"
 #include "dbaccess/OracleDataSet.h"
+#include "shell/LogonArgs.h"
 #include "shell/UnitDmMain.h"
 #include "shell/UnitShowMemo.h"
 
@@ -336,3 +337,113 @@ TEST_F(Connected, MemoViewerFollowsTheRowUntilClosed) {
   f.ShowMemo(&ds, "USERNAME");
   EXPECT_EQ(memo->DBMemoCol->toPlainText(), "SYS");
 }
+
+namespace {
+
+TEST(LogonArguments, SplitAsCommandLineToolsDo) {
+  const struct {
+    QStringList words;
+    bool present, hasPassword;
+    const char *user, *password, *alias;
+    int connectAs;
+    QStringList rest;
+  } cases[] = {
+      {{"quillmark", "OCIDLL=/x/lib.so", "scott/tiger@DEMO", "--screenshot", "s.png"}, true, true,
+       "scott", "tiger", "DEMO", 0, {"quillmark", "OCIDLL=/x/lib.so", "--screenshot", "s.png"}},
+      {{"quillmark", "scott@DEMO"}, true, false, "scott", "", "DEMO", 0, {"quillmark"}},
+      {{"quillmark", "scott/p@ss@DEMO"}, true, true, "scott", "p@ss", "DEMO", 0, {"quillmark"}},
+      {{"quillmark", "scott/tiger"}, true, true, "scott", "tiger", "", 0, {"quillmark"}},
+      {{"quillmark", "sys/pw@DEMO", "as", "sysdba", "x"}, true, true, "sys", "pw", "DEMO", 1, {"quillmark", "x"}},
+      {{"quillmark", "/", "AS", "SYSOPER"}, true, true, "", "", "", 2, {"quillmark"}},
+      {{"quillmark", "ORACLEHOME=h"}, false, false, "", "", "", 0, {"quillmark", "ORACLEHOME=h"}},
+      {{"quillmark", "sys/pw", "AS", "ROOT"}, false, true, "sys", "pw", "", 0, {"quillmark", "AS", "ROOT"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words.join(' ').toStdString());
+    QStringList args = c.words;
+    const qm::LogonRequest r = qm::takeLogonRequest(args);
+    EXPECT_EQ(r.present, c.present);
+    EXPECT_EQ(r.present || !r.error.isEmpty(), c.present || c.hasPassword);
+    if (!c.present) continue;
+    EXPECT_EQ(r.hasPassword, c.hasPassword);
+    EXPECT_EQ(r.user, c.user);
+    EXPECT_EQ(r.password, c.password);
+    EXPECT_EQ(r.alias, c.alias);
+    EXPECT_EQ(r.connectAs, c.connectAs);
+    EXPECT_EQ(args, c.rest);
+  }
+}
+
+TEST_F(Connected, CommandLineLogonWithPasswordNeedsNoDialog) {
+  makeFrame();
+  qm::LogonRequest r;
+  r.present = r.hasPassword = true;
+  r.user = "scott";
+  r.password = "TIGER";
+  r.alias = "simdb";
+  frame->Start(r);
+  EXPECT_TRUE(frame->MainSession()->Connected());
+  EXPECT_EQ(logon.shown, 0);
+  EXPECT_TRUE(dialogs.shown.empty()) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(frame->windowTitle(), "Quillmark - SCOTT@SIMDB");
+  EXPECT_FALSE(frame->DbaViews());
+}
+
+TEST_F(Connected, CommandLineLogonAsSysdba) {
+  makeFrame();
+  qm::LogonRequest r;
+  r.present = r.hasPassword = true;
+  r.user = "SYS";
+  r.password = "CHANGE_ON_INSTALL";
+  r.alias = "SIMDB";
+  r.connectAs = 1;
+  frame->Start(r);
+  ASSERT_TRUE(frame->MainSession()->Connected()) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(frame->MainSession()->ConnectAs(), caSYSDBA);
+  EXPECT_EQ(logon.shown, 0);
+  EXPECT_TRUE(frame->DbaViews());
+}
+
+TEST_F(Connected, CommandLineLogonWithoutPasswordOrFailingOpensTheDialogFilledIn) {
+  struct Seen : LogonDialogRunner {
+    QString user, password, database;
+    int shown = 0;
+    bool run(TLogOnForm& form) override {
+      ++shown;
+      user = form.UsernameEdit->text();
+      password = form.PasswordEdit->text();
+      database = form.database();
+      return false;
+    }
+  };
+  for (const bool withPassword : {false, true}) {
+    SCOPED_TRACE(withPassword ? "wrong password" : "no password");
+    Seen seen;
+    LogonDialogRunner::setRunner(&seen);
+    dialogs.shown.clear();
+    makeFrame();
+    qm::LogonRequest r;
+    r.present = true;
+    r.hasPassword = withPassword;
+    r.user = "SCOTT";
+    r.password = withPassword ? "WRONG" : "";
+    r.alias = "SIMDB";
+    frame->Start(r);
+    LogonDialogRunner::setRunner(&logon);
+    EXPECT_FALSE(frame->MainSession()->Connected());
+    EXPECT_EQ(seen.shown, 1);
+    EXPECT_EQ(seen.user, "SCOTT");
+    EXPECT_EQ(seen.password, "");  // a refused password is not offered again
+    EXPECT_EQ(seen.database, "SIMDB");
+    if (withPassword) {
+      ASSERT_EQ(dialogs.messages().size(), 1);
+      EXPECT_TRUE(dialogs.lastMessage().startsWith("ORA-01017")) << dialogs.lastMessage().toStdString();
+    } else {
+      EXPECT_TRUE(dialogs.shown.empty());
+    }
+    closeFrame();
+    frame.reset();
+  }
+}
+
+}  // namespace

@@ -385,19 +385,21 @@ TEST(SqlWindow, StatisticsShowWhatTheLastQueryCost) {
   QLocale::setDefault(QLocale::c());
 }
 
-TEST(SqlWindow, StatisticsWithoutGrantsSayWhichGrantIsMissing) {
+TEST(SqlWindow, PlainUserOpensQuietlyAndStatisticsSayOnceWhichGrantsTheyNeed) {
   REQUIRE_SIM();
   FakeFrame f("CLERK", "CLERK", "1", false);
   qm::ScriptedDialogs dialogs;
-  TFrmSqlDb w;  // its SID cannot be read either: the window opens all the same
-  EXPECT_TRUE(dialogs.lastMessage().startsWith("ORA-00942")) << dialogs.lastMessage().toStdString();
+  TFrmSqlDb w;  // its SID cannot be read: the window opens all the same, without a word
+  EXPECT_TRUE(dialogs.shown.empty()) << dialogs.lastMessage().toStdString();
   w.BtnStatCfg->setChecked(true);
   w.BtnStatCfgClick();
-  EXPECT_EQ(dialogs.lastMessage(), "Access Error: Grant on v$SesStat, Solve this");
-  EXPECT_TRUE(w.BtnStatCfg->isChecked());
+  ASSERT_EQ(dialogs.messages().size(), 1);
+  for (const char* view : {"V_$SESSION", "V_$MYSTAT", "V_$STATNAME"})
+    EXPECT_TRUE(dialogs.lastMessage().contains(view)) << view;
+  EXPECT_FALSE(w.BtnStatCfg->isChecked());
   run(w, "select * from dual");
-  EXPECT_TRUE(w.QryResult->Active());  // the query shows its rows whatever the statistics say
-  EXPECT_EQ(dialogs.lastMessage(), "Access Error:  \"Grant on v$MyStat\", solve.  ");
+  EXPECT_TRUE(w.QryResult->Active());
+  EXPECT_EQ(dialogs.messages().size(), 1);
 }
 
 TEST(SqlWindow, StatisticsSessionThatCannotLogOnPopsTheButtonUp) {
@@ -438,6 +440,29 @@ TEST(SqlWindow, GridEditLocksAtOnceAndWaitsForCommit) {
   EXPECT_EQ(FakeFrame::scalar(*other, "select dname from dept where deptno = 10"), "ACCOUNTING");
   w.CommitBtnClick();
   EXPECT_EQ(FakeFrame::scalar(*other, "select dname from dept where deptno = 10"), "BOOKS");
+}
+
+TEST(SqlWindow, DoubleClickOnAPlainCellNeitherEditsNorLocks) {
+  REQUIRE_SIM();
+  FakeFrame f;
+  qm::ScriptedDialogs dialogs;
+  TFrmSqlDb w;
+  w.resize(900, 600);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  for (const char* query : {"SELECT A.*, A.ROWID FROM SCOTT.DEPT A ORDER BY DEPTNO",
+                            "SELECT * FROM SCOTT.DEPT ORDER BY DEPTNO"}) {
+    SCOPED_TRACE(query);
+    run(w, query);
+    ASSERT_TRUE(w.QryResult->Active()) << dialogs.lastMessage().toStdString();
+    const QRect cell = w.DbGridShow->visualRect(w.ResultModel->index(0, 1));
+    QTest::mouseDClick(w.DbGridShow->viewport(), Qt::LeftButton, {}, cell.center());
+    QApplication::processEvents();
+    EXPECT_EQ(w.QryResult->State(), dsBrowse);
+    EXPECT_TRUE(dialogs.shown.empty()) << dialogs.lastMessage().toStdString();
+    auto other = f.otherSession();
+    EXPECT_NO_THROW(FakeFrame::exec(*other, "select * from scott.dept where deptno = 10 for update nowait"));
+  }
 }
 
 TEST(SqlWindow, LongColumnsOpenTheMemoViewerAndPendingEditsArePostedBeforeTheNextRun) {

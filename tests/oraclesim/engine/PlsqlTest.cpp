@@ -212,10 +212,11 @@ TEST_F(EngineTest, StoredUnitsKeepSourceErrorsAndStatus) {
   run(*s, "drop table items");
   EXPECT_EQ(scalar(*s, "select status from user_objects where object_name = 'COUNT_ITEMS'"), "INVALID");
   EXPECT_EQ(warningOf(*s, "alter procedure dev.count_items compile"), 24344);
-  auto errs = run(*s, "select line, position, text from user_errors where name = 'COUNT_ITEMS'");
-  ASSERT_EQ(errs.size(), 1u);
-  EXPECT_EQ(text(errs[0][0]), "3");
-  EXPECT_NE(text(errs[0][2]).find("ORA-00942"), std::string::npos);
+  auto errs = run(*s, "select line, position, text from user_errors where name = 'COUNT_ITEMS' order by sequence");
+  ASSERT_EQ(errs.size(), 2u);
+  EXPECT_EQ(text(errs[0][0]) + "/" + text(errs[0][1]) + " " + text(errs[0][2]), "3/3 PL/SQL: SQL Statement ignored");
+  EXPECT_EQ(text(errs[1][0]) + "/" + text(errs[1][1]) + " " + text(errs[1][2]),
+            "3/31 PL/SQL: ORA-00942: table or view does not exist");
   run(*s, "create table items (id number)");
   EXPECT_EQ(warningOf(*s, "alter procedure count_items compile"), 0);
   EXPECT_EQ(scalar(*s, "select status from user_objects where object_name = 'COUNT_ITEMS'"), "VALID");
@@ -234,7 +235,8 @@ TEST_F(EngineTest, StoredUnitsKeepSourceErrorsAndStatus) {
   for (const auto& c : cases) {
     std::string sql = std::string("create or replace procedure semantic is v number; begin ") + c.body + " end;";
     EXPECT_EQ(warningOf(*s, sql), 24344) << c.body;
-    EXPECT_NE(scalar(*s, "select text from user_errors where name = 'SEMANTIC'").find(c.error), std::string::npos)
+    EXPECT_NE(scalar(*s, "select text from user_errors where name = 'SEMANTIC' and text not like '%ignored'").find(c.error),
+              std::string::npos)
         << c.body;
   }
   EXPECT_EQ(warningOf(*s, "create or replace procedure semantic is v number; begin v := 1; end;"), 0);

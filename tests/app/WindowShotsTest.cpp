@@ -1,0 +1,105 @@
+// The program itself, as a script runs it: a logon on the command line and a screenshot of each
+// registered window on the demo database, with no message shown on the way.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <deque>
+
+#include "SimDb.h"
+#include "shell/CommandRegistry.h"
+
+void qmRegisterAllCommands(qm::CommandRegistry& registry);
+
+namespace {
+
+struct ProgramRun {
+  int exitCode = -1;
+  QString err;
+};
+
+QStringList programArgs(const QStringList& rest) {
+  return QStringList{QStringLiteral("OCIDLL=") + QString::fromStdString(qmtest::SimDb::clientLibrary())} + rest;
+}
+
+// Starts every run, at most eight at a time, and waits for them all.
+std::vector<ProgramRun> runAll(const std::vector<QStringList>& argLists) {
+  std::vector<ProgramRun> out(argLists.size());
+  std::deque<std::pair<size_t, std::unique_ptr<QProcess>>> running;
+  size_t next = 0;
+  auto finishFront = [&] {
+    auto& [i, p] = running.front();
+    if (!p->waitForFinished(60000)) p->kill(), p->waitForFinished();
+    out[i].exitCode = p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
+    out[i].err = QString::fromLocal8Bit(p->readAllStandardError());
+    running.pop_front();
+  };
+  while (next < argLists.size() || !running.empty()) {
+    while (next < argLists.size() && running.size() < 8) {
+      auto p = std::make_unique<QProcess>();
+      p->setProcessChannelMode(QProcess::SeparateChannels);
+      p->start(QStringLiteral(QM_APP), programArgs(argLists[next]));
+      running.emplace_back(next++, std::move(p));
+    }
+    finishFront();
+  }
+  return out;
+}
+
+// Lines of standard error that report a message box.
+QStringList messages(const QString& err) {
+  QStringList out;
+  for (const QString& line : err.split('\n'))
+    if (line.startsWith(QLatin1String("message:"))) out << line;
+  return out;
+}
+
+TEST(WindowShots, EveryRegisteredWindowOpensAfterACommandLineLogon) {
+  if (!qmtest::SimDb::available()) GTEST_SKIP() << "simulated server not built";
+  qmtest::SimDb db;
+  QTemporaryDir out;
+  qm::CommandRegistry registry;
+  qmRegisterAllCommands(registry);
+  const QStringList ids = registry.ids();
+  ASSERT_FALSE(ids.isEmpty());
+  const QString logon = QStringLiteral("SYSTEM/MANAGER@") + QString::fromStdString(db.alias());
+  std::vector<QStringList> runs;
+  for (const QString& id : ids)
+    runs.push_back({logon, "--screenshot", out.filePath(id + ".png"), "--window", id});
+  // A plain developer's first SQL window.
+  runs.push_back({QStringLiteral("SCOTT/TIGER@") + QString::fromStdString(db.alias()), "--screenshot",
+                  out.filePath("scott-sql.png"), "--window", "TFrmSqlDb"});
+  const std::vector<ProgramRun> results = runAll(runs);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const QString file = runs[i][2];
+    SCOPED_TRACE(file.toStdString());
+    EXPECT_EQ(results[i].exitCode, 0) << results[i].err.toStdString();
+    EXPECT_EQ(messages(results[i].err), QStringList()) << results[i].err.toStdString();
+    const QImage shot(file);
+    EXPECT_FALSE(shot.isNull());
+    EXPECT_GT(shot.width(), 100);
+    EXPECT_GT(shot.height(), 50);
+  }
+}
+
+TEST(WindowShots, UnknownNameOrFailedLogonEndsAtOnce) {
+  if (!qmtest::SimDb::available()) GTEST_SKIP() << "simulated server not built";
+  qmtest::SimDb db;
+  QTemporaryDir out;
+  const QString alias = QString::fromStdString(db.alias());
+  const std::vector<ProgramRun> results =
+      runAll({{"SYSTEM/MANAGER@" + alias, "--screenshot", out.filePath("a.png"), "--window", "TFrmNoSuchWindow"},
+              {"SYSTEM/WRONG@" + alias, "--screenshot", out.filePath("b.png"), "--window", "TFrmSession"}});
+  EXPECT_EQ(results[0].exitCode, 2);
+  EXPECT_TRUE(results[0].err.contains("TFrmSession")) << "the known names are listed";
+  EXPECT_EQ(results[1].exitCode, 1);
+  EXPECT_EQ(messages(results[1].err).size(), 1);
+  EXPECT_TRUE(results[1].err.contains("ORA-01017")) << results[1].err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(out.filePath("a.png")));
+  EXPECT_FALSE(QFileInfo::exists(out.filePath("b.png")));
+}
+
+}  // namespace

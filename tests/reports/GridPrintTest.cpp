@@ -1,0 +1,288 @@
+// Grid printing: the grid report window over a list's rows, its fonts and options, the
+// preview, exports and the PDF of the report; "Print Plan" of the explain plan through it.
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QImage>
+#include <QMenu>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "Shots.h"
+#include "WindowTest.h"
+#include "controls/DataGrid.h"
+#include "dbaccess/OracleDataSet.h"
+#include "dbaccess/OracleNavigator.h"
+#include "dbaccess/OracleSession.h"
+#include "reports/ReportPreview.h"
+#include "reports/UnitRepGrid.h"
+#include "shell/CommandRegistry.h"
+#include "shell/ListKit.h"
+#include "sqlwork/UnitExplainPlan.h"
+
+void qmRegisterCommands_reports(qm::CommandRegistry& registry);
+
+using qm::TFrmRepGrid;
+using qm::report::BandKind;
+using qm::report::ExportFormat;
+using qm::report::TReportPreview;
+
+namespace {
+
+class GridPrint : public qmtest::WindowTest {
+protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    if (IsSkipped()) return;
+    qmRegisterCommands_reports(qm::CommandRegistry::instance());
+    frame_->printGridHook = [](QTableView* grid, const QString& title) {
+      qm::CommandRegistry::instance().printGrid(grid, title);
+    };
+  }
+  void TearDown() override {
+    qm::CommandRegistry::instance().printGrid = nullptr;
+    WindowTest::TearDown();
+  }
+  // A list window's grid over STATEMENT, as the list windows make it.
+  void openList(const QString& statement) {
+    host_ = std::make_unique<QWidget>();
+    ds_ = qm::kit::makeDataSet(host_.get(), "QryList", {statement}, false);
+    grid_ = qm::kit::makeGrid(host_.get(), "GridList", ds_);
+    grid_->resize(800, 300);
+    ds_->Open();
+  }
+  std::unique_ptr<TFrmRepGrid> reportWindow(const QString& title) {
+    auto w = std::make_unique<TFrmRepGrid>();
+    w->SetGrid(grid_, title);
+    w->resize(1000, 600);
+    w->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    return w;
+  }
+  QStringList values(const QString& sql) {
+    QStringList out;
+    TOracleDataSet q;
+    q.setSession(main_.get());
+    q.setSQL(sql);
+    q.Open();
+    for (; !q.Eof(); q.Next()) out << q.Fields(0).AsString();
+    return out;
+  }
+  QStringList csvColumn(TFrmRepGrid& w, int column) {
+    QStringList out;
+    const QStringList lines = qm::report::exportText(w.RepGrid, w.Data(), ExportFormat::Csv).split("\r\n", Qt::SkipEmptyParts);
+    for (int i = 1; i < lines.size(); ++i) out << lines[i].split(',').value(column);
+    return out;
+  }
+
+  std::unique_ptr<QWidget> host_;
+  TOracleDataSet* ds_ = nullptr;
+  qm::DataGrid* grid_ = nullptr;
+};
+
+const qm::report::Element& detailField(const qm::report::Report& r, const QString& field) {
+  static const qm::report::Element none;
+  for (const auto& e : r.band(BandKind::Detail)->elements)
+    if (e.field == field) return e;
+  ADD_FAILURE() << "no field " << field.toStdString();
+  return none;
+}
+
+}  // namespace
+
+// A 600-pixel column shows and prints 400 pixels wide; the columns after it follow at once;
+// a hidden column does not print.
+TEST_F(GridPrint, WideColumnPrintsFourHundredPixelsWide) {
+  openList("select empno, ename, job, sal from scott.emp order by empno");
+  grid_->setColumnWidth(1, 600);
+  grid_->setColumnWidth(0, 80);
+  grid_->setColumnHidden(2, true);
+  auto w = reportWindow("Employees");
+  EXPECT_EQ(w->windowTitle(), "Employees");
+  EXPECT_EQ(w->GridReport->columnWidth(1), 400);
+  EXPECT_EQ(w->GridReport->columnWidth(0), 80);
+  EXPECT_EQ(w->GridReport->font(), grid_->font());
+
+  w->BuildReport();
+  const auto& r = w->RepGrid;
+  EXPECT_EQ(r.title, "Employees");
+  ASSERT_NE(r.band(BandKind::Title), nullptr);
+  EXPECT_EQ(const_cast<qm::report::Report&>(r).element("LbTitle")->text, "Employees");
+  ASSERT_EQ(r.band(BandKind::Detail)->elements.size(), 3u) << "the hidden JOB column prints too";
+  EXPECT_EQ(detailField(r, "ENAME").rect.width(), 400);
+  EXPECT_EQ(detailField(r, "EMPNO").rect.width(), 80);
+  EXPECT_EQ(detailField(r, "SAL").rect.left(), 480);
+  EXPECT_TRUE(detailField(r, "SAL").alignment & Qt::AlignRight);
+  EXPECT_EQ(csvColumn(*w, 1), values("select ename from scott.emp order by empno"));
+  qmtest::saveShot(w.get(), "reports-grid-window");
+}
+
+// Every row the filtered list keeps, and only those: a list opened with its filter, and the
+// same list after query by example from the report window's navigator.
+TEST_F(GridPrint, FilteredListPrintsOnlyItsRows) {
+  openList("select ename, deptno from scott.emp where deptno = 10 order by ename");
+  auto w = reportWindow("Department 10");
+  w->BuildReport();
+  EXPECT_EQ(csvColumn(*w, 0), QStringList({"CLARK", "KING", "MILLER"}));
+
+  ds_->Close();
+  ds_->SQL() = QStringList{"select ename, job from scott.emp order by ename"};
+  ds_->Open();
+  ASSERT_GT(ds_->RecordCount(), 0);
+  w->NavGrid->BtnClick(nbEnterQBE);
+  ds_->setQBEValue(1, "MANAGER");
+  w->NavGrid->BtnClick(nbExecuteQBE);
+  w->BuildReport();
+  EXPECT_EQ(csvColumn(*w, 0), values("select ename from scott.emp where job = 'MANAGER' order by ename"));
+  // Rows beyond the first batch are fetched for the report too.
+  ds_->Close();
+  ds_->SQL() = QStringList{"select object_name from all_objects order by object_name"};
+  ds_->Open();
+  ASSERT_FALSE(ds_->AllFetched());
+  w->BuildReport();
+  EXPECT_EQ(csvColumn(*w, 0).size(), values("select count(*) from all_objects").value(0).toInt());
+}
+
+// The preview shows the report's pages; closed, the window prints again with the fonts chosen
+// since, for the whole grid and for one column.
+TEST_F(GridPrint, PreviewThenReprintWithOtherFonts) {
+  openList("select object_name, object_type, owner from all_objects where owner = 'SCOTT' order by object_name");
+  auto w = reportWindow("Scott's Objects");
+  int pages = 0;
+  withModal<TReportPreview>([&] { w->BtnPrint->click(); },
+                            [&](TReportPreview* p) {
+                              pages = p->PageCount();
+                              p->resize(900, 700);
+                              qmtest::saveShot(p, "reports-preview");
+                            });
+  EXPECT_GE(pages, 1);
+  const int rowHeight = w->RepGrid.band(BandKind::Detail)->height;
+
+  QFont big(QStringLiteral("DejaVu Serif"));
+  big.setPixelSize(22);
+  dialogs_->fonts.push_back(big);
+  w->BtnFonts->click();
+  EXPECT_EQ(w->GridReport->font().family(), "DejaVu Serif");
+  QFont mono(QStringLiteral("DejaVu Sans Mono"));
+  mono.setPixelSize(10);
+  dialogs_->fonts.push_back(mono);
+  w->GridReport->setCurrentIndex(w->GridReport->model()->index(0, 1));
+  w->PopupGrid->actions().first()->trigger();
+
+  withModal<TReportPreview>([&] { w->BtnPrint->click(); }, [&](TReportPreview* p) { pages = p->PageCount(); });
+  EXPECT_GE(pages, 1);
+  const auto& r = w->RepGrid;
+  EXPECT_EQ(detailField(r, "OBJECT_NAME").font.family(), "DejaVu Serif");
+  EXPECT_EQ(detailField(r, "OBJECT_NAME").font.pixelSize(), 22);
+  EXPECT_EQ(detailField(r, "OBJECT_TYPE").font.family(), "DejaVu Sans Mono");
+  EXPECT_EQ(detailField(r, "OWNER").font.family(), "DejaVu Serif");
+  EXPECT_GT(r.band(BandKind::Detail)->height, rowHeight);
+}
+
+// Grid lines and the options dialog: the check box and the dialog agree; a report wider than
+// a portrait page turns landscape unless the user chose.
+TEST_F(GridPrint, OptionsAndGridLines) {
+  openList("select * from scott.emp");
+  auto w = reportWindow("Emp");
+  w->CbGridLines->setChecked(true);
+  w->BuildReport();
+  EXPECT_TRUE(w->RepGrid.options.gridLines);
+  withModal<qm::report::TReportOptions>([&] { w->BtnOptions->click(); },
+                                        [&](qm::report::TReportOptions* d) {
+                                          EXPECT_TRUE(d->CbGridLines->isChecked());
+                                          qmtest::saveShot(d, "reports-options");
+                                        });
+  for (int c = 0; c < w->GridReport->model()->columnCount(); ++c) w->GridReport->setColumnWidth(c, 200);
+  w->BuildReport();
+  EXPECT_EQ(w->RepGrid.page.orientation, QPageLayout::Landscape);
+  for (int c = 0; c < w->GridReport->model()->columnCount(); ++c) w->GridReport->setColumnWidth(c, 50);
+  w->BuildReport();
+  EXPECT_EQ(w->RepGrid.page.orientation, QPageLayout::Portrait);
+}
+
+// The PDF of a report: every row on its pages, readable when rendered (the PNG is looked at).
+TEST_F(GridPrint, PdfRendersToPng) {
+  const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+  if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm is not installed (poppler-utils)";
+  openList("select empno, ename, job, hiredate, sal, comm, deptno from scott.emp order by empno");
+  auto w = reportWindow("Employees");
+  w->CbGridLines->setChecked(true);
+  w->BuildReport();
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("emp.pdf");
+  QString error;
+  ASSERT_TRUE(qm::report::writePdf(w->RepGrid, w->Data(), pdf, &error)) << error.toStdString();
+  QFile f(pdf);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  EXPECT_TRUE(bytes.startsWith("%PDF-"));
+  EXPECT_TRUE(bytes.contains("/FontFile")) << "no font embedded: text would not show";
+  QDir().mkpath(QStringLiteral(QM_SHOT_DIR));
+  const QString base = QStringLiteral(QM_SHOT_DIR) + "/reports-pdf";
+  QProcess p;
+  p.start(pdftoppm, {"-png", "-r", "80", "-f", "1", "-l", "1", "-singlefile", pdf, base});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  QImage page(base + ".png");
+  ASSERT_FALSE(page.isNull());
+  int dark = 0;
+  for (int y = 0; y < page.height(); y += 2)
+    for (int x = 0; x < page.width(); x += 2) dark += qGray(page.pixel(x, y)) < 128;
+  EXPECT_GT(dark, 500) << "the page is empty";
+
+  EXPECT_FALSE(qm::report::writePdf(w->RepGrid, w->Data(), dir.filePath("no/such/dir/x.pdf"), &error));
+  EXPECT_TRUE(error.contains("no/such/dir")) << error.toStdString();
+}
+
+// The preview's exports, read back from their files.
+TEST_F(GridPrint, PreviewExportsReadBack) {
+  openList("select ename, sal from scott.emp where deptno = 10 order by ename");
+  auto w = reportWindow("Dept 10");
+  QTemporaryDir dir;
+  withModal<TReportPreview>([&] { w->BtnPrint->click(); },
+                            [&](TReportPreview* p) {
+                              dialogs_->files = {dir.filePath("r.html"), dir.filePath("r"), dir.filePath("r.txt")};
+                              p->ActExportHtml->trigger();
+                              p->ActExportCsv->trigger();
+                              p->ActExportText->trigger();
+                            });
+  auto read = [&](const QString& name) {
+    QFile f(dir.filePath(name));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString("<missing>");
+  };
+  const QStringList sal = values("select to_char(sal) from scott.emp where deptno = 10 order by ename");
+  ASSERT_EQ(sal.size(), 3);
+  EXPECT_EQ(read("r.csv"), QString("ENAME,SAL\r\nCLARK,%1\r\nKING,%2\r\nMILLER,%3\r\n").arg(sal[0], sal[1], sal[2]));
+  const QString html = read("r.html");
+  EXPECT_TRUE(html.contains("<h1>Dept 10</h1>"));
+  EXPECT_EQ(html.count("<tr>"), 4);
+  EXPECT_TRUE(html.contains("<td>KING</td><td class=\"n\">" + sal[1] + "</td>"));
+  const QStringList text = read("r.txt").split('\n');
+  EXPECT_EQ(text.value(0), "Dept 10");
+  EXPECT_TRUE(text.value(5).startsWith("CLARK")) << text.join('|').toStdString();
+  EXPECT_TRUE(text.value(5).endsWith(sal[0]));
+  EXPECT_TRUE(dialogs_->messages().isEmpty()) << dialogs_->lastMessage().toStdString();
+}
+
+// "Print Plan" prints the plan grid under "Explain Plan" through the frame's grid printing.
+TEST_F(GridPrint, ExplainPlanPrintsItsGrid) {
+  qm::TFrmExplainPlan plan;
+  EXPECT_TRUE(plan.BtnPrintPlan->isEnabled());
+  plan.ExplainStatement("42", "select * from scott.emp where empno = 7839", main_.get());
+  ASSERT_GT(plan.QryPlan->RecordCount(), 0);
+  int rows = 0;
+  QString title;
+  withModal<TFrmRepGrid>([&] { plan.BtnPrintPlan->click(); },
+                         [&](TFrmRepGrid* w) {
+                           title = w->windowTitle();
+                           rows = w->GridReport->model()->rowCount();
+                         });
+  EXPECT_EQ(title, "Explain Plan");
+  EXPECT_EQ(frame_->printedTitles, QStringList{"Explain Plan"});
+  EXPECT_EQ(rows, plan.QryPlan->RecordCount());
+}
