@@ -7,8 +7,10 @@
 #include "engine/Storage.h"
 #include "sql/Functions.h"
 #include "sql/Parser.h"
+#include "tns/TnsFile.h"
 
 #include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -668,97 +670,6 @@ std::shared_ptr<Database> openFile(const std::string& path) {
   return db;
 }
 
-namespace {
-
-// Finds the (FILE = ...) of ALIAS in a tnsnames.ora text; includes via IFILE.
-bool lookupAlias(const std::string& file, const std::string& alias, std::string& out, int depth) {
-  if (depth > 4) return false;
-  std::ifstream in(file);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string text;
-  // Drop comments.
-  std::istringstream lines(ss.str());
-  std::string line;
-  while (std::getline(lines, line)) {
-    auto hash = line.find('#');
-    if (hash != std::string::npos) line = line.substr(0, hash);
-    text += line + "\n";
-  }
-  const std::string want = upperAscii(alias);
-  size_t i = 0;
-  int depthParen = 0;
-  const std::string dir = file.substr(0, file.find_last_of('/') + 1);
-  while (i < text.size()) {
-    char ch = text[i];
-    if (ch == '(') { ++depthParen; ++i; continue; }
-    if (ch == ')') { --depthParen; ++i; continue; }
-    if (depthParen == 0 && !std::isspace(static_cast<unsigned char>(ch))) {
-      size_t eq = text.find('=', i);
-      if (eq == std::string::npos) break;
-      std::string names = text.substr(i, eq - i);
-      // The entry's body: the balanced parentheses after '='.
-      size_t j = eq + 1;
-      while (j < text.size() && std::isspace(static_cast<unsigned char>(text[j]))) ++j;
-      size_t bodyStart = j;
-      int d = 0;
-      if (j < text.size() && text[j] == '(') {
-        for (; j < text.size(); ++j) {
-          if (text[j] == '(') ++d;
-          else if (text[j] == ')' && --d == 0) { ++j; break; }
-        }
-      } else {
-        while (j < text.size() && text[j] != '\n') ++j;
-      }
-      std::string body = text.substr(bodyStart, j - bodyStart);
-      std::string upperNames = upperAscii(names);
-      if (upperNames.find("IFILE") != std::string::npos && upperNames.find_first_not_of(" \t\r\nIFILE") == std::string::npos) {
-        std::string inc = body;
-        while (!inc.empty() && std::isspace(static_cast<unsigned char>(inc.back()))) inc.pop_back();
-        while (!inc.empty() && std::isspace(static_cast<unsigned char>(inc.front()))) inc.erase(0, 1);
-        if (!inc.empty() && inc[0] != '/') inc = dir + inc;
-        if (lookupAlias(inc, alias, out, depth + 1)) return true;
-      } else {
-        std::istringstream ns(upperNames);
-        std::string n;
-        bool match = false;
-        while (std::getline(ns, n, ',')) {
-          while (!n.empty() && std::isspace(static_cast<unsigned char>(n.back()))) n.pop_back();
-          while (!n.empty() && std::isspace(static_cast<unsigned char>(n.front()))) n.erase(0, 1);
-          if (n == want || n == want + ".WORLD" || (want.size() > 6 && n + ".WORLD" == want)) match = true;
-        }
-        if (match) {
-          std::string ub = upperAscii(body);
-          auto f = ub.find("FILE");
-          while (f != std::string::npos) {
-            size_t k = f + 4;
-            while (k < ub.size() && std::isspace(static_cast<unsigned char>(ub[k]))) ++k;
-            if (k < ub.size() && ub[k] == '=') {
-              ++k;
-              while (k < ub.size() && std::isspace(static_cast<unsigned char>(ub[k]))) ++k;
-              size_t e = body.find(')', k);
-              std::string p = body.substr(k, e - k);
-              while (!p.empty() && std::isspace(static_cast<unsigned char>(p.back()))) p.pop_back();
-              if (!p.empty() && p[0] != '/') p = dir + p;
-              out = p;
-              return true;
-            }
-            f = ub.find("FILE", f + 4);
-          }
-          return false;
-        }
-      }
-      i = j;
-      continue;
-    }
-    ++i;
-  }
-  return false;
-}
-
-}  // namespace
-
 std::shared_ptr<Database> openByAlias(const std::string& alias) {
   if (alias.empty()) {
     const char* db = std::getenv("ORACLESIM_DB");
@@ -769,14 +680,56 @@ std::shared_ptr<Database> openByAlias(const std::string& alias) {
   if (const char* t = std::getenv("TNS_ADMIN")) dir = t;
   else if (const char* h = std::getenv("ORACLE_HOME")) dir = std::string(h) + "/network/admin";
   std::string file;
-  if (dir.empty() || !lookupAlias(dir + "/tnsnames.ora", alias, file, 0)) oraFail(12154);
+  if (dir.empty() || qmtns::findFileKey(qmtns::readFiles(dir + "/tnsnames.ora"), alias, file) != qmtns::Lookup::Found)
+    oraFail(12154);
   return openFile(file);
 }
 
+bool isDatabaseFile(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  char head[16] = {};
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(head, sizeof head) || std::memcmp(head, "SQLite format 3", 16) != 0) return false;
+  }
+  sqlite3* c = nullptr;
+  bool ours = false;
+  if (sqlite3_open_v2(path.c_str(), &c, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                              "('OSIM_META', 'OSIM_SESSION', 'OSIM_USER')", -1, &q, nullptr) == SQLITE_OK &&
+        sqlite3_step(q) == SQLITE_ROW)
+      ours = sqlite3_column_int(q, 0) == 3;
+    sqlite3_finalize(q);
+  }
+  sqlite3_close(c);
+  return ours;
+}
+
 void createDatabase(const std::string& path, const CreateOptions& options) {
-  ::unlink(path.c_str());
-  ::unlink((path + "-wal").c_str());
-  ::unlink((path + "-shm").c_str());
+  // Only a database of ours is replaced: any other thing at PATH (a folder, someone's file) is
+  // left alone, and so is a journal without its database (it would be applied to the new one).
+  struct stat st{};
+  const bool exists = ::lstat(path.c_str(), &st) == 0;
+  if (exists && !isDatabaseFile(path))
+    throw OraError(1119, "ORA-01119: error in creating database file '" + path +
+                             "': it exists and is not a simulated database (nothing was changed)");
+  if (!exists)
+    for (const char* side : {"-wal", "-shm"})
+      if (::lstat((path + side).c_str(), &st) == 0)
+        throw OraError(1119, "ORA-01119: error in creating database file '" + path + "': " + path + side +
+                                 " exists without its database (nothing was changed)");
+  if (exists) {
+    ::unlink(path.c_str());
+    ::unlink((path + "-wal").c_str());
+    ::unlink((path + "-shm").c_str());
+  }
+  // The file holds statement texts and password hashes: its owner's alone, from the start.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  if (fd < 0)
+    throw OraError(1119, "ORA-01119: error in creating database file '" + path + "': " + std::strerror(errno));
+  ::close(fd);
   sqlite3* c = openConnection(path, true);
   try {
     registerEngineFunctions(c);

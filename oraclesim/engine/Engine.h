@@ -158,7 +158,12 @@ void setServiceResolver(std::function<std::string(const std::string& alias)> res
 struct CreateOptions {
   bool oracle7 = false;  // Oracle 7 banner and the V$ shapes of Oracle 7
 };
+// An existing PATH must be a database of ours (it is replaced); anything else there, or a journal
+// left without its database, is refused with OraError 1119 and nothing is changed. The new file
+// and its journals are readable by their owner only.
 void createDatabase(const std::string& path, const CreateOptions& options);
+// Whether PATH is a database file made by createDatabase.
+bool isDatabaseFile(const std::string& path);
 
 // The simulator's clock: it runs at the real rate from WHEN ("YYYY-MM-DD HH24:MI[:SS]", local
 // time), or from the real time when WHEN is empty. The environment variable ORACLESIM_NOW sets it

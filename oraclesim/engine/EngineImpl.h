@@ -80,6 +80,7 @@ public:
   PlErrorState* plError = nullptr;   // exception being handled (SQLCODE, SQLERRM)
   int64_t plRowCount = 0;            // SQL%ROWCOUNT
   int lastWarning = 0;               // success-with-info of the last command (24344)
+  std::shared_ptr<void> plsqlState;  // package instances and what else PL/SQL keeps (plsql/)
 
   std::shared_ptr<DatabaseImpl> db;
   sqlite3* conn = nullptr;           // DML, DDL and bookkeeping
@@ -185,6 +186,7 @@ public:
   void savepoint(const std::string& name);
   void rollbackToSavepoint(const std::string& name);  // ORA-01086 when never established
   void dropSavepoints(size_t from = 0);
+  void releaseSavepoint(const std::string& name);  // forgets one savepoint, keeping the others
   struct SavepointMark {
     std::string name;
     int64_t id = 0;

@@ -6,10 +6,12 @@
 #include "engine/Storage.h"
 #include "plsql/Interpreter.h"
 #include "sql/Functions.h"
+#include "text/HidePasswords.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -302,7 +304,37 @@ void SessionCore::checkInterrupt() {
   if (killRequested.load(std::memory_order_relaxed)) failStopped(28);
 }
 
-int64_t SessionCore::registerSql(const std::string& text, int commandType) {
+namespace {
+
+// Removes from the SQL area the statements loaded longest ago that no session has open or runs,
+// while the area holds more than the shared pool leaves it (as V$SGASTAT counts it).
+void ageOutSqlArea(sqlite3* c, int64_t keep) {
+  const int64_t pool = queryInt(c, "SELECT CAST(VALUE AS INTEGER) FROM OSIM_PARAMETER WHERE NAME = 'shared_pool_size'",
+                                31457280);
+  const int64_t room = pool - 2311860;
+  int64_t used = queryInt(c, "SELECT COALESCE(SUM(5100 + length(TEXT) * 9), 0) FROM OSIM_SQL");
+  if (used <= room) return;
+  Stmt q(c, "SELECT ID, 5100 + length(TEXT) * 9 FROM OSIM_SQL Q WHERE NOT EXISTS (SELECT 1 FROM OSIM_CURSOR C "
+            "WHERE C.SQL_ID = Q.ID) AND NOT EXISTS (SELECT 1 FROM OSIM_SESSION S WHERE S.SQL_ID = Q.ID "
+            "OR S.PREV_SQL_ID = Q.ID) AND Q.ID <> ? ORDER BY ID");
+  q.bind(1, keep);
+  std::vector<int64_t> gone;
+  // Down to nine tenths, so that the next few statements do not each age one out.
+  while (used > room * 9 / 10 && q.step()) {
+    gone.push_back(q.i64(0));
+    used -= q.i64(1);
+  }
+  q.reset();
+  for (int64_t id : gone)
+    execSql(c, "DELETE FROM OSIM_SQLTEXT WHERE ID = " + std::to_string(id) + "; DELETE FROM OSIM_SQL WHERE ID = " +
+                   std::to_string(id));
+}
+
+}  // namespace
+
+int64_t SessionCore::registerSql(const std::string& rawText, int commandType) {
+  // The shared pool keeps no password (nor does the file that holds it).
+  const std::string text = qmtext::hidePasswords(rawText);
   const uint32_t h = textHash(text);
   {
     StmtRef q = cached("SELECT ID FROM OSIM_SQL WHERE HASH = ? AND TEXT = ?");
@@ -313,6 +345,7 @@ int64_t SessionCore::registerSql(const std::string& text, int commandType) {
                  "VALUES(?, ?, ?, ?, osim_now())");
   ins->bind(1, static_cast<int64_t>(h)).bind(2, text).bind(3, commandType).bind(4, userNo).exec();
   int64_t id = sqlite3_last_insert_rowid(conn);
+  if (id % 32 == 0) ageOutSqlArea(conn, id);
   // A statement new to the shared pool is parsed in full: the dictionary is read to resolve it.
   count(kStatParseCountHard);
   count(kStatRecursiveCalls, 6);
@@ -602,6 +635,17 @@ void SessionCore::dropSavepoints(size_t from) {
       sqlite3_exec(conn, ("DROP TABLE IF EXISTS " + savepointTable(savepoints[i].id, obj)).c_str(),
                    nullptr, nullptr, nullptr);
   savepoints.resize(std::min(from, savepoints.size()));
+}
+
+void SessionCore::releaseSavepoint(const std::string& name) {
+  for (size_t i = 0; i < savepoints.size(); ++i) {
+    if (savepoints[i].name != name) continue;
+    for (int64_t obj : savepoints[i].objs)
+      sqlite3_exec(conn, ("DROP TABLE IF EXISTS " + savepointTable(savepoints[i].id, obj)).c_str(), nullptr, nullptr,
+                   nullptr);
+    savepoints.erase(savepoints.begin() + static_cast<long>(i));
+    return;
+  }
 }
 
 void SessionCore::savepoint(const std::string& name) {

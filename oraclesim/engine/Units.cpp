@@ -185,7 +185,9 @@ int compileUnit(SessionCore& s, int64_t obj, const std::string& source) {
     err.bind(1, obj).bind(2, ++seq).bind(3, e.line).bind(4, e.position).bind(5, e.text).exec();
   }
   execSql(c, "UPDATE OSIM_OBJ SET STATUS = " + std::string(errors.empty() ? "1" : "5") +
-                 ", MTIME = osim_now(), STIME = osim_now() WHERE OBJ = " + o);
+                 ", MTIME = osim_now(), STIME = osim_now() WHERE OBJ = " + o +
+                 "; INSERT INTO OSIM_COUNTER(NAME, VALUE) VALUES('compile:" + o +
+                 "', 1) ON CONFLICT(NAME) DO UPDATE SET VALUE = VALUE + 1");
   return static_cast<int>(errors.size());
 }
 

@@ -37,9 +37,13 @@ struct ReturnSignal {
 
 // An exception raised inside the block: an Oracle error or a user-declared one.
 struct PlRaise {
+  PlRaise(int code, std::string name, std::string message)
+      : code(code), name(std::move(name)), message(std::move(message)) {}
   int code;             // Oracle error number (1 for a user-defined exception without a number)
   std::string name;     // declared exception name, empty for Oracle errors
   std::string message;
+  bool user = false;    // a user-defined exception without an error number
+  std::string stack;    // "\nORA-06512: at ..." lines of the units it left
 };
 
 struct PredefinedException { const char* name; int code; };
@@ -48,13 +52,38 @@ const PredefinedException kPredefined[] = {
     {"INVALID_NUMBER", 1722}, {"VALUE_ERROR", 6502}, {"DUP_VAL_ON_INDEX", 1},
     {"TIMEOUT_ON_RESOURCE", 51}, {"NOT_LOGGED_ON", 1012}, {"LOGIN_DENIED", 1017},
     {"CURSOR_ALREADY_OPEN", 6511}, {"INVALID_CURSOR", 1001}, {"STORAGE_ERROR", 6500},
-    {"PROGRAM_ERROR", 6501}, {"ROWTYPE_MISMATCH", 6504},
+    {"PROGRAM_ERROR", 6501}, {"ROWTYPE_MISMATCH", 6504}, {"TRANSACTION_BACKED_OUT", 61},
+    {"ACCESS_INTO_NULL", 6530}, {"COLLECTION_IS_NULL", 6531}, {"SUBSCRIPT_OUTSIDE_LIMIT", 6532},
+    {"SUBSCRIPT_BEYOND_COUNT", 6533},
 };
 
 int predefinedCode(const std::string& name) {
+  std::string n = name.rfind("STANDARD.", 0) == 0 ? name.substr(9) : name;
   for (auto& p : kPredefined)
-    if (name == p.name) return p.code;
+    if (n == p.name) return p.code;
   return 0;
+}
+
+// An error leaving PL/SQL for its caller: the client sees MESSAGE and the "at" lines; a calling
+// unit's handler sees the error alone.
+struct PlError : OraError {
+  PlError(int code, const std::string& message, const std::string& stack, bool user, const std::string& name)
+      : OraError(code, message + stack), message(message), stack(stack), user(user), name(name) {}
+  std::string message, stack;
+  bool user;
+  std::string name;
+};
+
+// The message a raised exception carries.
+std::string raiseMessage(const PlRaise& r) {
+  if (r.user) return oraText(6510);
+  if (!r.message.empty()) return r.message;
+  if (r.code >= 20000 && r.code <= 20999) {
+    char head[16];
+    std::snprintf(head, sizeof head, "ORA-%05d: ", r.code);
+    return head;
+  }
+  return oraText(r.code);
 }
 
 // Errors a handler must not swallow: the session is gone or the call was cancelled.
@@ -89,16 +118,52 @@ CatalogColumn columnFor(const TypeSpec& t) {
   return c;
 }
 
+// A package as one session has it: its variables (specification and body), exceptions,
+// cursors and subprograms, made when the session first uses it.
+struct PackageState {
+  std::string owner, name;
+  int64_t specObj = 0, bodyObj = 0, specSerial = 0, bodySerial = 0;
+  std::string specSource, bodySource;
+  std::shared_ptr<sql::Statement> spec, body;
+  std::map<std::string, Variable> vars;
+  std::map<std::string, int> exceptions;
+  std::map<std::string, const PlDecl*> cursors;
+  std::map<std::string, std::vector<std::string>> recordFields;
+  std::map<std::string, std::vector<const PlDecl*>> subs;  // subprograms with bodies
+  bool hasState() const { return !vars.empty() || !cursors.empty(); }
+};
+
+// What PL/SQL keeps for a session between calls.
+struct PlsqlSessionState {
+  std::map<std::string, std::shared_ptr<PackageState>> packages;  // "OWNER.NAME"
+  std::map<std::string, std::pair<std::weak_ptr<PackageState>, std::string>> params;  // ":p.." -> variable
+  int64_t serial = 0;
+};
+
+PlsqlSessionState& plState(SessionCore& s) {
+  if (!s.plsqlState) s.plsqlState = std::make_shared<PlsqlSessionState>();
+  return *std::static_pointer_cast<PlsqlSessionState>(s.plsqlState);
+}
+
+// How often OBJ was compiled: a package instance made before its last compile is stale.
+int64_t compileSerial(sqlite3* c, int64_t obj) {
+  return queryInt(c, "SELECT COALESCE((SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'compile:" + std::to_string(obj) +
+                         "'), 0)");
+}
+
+std::shared_ptr<PackageState> packageState(SessionCore& s, const std::string& owner, const std::string& name);
+
 // A stored procedure or function (standalone or in a package) ready to run.
 struct UnitCode {
   std::string owner, package, name;
-  StatementPtr holder;                 // the parsed unit the pointers below point into
+  std::shared_ptr<sql::Statement> holder;  // the parsed unit the pointers below point into
   const std::vector<PlParam>* params = nullptr;
   const PlBlock* body = nullptr;
   TypeSpec returnType;
   bool isFunction = false;
   std::string source;
   int64_t obj = 0, specObj = 0;  // the unit (a package's body) and a package's specification
+  std::shared_ptr<PackageState> pkg;
 };
 
 // One execution of U for the object cache's figures.
@@ -126,7 +191,45 @@ bool findObject(sqlite3* c, const std::string& owner, const std::string& name, i
   return true;
 }
 
-std::optional<UnitCode> findUnit(SessionCore& s, const std::vector<std::string>& parts) {
+[[noreturn]] void invalidObject(const std::string& owner, const std::string& name) {
+  throw OraError(6550, "ORA-06550: line 1, column 7:\nPLS-00905: object " + owner + "." + name + " is invalid");
+}
+
+// Whether the session may run OBJ (the owner, EXECUTE on it, or EXECUTE ANY PROCEDURE).
+bool mayExecute(SessionCore& s, const std::string& owner, int64_t obj) {
+  if (owner == s.user || s.userNo == 0 || s.hasPriv("EXECUTE ANY PROCEDURE")) return true;
+  std::string grantees = "(" + std::to_string(s.userNo);
+  for (auto r : s.roles) grantees += ", " + std::to_string(r);
+  grantees += ")";
+  return queryInt(s.conn, "SELECT COUNT(*) FROM OSIM_OBJGRANT WHERE OBJ = " + std::to_string(obj) +
+                              " AND PRIVILEGE = 'EXECUTE' AND GRANTEE IN " + grantees) > 0;
+}
+
+// Whether a subprogram with PARAMS takes ARGC arguments (SIZE_MAX: any).
+bool takes(const std::vector<PlParam>& params, size_t argc) {
+  if (argc == SIZE_MAX) return true;
+  size_t required = 0;
+  for (auto& p : params) required += p.defaultValue ? 0 : 1;
+  return argc >= required && argc <= params.size();
+}
+
+// The (owner, name) candidates of a package named by PARTS as Oracle resolves them.
+std::vector<std::pair<std::string, std::string>> packageCandidates(SessionCore& s, const std::vector<std::string>& parts) {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (parts.size() == 2) {
+    out.push_back({parts[0], parts[1]});
+    return out;
+  }
+  if (parts.size() != 1) return out;
+  out.push_back({s.user, parts[0]});
+  Stmt syn(s.conn, "SELECT Y.TARGET_OWNER, Y.TARGET_NAME FROM OSIM_OBJ O JOIN OSIM_SYNONYM Y ON Y.OBJ = O.OBJ "
+                   "WHERE O.OWNER IN (?, 1) AND O.NAME = ? AND O.TYPE = 5 ORDER BY O.OWNER DESC");
+  syn.bind(1, s.userNo).bind(2, parts[0]);
+  if (syn.step()) out.push_back({syn.text(0), syn.text(1)});
+  return out;
+}
+
+std::optional<UnitCode> findUnit(SessionCore& s, const std::vector<std::string>& parts, size_t argc = SIZE_MAX) {
   if (parts.empty() || parts.size() > 3) return std::nullopt;
   sqlite3* c = s.conn;
   // Candidates as Oracle resolves them: own unit, schema.unit, own package.unit, schema.package.unit,
@@ -141,92 +244,92 @@ std::optional<UnitCode> findUnit(SessionCore& s, const std::vector<std::string>&
     if (syn.step()) cands.push_back({syn.text(0), "", syn.text(1)});
   } else if (parts.size() == 2) {
     cands.push_back({parts[0], "", parts[1]});
-    cands.push_back({s.user, parts[0], parts[1]});
-    Stmt syn(c, "SELECT Y.TARGET_OWNER, Y.TARGET_NAME FROM OSIM_OBJ O JOIN OSIM_SYNONYM Y ON Y.OBJ = O.OBJ "
-                "WHERE O.OWNER IN (?, 1) AND O.NAME = ? AND O.TYPE = 5 ORDER BY O.OWNER DESC");
-    syn.bind(1, s.userNo).bind(2, parts[0]);
-    if (syn.step()) cands.push_back({syn.text(0), syn.text(1), parts[1]});
+    for (auto& pk : packageCandidates(s, {parts[0]})) cands.push_back({pk.first, pk.second, parts[1]});
   } else {
     cands.push_back({parts[0], parts[1], parts[2]});
   }
   for (auto& cand : cands) {
-    int64_t obj = 0;
-    int status = 1;
     UnitCode u;
     u.owner = cand.owner;
     u.package = cand.package;
     u.name = cand.name;
     if (cand.package.empty()) {
-      int type = kObjProcedure;
-      if (!findObject(c, cand.owner, cand.name, kObjProcedure, obj, status)) {
-        type = kObjFunction;
-        if (!findObject(c, cand.owner, cand.name, kObjFunction, obj, status)) continue;
-      }
-      (void)type;
-    } else {
-      int specStatus = 1;
-      int64_t headerObj = 0;
-      if (!findObject(c, cand.owner, cand.package, kObjPackage, headerObj, specStatus)) continue;
-      if (!findObject(c, cand.owner, cand.package, kObjPackageBody, obj, status)) {
-        throw OraError(6508, "ORA-06508: PL/SQL: could not find program unit being called");
-      }
-      status = std::min(status, specStatus) == 1 && specStatus == 1 ? status : 5;
-    }
-    if (status != 1 && cand.package.empty()) status = recompileForUse(s, obj) ? 1 : status;
-    if (status != 1) {
-      throw OraError(6550, "ORA-06550: line 1, column 7:\nPLS-00905: object " + cand.owner + "." +
-                               (cand.package.empty() ? cand.name : cand.package) + " is invalid");
-    }
-    // Rights: the owner, EXECUTE on the unit, or EXECUTE ANY PROCEDURE.
-    if (cand.owner != s.user && s.userNo != 0 && !s.hasPriv("EXECUTE ANY PROCEDURE")) {
-      std::string grantees = "(" + std::to_string(s.userNo);
-      for (auto r : s.roles) grantees += ", " + std::to_string(r);
-      grantees += ")";
-      int64_t target = obj;
-      if (!cand.package.empty()) {
-        int st2 = 1;
-        findObject(c, cand.owner, cand.package, kObjPackage, target, st2);
-      }
-      if (queryInt(c, "SELECT COUNT(*) FROM OSIM_OBJGRANT WHERE OBJ = " + std::to_string(target) +
-                          " AND PRIVILEGE = 'EXECUTE' AND GRANTEE IN " + grantees) == 0)
+      int64_t obj = 0;
+      int status = 1;
+      if (!findObject(c, cand.owner, cand.name, kObjProcedure, obj, status) &&
+          !findObject(c, cand.owner, cand.name, kObjFunction, obj, status))
         continue;
-    }
-    u.obj = obj;
-    if (!cand.package.empty()) {
-      int st3 = 1;
-      findObject(c, cand.owner, cand.package, kObjPackage, u.specObj, st3);
-    }
-    u.source = unitSource(c, obj);
-    u.holder = parseStatement("CREATE " + u.source);
-    auto* unit = dynamic_cast<CreateUnitStmt*>(u.holder.get());
-    if (!unit) continue;
-    if (cand.package.empty()) {
+      if (status != 1) status = recompileForUse(s, obj) ? 1 : status;
+      if (status != 1) invalidObject(cand.owner, cand.name);
+      if (!mayExecute(s, cand.owner, obj)) continue;
+      u.obj = obj;
+      u.source = unitSource(c, obj);
+      u.holder = parseStatement("CREATE " + u.source);
+      auto* unit = dynamic_cast<CreateUnitStmt*>(u.holder.get());
+      if (!unit) continue;
       u.params = &unit->params;
       u.body = unit->body.get();
       u.returnType = unit->returnType;
       u.isFunction = unit->unitType == "FUNCTION";
       return u;
     }
-    for (auto& d : unit->decls) {
-      if ((d.kind == PlDecl::Kind::Procedure || d.kind == PlDecl::Kind::Function) && d.name == cand.name && d.body) {
-        u.params = &d.params;
-        u.body = d.body.get();
-        u.returnType = d.type;
-        u.isFunction = d.kind == PlDecl::Kind::Function;
-        return u;
-      }
+    int64_t specObj = 0;
+    int specStatus = 1;
+    if (!findObject(c, cand.owner, cand.package, kObjPackage, specObj, specStatus)) continue;
+    if (!mayExecute(s, cand.owner, specObj)) continue;
+    auto st = packageState(s, cand.owner, cand.package);
+    auto it = st->subs.find(cand.name);
+    if (it == st->subs.end()) continue;
+    for (const PlDecl* d : it->second) {
+      if (!takes(d->params, argc)) continue;
+      u.obj = st->bodyObj;
+      u.specObj = st->specObj;
+      u.holder = st->body;
+      u.source = st->bodySource;
+      u.pkg = st;
+      u.params = &d->params;
+      u.body = d->body.get();
+      u.returnType = d->type;
+      u.isFunction = d->kind == PlDecl::Kind::Function;
+      return u;
     }
   }
   return std::nullopt;
 }
 
+class Interpreter;
+
+// Names as the unit's SQL sees them: the session's, plus the unit's own functions.
+class PlCatalog : public CatalogImpl {
+public:
+  PlCatalog(SessionCore& s, Interpreter& in) : CatalogImpl(s, s.conn), in_(in) {}
+  std::optional<sql::FunctionRef> function(const std::vector<std::string>& parts) override;
+
+private:
+  Interpreter& in_;
+};
+
+// The interpreters running on this thread, innermost last (SQL calls back into the last).
+thread_local std::vector<Interpreter*> active;
+
 class Interpreter : public VariableScope {
 public:
   Interpreter(SessionCore& s, const std::string& text, std::map<std::string, BindSlot>& binds)
-      : s_(s), text_(text), binds_(binds), catalog_(s, s.conn) {}
+      : s_(s), text_(text), binds_(binds), catalog_(s, *this) {
+    active.push_back(this);
+  }
   ~Interpreter() override {
     for (auto& [k, st] : prepared_) sqlite3_finalize(st);
+    active.erase(std::find(active.begin(), active.end(), this));
   }
+
+  // LABEL names the unit in "at" lines: "\"OWNER.NAME\"", or empty for an anonymous block.
+  void setUnit(const std::string& label, PackageState* pkg) {
+    label_ = label;
+    pkg_ = pkg;
+  }
+  // A trigger's lines count from its PL/SQL block, at offset BASE of the text.
+  void setLineBase(int base) { lineBase_ = base; }
 
   void run(const PlBlock& block) {
     try {
@@ -234,55 +337,71 @@ public:
     } catch (ReturnSignal&) {
     } catch (ExitSignal&) {
     } catch (PlRaise& r) {
-      if (!r.name.empty() && r.code == 1)
-        throw OraError(6510, oraText(6510));
-      throw OraError(r.code, r.message.empty() ? oraText(r.code) : r.message);
+      leave(r);
     }
   }
 
   // Runs a stored unit with ARGS; OUT/IN OUT parameters are written back into ARGS. Returns
   // the function's value.
   Value runUnit(const UnitCode& u, std::vector<Value>& args) {
-    scopes_.emplace_back();
-    std::vector<std::string> names;
-    for (size_t i = 0; i < u.params->size(); ++i) {
-      const PlParam& p = (*u.params)[i];
-      Variable& v = declare(p.name, columnFor(p.type));
-      v.isBoolean = p.type.name == "BOOLEAN";
-      if (p.mode != PlParam::Mode::Out) {
-        if (i < args.size()) v.value = coerce(args[i], v);
-        else if (p.defaultValue) v.value = coerce(eval(*p.defaultValue), v);
-      }
-      names.push_back(p.name);
-    }
+    std::vector<std::optional<Value>> given(args.begin(), args.end());
     Value result;
     try {
-      runBlock(*u.body);
-    } catch (ReturnSignal& r) {
-      result = r.value;
+      result = invoke(*u.params, *u.body, u.isFunction, u.returnType, given);
+    } catch (PlRaise& r) {
+      leave(r);
+    }
+    args.resize(given.size());
+    for (size_t i = 0; i < given.size(); ++i) args[i] = given[i] ? *given[i] : Value();
+    return result;
+  }
+
+  // Like runUnit with arguments by parameter (empty: not given, its DEFAULT applies).
+  Value runUnitWith(const UnitCode& u, std::vector<std::optional<Value>>& args) {
+    try {
+      return invoke(*u.params, *u.body, u.isFunction, u.returnType, args);
+    } catch (PlRaise& r) {
+      leave(r);
+    }
+  }
+
+  // Declares a package's items (specification, then body) into P and runs its initialisation part.
+  void initPackage(PackageState& p, const CreateUnitStmt* spec, const CreateUnitStmt* body) {
+    pkg_ = &p;
+    paramPrefix_ = ":p" + std::to_string(++plState(s_).serial) + "_";
+    scopes_.emplace_back();
+    try {
+      if (spec) declareAll(spec->decls);
+      if (body) declareAll(body->decls);
     } catch (PlRaise& r) {
       scopes_.pop_back();
-      if (!r.name.empty() && r.code == 1) throw OraError(6510, oraText(6510));
-      throw OraError(r.code, r.message.empty() ? oraText(r.code) : r.message);
+      leave(r);
     }
-    args.resize(names.size());
-    for (size_t i = 0; i < names.size(); ++i)
-      if ((*u.params)[i].mode != PlParam::Mode::In) args[i] = find(names[i])->value;
+    Scope& sc = scopes_.back();
+    p.vars = std::move(sc.vars);
+    p.exceptions = std::move(sc.exceptions);
+    p.cursors = std::move(sc.cursors);
+    for (auto& [name, fields] : recordFields_) p.recordFields[name] = fields;
     scopes_.pop_back();
-    if (u.isFunction && !result.isNull()) {
-      Variable tmp;
-      tmp.type = columnFor(u.returnType);
-      result = coerce(result, tmp);
+    if (body && body->body && !body->body->body.empty()) {
+      try {
+        runBlock(*body->body);
+      } catch (ReturnSignal&) {
+      } catch (PlRaise& r) {
+        leave(r);
+      }
     }
-    return result;
   }
 
   // Runs a trigger body with the row under its referencing names; returns false when the WHEN
   // clause filters the row out. NEWVALS receives what the body assigned to :NEW.
   bool runTrigger(const PlBlock& body, const Expr* when, const std::string& newName, const std::string& oldName,
                   const std::vector<std::string>& columns, const std::vector<ColumnDesc>& types,
-                  const std::vector<Value>* oldVals, std::vector<Value>* newVals) {
+                  const std::vector<Value>* oldVals, std::vector<Value>* newVals, const std::string& event,
+                  const std::vector<std::string>& updated) {
     scopes_.emplace_back();
+    event_ = event;
+    updated_ = &updated;
     auto declareRow = [&](const std::string& name, const std::vector<Value>* vals) {
       for (size_t i = 0; i < columns.size(); ++i) {
         CatalogColumn cc;
@@ -297,6 +416,13 @@ public:
     };
     declareRow(newName, newVals);
     declareRow(oldName, oldVals);
+    for (const char* pred : {"INSERTING", "UPDATING", "DELETING"}) {
+      Variable& v = declare(pred, columnOfType("", "NUMBER(1,0)"));
+      v.isBoolean = true;
+      v.constant = true;
+      const std::string ev = pred[0] == 'I' ? "INSERT" : pred[0] == 'U' ? "UPDATE" : "DELETE";
+      v.value = Value::integer(event == ev ? 1 : 0);
+    }
     try {
       if (when && !condition(*when)) {
         scopes_.pop_back();
@@ -306,8 +432,7 @@ public:
     } catch (ReturnSignal&) {
     } catch (PlRaise& r) {
       scopes_.pop_back();
-      if (!r.name.empty() && r.code == 1) throw OraError(6510, oraText(6510));
-      throw OraError(r.code, r.message.empty() ? oraText(r.code) : r.message);
+      leave(r);
     } catch (...) {
       scopes_.pop_back();
       throw;
@@ -344,19 +469,55 @@ private:
       auto f = it->vars.find(name);
       if (f != it->vars.end()) return &f->second;
     }
+    if (pkg_) {
+      auto f = pkg_->vars.find(name);
+      if (f != pkg_->vars.end()) return &f->second;
+    }
+    if (name.find('.') != std::string::npos) return packageVariable(name);
     return nullptr;
+  }
+
+  // pkg.var or schema.pkg.var of a package this session instantiates (on first use).
+  Variable* packageVariable(const std::string& name) {
+    auto c = pkgVars_.find(name);
+    if (c != pkgVars_.end()) return c->second.second;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+      auto dot = name.find('.', start);
+      parts.push_back(name.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+      if (dot == std::string::npos) break;
+      start = dot + 1;
+    }
+    Variable* found = nullptr;
+    std::shared_ptr<PackageState> holder;
+    if (parts.size() == 2 || parts.size() == 3) {
+      std::vector<std::string> prefix(parts.begin(), parts.end() - 1);
+      for (auto& [owner, pkg] : packageCandidates(s_, prefix)) {
+        int64_t obj = 0;
+        int status = 1;
+        if (!findObject(s_.conn, owner, pkg, kObjPackage, obj, status)) continue;
+        holder = packageState(s_, owner, pkg);
+        auto f = holder->vars.find(parts.back());
+        if (f != holder->vars.end()) found = &f->second;
+        break;
+      }
+    }
+    pkgVars_[name] = {holder, found};
+    return found;
   }
 
   struct Scope {
     std::map<std::string, Variable> vars;
-    std::map<std::string, int> exceptions;  // declared exception -> error number (1: none)
+    std::map<std::string, int> exceptions;  // declared exception -> error number (0: none)
     std::map<std::string, const PlDecl*> cursors;
+    std::map<std::string, std::vector<const PlDecl*>> subs;  // nested subprograms
   };
 
   Variable& declare(const std::string& name, const CatalogColumn& type) {
     Variable v;
     v.type = type;
-    v.param = ":v" + std::to_string(++paramCounter_);
+    v.param = paramPrefix_ + std::to_string(++paramCounter_);
     byParam_[v.param] = name;
     auto& slot = scopes_.back().vars[name];
     slot = v;
@@ -365,7 +526,65 @@ private:
 
   Variable* byParameter(const std::string& param) {
     auto it = byParam_.find(param);
-    return it == byParam_.end() ? nullptr : find(it->second);
+    if (it != byParam_.end()) return find(it->second);
+    // A variable of a package instance another call made.
+    auto& reg = plState(s_).params;
+    auto r = reg.find(param);
+    if (r == reg.end()) return nullptr;
+    auto st = r->second.first.lock();
+    if (!st) return nullptr;
+    auto f = st->vars.find(r->second.second);
+    return f == st->vars.end() ? nullptr : &f->second;
+  }
+
+  // An exception leaving this unit: its "at" line is added and, at the unit's edge, it becomes
+  // the error the caller sees.
+  [[noreturn]] void leave(PlRaise& r) {
+    int line = 1, col = 1;
+    if (lineBase_ > 0 && curOffset_ >= lineBase_)
+      lineColumn(text_.substr(static_cast<size_t>(lineBase_)), curOffset_ - lineBase_, line, col);
+    else
+      lineColumn(text_, curOffset_, line, col);
+    r.stack += "\nORA-06512: at " + (label_.empty() ? std::string() : label_ + ", ") + "line " + std::to_string(line);
+    throw PlError(r.user ? 6510 : r.code, raiseMessage(r), r.stack, r.user, r.name);
+  }
+
+  // Runs a subprogram body with ARGS by parameter; OUT values come back in ARGS.
+  Value invoke(const std::vector<PlParam>& params, const PlBlock& body, bool isFunction, const TypeSpec& ret,
+               std::vector<std::optional<Value>>& args) {
+    scopes_.emplace_back();
+    std::vector<std::string> names;
+    Value result;
+    try {
+      for (size_t i = 0; i < params.size(); ++i) {
+        const PlParam& p = params[i];
+        Variable& v = declare(p.name, columnFor(p.type));
+        v.isBoolean = p.type.name == "BOOLEAN";
+        v.constant = p.mode == PlParam::Mode::In;
+        if (p.mode != PlParam::Mode::Out) {
+          if (i < args.size() && args[i]) v.value = coerce(*args[i], v);
+          else if (p.defaultValue) v.value = coerce(eval(*p.defaultValue), v);
+        }
+        names.push_back(p.name);
+      }
+      runBlock(body);
+      if (isFunction) throw PlRaise{6503, {}, "ORA-06503: PL/SQL: Function returned without value"};
+    } catch (ReturnSignal& r) {
+      result = r.value;
+    } catch (...) {
+      scopes_.pop_back();
+      throw;
+    }
+    args.resize(names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+      if (params[i].mode != PlParam::Mode::In) args[i] = find(names[i])->value;
+    scopes_.pop_back();
+    if (isFunction && !result.isNull()) {
+      Variable tmp;
+      tmp.type = columnFor(ret);
+      result = coerce(result, tmp);
+    }
+    return result;
   }
 
   void bindAll(sqlite3_stmt* st, const std::vector<std::string>& binds,
@@ -407,6 +626,12 @@ private:
   auto guarded(F&& f) -> decltype(f()) {
     try {
       return f();
+    } catch (const PlError& e) {
+      // From a unit this one called: a handler here sees the error without the callee's lines.
+      PlRaise r{e.user ? 1 : e.code, e.name, e.user ? std::string() : e.message};
+      r.user = e.user;
+      r.stack = e.stack;
+      throw r;
     } catch (const OraError& e) {
       if (uncatchable(e.code)) throw;
       throw PlRaise{e.code, {}, e.what()};
@@ -441,6 +666,9 @@ private:
       }
       case Expr::Kind::Name:
         if (Variable* v = find(joinParts(e.parts))) return v->value;
+        break;
+      case Expr::Kind::Function:
+        if (namedCall(e)) return callFunction(e);
         break;
       case Expr::Kind::Not: {
         Value a = eval(*e.args[0]);
@@ -514,8 +742,9 @@ private:
     return v;
   }
 
+  // Parts SQL cannot evaluate: cursor attributes and calls with named arguments.
   static bool hasAttribute(const Expr& e) {
-    if (e.kind == Expr::Kind::Attribute) return true;
+    if (e.kind == Expr::Kind::Attribute || namedCall(e)) return true;
     for (auto& a : e.args)
       if (a && hasAttribute(*a)) return true;
     return e.caseOperand && hasAttribute(*e.caseOperand);
@@ -524,7 +753,7 @@ private:
   // A copy of E (without subqueries) where each attribute is a bind OSIM_ATTR<n>.
   static ExprPtr cloneReplacingAttributes(const Expr& e, std::vector<const Expr*>& attrs) {
     auto c = std::make_unique<Expr>();
-    if (e.kind == Expr::Kind::Attribute) {
+    if (e.kind == Expr::Kind::Attribute || namedCall(e)) {
       c->kind = Expr::Kind::Bind;
       c->text = "OSIM_ATTR" + std::to_string(attrs.size());
       c->offset = e.offset;
@@ -625,6 +854,7 @@ private:
 
   void declareAll(const std::vector<PlDecl>& decls) {
     for (auto& d : decls) {
+      curOffset_ = d.offset;
       switch (d.kind) {
         case PlDecl::Kind::Variable:
         case PlDecl::Kind::Constant: {
@@ -640,7 +870,11 @@ private:
           break;
         }
         case PlDecl::Kind::Exception:
-          scopes_.back().exceptions[d.name] = 1;
+          scopes_.back().exceptions[d.name] = 0;
+          break;
+        case PlDecl::Kind::Procedure:
+        case PlDecl::Kind::Function:
+          if (d.body) scopes_.back().subs[d.name].push_back(&d);
           break;
         case PlDecl::Kind::Pragma: {
           // PRAGMA EXCEPTION_INIT(name, -nnnn)
@@ -654,7 +888,7 @@ private:
             if (t[i].isOp("-")) negative = true;
             if (t[i].kind == Tok::Number) code = std::atoi(t[i].text.c_str());
           }
-          (void)negative;
+          (void)negative;  // the code is given negative; ORA-00001 is -1 like any other
           if (!name.empty() && code) {
             for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
               auto f = it->exceptions.find(name);
@@ -734,19 +968,49 @@ private:
       auto f = it->cursors.find(name);
       if (f != it->cursors.end()) return f->second;
     }
+    if (pkg_) {
+      auto f = pkg_->cursors.find(name);
+      if (f != pkg_->cursors.end()) return f->second;
+    }
     return nullptr;
   }
 
+  // The error number of exception NAME (0: a user-defined one without a number).
   int exceptionCode(const std::string& name, bool& known) {
     known = true;
     for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
       auto f = it->exceptions.find(name);
       if (f != it->exceptions.end()) return f->second;
     }
+    if (pkg_) {
+      auto f = pkg_->exceptions.find(name);
+      if (f != pkg_->exceptions.end()) return f->second;
+    }
     int p = predefinedCode(name);
     if (p) return p;
+    auto dot = name.rfind('.');
+    if (dot != std::string::npos) {
+      std::string prefix = name.substr(0, dot);
+      std::vector<std::string> parts;
+      auto d2 = prefix.find('.');
+      if (d2 == std::string::npos) parts = {prefix};
+      else parts = {prefix.substr(0, d2), prefix.substr(d2 + 1)};
+      for (auto& [owner, pkg] : packageCandidates(s_, parts)) {
+        int64_t obj = 0;
+        int status = 1;
+        if (!findObject(s_.conn, owner, pkg, kObjPackage, obj, status)) continue;
+        auto st = packageState(s_, owner, pkg);
+        auto f = st->exceptions.find(name.substr(dot + 1));
+        if (f != st->exceptions.end()) return f->second;
+      }
+    }
     known = false;
     return 0;
+  }
+
+  static std::string lastPart(const std::string& n) {
+    auto dot = n.rfind('.');
+    return dot == std::string::npos ? n : n.substr(dot + 1);
   }
 
   bool handles(const PlHandler& h, const PlRaise& r) {
@@ -755,9 +1019,7 @@ private:
       bool known = false;
       int code = exceptionCode(name, known);
       if (!known) continue;
-      if (!r.name.empty() && r.name == name) return true;
-      if (r.name.empty() && code == r.code && code != 1) return true;
-      if (!r.name.empty() && code != 1 && code == r.code) return true;
+      if (code == 0 ? (r.user && lastPart(r.name) == lastPart(name)) : (!r.user && code == r.code)) return true;
     }
     return false;
   }
@@ -772,8 +1034,12 @@ private:
         for (auto& h : b.handlers) {
           if (!handles(h, r)) continue;
           PlErrorState saved = errorState_;
-          errorState_.code = r.code;
-          errorState_.message = r.message.empty() ? (r.code == 1 ? "User-Defined Exception" : oraText(r.code)) : r.message;
+          PlRaise savedRaise = current_;
+          errorState_.code = r.user ? 1 : r.code;
+          errorState_.user = r.user;
+          errorState_.message = r.user ? "User-Defined Exception" : raiseMessage(r);
+          current_ = r;
+          current_.stack.clear();
           PlErrorState* prev = s_.plError;
           s_.plError = &errorState_;
           try {
@@ -781,10 +1047,12 @@ private:
           } catch (...) {
             s_.plError = prev;
             errorState_ = saved;
+            current_ = savedRaise;
             throw;
           }
           s_.plError = prev;
           errorState_ = saved;
+          current_ = savedRaise;
           scopes_.pop_back();
           return;
         }
@@ -813,6 +1081,7 @@ private:
 
   void runStmt(const PlStmt& st) {
     s_.checkInterrupt();
+    curOffset_ = st.offset;
     switch (st.kind) {
       case PlStmt::Kind::Null:
         return;
@@ -906,14 +1175,15 @@ private:
       case PlStmt::Kind::Raise: {
         if (st.exception.empty()) {
           if (errorState_.code == 0) throw PlRaise{6510, {}, oraText(6510)};
-          throw PlRaise{errorState_.code, {}, errorState_.message};
+          throw current_;
         }
         bool known = false;
         int code = exceptionCode(st.exception, known);
         if (!known) notDeclared(st.exception, st.offset);
-        if (predefinedCode(st.exception) && code == predefinedCode(st.exception))
-          throw PlRaise{code, {}, oraText(code)};
-        throw PlRaise{code, st.exception, code == 1 ? std::string() : oraText(code)};
+        PlRaise r{code ? code : 1, st.exception, {}};
+        r.user = code == 0;
+        r.message = r.user ? std::string() : raiseMessage(r);
+        throw r;
       }
       case PlStmt::Kind::Call:
         call(*st.value, st.offset);
@@ -991,41 +1261,210 @@ private:
     return 0;
   }
 
+  // Whether PARAMS take the arguments of call E (positional, then named).
+  static bool accepts(const std::vector<PlParam>& params, const Expr& e) {
+    std::vector<bool> given(params.size(), false);
+    for (size_t i = 0; i < e.args.size(); ++i) {
+      const std::string named = i < e.argNames.size() ? e.argNames[i] : std::string();
+      size_t at = params.size();
+      if (named.empty()) at = i;
+      else
+        for (size_t k = 0; k < params.size(); ++k)
+          if (params[k].name == named) at = k;
+      if (at >= params.size() || given[at]) return false;
+      given[at] = true;
+    }
+    for (size_t k = 0; k < params.size(); ++k)
+      if (!given[k] && !params[k].defaultValue) return false;
+    return true;
+  }
+
+  // The arguments of call E by parameter; SLOT gets each argument's parameter.
+  std::vector<std::optional<Value>> argsFor(const std::vector<PlParam>& params, const Expr& e, std::vector<size_t>& slot) {
+    std::vector<std::optional<Value>> out(params.size());
+    slot.assign(e.args.size(), 0);
+    for (size_t i = 0; i < e.args.size(); ++i) {
+      const std::string named = i < e.argNames.size() ? e.argNames[i] : std::string();
+      size_t at = named.empty() ? i : params.size();
+      for (size_t k = 0; !named.empty() && k < params.size(); ++k)
+        if (params[k].name == named) at = k;
+      if (at >= params.size()) wrongCall(e);
+      slot[i] = at;
+      if (params[at].mode != PlParam::Mode::Out) out[at] = eval(*e.args[i]);
+    }
+    return out;
+  }
+
+  [[noreturn]] void wrongCall(const Expr& e) {
+    int line = 1, col = 1;
+    lineColumn(text_, e.offset, line, col);
+    std::string pos = "line " + std::to_string(line) + ", column " + std::to_string(col) + ":\n";
+    throw OraError(6550, "ORA-06550: " + pos + "PLS-00306: wrong number or types of arguments in call to '" +
+                             (e.parts.empty() ? std::string() : e.parts.back()) + "'\nORA-06550: " + pos +
+                             "PL/SQL: Statement ignored", e.offset);
+  }
+
+  // OUT and IN OUT values back into the call's variables and binds.
+  void writeBack(const std::vector<PlParam>& params, const Expr& e, const std::vector<size_t>& slot,
+                 const std::vector<std::optional<Value>>& io) {
+    for (size_t i = 0; i < e.args.size(); ++i) {
+      size_t at = slot[i];
+      if (at >= params.size() || params[at].mode == PlParam::Mode::In || at >= io.size()) continue;
+      const Expr& a = *e.args[i];
+      if (a.kind == Expr::Kind::Bind || a.kind == Expr::Kind::Name) assignTo(a, io[at] ? *io[at] : Value());
+    }
+  }
+
+  // Subprograms declared in the running blocks, or in the running package, called PARTS.
+  const std::vector<const PlDecl*>* localSubs(const std::vector<std::string>& parts) {
+    if (parts.size() == 1) {
+      for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+        auto f = it->subs.find(parts[0]);
+        if (f != it->subs.end()) return &f->second;
+      }
+    }
+    return nullptr;
+  }
+
+  bool packageSub(const std::vector<std::string>& parts) {
+    if (!pkg_) return false;
+    if (parts.size() == 1) return pkg_->subs.count(parts[0]) > 0;
+    return parts.size() == 2 && parts[0] == pkg_->name && pkg_->subs.count(parts[1]) > 0;
+  }
+
+public:
+  // A nested function called from SQL inside this unit.
+  std::optional<Value> callLocalFunction(const std::string& name, const std::vector<Value>& args) {
+    auto subs = localSubs({name});
+    if (!subs) return std::nullopt;
+    for (const PlDecl* d : *subs) {
+      if (d->kind != PlDecl::Kind::Function || !takes(d->params, args.size())) continue;
+      std::vector<std::optional<Value>> io(args.begin(), args.end());
+      try {
+        return invoke(d->params, *d->body, true, d->type, io);
+      } catch (PlRaise& r) {
+        leave(r);
+      }
+    }
+    return std::nullopt;
+  }
+
+  // What the SQL of this unit can call besides stored functions: its nested functions and its
+  // package's.
+  std::optional<sql::FunctionRef> localFunction(const std::vector<std::string>& parts) {
+    const PlDecl* fn = nullptr;
+    if (auto subs = localSubs(parts))
+      for (const PlDecl* d : *subs)
+        if (d->kind == PlDecl::Kind::Function) fn = d;
+    sql::FunctionRef f;
+    if (fn) {
+      f.package = "$LOCAL";
+    } else if (packageSub(parts)) {
+      for (const PlDecl* d : pkg_->subs[parts.back()])
+        if (d->kind == PlDecl::Kind::Function) fn = d;
+      if (!fn) return std::nullopt;
+      f.owner = pkg_->owner;
+      f.package = pkg_->name;
+    } else {
+      return std::nullopt;
+    }
+    f.name = parts.back();
+    auto col = columnFor(fn->type);
+    f.result.name = f.name;
+    f.result.type = col.type;
+    f.result.size = col.size;
+    f.result.precision = col.precision;
+    f.result.scale = col.scale;
+    return f;
+  }
+
+private:
   void call(const Expr& e, int offset) {
     std::vector<std::string> parts = e.parts;
-    std::vector<Value> args;
-    for (auto& a : e.args) args.push_back(eval(*a));
-    std::vector<Value> out;
-    bool done = guarded([&] { return callBuiltinProcedure(s_, parts, args, out, offset, text_); });
-    if (!done) {
-      auto unit = guarded([&] { return findUnit(s_, parts); });
-      if (!unit) notDeclared(joinParts(parts), e.offset);
-      std::vector<Value> io = args;
-      countExecution(s_, *unit);
-      guarded([&] {
-        Interpreter callee(s_, unit->source, binds_);
-        callee.runUnit(*unit, io);
-        return 0;
-      });
-      for (size_t i = 0; i < e.args.size() && i < io.size() && i < unit->params->size(); ++i) {
-        const Expr& a = *e.args[i];
-        if ((*unit->params)[i].mode != PlParam::Mode::In &&
-            (a.kind == Expr::Kind::Bind || a.kind == Expr::Kind::Name))
-          assignTo(a, io[i]);
+    if (auto subs = localSubs(parts)) {
+      for (const PlDecl* d : *subs) {
+        if (!accepts(d->params, e)) continue;
+        std::vector<size_t> slot;
+        auto io = argsFor(d->params, e, slot);
+        invoke(d->params, *d->body, d->kind == PlDecl::Kind::Function, d->type, io);
+        writeBack(d->params, e, slot, io);
+        return;
       }
-      return;
+      wrongCall(e);
     }
-    // Out parameters go back to their variables and binds.
-    auto p = parts;
-    if (p.size() == 3 && p[0] == "SYS") p.erase(p.begin());
-    bool hasOut = p.size() == 2 && p[0] == "DBMS_OUTPUT" && (p[1] == "GET_LINE" || p[1] == "GET_LINES");
-    // SUBMIT's job number is its only out parameter: the others keep what the caller bound.
-    const bool submit = p.size() == 2 && p[0] == "DBMS_JOB" && p[1] == "SUBMIT";
-    if (!hasOut && !submit) return;
-    for (size_t i = 0; i < e.args.size() && i < (submit ? size_t(1) : out.size()); ++i) {
-      const Expr& a = *e.args[i];
-      if (a.kind == Expr::Kind::Bind || a.kind == Expr::Kind::Name) assignTo(a, out[i]);
+    std::optional<UnitCode> unit;
+    if (packageSub(parts)) {
+      unit = guarded([&] { return findUnit(s_, {pkg_->owner, pkg_->name, parts.back()}, e.args.size()); });
+    } else {
+      std::vector<Value> args;
+      bool named = false;
+      for (auto& n : e.argNames) named = named || !n.empty();
+      if (!named) {
+        for (auto& a : e.args) args.push_back(eval(*a));
+        std::vector<Value> out;
+        bool done = guarded([&] { return callBuiltinProcedure(s_, parts, args, out, offset, text_); });
+        if (done) {
+          // Out parameters go back to their variables and binds.
+          auto p = parts;
+          if (p.size() == 3 && p[0] == "SYS") p.erase(p.begin());
+          bool hasOut = p.size() == 2 && p[0] == "DBMS_OUTPUT" && (p[1] == "GET_LINE" || p[1] == "GET_LINES");
+          // SUBMIT's job number is its only out parameter: the others keep what the caller bound.
+          const bool submit = p.size() == 2 && p[0] == "DBMS_JOB" && p[1] == "SUBMIT";
+          if (!hasOut && !submit) return;
+          for (size_t i = 0; i < e.args.size() && i < (submit ? size_t(1) : out.size()); ++i) {
+            const Expr& a = *e.args[i];
+            if (a.kind == Expr::Kind::Bind || a.kind == Expr::Kind::Name) assignTo(a, out[i]);
+          }
+          return;
+        }
+      }
+      unit = guarded([&] { return findUnit(s_, parts, e.args.size()); });
     }
+    if (!unit) notDeclared(joinParts(parts), e.offset);
+    runCall(e, *unit);
+  }
+
+  // Runs stored unit U for call E (arguments by position or name) and returns its value.
+  Value runCall(const Expr& e, const UnitCode& u) {
+    if (!accepts(*u.params, e)) wrongCall(e);
+    std::vector<size_t> slot;
+    auto io = argsFor(*u.params, e, slot);
+    countExecution(s_, u);
+    Value result = guarded([&] {
+      Interpreter callee(s_, u.source, binds_);
+      callee.setUnit("\"" + u.owner + "." + (u.package.empty() ? u.name : u.package) + "\"", u.pkg.get());
+      return callee.runUnitWith(u, io);
+    });
+    writeBack(*u.params, e, slot, io);
+    return result;
+  }
+
+  // A function call PL/SQL evaluates itself: named arguments, or a nested function.
+  Value callFunction(const Expr& e) {
+    if (auto subs = localSubs(e.parts)) {
+      for (const PlDecl* d : *subs) {
+        if (d->kind != PlDecl::Kind::Function || !accepts(d->params, e)) continue;
+        std::vector<size_t> slot;
+        auto io = argsFor(d->params, e, slot);
+        Value v = invoke(d->params, *d->body, true, d->type, io);
+        writeBack(d->params, e, slot, io);
+        return v;
+      }
+      wrongCall(e);
+    }
+    auto unit = guarded([&] {
+      return packageSub(e.parts) ? findUnit(s_, {pkg_->owner, pkg_->name, e.parts.back()}, e.args.size())
+                                 : findUnit(s_, e.parts, e.args.size());
+    });
+    if (!unit || !unit->isFunction) notDeclared(joinParts(e.parts), e.offset);
+    return runCall(e, *unit);
+  }
+
+  static bool namedCall(const Expr& e) {
+    if (e.kind != Expr::Kind::Function) return false;
+    for (auto& n : e.argNames)
+      if (!n.empty()) return true;
+    return false;
   }
 
   std::vector<std::vector<Value>> queryRows(const CompiledQuery& q, const void* key) {
@@ -1100,7 +1539,16 @@ private:
   SessionCore& s_;
   const std::string& text_;
   std::map<std::string, BindSlot>& binds_;
-  CatalogImpl catalog_;
+  std::string label_;                 // the unit in "at" lines; empty for an anonymous block
+  PackageState* pkg_ = nullptr;       // the package whose code runs
+  std::string paramPrefix_ = ":v";
+  int lineBase_ = 0;
+  int curOffset_ = 0;                 // the statement running (its line goes into "at" lines)
+  PlRaise current_{0, {}, {}};        // the exception a handler handles (RAISE;)
+  std::string event_;                 // a trigger's INSERT, UPDATE or DELETE
+  const std::vector<std::string>* updated_ = nullptr;  // the columns an UPDATE sets
+  std::map<std::string, std::pair<std::shared_ptr<PackageState>, Variable*>> pkgVars_;
+  PlCatalog catalog_;
   std::vector<Scope> scopes_;
   std::map<std::string, std::string> byParam_;
   int paramCounter_ = 0;
@@ -1121,6 +1569,80 @@ private:
   };
   std::map<const Expr*, Rewritten> rewritten_;
 };
+
+std::optional<sql::FunctionRef> PlCatalog::function(const std::vector<std::string>& parts) {
+  if (auto f = in_.localFunction(parts)) return f;
+  return CatalogImpl::function(parts);
+}
+
+std::string packageText(const std::string& owner, const std::string& name) {
+  return "package body \"" + owner + "." + name + "\"";
+}
+
+std::shared_ptr<PackageState> packageState(SessionCore& s, const std::string& owner, const std::string& name) {
+  sqlite3* c = s.conn;
+  auto& states = plState(s).packages;
+  const std::string key = owner + "." + name;
+  int64_t specObj = 0, bodyObj = 0;
+  int specStatus = 1, bodyStatus = 1;
+  if (!findObject(c, owner, name, kObjPackage, specObj, specStatus)) oraFail(6508);
+  if (specStatus != 1) specStatus = recompileForUse(s, specObj) ? 1 : specStatus;
+  if (specStatus != 1) invalidObject(owner, name);
+  const bool hasBody = findObject(c, owner, name, kObjPackageBody, bodyObj, bodyStatus);
+  if (hasBody && bodyStatus != 1) bodyStatus = recompileForUse(s, bodyObj) ? 1 : bodyStatus;
+  if (hasBody && bodyStatus != 1) invalidObject(owner, name);
+  const int64_t specSerial = compileSerial(c, specObj), bodySerial = hasBody ? compileSerial(c, bodyObj) : 0;
+  auto it = states.find(key);
+  if (it != states.end()) {
+    auto& st = it->second;
+    if (st->specObj == specObj && st->bodyObj == bodyObj && st->specSerial == specSerial && st->bodySerial == bodySerial)
+      return st;
+    // Compiled again since this session made its instance: the state is gone, and the call
+    // that finds out fails.
+    const bool hadState = st->hasState();
+    states.erase(it);
+    if (hadState) {
+      const std::string what = packageText(owner, name);
+      throw PlError(4068, oraText(4068),
+                    "\n" + oraText(4061, {what}) + "\n" + oraText(4065, {what}) + "\n" + oraText(6508), false, "");
+    }
+  }
+  auto st = std::make_shared<PackageState>();
+  st->owner = owner;
+  st->name = name;
+  st->specObj = specObj;
+  st->bodyObj = hasBody ? bodyObj : 0;
+  st->specSerial = specSerial;
+  st->bodySerial = bodySerial;
+  st->specSource = unitSource(c, specObj);
+  st->spec = parseStatement("CREATE " + st->specSource);
+  auto* spec = dynamic_cast<CreateUnitStmt*>(st->spec.get());
+  CreateUnitStmt* body = nullptr;
+  if (hasBody) {
+    st->bodySource = unitSource(c, bodyObj);
+    st->body = parseStatement("CREATE " + st->bodySource);
+    body = dynamic_cast<CreateUnitStmt*>(st->body.get());
+    if (body)
+      for (auto& d : body->decls)
+        if ((d.kind == PlDecl::Kind::Procedure || d.kind == PlDecl::Kind::Function) && d.body)
+          st->subs[d.name].push_back(&d);
+  } else {
+    st->bodySource = st->specSource;
+  }
+  states[key] = st;
+  try {
+    std::map<std::string, BindSlot> noBinds;
+    Interpreter init(s, st->bodySource, noBinds);
+    init.setUnit("\"" + key + "\"", st.get());
+    init.initPackage(*st, spec, body);
+  } catch (...) {
+    states.erase(key);
+    throw;
+  }
+  auto& reg = plState(s).params;
+  for (auto& [vname, v] : st->vars) reg[v.param] = {st, vname};
+  return st;
+}
 
 }  // namespace
 
@@ -1149,17 +1671,24 @@ Value callUserFunction(SessionCore& s, const std::string& owner, const std::stri
                        const std::string& name, const std::vector<Value>& args) {
   std::vector<std::string> parts = package.empty() ? std::vector<std::string>{owner, name}
                                                    : std::vector<std::string>{owner, package, name};
-  auto u = findUnit(s, parts);
+  if (package == "$LOCAL" && !active.empty()) {
+    if (auto v = active.back()->callLocalFunction(name, args)) return *v;
+    oraFail(904);
+  }
+  auto u = findUnit(s, parts, args.size());
   if (!u || !u->isFunction) oraFail(904);
   std::map<std::string, BindSlot> noBinds;
   countExecution(s, *u);
   Interpreter callee(s, u->source, noBinds);
+  callee.setUnit("\"" + u->owner + "." + (u->package.empty() ? u->name : u->package) + "\"", u->pkg.get());
   std::vector<Value> io = args;
   return callee.runUnit(*u, io);
 }
 
 struct TriggerSet {
   struct One {
+    std::string owner, name;
+    std::string text;     // "CREATE " + source: what offsets count in
     std::string timing;   // BEFORE, AFTER
     bool row = false;
     std::vector<std::string> events;
@@ -1169,23 +1698,32 @@ struct TriggerSet {
     const PlBlock* body = nullptr;
     ExprPtr when;
     std::string newName = "NEW", oldName = "OLD";
+    int bodyOffset = 0;
   };
   std::vector<One> triggers;
 };
 
 std::shared_ptr<TriggerSet> loadTriggers(SessionCore& s, int64_t tableObj) {
   auto set = std::make_shared<TriggerSet>();
-  Stmt q(s.conn, "SELECT G.OBJ, G.WHEN_CLAUSE FROM OSIM_TRIGGER G JOIN OSIM_OBJ O ON O.OBJ = G.OBJ "
+  Stmt q(s.conn, "SELECT G.OBJ, G.WHEN_CLAUSE, U.NAME, O.NAME FROM OSIM_TRIGGER G JOIN OSIM_OBJ O ON O.OBJ = G.OBJ "
+                 "JOIN OSIM_USER U ON U.USERNO = O.OWNER "
                  "WHERE G.TABLE_OBJ = ? AND G.STATUS = 'ENABLED' AND O.STATUS = 1 ORDER BY G.OBJ");
   q.bind(1, tableObj);
   std::vector<std::pair<int64_t, std::string>> found;
-  while (q.step()) found.push_back({q.i64(0), q.text(1)});
+  std::map<int64_t, std::pair<std::string, std::string>> names;
+  while (q.step()) {
+    found.push_back({q.i64(0), q.text(1)});
+    names[q.i64(0)] = {q.text(2), q.text(3)};
+  }
   q.reset();
   for (auto& [obj, when] : found) {
     TriggerSet::One t;
+    t.owner = names[obj].first;
+    t.name = names[obj].second;
     t.source = unitSource(s.conn, obj);
+    t.text = "CREATE " + t.source;
     try {
-      t.holder = parseStatement("CREATE " + t.source);
+      t.holder = parseStatement(t.text);
       auto* unit = dynamic_cast<CreateUnitStmt*>(t.holder.get());
       if (!unit || !unit->body) continue;
       t.timing = unit->timing;
@@ -1193,6 +1731,7 @@ std::shared_ptr<TriggerSet> loadTriggers(SessionCore& s, int64_t tableObj) {
       t.events = unit->events;
       t.updateOf = unit->updateOf;
       t.body = unit->body.get();
+      t.bodyOffset = unit->bodyOffset;
       t.newName = unit->referencingNew;
       t.oldName = unit->referencingOld;
       if (!when.empty()) t.when = parseExpression(when);
@@ -1222,8 +1761,15 @@ void fireTriggers(SessionCore& s, const TriggerSet& set, const std::string& timi
       if (!touched) continue;
     }
     std::map<std::string, BindSlot> noBinds;
-    Interpreter in(s, t.source, noBinds);
-    in.runTrigger(*t.body, t.when.get(), t.newName, t.oldName, columns, types, oldVals, newVals);
+    Interpreter in(s, t.text, noBinds);
+    in.setUnit("\"" + t.owner + "." + t.name + "\"", nullptr);
+    in.setLineBase(t.bodyOffset);
+    try {
+      in.runTrigger(*t.body, t.when.get(), t.newName, t.oldName, columns, types, oldVals, newVals, event, updated);
+    } catch (const PlError& e) {
+      throw PlError(e.code, e.message,
+                    e.stack + "\n" + oraText(4088, {t.owner + "." + t.name}), e.user, e.name);
+    }
   }
 }
 
@@ -1232,8 +1778,32 @@ void runPlsqlBlock(SessionCore& s, const sql::PlsqlBlockStmt& block, const std::
   // The whole block compiles before any of it runs.
   PlCheck check = checkBlock(s, *block.block, text);
   if (!check.errors.empty()) failCompilation(check, text);
-  Interpreter interp(s, text, binds);
-  interp.run(*block.block);
+  // A call that fails undoes all it did: back to where it started.
+  const bool hadTx = s.tx.xid != 0;
+  const std::string mark = "$CALL";
+  if (hadTx) {
+    WriteTxn w(s.conn);
+    s.savepoint(mark);
+    w.commit();
+  }
+  try {
+    Interpreter interp(s, text, binds);
+    interp.run(*block.block);
+  } catch (const OraError& e) {
+    if (e.code == 28 || s.gone) throw;
+    bool marked = false;
+    for (auto& m : s.savepoints) marked = marked || m.name == mark;
+    if (marked) {
+      WriteTxn w(s.conn);
+      s.rollbackToSavepoint(mark);
+      w.commit();
+      s.releaseSavepoint(mark);
+    } else if (s.tx.xid) {
+      s.rollbackWork();  // what it did since it started (or since its last COMMIT)
+    }
+    throw;
+  }
+  if (hadTx) s.releaseSavepoint(mark);
 }
 
 }  // namespace osim

@@ -55,6 +55,7 @@ void fireTriggers(SessionCore& s, const TriggerSet& t, const std::string& timing
 // The current exception in a handler (SQLCODE / SQLERRM).
 struct PlErrorState {
   int code = 0;
+  bool user = false;  // a user-defined exception (SQLCODE +1)
   std::string message;
 };
 

@@ -162,6 +162,7 @@ Value callBuiltinFunction(SessionCore& s, const std::string& owner, const std::s
   }
   if (name == "SQLCODE") {
     int code = s.plError ? s.plError->code : 0;
+    if (s.plError && s.plError->user) return Value::integer(1);
     return Value::integer(code == 0 ? 0 : (code == 1403 ? 100 : -code));
   }
   if (name == "SQLERRM") {
@@ -187,7 +188,9 @@ bool callBuiltinProcedure(SessionCore& s, const std::vector<std::string>& parts,
     if (code > -20000 || code < -20999) oraFail(21000, {std::to_string(code)});
     char head[16];
     std::snprintf(head, sizeof head, "ORA-%05d: ", -code);
-    throw OraError(-code, head + textOf(arg(1)));
+    std::string msg = textOf(arg(1));
+    if (msg.size() > 2048) msg.resize(2048);  // the message is at most 2048 bytes
+    throw OraError(-code, head + msg);
   }
   if (p.size() != 2) return false;
   const std::string& pkg = p[0];

@@ -49,10 +49,6 @@ int help() {
 }
 
 int create(const std::string& path, bool oracle7) {
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
-  std::filesystem::remove(path + "-wal", ec);
-  std::filesystem::remove(path + "-shm", ec);
   try {
     osim::CreateOptions options;
     options.oracle7 = oracle7;

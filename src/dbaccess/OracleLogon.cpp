@@ -3,7 +3,11 @@
 #include "OciLibrary.h"
 #include "OracleError.h"
 
+#include <tns/TnsFile.h>
+
 #include <controls/Dialogs.h>
+
+#include <algorithm>
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -70,57 +74,6 @@ QString HistoryUnscramble(const QString& s) {
 
 namespace {
 
-void readTns(const QString& file, QStringList& names, QSet<QString>& seen, int depth) {
-  const QString canonical = QFileInfo(file).absoluteFilePath();
-  if (depth > 16 || seen.contains(canonical)) return;
-  seen.insert(canonical);
-  QFile f(file);
-  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return;
-  QTextStream in(&f);
-  int parens = 0;
-  bool wantIfile = false;
-  while (!in.atEnd()) {
-    const QString line = in.readLine();
-    if (line.startsWith('#')) continue;
-    QString rest;
-    for (QChar c : line) {
-      if (c == '(') ++parens;
-      else if (c == ')') parens = qMax(0, parens - 1);
-      else if (parens == 0) rest += c;
-    }
-    const QString trimmed = rest.trimmed();
-    if (wantIfile) {
-      if (trimmed.isEmpty()) continue;
-      wantIfile = false;
-      QString target = trimmed;
-      if (target.startsWith('=')) target = target.mid(1).trimmed();
-      if (QFileInfo(target).isRelative()) target = QFileInfo(file).absolutePath() + '/' + target;
-      readTns(target, names, seen, depth + 1);
-      continue;
-    }
-    if (trimmed.isEmpty()) continue;
-    const int eq = trimmed.indexOf('=');
-    const QString before = (eq < 0 ? trimmed : trimmed.left(eq)).trimmed();
-    if (before.compare("ifile", Qt::CaseInsensitive) == 0) {
-      const QString value = eq < 0 ? QString() : trimmed.mid(eq + 1).trimmed();
-      if (value.isEmpty()) {
-        wantIfile = true;
-        continue;
-      }
-      QString target = value;
-      if (QFileInfo(target).isRelative()) target = QFileInfo(file).absolutePath() + '/' + target;
-      readTns(target, names, seen, depth + 1);
-      continue;
-    }
-    for (QString name : before.split(',', Qt::SkipEmptyParts)) {
-      name = name.trimmed();
-      const int world = name.toUpper().indexOf(".WORLD");
-      if (world >= 0) name = name.left(world);
-      if (!name.isEmpty()) names << name;
-    }
-  }
-}
-
 struct AliasCache {
   bool built = false;
   QStringList list;
@@ -133,12 +86,23 @@ AliasCache& aliasCache() {
 
 }  // namespace
 
-QStringList ReadTnsNames(const QString& file) {
+QStringList ReadTnsNames(const QString& file, QStringList* problems) {
+  const qmtns::Files files = qmtns::readFiles(QFile::encodeName(file).toStdString());
+  // Names that differ only in letter case (or by .WORLD) are one alias: the first spelling.
   QStringList names;
-  QSet<QString> seen;
-  readTns(file, names, seen, 0);
+  QSet<QString> keys;
+  for (const qmtns::Entry& e : files.entries)
+    for (const std::string& n : e.names) {
+      QString name = QString::fromStdString(qmtns::trim(n));
+      if (name.endsWith(".WORLD", Qt::CaseInsensitive) && name.size() > 6) name.chop(6);
+      const bool damaged = std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20; });
+      if (name.isEmpty() || damaged || keys.contains(name.toUpper())) continue;
+      keys.insert(name.toUpper());
+      names << name;
+    }
   names.sort(Qt::CaseInsensitive);
-  names.removeDuplicates();
+  if (problems)
+    for (const std::string& p : files.problems) *problems << QString::fromStdString(p);
   return names;
 }
 
@@ -157,7 +121,9 @@ QStringList AliasList() {
   if (!c.built) {
     c.built = true;
     const QString file = TnsNamesFile();
-    if (!file.isEmpty()) c.list = ReadTnsNames(file);
+    QStringList problems;
+    if (!file.isEmpty()) c.list = ReadTnsNames(file, &problems);
+    for (const QString& p : problems) qWarning("%s: %s", qPrintable(file), qPrintable(p));
   }
   return c.list;
 }

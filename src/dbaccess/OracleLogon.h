@@ -31,8 +31,9 @@ QString HistoryScramble(const QString& text, int key);  // key 2000..2999
 QString HistoryUnscramble(const QString& scrambled);
 
 
-// The net service names of tnsnames.ora (sorted, without duplicates).
-QStringList ReadTnsNames(const QString& file);
+// The net service names of tnsnames.ora (sorted, without duplicates, letter case ignored).
+// PROBLEMS gets the includes that were not followed (loops, files that cannot be read).
+QStringList ReadTnsNames(const QString& file, QStringList* problems = nullptr);
 QString TnsNamesFile();          // TNS_ADMIN, else $ORACLE_HOME/network/admin, + "/tnsnames.ora"
 QStringList AliasList();         // built once per process
 void ResetAliasListForTests();

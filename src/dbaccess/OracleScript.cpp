@@ -6,6 +6,7 @@
 #include "OracleSession.h"
 
 #include <controls/Dialogs.h>
+#include <text/HidePasswords.h>
 
 #include <QHash>
 #include <QRegularExpression>
@@ -181,12 +182,24 @@ QVector<TOracleCommand> TOracleScript::Split(const QStringList& lines) {
     words.clear();
     sql = false;
   };
+  bool continued = false;
   for (int n = 0; n < lines.size(); ++n) {
     QString line = rtrim(lines[n]);
     if (line.startsWith('/') && CommentFree(line) == "/") line = "/";
-    if (!text.isEmpty()) text += "\r\n";
-    else first = n;
+    if (continued) {
+      // The hyphen that ended the previous line of a command continues it on this one.
+      continued = false;
+    } else {
+      if (!text.isEmpty()) text += "\r\n";
+      else first = n;
+    }
     text += line;
+    if (!sql && !text.isEmpty() && words.size() < 4 && !isSqlStart(Words(text)) && line.endsWith('-') &&
+        !line.endsWith("--") && n + 1 < lines.size()) {
+      text.chop(1);
+      continued = true;
+      continue;
+    }
     if (words.size() < 4) {
       words = Words(text);
       sql = isSqlStart(words);
@@ -404,7 +417,9 @@ void TOracleScript::runSql(TOracleCommand& cmd, const QString& text) {
   q.setSession(Session);
   q.setSQL(text);
   if (OutputOptions & ooSQL) {
-    for (const QString& l : textLines(text)) output(l);
+    // CREATE/ALTER USER ... IDENTIFIED BY and the like are echoed without the password.
+    const QString shown = QString::fromStdString(qmtext::hidePasswords(text.toStdString()));
+    for (const QString& l : textLines(shown)) output(l);
     output(QString());
   }
   try {

@@ -7,6 +7,10 @@
 #include "OracleQuery.h"
 #include "SqlText.h"
 
+#include <sys/resource.h>
+
+#include <mutex>
+
 #include <QByteArray>
 
 TLogonParts TLogonParts::split(const QString& text) {
@@ -27,6 +31,41 @@ TLogonParts TLogonParts::split(const QString& text) {
 }
 
 TOracleSession::TOracleSession(QObject* parent) : QObject(parent) {}
+
+namespace {
+
+// A core dump of the program would hold the passwords of its open sessions: none is written
+// while a session is open. The limit the program had comes back when the last one closes.
+struct CoreDumps {
+  std::mutex lock;
+  int open = 0;
+  rlimit saved{};
+  bool savedValid = false;
+};
+
+CoreDumps& coreDumps() {
+  static CoreDumps c;
+  return c;
+}
+
+void sessionOpened() {
+  CoreDumps& c = coreDumps();
+  std::lock_guard<std::mutex> g(c.lock);
+  if (c.open++ > 0) return;
+  c.savedValid = ::getrlimit(RLIMIT_CORE, &c.saved) == 0;
+  rlimit none = c.saved;
+  none.rlim_cur = 0;
+  if (c.savedValid) ::setrlimit(RLIMIT_CORE, &none);
+}
+
+void sessionClosed() {
+  CoreDumps& c = coreDumps();
+  std::lock_guard<std::mutex> g(c.lock);
+  if (c.open == 0 || --c.open > 0) return;
+  if (c.savedValid) ::setrlimit(RLIMIT_CORE, &c.saved);
+}
+
+}  // namespace
 
 TOracleSession::~TOracleSession() {
   try {
@@ -196,6 +235,7 @@ void TOracleSession::LogOn() {
     throw;
   }
   connected_ = true;
+  sessionOpened();
   emit AfterLogOn(this);
 }
 
@@ -226,6 +266,7 @@ void TOracleSession::LogOff() {
     }
   }
   connected_ = false;
+  sessionClosed();
   const OciApi& a = *api_;
   sword rc = OCI_SUCCESS;
   int code = 0;

@@ -175,6 +175,30 @@ TEST(TnsNames, ReadsNamesSkippingCommentsNestingAndFollowingIfiles) {
   EXPECT_TRUE(ReadTnsNames(dir.filePath("missing.ora")).isEmpty());
 }
 
+TEST(TnsNames, LoopingAndDamagedFilesEndAtOnceAndReportTheLoop) {
+  QTemporaryDir dir;
+  QDir(dir.path()).mkdir("sub");
+  // NUL bytes and a file that includes itself under ever other spellings of its path.
+  QFile f(dir.filePath("tnsnames.ora"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  const char damaged[] = "IFILE = tnsnames.ora\nIFILE = ./tnsnames.ora\nIFILE = sub/../tnsnames.ora\n"
+                         "IFILE = \"sub/quoted.ora\"\n\0\0junk\0 = (\0)\n";
+  f.write(damaged, sizeof damaged - 1);
+  f.write("  # INDENTED = (DESCRIPTION = ())\n"
+          "Prod = (DESCRIPTION = (ADDRESS = (HOST = h))) # note (unbalanced\n"
+          "PROD.world = (DESCRIPTION = ())\n"
+          "prod = (DESCRIPTION = ())\n"
+          "IFILE = sub/back.ora\n");
+  f.close();
+  writeFile(dir.filePath("sub/quoted.ora"), "QUOTED = (DESCRIPTION = ())\n");
+  writeFile(dir.filePath("sub/back.ora"), "IFILE = ../tnsnames.ora\nIFILE = ../sub/back.ora\nBACK = (X = Y)\n");
+  QStringList problems;
+  const QStringList names = ReadTnsNames(dir.filePath("tnsnames.ora"), &problems);
+  // A name holding control characters is damage, not an alias to offer.
+  EXPECT_EQ(names, QStringList({"BACK", "Prod", "QUOTED"}));
+  EXPECT_EQ(problems.filter("IFILE loop").size(), 5) << problems.join('\n').toStdString();
+}
+
 TEST(OracleError, MessageLosesTrailingLineBreaksAndIsCut) {
   EXPECT_EQ(EOracleError(942, "ORA-00942: table or view does not exist\r\n").Message(),
             "ORA-00942: table or view does not exist");

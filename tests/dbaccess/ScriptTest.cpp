@@ -1,6 +1,7 @@
 // The script engine and quillmark-script against the simulated server.
 #include "SimFixture.h"
 
+#include "OracleQuery.h"
 #include "OracleScript.h"
 
 #include <controls/Dialogs.h>
@@ -188,4 +189,54 @@ TEST_F(SimTest, ScriptToolPrintsTheOutputAreaAndExitsByOutcome) {
   const QString amp = write("amp.sql", "select '&company' from dual;\nselect 'y' from dual;\n");
   EXPECT_EQ(run({lib, "scott/tiger", amp}, &out), 1);
   EXPECT_TRUE(out.contains("1 row selected"));
+}
+
+// Passwords stay out of the echo, out of the command list, out of the server's SQL area and out
+// of the database file's bytes.
+TEST_F(SimTest, PasswordsAreNeverEchoedKeptOrStored) {
+  auto s = logon("system", "manager");
+  TOracleScript script;
+  script.Session = s.get();
+  Output run;
+  run.attach(script, false);
+  script.setText("create user pwtest identified by Secret1 default tablespace users;\n"
+                 "grant create session to pwtest;\n"
+                 "alter user pwtest identified by \"Other Secret\";\n"
+                 "alter user pwtest\n  identified by Third3;\n"
+                 "connect pwtest/-\nThird3\n"
+                 "select user from dual;\n");
+  script.Execute();
+  EXPECT_TRUE(run.errors.isEmpty()) << run.out.join('\n').toStdString();
+  const QString all = run.out.join('\n');
+  for (const char* secret : {"Secret1", "Other Secret", "Third3"}) {
+    EXPECT_FALSE(all.contains(secret, Qt::CaseInsensitive)) << secret << "\n" << all.toStdString();
+    // The statements keep theirs to run; a CONNECT keeps none.
+    for (const TOracleCommand& c : script.Commands())
+      if (c.kind == ckLineCommand) EXPECT_FALSE(c.text.contains(secret, Qt::CaseInsensitive)) << c.text.toStdString();
+  }
+  EXPECT_TRUE(all.contains("create user pwtest identified by * default tablespace users"));
+  EXPECT_TRUE(all.contains("Connecting as pwtest"));
+  EXPECT_TRUE(all.contains("PWTEST"));  // the continued CONNECT logged on
+
+  auto dba = logon("system", "manager");
+  EXPECT_EQ(scalar(*dba, "select count(*) from v$sqlarea where upper(sql_text) like '%PWTEST IDENTIFIED BY *%'"), "3");
+  {
+    // The pieces of every statement, joined.
+    TOracleQuery q;
+    q.setSession(dba.get());
+    q.setSQL("select hash_value, sql_text from v$sqltext order by hash_value, piece");
+    QMap<QString, QString> texts;
+    for (q.Execute(); !q.Eof(); q.Next()) texts[q.FieldAsString(0)] += q.FieldAsString(1);
+    EXPECT_GE(texts.size(), 4);
+    for (const QString& t : texts)
+      for (const char* secret : {"Secret1", "Other Secret", "Third3"}) EXPECT_FALSE(t.contains(secret)) << t.toStdString();
+  }
+  dba->LogOff();
+  s->LogOff();
+  for (const QString& file : {QString::fromStdString(db->path()), QString::fromStdString(db->path()) + "-wal"}) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    const QByteArray bytes = f.readAll();
+    for (const char* secret : {"Secret1", "Other Secret", "Third3"}) EXPECT_FALSE(bytes.contains(secret)) << secret;
+  }
 }

@@ -1,6 +1,8 @@
 // Sessions against the simulated server.
 #include "SimFixture.h"
 
+#include <sys/resource.h>
+
 #include "OracleDataSet.h"
 #include "OracleError.h"
 #include "OracleQuery.h"
@@ -180,4 +182,32 @@ TEST_F(SimTest, AdministrativeLogonNeedsThePrivilege) {
   s.setLogonPassword("change_on_install");
   s.LogOn();
   EXPECT_EQ(scalar(s, "select user from dual"), "SYS");
+}
+
+// A core dump would hold the open sessions' passwords: none while a session is open.
+TEST_F(SimTest, NoCoreDumpWhileASessionIsOpen) {
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_CORE, &before), 0);
+  rlimit allowed = before;
+  allowed.rlim_cur = before.rlim_max == RLIM_INFINITY ? RLIM_INFINITY : before.rlim_max;
+  if (allowed.rlim_cur == 0) GTEST_SKIP() << "core dumps are off for this process already";
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &allowed), 0);
+  auto coreLimit = [] {
+    rlimit r{};
+    getrlimit(RLIMIT_CORE, &r);
+    return r.rlim_cur;
+  };
+  {
+    auto a = logon("scott", "tiger");
+    EXPECT_EQ(coreLimit(), rlim_t(0));
+    auto b = logon("clerk", "clerk");
+    a->LogOff();
+    EXPECT_EQ(coreLimit(), rlim_t(0));
+    b->LogOff();
+    EXPECT_EQ(coreLimit(), allowed.rlim_cur);
+    a->LogOn();
+    EXPECT_EQ(coreLimit(), rlim_t(0));
+  }
+  EXPECT_EQ(coreLimit(), allowed.rlim_cur);
+  setrlimit(RLIMIT_CORE, &before);
 }

@@ -93,7 +93,7 @@ TEST_F(EngineTest, BlockExceptions) {
     } catch (const osim::OraError& e) {
       code = e.code;
       if (c.error == 20001) {
-        EXPECT_EQ(std::string(e.what()), "ORA-20001: custom failure");
+        EXPECT_EQ(std::string(e.what()), "ORA-20001: custom failure\nORA-06512: at line 1");
       }
     }
     EXPECT_EQ(code, c.error) << c.body;

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "oci/Convert.h"
 #include "oci/TnsNames.h"
 
@@ -225,6 +227,40 @@ TEST_F(TnsTest, AliasesResolveToTheirFiles) {
       }
     }
   }
+}
+
+
+// Damaged and looping alias files end at once: each file is read once, whatever path names it.
+TEST_F(TnsTest, LoopsDamageAndCommentsAreReadAsAClientReadsThem) {
+  const std::string nul("\0", 1);
+  std::ofstream(dir / "loop.ora", std::ios::binary)
+      << "IFILE = loop.ora\nIFILE = ./loop.ora\nifile = sub/../loop.ora\nIFILE = \"" + (dir / "loop.ora").string() +
+             "\"\n" + nul + "junk = (" + nul + ")\nIFILE = \"sub/quoted.ora\"\n"
+         "  # INDENTED = (DESCRIPTION = (ADDRESS = (PROTOCOL = SIM)(FILE = /wrong.db)))\n"
+         "Mixed = (DESCRIPTION = (ADDRESS = (PROTOCOL = SIM)(FILE = first.db))) # a note (with a parenthesis\n"
+         "MIXED = (DESCRIPTION = (ADDRESS = (PROTOCOL = SIM)(FILE = second.db)))\n"
+         "IFILE = sub/back.ora\n";
+  std::ofstream(dir / "sub" / "quoted.ora") << "QUOTED = (DESCRIPTION = (ADDRESS = (PROTOCOL = SIM)(FILE = q.db)))\n";
+  std::ofstream(dir / "sub" / "back.ora") << "IFILE = ../loop.ora\nBACK = (DESCRIPTION = (ADDRESS = (FILE = b.db)))\n";
+  const std::string loop = (dir / "loop.ora").string();
+  EXPECT_EQ(resolveAliasIn(loop, "quoted"), (dir / "sub" / "q.db").string());
+  // The parenthesis of the comment hides nothing; the first of the names alike in letter case wins.
+  EXPECT_EQ(resolveAliasIn(loop, "mixed.world"), (dir / "first.db").string());
+  EXPECT_EQ(resolveAliasIn(loop, "back"), (dir / "sub" / "b.db").string());
+  for (const char* unknown : {"indented", "nosuch", "#"}) {
+    try {
+      resolveAliasIn(loop, unknown);
+      ADD_FAILURE() << unknown;
+    } catch (const osim::OraError& e) {
+      EXPECT_EQ(e.code, 12154) << unknown;
+    }
+  }
+  // An alias file that is a FIFO, or names one, is not opened (it would never end).
+  const std::string fifo = (dir / "fifo.ora").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(dir / "tofifo.ora") << "IFILE = fifo.ora\nX = (DESCRIPTION = (ADDRESS = (FILE = x.db)))\n";
+  EXPECT_EQ(resolveAliasIn((dir / "tofifo.ora").string(), "x"), (dir / "x.db").string());
+  EXPECT_THROW(resolveAliasIn(fifo, "x"), osim::OraError);
 }
 
 }  // namespace

@@ -325,7 +325,10 @@ TEST_F(ClientTest, JobsRunFailAndBreakAfterSixteenFailures) {
 
   const std::string runBad = "begin dbms_job.run(" + std::to_string(bad) + "); end;";
   for (int i = 1; i <= 16; ++i) {
-    EXPECT_EQ(failure(scott, runBad).text, "ORA-12011: execution of 1 jobs failed") << "run " << i;
+    // The error, then the "at" lines of the call.
+    const std::string text = failure(scott, runBad).text;
+    EXPECT_EQ(text.substr(0, text.find('\n')), "ORA-12011: execution of 1 jobs failed") << "run " << i;
+    EXPECT_EQ(text.substr(text.rfind('\n') + 1), "ORA-06512: at line 1") << "run " << i;
     EXPECT_EQ(job(bad, "failures || ' ' || broken"), std::to_string(i) + (i < 16 ? " N" : " Y")) << "run " << i;
   }
   EXPECT_EQ(job(bad, "to_char(next_date, 'YYYY-MM-DD')"), "4000-01-01");

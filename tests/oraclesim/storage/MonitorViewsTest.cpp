@@ -466,7 +466,10 @@ TEST_F(EngineTest, SharedSqlAreaCommandTypesAreTheServersCommandCodes) {
   };
   for (auto& [sql, command] : cases) {
     run(*s, sql);
-    EXPECT_EQ(scalar(*s, "select command_type from v$sqlarea where sql_text = :t", {{"T", Value::text(sql)}}),
+    // The area keeps no password.
+    std::string kept = sql;
+    if (kept == "create user ctu identified by ctu") kept = "create user ctu identified by *";
+    EXPECT_EQ(scalar(*s, "select command_type from v$sqlarea where sql_text = :t", {{"T", Value::text(kept)}}),
               std::to_string(command))
         << sql;
   }

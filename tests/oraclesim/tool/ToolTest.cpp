@@ -128,4 +128,34 @@ TEST_F(Tool, HelpListsTheAccounts) {
   EXPECT_EQ(run("frobnicate").status, 2);
 }
 
+
+// create replaces only a database of its own: a folder, another file or a journal left without
+// its database is refused and left as it was.
+TEST_F(Tool, CreateRefusesAnythingButItsOwnDatabaseAndChangesNothing) {
+  const fs::path folder = dir / "folder";
+  fs::create_directories(folder);
+  const fs::path text = dir / "notes.txt";
+  std::ofstream(text) << "keep me\n";
+  const fs::path orphan = dir / "orphan.db";
+  std::ofstream(dir / "orphan.db-wal") << "journal";
+  for (const fs::path& p : {folder, text, orphan}) {
+    Result r = run("create '" + p.string() + "'");
+    EXPECT_EQ(r.status, 1) << p;
+    EXPECT_NE(r.err.find("nothing was changed"), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_EQ(slurp(text), "keep me\n");
+  EXPECT_FALSE(fs::exists(orphan));
+  EXPECT_EQ(slurp(dir / "orphan.db-wal"), "journal");
+
+  // Its own database is made again from scratch, private to its owner.
+  const fs::path db = dir / "own.db";
+  ASSERT_EQ(run("create '" + db.string() + "'").status, 0);
+  ASSERT_EQ(run("exec '" + db.string() + "' scott/tiger", "create table marker (a number)\n/\n").status, 0);
+  Result again = run("create '" + db.string() + "'");
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(run("exec '" + db.string() + "' scott/tiger", "select * from marker\n/\n").status, 1);
+  EXPECT_EQ(fs::status(db).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+}
+
 }  // namespace

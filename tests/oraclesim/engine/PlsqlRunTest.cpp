@@ -1,0 +1,162 @@
+// PL/SQL as it runs: package state per session, exceptions and their codes, the "at" lines of an
+// unhandled error, a failed call undone whole, and arguments by name with defaults.
+#include "EngineFixture.h"
+
+using namespace osimtest;
+using osim::Value;
+
+namespace {
+
+class PlsqlRunTest : public EngineTest {
+protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    makeUser("dev", "CONNECT, RESOURCE");
+    dev_ = logon("DEV", "DEV");
+  }
+
+  // Runs BLOCK with an out-bind :R and returns it as text.
+  std::string result(osim::Session& s, const std::string& block) {
+    auto st = s.prepare(block);
+    st->bind("R", Value());
+    st->execute();
+    return text(st->boundValue("R"));
+  }
+
+  // The full error text of a statement that must fail.
+  std::string failure(osim::Session& s, const std::string& sql) {
+    try {
+      run(s, sql);
+    } catch (const osim::OraError& e) {
+      return e.what();
+    }
+    return "(no error)";
+  }
+
+  std::unique_ptr<osim::Session> dev_;
+};
+
+TEST_F(PlsqlRunTest, PackagesKeepStatePerSessionUntilRecompiled) {
+  run(*dev_, "create package counter is n number := 10; procedure bump; function next_val return number; end;");
+  run(*dev_, "create package body counter is\n"
+             "  calls number := 0;\n"
+             "  procedure bump is begin n := n + 1; calls := calls + 1; end;\n"
+             "  function next_val return number is begin bump; return n; end;\n"
+             "begin\n"
+             "  n := n * 2;\n"
+             "end;");
+  // The initialisation part runs once, at the first use in the session.
+  EXPECT_EQ(result(*dev_, "begin counter.bump; :r := counter.n; end;"), "21");
+  EXPECT_EQ(result(*dev_, "begin :r := counter.next_val; end;"), "22");
+  EXPECT_EQ(scalar(*dev_, "select counter.next_val from dual"), "23");
+  EXPECT_EQ(result(*dev_, "begin counter.n := 100; :r := counter.n; end;"), "100");
+  // Another session has its own instance.
+  auto other = logon("DEV", "DEV");
+  EXPECT_EQ(result(*other, "begin :r := counter.n; end;"), "20");
+  // Compiling the body again discards every session's state: the next call fails, the one after
+  // starts afresh.
+  run(*other, "alter package counter compile body");
+  EXPECT_EQ(failure(*dev_, "begin counter.bump; end;"),
+            "ORA-04068: existing state of packages has been discarded\n"
+            "ORA-04061: existing state of package body \"DEV.COUNTER\" has been invalidated\n"
+            "ORA-04065: not executed, altered or dropped package body \"DEV.COUNTER\"\n"
+            "ORA-06508: PL/SQL: could not find program unit being called\n"
+            "ORA-06512: at line 1");
+  EXPECT_EQ(result(*dev_, "begin :r := counter.n; end;"), "20");
+}
+
+TEST_F(PlsqlRunTest, ExceptionsCarryOracleCodes) {
+  run(*dev_, "create table u (id number primary key)");
+  run(*dev_, "insert into u values (1)");
+  run(*dev_, "commit");
+  struct Case { const char* block; const char* result; } cases[] = {
+      {"begin insert into u values (1); exception when dup_val_on_index then :r := 'dup ' || sqlcode; end;", "dup -1"},
+      {"declare e exception; pragma exception_init(e, -1); begin insert into u values (1); "
+       "exception when e then :r := 'init'; end;", "init"},
+      {"declare e exception; pragma exception_init(e, -20077); begin raise_application_error(-20077, 'mine'); "
+       "exception when e then :r := sqlerrm; end;", "ORA-20077: mine"},
+      {"declare e exception; begin raise e; exception when dup_val_on_index then :r := 'wrong'; "
+       "when others then :r := sqlcode || ' ' || sqlerrm; end;", "1 User-Defined Exception"},
+      {"begin raise_application_error(-20005, rpad('x', 3000, 'x')); exception when others then "
+       ":r := length(sqlerrm); end;", "2059"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(result(*dev_, c.block), c.result) << c.block;
+  struct Predefined { const char* name; const char* sqlcode; } predefined[] = {
+      {"NO_DATA_FOUND", "100"}, {"TOO_MANY_ROWS", "-1422"}, {"ZERO_DIVIDE", "-1476"},
+      {"INVALID_NUMBER", "-1722"}, {"VALUE_ERROR", "-6502"}, {"DUP_VAL_ON_INDEX", "-1"},
+      {"TIMEOUT_ON_RESOURCE", "-51"}, {"NOT_LOGGED_ON", "-1012"}, {"LOGIN_DENIED", "-1017"},
+      {"CURSOR_ALREADY_OPEN", "-6511"}, {"INVALID_CURSOR", "-1001"}, {"STORAGE_ERROR", "-6500"},
+      {"PROGRAM_ERROR", "-6501"}, {"ROWTYPE_MISMATCH", "-6504"}, {"TRANSACTION_BACKED_OUT", "-61"},
+      {"ACCESS_INTO_NULL", "-6530"}, {"COLLECTION_IS_NULL", "-6531"}, {"SUBSCRIPT_OUTSIDE_LIMIT", "-6532"},
+      {"SUBSCRIPT_BEYOND_COUNT", "-6533"},
+  };
+  for (const auto& p : predefined)
+    EXPECT_EQ(result(*dev_, std::string("begin raise ") + p.name + "; exception when " + p.name +
+                                " then :r := sqlcode; end;"),
+              p.sqlcode)
+        << p.name;
+  EXPECT_EQ(failure(*dev_, "begin raise_application_error(-100, 'x'); end;"),
+            "ORA-21000: error number argument to raise_application_error of -100 is out of range\n"
+            "ORA-06512: at line 1");
+  EXPECT_EQ(failure(*dev_, "declare e exception; begin raise e; end;"),
+            "ORA-06510: PL/SQL: unhandled user-defined exception\nORA-06512: at line 1");
+}
+
+TEST_F(PlsqlRunTest, UnhandledErrorsNameTheUnitsTheyPassed) {
+  run(*dev_, "create procedure inner_p is\n  n number;\nbegin\n  select 1 into n from dual where 1 = 0;\nend;");
+  run(*dev_, "create procedure outer_p is\nbegin\n  null;\n  inner_p;\nend;");
+  EXPECT_EQ(failure(*dev_, "begin\n  outer_p;\nend;"),
+            "ORA-01403: no data found\n"
+            "ORA-06512: at \"DEV.INNER_P\", line 4\n"
+            "ORA-06512: at \"DEV.OUTER_P\", line 4\n"
+            "ORA-06512: at line 2");
+  // A trigger's line counts in its block, and the trigger is named.
+  run(*dev_, "create table t (id number)");
+  run(*dev_, "create trigger t_bi before insert on t for each row\nbegin\n  if :new.id < 0 then\n"
+             "    raise_application_error(-20010, 'negative');\n  end if;\nend;");
+  EXPECT_EQ(failure(*dev_, "insert into t values (-1)"),
+            "ORA-20010: negative\nORA-06512: at \"DEV.T_BI\", line 3\n"
+            "ORA-04088: error during execution of trigger 'DEV.T_BI'");
+}
+
+TEST_F(PlsqlRunTest, AFailedCallUndoesAllItDid) {
+  run(*dev_, "create table t (id number)");
+  run(*dev_, "insert into t values (1)");
+  run(*dev_, "commit");
+  const char* failing = "begin insert into t values (2); update t set id = id + 10; "
+                        "raise_application_error(-20001, 'stop'); end;";
+  EXPECT_NE(failure(*dev_, failing), "(no error)");
+  EXPECT_EQ(scalar(*dev_, "select count(*) || '/' || max(id) from t"), "1/1");
+  // Work done before the call in the same transaction stays.
+  run(*dev_, "insert into t values (5)");
+  EXPECT_NE(failure(*dev_, failing), "(no error)");
+  EXPECT_EQ(scalar(*dev_, "select count(*) || '/' || max(id) from t"), "2/5");
+  // A handled error is no failure: the call keeps its work.
+  run(*dev_, "begin insert into t values (7); raise no_data_found; exception when no_data_found then null; end;");
+  EXPECT_EQ(scalar(*dev_, "select count(*) from t"), "3");
+}
+
+TEST_F(PlsqlRunTest, ArgumentsByNameAndDefaults) {
+  run(*dev_, "create function f(a number, b number default 2, c number default 3) return number is\n"
+             "begin return a * 100 + b * 10 + c; end;");
+  run(*dev_, "create procedure p(a in number, b out number, c number default 7) is begin b := a + c; end;");
+  struct Case { const char* call; const char* result; } cases[] = {
+      {"begin :r := f(1); end;", "123"},
+      {"begin :r := f(1, c => 9); end;", "129"},
+      {"begin :r := f(b => 5, a => 4); end;", "453"},
+      {"begin :r := f(b => 5, a => 4) + 1; end;", "454"},
+      {"begin :r := f(1, 2, 3); end;", "123"},
+      {"begin p(c => 1, b => :r, a => 2); end;", "3"},
+      {"begin p(2, :r); end;", "9"},
+      {"declare n number; begin p(b => n, a => 1); :r := n; end;", "8"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(result(*dev_, c.call), c.result) << c.call;
+  // A nested subprogram is called like a stored one.
+  EXPECT_EQ(result(*dev_, "declare total number := 0;\n"
+                          "  procedure add_to(x number, times number default 1) is begin total := total + x * times; end;\n"
+                          "  function twice(x number) return number is begin return x * 2; end;\n"
+                          "begin add_to(5); add_to(times => 3, x => 2); :r := twice(total); end;"),
+            "22");
+}
+
+}  // namespace
