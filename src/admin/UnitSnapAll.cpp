@@ -94,7 +94,6 @@ TFrmSnapAll::TFrmSnapAll(QWidget* parent) : TFrmSnapshot(parent) {
   connect(BtnRefresh, &QToolButton::clicked, this, [this] { qm::guard(this, [this] { BtnRefreshClick(); }); });
   connect(EditFilterName, &QLineEdit::returnPressed, this, [this] { qm::guard(this, [this] { BtnRefreshClick(); }); });
   connect(CbStatus, &QComboBox::editTextChanged, this, [this] { qm::guard(this, [this] { BtnRefreshClick(); }); });
-  connect(BtnNew, &QToolButton::clicked, this, [this] { qm::guard(this, [this] { BtnNewClick(); }); });
 }
 
 TFrmSnapAll::~TFrmSnapAll() = default;

@@ -34,7 +34,7 @@ public:
   void RefreshCompleteClick();
   void RefreshFastClick();
   void DropSnapshotClick();
-  void BtnNewClick();
+  void BtnNewClick() override;
 
 private:
   void refresh(const QString& method);

@@ -1,6 +1,7 @@
 #include "UnitSnapshot.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,7 +11,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "AdminCommon.h"
+#include "UnitSnapCreate.h"
 #include "controls/ErrorHandler.h"
 #include "dbaccess/OracleDataSet.h"
 
@@ -89,6 +93,7 @@ TFrmSnapshot::TFrmSnapshot(QWidget* parent) : QWidget(parent) {
   layout_->addWidget(MemoQuery, 1);
 
   connect(BtnClose, &QToolButton::clicked, this, &QWidget::close);
+  connect(BtnNew, &QToolButton::clicked, this, [this] { qm::guard(this, [this] { BtnNewClick(); }); });
 }
 
 TFrmSnapshot::~TFrmSnapshot() = default;
@@ -106,6 +111,12 @@ void TFrmSnapshot::FormActivate() {
   QrySnapshot->SetVariable(QStringLiteral("STRUSUARIO"), LblUsuario->text());
   QrySnapshot->SetVariable(QStringLiteral("STRSNAP"), LblSnapShot->text());
   QrySnapshot->Open();
+}
+
+void TFrmSnapshot::BtnNewClick() {
+  std::unique_ptr<TFrmSnapCreate> dlg(new TFrmSnapCreate(this));
+  dlg->CbOwner->setEditText(LblUsuario->text());
+  dlg->exec();
 }
 
 void TFrmSnapshot::showEvent(QShowEvent* event) {

@@ -46,6 +46,8 @@ public:
   void OpenObject(const QString& owner, const QString& name, const QString& type) override;
   // Reads what the window shows; runs at every activation.
   virtual void FormActivate();
+  // The create dialog, its owner set to the snapshot's owner.
+  virtual void BtnNewClick();
 
 protected:
   void showEvent(QShowEvent* event) override;

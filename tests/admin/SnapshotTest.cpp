@@ -154,6 +154,8 @@ TEST_F(SnapshotWindows, ThePropertiesWindowOpensOnOneSnapshotByItsId) {
   EXPECT_FALSE(w->EditStart->text().isEmpty());
   w->resize(900, 500);
   qmtest::saveShot(w, "admin_snapshot_properties");
+  withModal<TFrmSnapCreate>([&] { w->BtnNew->click(); },
+                            [&](TFrmSnapCreate* d) { EXPECT_EQ(d->CbOwner->currentText(), "OMS"); });
 }
 
 }  // namespace
