@@ -111,7 +111,10 @@ TBrowserTree::TBrowserTree(QWidget* parent) : QTreeWidget(parent) {
   setIconSize(QSize(16, 16));
   setExpandsOnDoubleClick(false);
   setUniformRowHeights(true);
+  // Long names widen the column and bring a scroll bar rather than being cut.
+  header()->setStretchLastSection(false);
   header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  setTextElideMode(Qt::ElideNone);
 
   MenuTreeView = new QMenu(this);
   MenuTreeView->setObjectName(QStringLiteral("MenuTreeView"));
@@ -234,6 +237,9 @@ void TBrowserTree::ExpandSelectedNode() {
   const BusyCursor busy;
   qDeleteAll(node->takeChildren());
   TDmBrowser* dm = Dm();
+  // The logon may have changed the views since the last switch (the tree is reset before the
+  // new logon's privileges are known).
+  if (Frame* f = Frame::instance()) dm->SwitchToDbaViews(f->DbaViews());
   const int l = level(node);
   const QString t = textAt(node, 0), x = textAt(node, 1), o = textAt(node, 2);
   auto fixed = [](int img) { return [img](TOracleDataSet*) { return img; }; };

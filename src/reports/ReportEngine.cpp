@@ -210,7 +210,11 @@ Layout::Layout(const Report& report, ReportData* data, const QDateTime& printedA
   const QStringList names = data_ ? data_->fieldNames() : QStringList();
   for (const Band& b : report_.bands) {
     QVector<int> fields;
+    QVector<QFont> fonts;
+    QVector<QFontMetricsF> metrics;
     for (const Element& e : b.elements) {
+      fonts << pixelFont(e.font);
+      metrics << QFontMetricsF(fonts.last());
       int f = -1;
       if (e.kind == ElementKind::Field)
         for (int i = 0; i < names.size(); ++i)
@@ -218,6 +222,8 @@ Layout::Layout(const Report& report, ReportData* data, const QDateTime& printedA
       fields << f;
     }
     fieldOf_ << fields;
+    fonts_ << fonts;
+    metrics_ << metrics;
   }
 
   const Band* detail = report_.band(BandKind::Detail);
@@ -302,15 +308,24 @@ void Layout::paintBand(QPainter& p, const Band& band, int top, int row, int page
     const QRect r = e.rect.translated(0, top);
     if (r.left() >= size_.width()) continue;  // past the page's right edge
     const QRect clipped = r.intersected(QRect(0, top, size_.width(), band.height));
-    p.setFont(pixelFont(e.font));
-    const QFontMetrics fm(p.font());
-    const QRect inner = clipped.adjusted(2, 0, -2, 0);
     if (!text.isEmpty()) {
-      // Single line: the first line of a long text, elided to the column.
+      // One line: the first line of a long text, cut to the column.
       const int nl = text.indexOf(QLatin1Char('\n'));
       if (nl >= 0) text = text.left(nl);
-      text = fm.elidedText(text, Qt::ElideRight, qMax(0, inner.width()));
-      p.drawText(inner, int(e.alignment | Qt::TextSingleLine), text);
+      const QFontMetricsF& fm = metrics_[bandIndex][int(i)];
+      const qreal room = qMax(0, clipped.width() - 4);
+      qreal advance = fm.horizontalAdvance(text);
+      if (advance > room) {
+        text = fm.elidedText(text, Qt::ElideRight, room);
+        advance = fm.horizontalAdvance(text);
+      }
+      qreal x = clipped.left() + 2;
+      if (e.alignment & Qt::AlignRight) x = clipped.left() + 2 + room - advance;
+      else if (e.alignment & Qt::AlignHCenter) x = clipped.left() + 2 + (room - advance) / 2;
+      const qreal baseline = r.top() + (r.height() - fm.height()) / 2 + fm.ascent();
+      const QFont& font = fonts_[bandIndex][int(i)];
+      if (p.font() != font) p.setFont(font);
+      p.drawText(QPointF(x, baseline), text);
     }
     if (boxed) p.drawRect(QRect(clipped.left(), top, clipped.width(), band.height));
   }

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -159,6 +160,8 @@ private:
   QDateTime printedAt_;
   QSize size_;
   QVector<QVector<int>> fieldOf_;  // per band, per element: data field or -1
+  QVector<QVector<QFont>> fonts_;  // per band, per element, in pixels
+  QVector<QVector<QFontMetricsF>> metrics_;
   int rows_ = 0;
   int perFirst_ = 0, perOther_ = 0;
   int pages_ = 1;

@@ -10,7 +10,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPrintPreviewWidget>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QPrinter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -30,45 +35,213 @@ QString withSuffix(QString name, const QString& suffix) {
 
 }  // namespace
 
-TReportPreview::TReportPreview(const Report& report, ReportData* data, QWidget* parent)
-    : QPrintPreviewDialog(parent), report_(report), data_(data) {
-  setObjectName(QStringLiteral("TReportPreview"));
-  setWindowTitle(report.title.isEmpty() ? QStringLiteral("Preview") : QStringLiteral("Preview - ") + report.title);
-  printer()->setPageLayout(report_.page.pageLayout());
-  printer()->setDocName(report_.title);
-  preview_ = findChild<QPrintPreviewWidget*>();
-  connect(this, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { paint(p); });
+// ---- pages ----------------------------------------------------------------------------------
 
-  QToolBar* bar = findChild<QToolBar*>();
-  auto add = [&](const char* name, const QString& text, auto handler) {
-    auto* a = new QAction(text, this);
-    a->setObjectName(QString::fromLatin1(name));
-    connect(a, &QAction::triggered, this, [this, handler] { guard(this, [&] { handler(); }); });
-    if (bar) bar->addAction(a);
-    else addAction(a);
-    return a;
-  };
-  if (bar) bar->addSeparator();
-  ActSavePdf = add("ActSavePdf", QStringLiteral("Save PDF"), [this] { SavePdfClick(); });
-  ActExportHtml = add("ActExportHtml", QStringLiteral("HTML"), [this] { ExportClick(ExportFormat::Html); });
-  ActExportCsv = add("ActExportCsv", QStringLiteral("CSV"), [this] { ExportClick(ExportFormat::Csv); });
-  ActExportText = add("ActExportText", QStringLiteral("Text"), [this] { ExportClick(ExportFormat::Text); });
-  ActSavePdf->setToolTip(QStringLiteral("Save the report as PDF"));
-  ActExportHtml->setToolTip(QStringLiteral("Export to HTML"));
-  ActExportCsv->setToolTip(QStringLiteral("Export to comma-separated values"));
-  ActExportText->setToolTip(QStringLiteral("Export to plain text"));
+namespace {
+constexpr int kGap = 16;
 }
 
-int TReportPreview::PageCount() const { return preview_ ? preview_->pageCount() : 0; }
+TPreviewPages::TPreviewPages(QWidget* parent) : QAbstractScrollArea(parent) {
+  setObjectName(QStringLiteral("PreviewPages"));
+  viewport()->setBackgroundRole(QPalette::Dark);
+  viewport()->setAutoFillBackground(true);
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    viewport()->update();
+    emit currentPageChanged(currentPage());
+  });
+  connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), QOverload<>::of(&QWidget::update));
+}
 
-void TReportPreview::paint(QPrinter* printer) {
-  // The preview's own page setup (orientation, page size) is the report's from now on.
-  const QPageLayout l = printer->pageLayout();
-  report_.page.orientation = l.orientation();
-  report_.page.paper = l.pageSize().id();
-  report_.page.margins = l.margins(QPageLayout::Millimeter);
+void TPreviewPages::setLayout(const Layout* layout, const PageSetup& page) {
+  layout_ = layout;
+  const QPageLayout l = page.pageLayout();
+  full_ = l.fullRectPixels(int(kReportDpi)).size();
+  printable_ = l.paintRectPixels(int(kReportDpi)).topLeft();
+  updateBars();
+  viewport()->update();
+}
+
+void TPreviewPages::setZoom(double zoom) {
+  const int page = currentPage();
+  zoom_ = qBound(0.1, zoom, 8.0);
+  updateBars();
+  showPage(page);
+  viewport()->update();
+}
+
+void TPreviewPages::fitWidth() {
+  if (full_.width() > 0) setZoom(double(viewport()->width() - 2 * kGap) / full_.width());
+}
+
+void TPreviewPages::fitPage() {
+  if (full_.width() > 0 && full_.height() > 0)
+    setZoom(qMin(double(viewport()->width() - 2 * kGap) / full_.width(),
+                 double(viewport()->height() - 2 * kGap) / full_.height()));
+}
+
+QRect TPreviewPages::pageRect(int page) const {
+  const int w = qRound(full_.width() * zoom_), h = qRound(full_.height() * zoom_);
+  const int contentWidth = w + 2 * kGap;
+  const int x = qMax(kGap, (viewport()->width() - w) / 2);
+  Q_UNUSED(contentWidth);
+  return QRect(x, kGap + page * (h + kGap), w, h);
+}
+
+int TPreviewPages::currentPage() const {
+  if (!layout_) return 0;
+  const int h = qRound(full_.height() * zoom_) + kGap;
+  return qBound(0, (verticalScrollBar()->value() + viewport()->height() / 3) / qMax(1, h), layout_->pageCount() - 1);
+}
+
+void TPreviewPages::showPage(int page) {
+  if (!layout_) return;
+  verticalScrollBar()->setValue(pageRect(qBound(0, page, layout_->pageCount() - 1)).top() - kGap);
+}
+
+void TPreviewPages::updateBars() {
+  const int pages = layout_ ? layout_->pageCount() : 0;
+  const int w = qRound(full_.width() * zoom_) + 2 * kGap;
+  const int h = pages * (qRound(full_.height() * zoom_) + kGap) + kGap;
+  horizontalScrollBar()->setRange(0, qMax(0, w - viewport()->width()));
+  horizontalScrollBar()->setPageStep(viewport()->width());
+  verticalScrollBar()->setRange(0, qMax(0, h - viewport()->height()));
+  verticalScrollBar()->setPageStep(viewport()->height());
+  verticalScrollBar()->setSingleStep(40);
+}
+
+void TPreviewPages::resizeEvent(QResizeEvent* e) {
+  QAbstractScrollArea::resizeEvent(e);
+  updateBars();
+}
+
+void TPreviewPages::paintEvent(QPaintEvent* e) {
+  if (!layout_) return;
+  QPainter p(viewport());
+  const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+  const QRect visible = e->rect().translated(scroll);
+  const int h = qRound(full_.height() * zoom_) + kGap;
+  const int first = qMax(0, (visible.top() - kGap) / qMax(1, h));
+  for (int page = first; page < layout_->pageCount(); ++page) {
+    const QRect r = pageRect(page);
+    if (r.top() > visible.bottom()) break;
+    if (!r.intersects(visible)) continue;
+    const QRect onScreen = r.translated(-scroll);
+    p.fillRect(onScreen.translated(3, 3), QColor(0x55, 0x55, 0x55));
+    p.fillRect(onScreen, Qt::white);
+    p.save();
+    p.setClipRect(onScreen);
+    p.translate(onScreen.topLeft());
+    p.scale(zoom_, zoom_);
+    p.translate(printable_);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    layout_->paintPage(p, page);
+    p.restore();
+    ++painted_;
+  }
+}
+
+// ---- preview dialog --------------------------------------------------------------------------
+
+TReportPreview::TReportPreview(const Report& report, ReportData* data, QWidget* parent)
+    : QDialog(parent), report_(report), data_(data), printedAt_(QDateTime::currentDateTime()) {
+  setObjectName(QStringLiteral("TReportPreview"));
+  setWindowTitle(report.title.isEmpty() ? QStringLiteral("Preview") : QStringLiteral("Preview - ") + report.title);
+  setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  auto* bar = new QToolBar(this);
+  bar->setObjectName(QStringLiteral("PreviewBar"));
+  bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  root->addWidget(bar);
+  pages_ = new TPreviewPages(this);
+  root->addWidget(pages_, 1);
+
+  auto add = [&](const char* name, const QString& text, const QString& hint, auto handler) {
+    auto* a = new QAction(text, this);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(hint);
+    connect(a, &QAction::triggered, this, [this, handler] { guard(this, [&] { handler(); }); });
+    bar->addAction(a);
+    return a;
+  };
+  ActPrint = add("ActPrint", QStringLiteral("Print"), QStringLiteral("Print the Report"), [this] { PrintClick(); });
+  ActSavePdf = add("ActSavePdf", QStringLiteral("Save PDF"), QStringLiteral("Save the report as PDF"), [this] { SavePdfClick(); });
+  bar->addSeparator();
+  ActExportHtml = add("ActExportHtml", QStringLiteral("HTML"), QStringLiteral("Export to HTML"),
+                      [this] { ExportClick(ExportFormat::Html); });
+  ActExportCsv = add("ActExportCsv", QStringLiteral("CSV"), QStringLiteral("Export to comma-separated values"),
+                     [this] { ExportClick(ExportFormat::Csv); });
+  ActExportText = add("ActExportText", QStringLiteral("Text"), QStringLiteral("Export to plain text"),
+                      [this] { ExportClick(ExportFormat::Text); });
+  bar->addSeparator();
+  ActPageSetup = add("ActPageSetup", QStringLiteral("Page Setup"), QStringLiteral("Paper, Orientation and Margins"),
+                     [this] { PageSetupClick(); });
+  bar->addSeparator();
+  ActZoomOut = add("ActZoomOut", QStringLiteral("-"), QStringLiteral("Zoom Out"), [this] { pages_->setZoom(pages_->zoom() / 1.25); });
+  ActZoomIn = add("ActZoomIn", QStringLiteral("+"), QStringLiteral("Zoom In"), [this] { pages_->setZoom(pages_->zoom() * 1.25); });
+  ActFitWidth = add("ActFitWidth", QStringLiteral("Width"), QStringLiteral("Fit the Page Width"), [this] { pages_->fitWidth(); });
+  ActFitPage = add("ActFitPage", QStringLiteral("Page"), QStringLiteral("Whole Page"), [this] { pages_->fitPage(); });
+  bar->addSeparator();
+  ActFirst = add("ActFirst", QStringLiteral("|<"), QStringLiteral("First Page"), [this] { pages_->showPage(0); });
+  ActPrior = add("ActPrior", QStringLiteral("<"), QStringLiteral("Prior Page"),
+                 [this] { pages_->showPage(pages_->currentPage() - 1); });
+  EdPage = new QSpinBox(bar);
+  EdPage->setObjectName(QStringLiteral("EdPage"));
+  EdPage->setMinimum(1);
+  bar->addWidget(EdPage);
+  LbPages = new QLabel(bar);
+  LbPages->setObjectName(QStringLiteral("LbPages"));
+  bar->addWidget(LbPages);
+  ActNext = add("ActNext", QStringLiteral(">"), QStringLiteral("Next Page"),
+                [this] { pages_->showPage(pages_->currentPage() + 1); });
+  ActLast = add("ActLast", QStringLiteral(">|"), QStringLiteral("Last Page"),
+                [this] { pages_->showPage(PageCount() - 1); });
+  bar->addSeparator();
+  ActClose = add("ActClose", QStringLiteral("Close"), QStringLiteral("Close the Preview"), [this] { accept(); });
+  connect(EdPage, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int page) {
+    if (pages_->currentPage() != page - 1) pages_->showPage(page - 1);
+  });
+  connect(pages_, &TPreviewPages::currentPageChanged, this, [this](int page) {
+    const QSignalBlocker block(EdPage);
+    EdPage->setValue(page + 1);
+  });
+  resize(900, 760);
+  relayout();
+}
+
+TReportPreview::~TReportPreview() = default;
+
+void TReportPreview::relayout() {
   BusyCursor busy;
-  print(report_, data_, printer);
+  pages_->setLayout(nullptr, report_.page);
+  layout_ = std::make_unique<Layout>(report_, data_, printedAt_);
+  pages_->setLayout(layout_.get(), report_.page);
+  EdPage->setMaximum(layout_->pageCount());
+  LbPages->setText(QStringLiteral(" of %1 ").arg(layout_->pageCount()));
+  pages_->showPage(0);
+}
+
+int TReportPreview::PageCount() const { return layout_ ? layout_->pageCount() : 0; }
+
+void TReportPreview::PrintClick() {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPageLayout(report_.page.pageLayout());
+  printer.setDocName(report_.title);
+  printer.setFromTo(1, PageCount());
+  QPrintDialog dialog(&printer, this);
+  dialog.setMinMax(1, PageCount());
+  if (dialog.exec() != QDialog::Accepted) return;
+  PrintTo(&printer);
+}
+
+void TReportPreview::PrintTo(QPrinter* printer) {
+  BusyCursor busy;
+  print(report_, data_, printer, printedAt_);
+}
+
+void TReportPreview::PageSetupClick() {
+  if (editOptions(report_, this)) relayout();
 }
 
 void TReportPreview::SavePdfClick() {

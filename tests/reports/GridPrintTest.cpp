@@ -6,7 +6,11 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QMenu>
-#include <QPrintPreviewWidget>
+#include <QApplication>
+#include <QLabel>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -285,4 +289,59 @@ TEST_F(GridPrint, ExplainPlanPrintsItsGrid) {
   EXPECT_EQ(title, "Explain Plan");
   EXPECT_EQ(frame_->printedTitles, QStringList{"Explain Plan"});
   EXPECT_EQ(rows, plan.QryPlan->RecordCount());
+}
+
+// The preview lays the report out at once but draws only the pages in sight; going to the
+// last page draws that one, not those between. Printing draws every page.
+TEST_F(GridPrint, PreviewDrawsOnlyThePagesInSight) {
+  openList("select a.object_name, b.n from all_objects a, (select 1 n from dual union all select 2 from dual "
+           "union all select 3 from dual union all select 4 from dual) b");
+  auto w = reportWindow("Many Rows");
+  w->BuildReport();
+  TReportPreview p(w->RepGrid, w->Data());
+  p.resize(900, 700);
+  p.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+  QApplication::processEvents();
+  const int rows = ds_->RecordCount();
+  const int pages = p.PageCount();
+  ASSERT_GT(pages, 20) << rows << " rows";
+  EXPECT_EQ(p.LbPages->text().trimmed(), QString("of %1").arg(pages));
+  const int first = p.Pages()->pagesPainted();
+  EXPECT_GE(first, 1);
+  EXPECT_LE(first, 4);
+  p.ActLast->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(p.EdPage->value(), pages);
+  EXPECT_LE(p.Pages()->pagesPainted(), first + 4);
+  qmtest::saveShot(&p, "reports-preview-last");
+
+  QTemporaryDir dir;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(dir.filePath("all.pdf"));
+  p.PrintTo(&printer);
+  QFile f(dir.filePath("all.pdf"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromLatin1(f.readAll()).count(QRegularExpression("/Type\\s*/Page[^s]")), pages);
+}
+
+// A caller that lends its grid the print font ("Courier New", 12 pixels) gets the report in
+// that font; the caller's own font back afterwards is the caller's business.
+TEST_F(GridPrint, ReportTakesTheFontTheGridHasWhilePrinted) {
+  openList("select ename, job from scott.emp");
+  QFont print(QStringLiteral("Courier New"));
+  print.setPixelSize(12);
+  const QFont own = grid_->font();
+  grid_->setFont(print);
+  QFont used;
+  withModal<TFrmRepGrid>([&] { qm::kit::printGrid(grid_, "Employees"); },
+                         [&](TFrmRepGrid* w) {
+                           w->BuildReport();
+                           used = w->RepGrid.band(BandKind::Detail)->elements[0].font;
+                         });
+  grid_->setFont(own);
+  EXPECT_EQ(used.family(), "Courier New");
+  EXPECT_EQ(used.pixelSize(), 12);
+  EXPECT_TRUE(QFontInfo(used).fixedPitch()) << "falls back to " << QFontInfo(used).family().toStdString();
 }
