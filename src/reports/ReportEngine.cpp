@@ -385,33 +385,39 @@ void print(const Report& report, ReportData* data, QPrinter* printer, const QDat
 }
 
 bool writePdf(const Report& report, ReportData* data, const QString& fileName, QString* error) {
-  {
-    QFile probe(fileName);
-    if (!probe.open(QIODevice::WriteOnly)) {
-      if (error) *error = QStringLiteral("Cannot write %1: %2").arg(fileName, probe.errorString());
-      return false;
-    }
-  }
-  QPdfWriter pdf(fileName);
-  pdf.setTitle(report.title);
-  pdf.setCreator(QStringLiteral("Quillmark"));
-  pdf.setResolution(600);
-  pdf.setPageLayout(report.page.pageLayout());
-  QPainter p;
-  if (!p.begin(&pdf)) {
-    if (error) *error = QStringLiteral("Cannot write %1").arg(fileName);
+  // Every row is read before the file is touched; the file is replaced only when complete.
+  Layout layout(report, data);
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly)) {
+    if (error) *error = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
     return false;
   }
-  Layout layout(report, data);
-  const double scale = pdf.resolution() / kReportDpi;
-  for (int page = 0; page < layout.pageCount(); ++page) {
-    if (page > 0) pdf.newPage();
-    p.save();
-    p.scale(scale, scale);
-    layout.paintPage(p, page);
-    p.restore();
+  {
+    QPdfWriter pdf(&file);
+    pdf.setTitle(report.title);
+    pdf.setCreator(QStringLiteral("Quillmark"));
+    pdf.setResolution(600);
+    pdf.setPageLayout(report.page.pageLayout());
+    QPainter p;
+    if (!p.begin(&pdf)) {
+      if (error) *error = QStringLiteral("Cannot write %1").arg(fileName);
+      return false;
+    }
+    const double scale = pdf.resolution() / kReportDpi;
+    for (int page = 0; page < layout.pageCount(); ++page) {
+      if (page > 0) pdf.newPage();
+      p.save();
+      p.scale(scale, scale);
+      layout.paintPage(p, page);
+      p.restore();
+    }
+    p.end();
   }
-  return p.end();
+  if (!file.commit()) {
+    if (error) *error = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
+    return false;
+  }
+  return true;
 }
 
 // ---- exports ---------------------------------------------------------------------------------

@@ -273,6 +273,18 @@ TEST_F(ReportWindow, DesignerPlacesElements) {
   EXPECT_EQ(r.band(BandKind::Detail)->elements[1].rect.left(), 300);
   d->DeleteClick();
   EXPECT_EQ(detailFields(r), QStringList{"SAL"});
+  // Dragged with the mouse, the field moves by as much, within its band.
+  const int detail = int(r.band(BandKind::Detail) - r.bands.data());
+  const QRect before = r.band(BandKind::Detail)->elements[0].rect;
+  const QPoint from = d->Canvas->elementRect(detail, 0).center() - QPoint(10, 0);
+  QTest::mousePress(d->Canvas, Qt::LeftButton, {}, from);
+  EXPECT_EQ(d->Canvas->selection().band, detail);
+  EXPECT_EQ(d->Canvas->selection().element, 0);
+  QTest::mouseMove(d->Canvas, from + QPoint(30, 50));
+  QTest::mouseRelease(d->Canvas, Qt::LeftButton, {}, from + QPoint(30, 50));
+  EXPECT_EQ(r.band(BandKind::Detail)->elements[0].rect.left(), before.left() + 30);
+  EXPECT_EQ(r.band(BandKind::Detail)->elements[0].rect.bottom(), r.band(BandKind::Detail)->height - 1);
+  EXPECT_EQ(d->EdX->value(), before.left() + 30);
   d->ToggleBand(BandKind::Summary, true);
   EXPECT_NE(r.band(BandKind::Summary), nullptr);
   EXPECT_EQ(r.bands.back().kind, BandKind::PageFooter) << "bands stay in their order";
