@@ -257,6 +257,36 @@ typedef struct OCISnapshot OCISnapshot;
 #define OCI_STRLS_CACHE_DELETE           (16)
 #define OCI_NUMBER_SIZE                  (22)
 
+/* Locale items of OCINlsGetInfo. */
+#define OCI_NLS_DAYNAME1                 (1)
+#define OCI_NLS_ABDAYNAME1               (8)
+#define OCI_NLS_MONTHNAME1               (15)
+#define OCI_NLS_ABMONTHNAME1             (27)
+#define OCI_NLS_YES                      (39)
+#define OCI_NLS_NO                       (40)
+#define OCI_NLS_AM                       (41)
+#define OCI_NLS_PM                       (42)
+#define OCI_NLS_AD                       (43)
+#define OCI_NLS_BC                       (44)
+#define OCI_NLS_DECIMAL                  (45)
+#define OCI_NLS_GROUP                    (46)
+#define OCI_NLS_DEBIT                    (47)
+#define OCI_NLS_CREDIT                   (48)
+#define OCI_NLS_DATEFORMAT               (49)
+#define OCI_NLS_INT_CURRENCY             (50)
+#define OCI_NLS_LOC_CURRENCY             (51)
+#define OCI_NLS_LANGUAGE                 (52)
+#define OCI_NLS_ABLANGUAGE               (53)
+#define OCI_NLS_TERRITORY                (54)
+#define OCI_NLS_CHARACTER_SET            (55)
+#define OCI_NLS_LINGUISTIC_NAME          (56)
+#define OCI_NLS_CALENDAR                 (57)
+#define OCI_NLS_ABTERRITORY              (80)
+#define OCI_NLS_LISTSEP                  (86)
+#define OCI_NLS_MONDECIMAL               (87)
+#define OCI_NLS_MONGROUP                 (88)
+#define OCI_NLS_MAXBUFSZ                 (100)
+
 /* Function signatures, as pointer types for run-time loading and as prototypes for the
    library that exports them. */
 #define QM_OCI_FUNCTIONS(X) \
@@ -299,13 +329,25 @@ typedef struct OCISnapshot OCISnapshot;
       const OraText *opasswd, ub4 opasswd_len, const OraText *npasswd, sb4 npasswd_len, ub4 mode)) \
   X(OCIErrorGet, (void *hndlp, ub4 recordno, OraText *sqlstate, sb4 *errcodep, OraText *bufp, ub4 bufsiz, ub4 type))
 
+/* Further calls of OCI 8.0/8.1 programs that the simulated server answers. Quillmark's own
+   client never loads them (an 8.0 client library has no character-set conversion calls). */
+#define QM_OCI_SERVED_FUNCTIONS(X) \
+  X(OCICharSetToUnicode, (void *hndl, ub2 *dst, size_t dstlen, const OraText *src, size_t srclen, \
+      size_t *rsize)) \
+  X(OCIUnicodeToCharSet, (void *hndl, OraText *dst, size_t dstlen, const ub2 *src, size_t srclen, \
+      size_t *rsize)) \
+  X(OCINlsGetInfo, (void *hndl, OCIError *errhp, OraText *buf, size_t buflen, ub2 item)) \
+  X(OCITransStart, (OCISvcCtx *svchp, OCIError *errhp, uword timeout, ub4 flags))
+
 #define QM_OCI_DECLARE_TYPE(name, params) typedef sword (*name##_fn) params;
 QM_OCI_FUNCTIONS(QM_OCI_DECLARE_TYPE)
+QM_OCI_SERVED_FUNCTIONS(QM_OCI_DECLARE_TYPE)
 #undef QM_OCI_DECLARE_TYPE
 
 #ifdef QM_OCI_PROTOTYPES
 #define QM_OCI_DECLARE_PROTO(name, params) sword name params;
 QM_OCI_FUNCTIONS(QM_OCI_DECLARE_PROTO)
+QM_OCI_SERVED_FUNCTIONS(QM_OCI_DECLARE_PROTO)
 #undef QM_OCI_DECLARE_PROTO
 #endif
 

@@ -45,6 +45,21 @@ int64_t gFaultSerial = 0;
 bool gFaultEnvRead = false;
 std::atomic<int64_t> gFaultGeneration{0};
 
+bool validFault(const std::string& fault) {
+  if (fault.empty() || fault == "server-gone" || fault == "slow") return true;
+  if (fault.rfind("error:", 0) != 0) return false;
+  size_t i = 6, digits = 0;
+  while (i < fault.size() && std::isdigit(static_cast<unsigned char>(fault[i])) && digits < 6) ++i, ++digits;
+  if (digits == 0 || std::atoi(fault.c_str() + 6) <= 0) return false;
+  return i == fault.size() || fault[i] == ':';
+}
+
+void reportBadFault(const std::string& fault) {
+  std::fprintf(stderr, "oraclesim: fault \"%s\" not understood (server-gone, slow, error:NNNN[:text] or empty); "
+                       "ignored\n", fault.c_str());
+}
+
+
 const std::map<int, const char*>& engineMessages() {
   static const std::map<int, const char*>& m = *new std::map<int, const char*>{
       {12, "not logged on"},
@@ -417,7 +432,8 @@ std::string DatabaseImpl::currentFault(sqlite3* c, int64_t& serial) {
     if (!gFaultEnvRead) {
       gFaultEnvRead = true;
       if (const char* env = std::getenv("ORACLESIM_FAULT")) {
-        if (*env) { gFault = env; ++gFaultSerial; ++gFaultGeneration; }
+        if (!validFault(env)) reportBadFault(env);
+        else if (*env) { gFault = env; ++gFaultSerial; ++gFaultGeneration; }
       }
     }
     if (!gFault.empty()) {
@@ -745,7 +761,11 @@ void createDatabase(const std::string& path, const CreateOptions& options) {
   sqlite3_close(c);
 }
 
-void setFault(const std::string& fault) {
+bool setFault(const std::string& fault) {
+  if (!validFault(fault)) {
+    reportBadFault(fault);
+    return false;
+  }
   {
     std::lock_guard<std::mutex> g(gFaultMutex);
     gFaultEnvRead = true;
@@ -775,6 +795,7 @@ void setFault(const std::string& fault) {
     } catch (const SqliteError&) {
     }
   }
+  return true;
 }
 
 // Process-wide faults consumed by one statement ("error:NNNN").

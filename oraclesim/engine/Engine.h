@@ -175,6 +175,7 @@ bool setClock(const std::string& when);
 //   "slow"             every execute runs until broken (then 1013)
 //   "error:NNNN"       the next statement of any session fails with ORA-NNNN
 //   ""                 no fault
-void setFault(const std::string& fault);
+// Any other text is refused with a message on standard error (false; the fault stays as it was).
+bool setFault(const std::string& fault);
 
 }  // namespace osim

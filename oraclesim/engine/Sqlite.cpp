@@ -1,6 +1,15 @@
 #include "Sqlite.h"
 
+#include "sql/Functions.h"
+
 namespace osim {
+
+namespace {
+[[noreturn]] void fail(sqlite3* db, int rc, const std::string& msg) {
+  if (sql::isDamagedFileCode(rc)) throw sql::damagedFileError(db);
+  throw SqliteError(rc, msg);
+}
+}  // namespace
 
 Stmt::Stmt(sqlite3* db, const std::string& sql) {
   int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st_, nullptr);
@@ -8,12 +17,12 @@ Stmt::Stmt(sqlite3* db, const std::string& sql) {
     std::string msg = sqlite3_errmsg(db);
     if (st_) sqlite3_finalize(st_);
     st_ = nullptr;
-    throw SqliteError(rc, msg + " in: " + sql);
+    fail(db, rc, msg + " in: " + sql);
   }
 }
 
 void Stmt::check(int rc) {
-  if (rc != SQLITE_OK) throw SqliteError(rc, sqlite3_errmsg(sqlite3_db_handle(st_)));
+  if (rc != SQLITE_OK) fail(sqlite3_db_handle(st_), rc, sqlite3_errmsg(sqlite3_db_handle(st_)));
 }
 
 bool Stmt::step() {
@@ -22,7 +31,7 @@ bool Stmt::step() {
   if (rc == SQLITE_DONE) return false;
   std::string msg = sqlite3_errmsg(sqlite3_db_handle(st_));
   sqlite3_reset(st_);
-  throw SqliteError(rc, msg);
+  fail(sqlite3_db_handle(st_), rc, msg);
 }
 
 void execSql(sqlite3* db, const std::string& sql) {
@@ -31,7 +40,7 @@ void execSql(sqlite3* db, const std::string& sql) {
   if (rc != SQLITE_OK) {
     std::string msg = err ? err : sqlite3_errstr(rc);
     sqlite3_free(err);
-    throw SqliteError(rc, msg);
+    fail(db, rc, msg);
   }
 }
 
@@ -97,6 +106,9 @@ sqlite3* openConnection(const std::string& path, bool create) {
   sqlite3_busy_timeout(db, 10000);
   try {
     execSql(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF;");
+  } catch (const OraError&) {
+    sqlite3_close(db);
+    throw;
   } catch (...) {
     sqlite3_close(db);
     throw;

@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -57,6 +58,7 @@ const ErrText kErrors[] = {
     {24338, "statement handle not executed"},
     {24344, "success with compilation error"},
     {24345, "A Truncation or null fetch error occurred"},
+    {24752, "OCI_TRANS_NEW flag must be specified for local transactions"},
     {28002, "the password will expire within %s days"},
 };
 
@@ -173,7 +175,10 @@ int putChars(std::string_view data, const Slot& slot) {
     written = room;
   }
   if (terminate && cap > 0) out[written] = '\0';
-  if (slot.len) *slot.len = static_cast<ub2>(pad && slot.dty != SQLT_CHR ? written : n);
+  // CHAR output fills the buffer with blanks, but the length returned is the value's own (a
+  // VARCHAR2 value comes back without trailing blanks when the client reads that length).
+  if (slot.len)
+    *slot.len = static_cast<ub2>(pad && slot.dty != SQLT_CHR && slot.dty != SQLT_AFC ? written : n);
   if (data.size() > room) {
     if (slot.ind) *slot.ind = data.size() > 32767 ? -2 : static_cast<sb2>(data.size());
     if (slot.rcode) *slot.rcode = 1406;
@@ -187,6 +192,24 @@ int putBytes(const std::string& data, const Slot& slot) {
   size_t n = data.size() < cap ? data.size() : cap;
   if (n) std::memcpy(slot.buf, data.data(), n);
   if (slot.len) *slot.len = static_cast<ub2>(n);
+  if (data.size() > cap) {
+    if (slot.ind) *slot.ind = data.size() > 32767 ? -2 : static_cast<sb2>(data.size());
+    if (slot.rcode) *slot.rcode = 1406;
+    return 1406;
+  }
+  return 0;
+}
+
+// LONG VARCHAR / LONG VARRAW: four bytes of length, then the data, all within the buffer.
+int putLongVarying(const std::string& data, const Slot& slot) {
+  const size_t cap = slot.size > 4 ? static_cast<size_t>(slot.size) - 4 : 0;
+  if (slot.size < 4) throw OraError(932, oraMessage(932));
+  const size_t n = data.size() < cap ? data.size() : cap;
+  char* out = static_cast<char*>(slot.buf);
+  const sb4 stored = static_cast<sb4>(n);
+  std::memcpy(out, &stored, 4);
+  if (n) std::memcpy(out + 4, data.data(), n);
+  if (slot.len) *slot.len = static_cast<ub2>(n + 4 > 65535 ? 65535 : n + 4);
   if (data.size() > cap) {
     if (slot.ind) *slot.ind = data.size() > 32767 ? -2 : static_cast<sb2>(data.size());
     if (slot.rcode) *slot.rcode = 1406;
@@ -495,6 +518,8 @@ int putValue(const Value& v, const Slot& slot) {
     case SQLT_BIN: case SQLT_LBI:
       if (v.kind == Value::Kind::Bytes || v.kind == Value::Kind::Text) return putBytes(v.s, slot);
       throw OraError(932, oraMessage(932));
+    case SQLT_LVC: case SQLT_LVB:
+      return putLongVarying(slot.dty == SQLT_LVC ? valueText(v) : v.s, slot);
     default:
       throw OraError(932, oraMessage(932));
   }
@@ -568,6 +593,14 @@ Value getValue(ub2 dty, const void* buf, sb4 size, const sb2* ind, const ub2* le
       return Value::dateValue(decodeDate(reinterpret_cast<const unsigned char*>(p)));
     case SQLT_BIN: case SQLT_LBI:
       return Value::bytes(std::string(p, n));
+    case SQLT_LVC: case SQLT_LVB: {
+      if (size < 4) throw OraError(932, oraMessage(932));
+      sb4 stored = 0;
+      std::memcpy(&stored, p, 4);
+      const size_t k = stored < 0 ? 0 : std::min<size_t>(static_cast<size_t>(stored), static_cast<size_t>(size) - 4);
+      if (k == 0) return Value::null();
+      return dty == SQLT_LVC ? Value::text(std::string(p + 4, k)) : Value::bytes(std::string(p + 4, k));
+    }
     default:
       throw OraError(932, oraMessage(932));
   }

@@ -66,6 +66,7 @@ struct SvcCtxH : Handle {
   SvcCtxH() : Handle(OCI_HTYPE_SVCCTX) {}
   ServerH* server = nullptr;
   SessionH* session = nullptr;
+  Handle* trans = nullptr;        // the transaction handle set by OCI_ATTR_TRANS
 };
 
 struct BindH : Handle {

@@ -5,7 +5,7 @@
 #define QM_OCI_PROTOTYPES
 #pragma GCC visibility push(default)
 #include "oci/oci.h"
-extern "C" void oraclesim_set_fault(const char* fault);
+extern "C" int oraclesim_set_fault(const char* fault);
 #pragma GCC visibility pop
 
 #include <algorithm>
@@ -655,6 +655,12 @@ sword OCIAttrSet(void* trgthndlp, ub4 trghndltyp, void* attributep, ub4 size, ub
         svc->session = ses;
         return OCI_SUCCESS;
       }
+      if (attrtype == OCI_ATTR_TRANS) {
+        Handle* trans = lookup(attributep);
+        if (attributep && (!trans || trans->type != OCI_HTYPE_TRANS)) return OCI_INVALID_HANDLE;
+        svc->trans = trans;
+        return OCI_SUCCESS;
+      }
       break;
     }
     case OCI_HTYPE_SESSION: {
@@ -737,6 +743,7 @@ sword OCIAttrGet(const void* trgthndlp, ub4 trghndltyp, void* attributep, ub4* s
       auto* svc = static_cast<SvcCtxH*>(h);
       if (attrtype == OCI_ATTR_SERVER) { *static_cast<void**>(attributep) = svc->server; return OCI_SUCCESS; }
       if (attrtype == OCI_ATTR_SESSION) { *static_cast<void**>(attributep) = svc->session; return OCI_SUCCESS; }
+      if (attrtype == OCI_ATTR_TRANS) { *static_cast<void**>(attributep) = lookup(svc->trans); return OCI_SUCCESS; }
       if (attrtype == OCI_ATTR_ENV) { *static_cast<void**>(attributep) = svc->parent; return OCI_SUCCESS; }
       break;
     }
@@ -796,7 +803,7 @@ static sword bindCommon(StmtH* st, OCIBind** bindpp, ErrorH* err, const std::str
   switch (dty) {
     case SQLT_STR: case SQLT_CHR: case SQLT_AVC: case SQLT_AFC: case SQLT_LNG: case SQLT_INT:
     case SQLT_UIN: case SQLT_FLT: case SQLT_DAT: case SQLT_NUM: case SQLT_VNU: case SQLT_BIN:
-    case SQLT_LBI: case SQLT_RID:
+    case SQLT_LBI: case SQLT_RID: case SQLT_LVC: case SQLT_LVB:
       break;
     default:
       return fail(err, 932);
@@ -967,7 +974,7 @@ extern "C" sword OCIDefineByPos(OCIStmt* stmtp, OCIDefine** defnpp, OCIError* er
   switch (dty) {
     case SQLT_STR: case SQLT_CHR: case SQLT_AVC: case SQLT_AFC: case SQLT_LNG: case SQLT_INT:
     case SQLT_UIN: case SQLT_FLT: case SQLT_DAT: case SQLT_NUM: case SQLT_VNU: case SQLT_BIN:
-    case SQLT_LBI: case SQLT_RID:
+    case SQLT_LBI: case SQLT_RID: case SQLT_LVC: case SQLT_LVB:
       break;
     default:
       return fail(err, 932);
@@ -1057,7 +1064,174 @@ extern "C" sword OCIErrorGet(void* hndlp, ub4 recordno, OraText* sqlstate, sb4* 
   return OCI_SUCCESS;
 }
 
+// ================================================================== locale and character set
+
+namespace {
+// The client's character set is UTF-8: what our own client sends and reads.
+// Decodes one UTF-8 sequence at S (N bytes left); answers the code point and its length, or
+// U+FFFD and 1 for a broken sequence.
+unsigned decodeUtf8(const unsigned char* s, size_t n, size_t* used) {
+  const unsigned c = s[0];
+  size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (len == 0 || len > n) { *used = 1; return 0xFFFD; }
+  unsigned cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+  for (size_t i = 1; i < len; ++i) {
+    if ((s[i] & 0xC0) != 0x80) { *used = 1; return 0xFFFD; }
+    cp = (cp << 6) | (s[i] & 0x3F);
+  }
+  *used = len;
+  return cp;
+}
+
+size_t encodeUtf8(unsigned cp, unsigned char out[4]) {
+  if (cp < 0x80) { out[0] = static_cast<unsigned char>(cp); return 1; }
+  if (cp < 0x800) {
+    out[0] = static_cast<unsigned char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    out[0] = static_cast<unsigned char>(0xE0 | (cp >> 12));
+    out[1] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<unsigned char>(0xF0 | (cp >> 18));
+  out[1] = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
+  out[2] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+  out[3] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+  return 4;
+}
+
+bool envOrSession(const void* h) {
+  return as<EnvH>(h, OCI_HTYPE_ENV) || as<SessionH>(h, OCI_HTYPE_SESSION);
+}
+
+// AMERICAN_AMERICA, as the server's NLS_LANGUAGE and NLS_TERRITORY say.
+std::string nlsItem(ub2 item) {
+  static const char* const days[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
+  static const char* const months[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                                       "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+  if (item >= OCI_NLS_DAYNAME1 && item < OCI_NLS_DAYNAME1 + 7) return days[item - OCI_NLS_DAYNAME1];
+  if (item >= OCI_NLS_ABDAYNAME1 && item < OCI_NLS_ABDAYNAME1 + 7)
+    return std::string(days[item - OCI_NLS_ABDAYNAME1], 3);
+  if (item >= OCI_NLS_MONTHNAME1 && item < OCI_NLS_MONTHNAME1 + 12) return months[item - OCI_NLS_MONTHNAME1];
+  if (item >= OCI_NLS_ABMONTHNAME1 && item < OCI_NLS_ABMONTHNAME1 + 12)
+    return std::string(months[item - OCI_NLS_ABMONTHNAME1], 3);
+  switch (item) {
+    case OCI_NLS_YES: return "YES";
+    case OCI_NLS_NO: return "NO";
+    case OCI_NLS_AM: return "AM";
+    case OCI_NLS_PM: return "PM";
+    case OCI_NLS_AD: return "AD";
+    case OCI_NLS_BC: return "BC";
+    case OCI_NLS_DECIMAL: return ".";
+    case OCI_NLS_GROUP: return ",";
+    case OCI_NLS_DEBIT: return "-";
+    case OCI_NLS_CREDIT: return "";
+    case OCI_NLS_DATEFORMAT: return "DD-MON-YY";
+    case OCI_NLS_INT_CURRENCY: return "USD";
+    case OCI_NLS_LOC_CURRENCY: return "$";
+    case OCI_NLS_LANGUAGE: return "AMERICAN";
+    case OCI_NLS_ABLANGUAGE: return "US";
+    case OCI_NLS_TERRITORY: return "AMERICA";
+    case OCI_NLS_CHARACTER_SET: return "UTF8";
+    case OCI_NLS_LINGUISTIC_NAME: return "BINARY";
+    case OCI_NLS_CALENDAR: return "GREGORIAN";
+    case OCI_NLS_ABTERRITORY: return "US";
+    case OCI_NLS_LISTSEP: return ",";
+    case OCI_NLS_MONDECIMAL: return ".";
+    case OCI_NLS_MONGROUP: return ",";
+    default: return std::string(1, '\0');  // not an item we know
+  }
+}
+}  // namespace
+
+// Multibyte (UTF-8) to UTF-16 code units. DSTLEN counts characters; with DSTLEN 0 only the
+// length is measured.
+sword OCICharSetToUnicode(void* hndl, ub2* dst, size_t dstlen, const OraText* src, size_t srclen, size_t* rsize) {
+  if (!envOrSession(hndl)) return OCI_INVALID_HANDLE;
+  if (!src && srclen) return OCI_ERROR;
+  size_t out = 0, i = 0;
+  while (i < srclen) {
+    size_t used = 0;
+    unsigned cp = decodeUtf8(src + i, srclen - i, &used);
+    const size_t units = cp >= 0x10000 ? 2 : 1;
+    if (dstlen) {
+      if (out + units > dstlen) break;
+      if (units == 2) {
+        cp -= 0x10000;
+        dst[out] = static_cast<ub2>(0xD800 | (cp >> 10));
+        dst[out + 1] = static_cast<ub2>(0xDC00 | (cp & 0x3FF));
+      } else {
+        dst[out] = static_cast<ub2>(cp);
+      }
+    }
+    out += units;
+    i += used;
+  }
+  if (dstlen && out < dstlen) dst[out] = 0;
+  if (rsize) *rsize = out;
+  return OCI_SUCCESS;
+}
+
+// UTF-16 code units to multibyte (UTF-8). DSTLEN counts bytes; with DSTLEN 0 only the length
+// is measured. A lone surrogate becomes "?", as characters without a mapping do.
+sword OCIUnicodeToCharSet(void* hndl, OraText* dst, size_t dstlen, const ub2* src, size_t srclen, size_t* rsize) {
+  if (!envOrSession(hndl)) return OCI_INVALID_HANDLE;
+  if (!src && srclen) return OCI_ERROR;
+  size_t out = 0;
+  for (size_t i = 0; i < srclen; ++i) {
+    unsigned cp = src[i];
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < srclen && src[i + 1] >= 0xDC00 && src[i + 1] < 0xE000) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (src[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp < 0xE000) {
+      cp = '?';
+    }
+    unsigned char bytes[4];
+    const size_t n = encodeUtf8(cp, bytes);
+    if (dstlen) {
+      if (out + n > dstlen) break;
+      std::memcpy(dst + out, bytes, n);
+    }
+    out += n;
+  }
+  if (dstlen && out < dstlen) dst[out] = 0;
+  if (rsize) *rsize = out;
+  return OCI_SUCCESS;
+}
+
+sword OCINlsGetInfo(void* hndl, OCIError* errhp, OraText* buf, size_t buflen, ub2 item) {
+  if (!envOrSession(hndl)) return OCI_INVALID_HANDLE;
+  ErrorH* err = as<ErrorH>(errhp, OCI_HTYPE_ERROR);
+  if (!err) return OCI_INVALID_HANDLE;
+  clearError(err);
+  const std::string v = nlsItem(item);
+  if (v.size() == 1 && v[0] == '\0') return OCI_ERROR;
+  if (!buf || buflen < v.size() + 1) return OCI_ERROR;
+  std::memcpy(buf, v.c_str(), v.size() + 1);
+  return OCI_SUCCESS;
+}
+
+// ================================================================== transactions
+
+// A local transaction begins with the session's first change whatever is said here: a start
+// needs OCI_TRANS_NEW, as Oracle asks of local transactions.
+sword OCITransStart(OCISvcCtx* svchp, OCIError* errhp, uword timeout, ub4 flags) {
+  (void)timeout;
+  auto* svc = as<SvcCtxH>(svchp, OCI_HTYPE_SVCCTX);
+  auto* err = as<ErrorH>(errhp, OCI_HTYPE_ERROR);
+  if (!svc || !err) return OCI_INVALID_HANDLE;
+  clearError(err);
+  SessionH* ses = live(svc->session);
+  if (!ses || !ses->session || !ses->server) return fail(err, 1012);
+  if (!(flags & OCI_TRANS_NEW)) return fail(err, 24752);
+  return OCI_SUCCESS;
+}
+
 // Our own control call for tests: see osim::setFault.
-extern "C" void oraclesim_set_fault(const char* fault) { osim::setFault(fault ? fault : ""); }
+// 0 when the fault was set, -1 when its text was not understood (and nothing changed).
+extern "C" int oraclesim_set_fault(const char* fault) { return osim::setFault(fault ? fault : "") ? 0 : -1; }
 
 }  // extern "C"

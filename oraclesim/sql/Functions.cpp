@@ -1428,7 +1428,17 @@ Value columnValue(sqlite3_stmt* stmt, int col, OraType type) {
                                  static_cast<size_t>(sqlite3_column_bytes(stmt, col))));
 }
 
+OraError damagedFileError(sqlite3* db) {
+  const char* f = db ? sqlite3_db_filename(db, "main") : nullptr;
+  const std::string file = f && *f ? f : "(unknown)";
+  return OraError(1578, "ORA-01578: ORACLE data block corrupted (file # 1, block # 0)\nORA-01110: data file 1: '" +
+                            file + "'");
+}
+
+bool isDamagedFileCode(int rc) { return (rc & 0xff) == SQLITE_CORRUPT; }
+
 OraError sqliteError(sqlite3* db) {
+  if (isDamagedFileCode(sqlite3_extended_errcode(db))) return damagedFileError(db);
   std::string m = sqlite3_errmsg(db);
   if (m.compare(0, 4, "ORA-") == 0 && m.size() > 9) {
     int code = std::atoi(m.substr(4, 5).c_str());

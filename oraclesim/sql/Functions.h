@@ -15,9 +15,14 @@ namespace osim::sql {
 // that never runs USER/SYSDATE/sequences (those then fail with ORA-00904).
 void registerFunctions(sqlite3* db, FunctionHost* host);
 
+// The error of a damaged database file (SQLite found it corrupt): an ORA- message
+// naming the file, never SQLite's own words.
+OraError damagedFileError(sqlite3* db);
+bool isDamagedFileCode(int rc);
+
 // An error from sqlite3_step/prepare on a translated statement as the OraError to report:
-// errors our functions raise carry their ORA code; anything else becomes ORA-00600-like text
-// with code 600 and SQLite's message.
+// errors our functions raise carry their ORA code; a damaged file is reported as above; anything
+// else becomes ORA-00600-like text with code 600 and SQLite's message.
 OraError sqliteError(sqlite3* db);
 
 // Encoding of values (see Catalog.h).

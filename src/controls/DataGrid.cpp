@@ -38,7 +38,11 @@ void RowColourDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QAbstractItemModel* m = index.model();
     int col = -1;
     for (int c = 0; c < m->columnCount(); ++c)
-      if (m->headerData(c, Qt::Horizontal).toString() == colouring_.column) { col = c; break; }
+      if (m->headerData(c, Qt::Horizontal, Qt::UserRole).toString() == colouring_.column ||
+          m->headerData(c, Qt::Horizontal).toString() == colouring_.column) {
+        col = c;
+        break;
+      }
     if (col >= 0) colouring_.choose(m->index(index.row(), col).data(), colour, bold);
   }
   if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus))
@@ -96,9 +100,11 @@ void DataGrid::setRowColouring(const RowColouring& colouring) {
 
 int DataGrid::columnOf(const QString& field) const {
   if (!model()) return -1;
-  for (int c = 0; c < model()->columnCount(); ++c)
-    if (model()->headerData(c, Qt::Horizontal).toString().compare(field, Qt::CaseInsensitive) == 0)
-      return c;
+  // The field name first (a column shown under a caption keeps it), then the caption.
+  for (int role : {int(Qt::UserRole), int(Qt::DisplayRole)})
+    for (int c = 0; c < model()->columnCount(); ++c)
+      if (model()->headerData(c, Qt::Horizontal, role).toString().compare(field, Qt::CaseInsensitive) == 0)
+        return c;
   return -1;
 }
 

@@ -67,7 +67,7 @@ public:
   bool isReadOnly() const { return readOnly_; }
   // Installs the colouring rule for every column.
   void setRowColouring(const RowColouring& colouring);
-  // Column of a field name (header text), -1 when missing.
+  // Column of a field name (or of a caption the model shows it under), -1 when missing.
   int columnOf(const QString& field) const;
   int currentRow() const { return currentIndex().row(); }
   QString cellText(int row, int column) const;

@@ -80,7 +80,7 @@ OciSearchOptions OciLibrary::currentOptions() {
   o.oracleHome = qEnvironmentVariable("ORACLE_HOME");
   // Only read: looking for a library must not create the settings file.
   const QString file = SettingsStore::fileFor("Software\\Corvenna\\Quillmark");
-  if (QFileInfo::exists(file)) {
+  if (QFileInfo::exists(file) && SettingsStore::readable(file)) {
     QSettings settings(file, QSettings::IniFormat);
     settings.beginGroup("OracleHomes");
     for (const QString& k : settings.childKeys())

@@ -3,6 +3,7 @@
 #include "ErrorHandler.h"
 #include "OracleError.h"
 #include "OracleSession.h"
+#include "DisplayFormat.h"
 #include "SqlText.h"
 
 #include <QAbstractItemView>
@@ -1071,6 +1072,7 @@ TOracleDataModel::TOracleDataModel(TOracleDataSet* ds, QObject* parent)
   shown_ = ds_->State() == dsQBE ? 1 : ds_->RecordCount();
   connect(ds_, &TOracleDataSet::reset, this, [this] {
     beginResetModel();
+    mapColumns();
     shown_ = ds_->State() == dsQBE ? 1 : ds_->RecordCount();
     endResetModel();
   });
@@ -1107,15 +1109,49 @@ int TOracleDataModel::rowCount(const QModelIndex& parent) const {
 
 int TOracleDataModel::columnCount(const QModelIndex& parent) const {
   if (parent.isValid() || !ds_) return 0;
-  return ds_->State() == dsInactive ? 0 : ds_->FieldCount();
+  if (ds_->State() == dsInactive) return 0;
+  return layout_.isEmpty() ? ds_->FieldCount() : fields_.size();
+}
+
+void TOracleDataModel::setColumns(const QVector<Column>& columns) {
+  beginResetModel();
+  layout_ = columns;
+  mapColumns();
+  endResetModel();
+}
+
+void TOracleDataModel::mapColumns() {
+  fields_.clear();
+  look_.clear();
+  if (!ds_ || layout_.isEmpty()) return;
+  for (int i = 0; i < layout_.size(); ++i)
+    if (TField* f = ds_->FindField(layout_[i].field)) {
+      fields_ << f->Index();
+      look_ << i;
+    }
+}
+
+int TOracleDataModel::fieldOf(int column) const {
+  if (!ds_ || column < 0) return -1;
+  if (layout_.isEmpty()) return column < ds_->FieldCount() ? column : -1;
+  return column < fields_.size() ? fields_[column] : -1;
 }
 
 QVariant TOracleDataModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || !ds_) return QVariant();
-  const int r = index.row(), c = index.column();
+  const int r = index.row(), c = fieldOf(index.column());
+  if (c < 0) return QVariant();
   const bool qbe = ds_->State() == dsQBE;
   switch (role) {
     case Qt::DisplayRole:
+      if (qbe) return ds_->QBEValue(c).toString();
+      if (!layout_.isEmpty() && !layout_[look_[index.column()]].format.isEmpty()) {
+        const TFieldType t = ds_->FieldDataType(c);
+        const QVariant v = ds_->RowValue(r, c);
+        if ((t == ftInteger || t == ftFloat) && v.isValid() && !v.isNull())
+          return qm::FormatFloat(layout_[look_[index.column()]].format, v.toDouble());
+      }
+      return ds_->RowText(r, c);
     case Qt::EditRole:
       return qbe ? ds_->QBEValue(c).toString() : ds_->RowText(r, c);
     case Qt::UserRole:
@@ -1131,12 +1167,15 @@ QVariant TOracleDataModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TOracleDataModel::headerData(int section, Qt::Orientation o, int role) const {
-  if (role != Qt::DisplayRole || !ds_) return QVariant();
+  if ((role != Qt::DisplayRole && role != Qt::UserRole) || !ds_) return QVariant();
   if (o == Qt::Horizontal) {
-    if (section < 0 || section >= ds_->FieldCount()) return QVariant();
-    return ds_->Fields(section).FieldName();
+    const int f = fieldOf(section);
+    if (f < 0 || f >= ds_->FieldCount()) return QVariant();
+    if (role == Qt::DisplayRole && !layout_.isEmpty() && !layout_[look_[section]].caption.isEmpty())
+      return layout_[look_[section]].caption;
+    return ds_->Fields(f).FieldName();
   }
-  return section + 1;
+  return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
 }
 
 bool TOracleDataModel::canFetchMore(const QModelIndex& parent) const {
@@ -1167,13 +1206,15 @@ Qt::ItemFlags TOracleDataModel::flags(const QModelIndex& index) const {
 bool TOracleDataModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || role != Qt::EditRole || !ds_) return false;
   return qm::guarded(nullptr, [&] {
+    const int field = fieldOf(index.column());
+    if (field < 0) return;
     if (ds_->State() == dsQBE) {
-      ds_->setQBEValue(index.column(), value);
+      ds_->setQBEValue(field, value);
       return;
     }
     if (index.row() != ds_->RecNo()) ds_->setRecNo(index.row());
     const bool wasBrowsing = ds_->State() == dsBrowse;
-    ds_->Fields(index.column()).setValue(value);
+    ds_->Fields(field).setValue(value);
     // A cell edited while browsing is posted at once; a new row waits for Post.
     if (wasBrowsing) ds_->Post();
   });

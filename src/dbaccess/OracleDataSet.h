@@ -257,6 +257,19 @@ public:
   TOracleDataSet* DataSet() const { return ds_; }
   bool Editable = false;  // cells may be edited (SQL window, table data editor)
 
+  // Which fields the grid shows, in which order, under which caption (the field name when
+  // empty) and with which picture format for numbers ("#0", "##0.## %"; see DisplayFormat.h).
+  // Fields the result set lacks are left out. Without a layout every field shows under its
+  // name. The header's Qt::UserRole always gives the field name.
+  struct Column {
+    QString field;
+    QString caption;
+    QString format;
+  };
+  void setColumns(const QVector<Column>& columns);
+  // The result set's field shown in view column COLUMN (-1 when none).
+  int fieldOf(int column) const;
+
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -272,4 +285,8 @@ public:
 private:
   QPointer<TOracleDataSet> ds_;  // the model may outlive its result set
   int shown_ = 0;                // rows the view has been told about
+  QVector<Column> layout_;
+  QVector<int> fields_;          // field of each view column, when a layout is set
+  QVector<int> look_;            // its entry in layout_
+  void mapColumns();
 };

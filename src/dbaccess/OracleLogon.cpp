@@ -147,9 +147,10 @@ THistoryItems& THistoryItems::instance() {
   return h;
 }
 
-void THistoryItems::load(QSettings& store, const QString& prefix, bool withPassword) {
+void THistoryItems::load(QSettings& store, const QString& prefix, bool withPassword, int max) {
   items.clear();
-  for (int i = 0;; ++i) {
+  // No more are ever shown or kept: a file holding thousands is not read past them.
+  for (int i = 0; max <= 0 || i < max; ++i) {
     const QString key = prefix + QString::number(i);
     if (!store.contains(key)) break;
     const QString text = HistoryUnscramble(store.value(key).toString());
@@ -349,6 +350,7 @@ TOracleLogon::TOracleLogon(QObject* parent) : QObject(parent) {}
 std::unique_ptr<QSettings> TOracleLogon::historyStore() const {
   if (!HistoryRegSection.isEmpty()) return SettingsStore::open(HistoryRegSection);
   if (!HistoryIniFile.isEmpty()) {
+    if (!SettingsStore::readable(HistoryIniFile)) return nullptr;
     auto s = std::make_unique<QSettings>(HistoryIniFile, QSettings::IniFormat);
     s->beginGroup("Logon");
     return s;
@@ -398,7 +400,7 @@ void TOracleLogon::LogOnDirect() {
   if (!store) return;
   const QString prefix = HistoryRegSection.isEmpty() ? QString() : QString("Logon");
   items.items.clear();
-  items.load(*store, prefix, HistoryWithPassword);
+  items.load(*store, prefix, HistoryWithPassword, HistorySize);
   items.record(Session->LogonUsername(), Session->LogonPassword(), Session->LogonDatabase(),
                HistoryWithPassword, HistorySize);
   items.save(*store, prefix);
@@ -413,7 +415,7 @@ bool TOracleLogon::Execute() {
   const QString prefix = HistoryRegSection.isEmpty() ? QString() : QString("Logon");
   if (history) {
     items.items.clear();
-    if (store) items.load(*store, prefix, HistoryWithPassword);
+    if (store) items.load(*store, prefix, HistoryWithPassword, HistorySize);
   }
   TLogOnForm form(TLogOnForm::LogonMode, Options, Caption, ParentWidget);
   form.UsernameEdit->setText(Session->LogonUsername());

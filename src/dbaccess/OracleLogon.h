@@ -49,7 +49,8 @@ class THistoryItems {
 public:
   QVector<THistoryItem> items;
   // Loads PREFIX + "0", PREFIX + "1", .. until a value is missing or unscrambles to empty.
-  void load(QSettings& store, const QString& prefix, bool withPassword);
+  // At most MAX entries (all when MAX <= 0).
+  void load(QSettings& store, const QString& prefix, bool withPassword, int max = 6);
   // Deletes the old values and writes the non-fixed entries from index 0. Passwords are
   // never written.
   void save(QSettings& store, const QString& prefix) const;

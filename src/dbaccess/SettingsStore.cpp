@@ -25,8 +25,17 @@ QString SettingsStore::fileFor(const QString& key) {
   return folder() + '/' + k.toLower() + ".ini";
 }
 
+bool SettingsStore::readable(const QString& file) {
+  const QFileInfo info(file);
+  if (!info.exists() || info.isFile()) return true;
+  // A FIFO or a device would never end (or never start) a read.
+  qWarning("The settings file %s is not a regular file: it is not read or written.", qPrintable(file));
+  return false;
+}
+
 std::unique_ptr<QSettings> SettingsStore::open(const QString& key) {
   const QString file = fileFor(key);
+  if (!readable(file)) return nullptr;
   QDir().mkpath(QFileInfo(file).absolutePath());
   if (!QFile::exists(file)) {
     // Create it empty and private before anything is written into it.

@@ -11,7 +11,10 @@
 
 class SettingsStore {
 public:
+  // Null (with a warning) when the file exists but is not a regular file.
   static std::unique_ptr<QSettings> open(const QString& key);
+  // False, with a warning, for an existing path that is not a regular file (a FIFO, a folder).
+  static bool readable(const QString& file);
   static QString fileFor(const QString& key);
   // Restricts the file to its owner; call after writing.
   static void protect(QSettings& settings);

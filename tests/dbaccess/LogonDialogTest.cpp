@@ -2,13 +2,17 @@
 #include "SimFixture.h"
 
 #include "OracleLogon.h"
+#include "OciLibrary.h"
 #include "SettingsStore.h"
+
+#include <sys/stat.h>
 
 #include <controls/Dialogs.h>
 
 #include <Shots.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QLabel>
@@ -235,4 +239,49 @@ TEST_F(SimTest, ExpiringPasswordAsksBeforeGoingOn) {
   EXPECT_TRUE(dialogs.shown[0].text.startsWith("ORA-28002"));
   EXPECT_TRUE(dialogs.shown[0].text.endsWith("\nDo you wish to change your password now?"));
   EXPECT_EQ(runner.shown, 1);
+}
+
+// A settings file that is a FIFO is not opened (it would hang start-up); one holding 300 000
+// history entries is read only as far as the history shows.
+TEST_F(SimTest, SettingsFilesThatAreNoFilesOrHugeAreReadSafely) {
+  const QString file = SettingsStore::fileFor(kKey);
+  QDir().mkpath(QFileInfo(file).absolutePath());
+  ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+  EXPECT_EQ(SettingsStore::open(kKey), nullptr);
+  OciLibrary::currentOptions();  // reads [OracleHomes] from the same file: must not block
+  {
+    TOracleSession s;
+    ScriptedLogon runner;
+    TOracleLogon l;
+    mainWindowSettings(l, s);
+    int shownItems = -1;
+    runner.steps.push_back([&](TLogOnForm& f) {
+      shownItems = f.HistoryPopup->actions().size();
+      return false;
+    });
+    EXPECT_FALSE(l.Execute());
+    EXPECT_EQ(shownItems, 0);
+  }
+  ASSERT_TRUE(QFile::remove(file));
+
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray text = "[General]\n";
+    const QByteArray entry = HistoryScramble("scott/@SIMDB").toUtf8();
+    for (int i = 0; i < 300000; ++i) text += "Logon" + QByteArray::number(i) + "=" + entry + "\n";
+    f.write(text);
+  }
+  TOracleSession s;
+  ScriptedLogon runner;
+  TOracleLogon l;
+  mainWindowSettings(l, s);
+  int shownItems = -1;
+  runner.steps.push_back([&](TLogOnForm& f) {
+    shownItems = f.HistoryPopup->actions().size();
+    return false;
+  });
+  EXPECT_FALSE(l.Execute());
+  EXPECT_EQ(shownItems, 6);
+  EXPECT_EQ(THistoryItems::instance().items.size(), 6);
 }

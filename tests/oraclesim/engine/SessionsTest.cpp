@@ -237,3 +237,16 @@ TEST_F(EngineTest, DropAnyProcedureCoversFunctionsAndPackages) {
   }
   EXPECT_EQ(scalar(*o, "select count(*) from user_objects"), "0");
 }
+
+// A fault text that cannot be read is refused, and the fault set before stays.
+TEST_F(EngineTest, FaultTextsThatCannotBeReadAreRefused) {
+  for (const char* bad : {"error:abc", "error:", "error:0", "error:-5", "error:12x", "slowly", "server gone"})
+    EXPECT_FALSE(osim::setFault(bad)) << bad;
+  auto s = sys();
+  ASSERT_TRUE(osim::setFault("error:942"));
+  EXPECT_FALSE(osim::setFault("error:abc"));
+  EXPECT_EQ(errorOf(*s, "select 1 from dual"), 942);
+  EXPECT_EQ(errorOf(*s, "select 1 from dual"), 0);
+  for (const char* good : {"error:1000:a message of its own", "slow", "server-gone", ""})
+    EXPECT_TRUE(osim::setFault(good)) << good;
+}

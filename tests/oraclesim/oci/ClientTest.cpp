@@ -62,6 +62,40 @@ TEST_F(ClientTest, ABrokenOrMissingDatabaseFileIsNotAvailable) {
   }
 }
 
+// A database file damaged inside fails with an Oracle message that names the file, whether the
+// damage shows at logon or in a query, never with SQLite's words.
+TEST_F(ClientTest, ADamagedDatabaseFileFailsWithAMessageNamingIt) {
+  const std::string damaged = db->addDatabase("DAMAGED");
+  {
+    std::fstream f(damaged, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(0, std::ios::end);
+    const std::streamoff size = f.tellg();
+    std::string junk(1500, '\x5a');
+    for (std::streamoff at = 3 * 4096; at + 1500 < size; at += 5 * 4096) {
+      f.seekp(at);
+      f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+  }
+  Conn c(oci);
+  std::string text;
+  if (c.logon("SCOTT", "TIGER", "DAMAGED") == OCI_ERROR) {
+    text = c.error().text;
+  } else {
+    for (const char* sql : {"select count(*) from emp", "select count(*) from all_objects",
+                            "select count(*) from all_tab_columns", "select count(*) from dba_segments"}) {
+      int failed = 0;
+      query(c, sql, &failed);
+      if (failed) {
+        text = c.error().text;
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(text.rfind("ORA-01578: ORACLE data block corrupted", 0), 0u) << text;
+  EXPECT_NE(text.find("ORA-01110: data file 1: '" + damaged + "'"), std::string::npos) << text;
+  EXPECT_EQ(text.find("malformed"), std::string::npos) << text;
+}
+
 TEST_F(ClientTest, ExpiredPasswordIsChangedAtLogon) {
   Conn c(oci);
   ASSERT_EQ(c.logon("NEWHIRE", "WELCOME"), OCI_ERROR);

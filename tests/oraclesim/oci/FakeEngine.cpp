@@ -147,7 +147,7 @@ std::shared_ptr<Database> openFile(const std::string& path) {
 }
 std::shared_ptr<Database> openByAlias(const std::string& alias) { return openFile(alias); }
 void createDatabase(const std::string&, const CreateOptions&) {}
-void setFault(const std::string&) {}
+bool setFault(const std::string&) { return true; }
 void setServiceResolver(std::function<std::string(const std::string&)>) {}
 
 }  // namespace osim

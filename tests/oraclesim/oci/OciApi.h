@@ -16,6 +16,7 @@ namespace ocitest {
 struct Api {
 #define QM_API_MEMBER(name, params) name##_fn name = nullptr;
   QM_OCI_FUNCTIONS(QM_API_MEMBER)
+  QM_OCI_SERVED_FUNCTIONS(QM_API_MEMBER)
 #undef QM_API_MEMBER
   void (*setFault)(const char*) = nullptr;
   void* lib = nullptr;
@@ -29,6 +30,7 @@ struct Api {
   a.name = reinterpret_cast<name##_fn>(dlsym(a.lib, #name));                    \
   if (!a.name) throw std::runtime_error(std::string("missing symbol ") + #name);
     QM_OCI_FUNCTIONS(QM_API_RESOLVE)
+    QM_OCI_SERVED_FUNCTIONS(QM_API_RESOLVE)
 #undef QM_API_RESOLVE
     a.setFault = reinterpret_cast<void (*)(const char*)>(dlsym(a.lib, "oraclesim_set_fault"));
     if (!a.setFault) throw std::runtime_error("missing symbol oraclesim_set_fault");

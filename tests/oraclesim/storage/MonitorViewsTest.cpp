@@ -549,3 +549,32 @@ TEST_F(EngineTest, TheDemoKeepsOneUnitWithCrLfLineEnds) {
 }
 
 }  // namespace
+
+// The shared SQL area is as big as the shared pool lets it be: statements loaded long ago and no
+// longer open are aged out, and the pool's free memory never goes below nothing.
+TEST_F(EngineTest, TheSqlAreaAgesOutStatementsBeyondTheSharedPool) {
+  {
+    sqlite3* c = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &c), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(c, "UPDATE OSIM_PARAMETER SET VALUE = '3145728' WHERE NAME = 'shared_pool_size'", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(c);
+  }
+  auto s = sys();
+  auto kept = s->prepare("select 'kept open' from dual");
+  kept->execute();
+  for (int i = 0; i < 600; ++i) run(*s, "select " + std::to_string(i) + " from dual");
+  const int count = std::stoi(scalar(*s, "select count(*) from v$sqlarea"));
+  EXPECT_LT(count, 300);
+  EXPECT_GT(count, 50);
+  EXPECT_EQ(scalar(*s, "select count(*) from v$sqlarea where sql_text = 'select 599 from dual'"), "1");
+  EXPECT_EQ(scalar(*s, "select count(*) from v$sqlarea where sql_text = 'select ''kept open'' from dual'"), "1");
+  EXPECT_EQ(scalar(*s, "select count(*) from v$sqlarea where sql_text = 'select 0 from dual'"), "0");
+  EXPECT_EQ(scalar(*s, "select count(*) from v$sqltext t where not exists (select 1 from v$sqlarea a "
+                       "where a.address = t.address)"),
+            "0");
+  EXPECT_EQ(scalar(*s, "select case when bytes >= 0 then 'ok' else to_char(bytes) end from v$sgastat "
+                       "where pool = 'shared pool' and name = 'free memory'"),
+            "ok");
+}
