@@ -151,6 +151,8 @@ void upgradeSchema(sqlite3* c) {
   if (version < 2 && queryInt(c, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'OSIM_JOB'") > 0 &&
       queryInt(c, "SELECT COUNT(*) FROM pragma_table_info('OSIM_JOB') WHERE name = 'REMOVED'") == 0)
     execSql(c, "ALTER TABLE OSIM_JOB ADD COLUMN REMOVED INTEGER NOT NULL DEFAULT 0");
+  if (version < 3 && queryInt(c, "SELECT COUNT(*) FROM pragma_table_info('OSIM_SESSION') WHERE name = 'WAIT_ROW'") == 0)
+    execSql(c, "ALTER TABLE OSIM_SESSION ADD COLUMN WAIT_ROW INTEGER");
   execSql(c, "UPDATE OSIM_META SET VALUE = '" + std::to_string(kSchemaVersion) + "' WHERE KEY = 'schema_version'");
   w.commit();
 }

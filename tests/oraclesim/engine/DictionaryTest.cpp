@@ -320,7 +320,7 @@ TEST_F(EngineTest, ViewsSequencesAndRenames) {
   EXPECT_EQ(scalar(*s, "select referenced_name from user_dependencies where name = 'BASE_V'"), "BASE_T");
   run(*s, "rename base_t to base_t2");
   EXPECT_EQ(scalar(*s, "select status from user_objects where object_name = 'BASE_V'"), "INVALID");
-  EXPECT_EQ(errorOf(*s, "select * from base_v"), 942);
+  EXPECT_EQ(errorOf(*s, "select * from base_v"), 4063);  // view "SYS.BASE_V" has errors
   run(*s, "rename base_t2 to base_t");
   EXPECT_EQ(compileWarning(*s, "alter view base_v compile"), 0);
   EXPECT_EQ(scalar(*s, "select status from user_objects where object_name = 'BASE_V'"), "VALID");

@@ -323,6 +323,23 @@ TEST_F(EngineTest, TriggersAreDescribedAndSwitched) {
 
 namespace {
 
+TEST_F(EngineTest, AllTriggersShowsTriggersOthersPutOnTheUsersTables) {
+  makeUser("tabown", "CONNECT, RESOURCE");
+  makeUser("watcher", "CONNECT, RESOURCE");
+  auto sysS = sys();
+  run(*sysS, "grant create any trigger to watcher");
+  auto owner = logon("TABOWN", "TABOWN");
+  run(*owner, "create table watched (n number)");
+  auto w = logon("WATCHER", "WATCHER");
+  run(*w, "create or replace trigger watch_it after insert on tabown.watched\nbegin\n  null;\nend;");
+  EXPECT_EQ(scalar(*owner, "select owner || '.' || trigger_name || ' ' || table_owner from all_triggers"),
+            "WATCHER.WATCH_IT TABOWN");
+  EXPECT_EQ(scalar(*owner, "select count(*) from user_triggers"), "0");
+  makeUser("other", "CONNECT");
+  auto other = logon("OTHER", "OTHER");
+  EXPECT_EQ(scalar(*other, "select count(*) from all_triggers where trigger_name = 'WATCH_IT'"), "0");
+}
+
 TEST_F(EngineTest, TriggersFireOnDml) {
   auto s = sys();
   run(*s, "create table acc (id number, bal number, note varchar2(20))");
