@@ -118,7 +118,7 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
     return Body{"FROM OSIM_USER WHERE TYPE = 1 " + where,
                 {{"USERNAME", "NAME"}, {"USER_ID", "USERNO"},
                  {"PASSWORD", "CASE WHEN EXTERNAL_NAME IS NOT NULL THEN 'EXTERNAL' "
-                              "ELSE substr(PASSWORD, 1, 16) END"},
+                              "ELSE substr(PASSWORD, 1, 16) END"},  // Oracle's hash is 16 hex digits
                  {"ACCOUNT_STATUS", "ACCOUNT_STATUS"}, {"LOCK_DATE", "LOCK_DATE"},
                  {"EXPIRY_DATE", "EXPIRY_DATE"}, {"DEFAULT_TABLESPACE", "DEFAULT_TS"},
                  {"TEMPORARY_TABLESPACE", "TEMP_TS"}, {"CREATED", "CREATED"},

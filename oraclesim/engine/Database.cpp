@@ -600,7 +600,7 @@ std::unique_ptr<Session> DatabaseImpl::logon(const LogonInfo& info) {
     bool isExternal = !q.isNull(4);
     if (external) {
       if (!isExternal) oraFail(1017);
-    } else if (isExternal || hash != passwordHash(user, info.password)) {
+    } else if (isExternal || !passwordMatches(hash, user, info.password)) {
       oraFail(1017);
     }
   }
@@ -657,7 +657,7 @@ void DatabaseImpl::changePassword(const std::string& userIn, const std::string& 
   Stmt q(admin, "SELECT PASSWORD, ACCOUNT_STATUS FROM OSIM_USER WHERE NAME = ? AND TYPE = 1");
   q.bind(1, user);
   if (!q.step()) oraFail(1017);
-  if (q.text(0) != passwordHash(user, oldPassword)) oraFail(oracle7 ? 1017 : 28008);
+  if (!passwordMatches(q.text(0), user, oldPassword)) oraFail(oracle7 ? 1017 : 28008);
   std::string status = q.text(1);
   q.reset();
   if (status.rfind("LOCKED", 0) == 0) oraFail(28000);
