@@ -277,20 +277,21 @@ TEST_F(ProgramEditorTest, LoadingShowsItsProgressAndCancelKeepsTheLinesRead) {
   ProgramEditor* e = w->Editor;
   QStringList captions;
   auto watch = std::make_unique<QObject>();
-  QObject::connect(e->QryProcBody, &TOracleQuery::OnThreadRecord, watch.get(), [&] {
-    if (e->RowsRead() % 100 == 0) captions << e->BtnCancelLoading->text();
-    if (e->RowsRead() == 1) EXPECT_TRUE(e->BtnCancelLoading->isVisibleTo(e));
+  QObject::connect(e, &ProgramEditor::loadProgress, watch.get(), [&] {
+    captions << e->BtnCancelLoading->text();
+    EXPECT_TRUE(e->BtnCancelLoading->isVisibleTo(e));
   });
   ASSERT_TRUE(waitFor([e] { return !e->Loading(); }));
   EXPECT_EQ(captions, QStringList({"Cancel Loading 100", "Cancel Loading 200"}));
   EXPECT_EQ(e->MemoProc->lines().size(), 250);
   EXPECT_FALSE(e->BtnCancelLoading->isVisibleTo(e));
 
-  // Cancelled after 150 rows: those lines are what the editor holds.
+  // Cancelled after 150 rows (told on the worker, as soon as that row is in): those lines are
+  // what the editor holds.
   watch = std::make_unique<QObject>();
   QObject::connect(e->QryProcBody, &TOracleQuery::OnThreadRecord, watch.get(), [e] {
-    if (e->RowsRead() == 150) e->BtnCancelLoading->click();
-  });
+    if (e->RowsRead() == 150) e->QryProcBody->BreakThread();
+  }, Qt::DirectConnection);
   e->ReloadSource();
   ASSERT_TRUE(waitFor([e] { return !e->Loading(); }));
   ASSERT_EQ(e->MemoProc->lines().size(), 150);
