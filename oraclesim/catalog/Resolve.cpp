@@ -162,15 +162,20 @@ std::optional<sql::RowSource> CatalogImpl::userObject(const std::string& owner,
     definer_ = o->ownerName;
     definerNo_ = o->owner;
     sql::CompiledQuery compiled;
+    const bool invalid = queryInt(c_, "SELECT STATUS FROM OSIM_OBJ WHERE OBJ = " + std::to_string(o->obj)) != 1;
     try {
       compiled = sql::compileQuery(*sel, *this);
-    } catch (...) {
+    } catch (const OraError& e) {
       definer_ = savedDefiner;
       definerNo_ = savedDefinerNo;
+      // An invalid view that still does not compile.
+      if (invalid && viewError.empty()) viewError = e.what();
+      if (invalid) throw OraError(4063, "ORA-04063: view \"" + o->ownerName + "." + o->name + "\" has errors");
       throw;
     }
     definer_ = savedDefiner;
     definerNo_ = savedDefinerNo;
+    if (invalid) s_.viewsToValidate.push_back({o->obj, compiled.columns});
     rs.objectType = "VIEW";
     rs.updatable = false;
     auto cols = tableColumns(c_, o->obj);

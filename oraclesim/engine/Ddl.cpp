@@ -16,7 +16,7 @@ uint64_t runCommandKind(SessionCore& s, const sql::Statement& stmt, const std::s
                         std::map<std::string, BindSlot>& binds);
 uint64_t createUnit(SessionCore& s, const sql::CreateUnitStmt& st, int& warning);
 uint64_t alterCompile(SessionCore& s, const sql::AlterCompileStmt& st, int& warning);
-void invalidateDependents(sqlite3* c, const std::string& owner, const std::string& name);
+void invalidateDependents(sqlite3* c, const std::string& owner, const std::string& name, int64_t except = 0);
 uint64_t explainPlan(SessionCore& s, const sql::ExplainPlanStmt& st, const std::string& text);
 uint64_t alterTrigger(SessionCore& s, const sql::AlterTriggerStmt& st);
 
@@ -653,12 +653,66 @@ uint64_t alterTable(SessionCore& s, const AlterTableStmt& st, const std::string&
   return 0;
 }
 
+// The columns of view OBJ as its query describes them (NAMES, when given, rename them).
+void storeViewColumns(sqlite3* c, int64_t obj, const std::vector<ColumnDesc>& columns,
+                      const std::vector<std::string>& names) {
+  Stmt col(c, "INSERT INTO OSIM_COL(OBJ, COLNO, NAME, TYPE, LENGTH, PRECISION, SCALE, NULLABLE) "
+              "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const auto& d = columns[i];
+    std::string tn = "VARCHAR2";
+    int len = d.size;
+    switch (d.type) {
+      case OraType::Number: tn = "NUMBER"; len = 22; break;
+      case OraType::Date: tn = "DATE"; len = 7; break;
+      case OraType::Char: tn = "CHAR"; break;
+      case OraType::Long: tn = "LONG"; len = 0; break;
+      case OraType::Raw: tn = "RAW"; break;
+      case OraType::Rowid: tn = "ROWID"; len = 10; break;
+      default: break;
+    }
+    col.reset();
+    col.bind(1, obj).bind(2, static_cast<int>(i + 1)).bind(3, i < names.size() ? names[i] : d.name)
+        .bind(4, tn).bind(5, len);
+    if (d.type == OraType::Number && d.precision > 0) col.bind(6, d.precision).bind(7, d.scale);
+    else col.bindNull(6).bindNull(7);
+    col.bind(8, d.nullable ? 1 : 0).exec();
+  }
+}
+
+}  // namespace
+
+// Views whose query compiled again in this call are VALID again (with their columns, when a
+// FORCE view never had them).
+void validateViews(SessionCore& s) {
+  auto pending = std::move(s.viewsToValidate);
+  s.viewsToValidate.clear();
+  WriteTxn w(s.conn);
+  for (auto& [obj, columns] : pending) {
+    const std::string o = std::to_string(obj);
+    if (queryInt(s.conn, "SELECT COUNT(*) FROM OSIM_OBJ WHERE OBJ = " + o + " AND STATUS <> 1") == 0) continue;
+    if (queryInt(s.conn, "SELECT COUNT(*) FROM OSIM_COL WHERE OBJ = " + o) == 0) storeViewColumns(s.conn, obj, columns, {});
+    execSql(s.conn, "UPDATE OSIM_OBJ SET STATUS = 1 WHERE OBJ = " + o + "; DELETE FROM OSIM_ERROR WHERE OBJ = " + o);
+  }
+  w.commit();
+}
+
+namespace {
+
 uint64_t createView(SessionCore& s, const CreateViewStmt& st, const std::string& text) {
   sqlite3* c = s.conn;
   int64_t owner = ownerFor(s, st.schema, "CREATE VIEW", "CREATE ANY VIEW");
   CatalogImpl cat(s, c);
-  auto q = compileQuery(*st.query, cat);
-  if (!st.columns.empty() && st.columns.size() != q.columns.size()) oraFail(st.columns.size() < q.columns.size() ? 1730 : 1731);
+  CompiledQuery q;
+  std::string failure;  // FORCE: the view is made all the same, INVALID with this error
+  try {
+    q = compileQuery(*st.query, cat);
+  } catch (const OraError& e) {
+    if (!st.force) throw;
+    failure = e.what();
+  }
+  if (failure.empty() && !st.columns.empty() && st.columns.size() != q.columns.size())
+    oraFail(st.columns.size() < q.columns.size() ? 1730 : 1731);
   WriteTxn w(c);
   int64_t obj = 0;
   {
@@ -684,28 +738,16 @@ uint64_t createView(SessionCore& s, const CreateViewStmt& st, const std::string&
     dep.bind(1, obj).bind(2, a.owner).bind(3, a.object).bind(4, a.type).exec();
   }
   invalidateDependents(c, queryText(c, "SELECT NAME FROM OSIM_USER WHERE USERNO = " + std::to_string(owner)), st.name);
-  Stmt col(c, "INSERT INTO OSIM_COL(OBJ, COLNO, NAME, TYPE, LENGTH, PRECISION, SCALE, NULLABLE) "
-              "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
-  for (size_t i = 0; i < q.columns.size(); ++i) {
-    const auto& d = q.columns[i];
-    std::string tn = "VARCHAR2";
-    int len = d.size;
-    switch (d.type) {
-      case OraType::Number: tn = "NUMBER"; len = 22; break;
-      case OraType::Date: tn = "DATE"; len = 7; break;
-      case OraType::Char: tn = "CHAR"; break;
-      case OraType::Long: tn = "LONG"; len = 0; break;
-      case OraType::Raw: tn = "RAW"; break;
-      case OraType::Rowid: tn = "ROWID"; len = 10; break;
-      default: break;
-    }
-    col.reset();
-    col.bind(1, obj).bind(2, static_cast<int>(i + 1)).bind(3, i < st.columns.size() ? st.columns[i] : d.name)
-        .bind(4, tn).bind(5, len);
-    if (d.type == OraType::Number && d.precision > 0) col.bind(6, d.precision).bind(7, d.scale);
-    else col.bindNull(6).bindNull(7);
-    col.bind(8, d.nullable ? 1 : 0).exec();
+  execSql(c, "DELETE FROM OSIM_ERROR WHERE OBJ = " + std::to_string(obj));
+  if (!failure.empty()) {
+    execSql(c, "UPDATE OSIM_OBJ SET STATUS = 5 WHERE OBJ = " + std::to_string(obj));
+    Stmt err(c, "INSERT INTO OSIM_ERROR(OBJ, SEQUENCE, LINE, POSITION, TEXT) VALUES(?, 1, 0, 0, ?)");
+    err.bind(1, obj).bind(2, failure).exec();
+    w.commit();
+    s.lastWarning = 24344;
+    return 0;
   }
+  storeViewColumns(c, obj, q.columns, st.columns);
   execSql(c, "DELETE FROM OSIM_CONS WHERE OBJ = " + std::to_string(obj));
   if (st.withCheckOption) {
     // The check option is a constraint of type V on the view.

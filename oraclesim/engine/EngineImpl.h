@@ -81,6 +81,9 @@ public:
   int64_t plRowCount = 0;            // SQL%ROWCOUNT
   int lastWarning = 0;               // success-with-info of the last command (24344)
   std::shared_ptr<void> plsqlState;  // package instances and what else PL/SQL keeps (plsql/)
+  // Invalid views whose query compiled in this call (VALID again when it ends), with the
+  // columns it gave.
+  std::vector<std::pair<int64_t, std::vector<ColumnDesc>>> viewsToValidate;
 
   std::shared_ptr<DatabaseImpl> db;
   sqlite3* conn = nullptr;           // DML, DDL and bookkeeping
@@ -195,8 +198,9 @@ public:
   std::vector<SavepointMark> savepoints;
   int64_t savepointSerial = 0;
   void noteTableLock(int64_t obj, int mode);  // TM lock, inside a write transaction
-  // Waits for transaction HOLDER to end (row lock). Registers the wait in the session row.
-  void waitFor(int64_t holder, int64_t obj);
+  // Waits for transaction HOLDER to end (row lock on row XR of OBJ, -1 when not known).
+  // Registers the wait in the session row; the waiter takes TM mode TMMODE on OBJ.
+  void waitFor(int64_t holder, int64_t obj, int64_t xr = -1, int tmMode = 3);
 
   // Shared SQL area entry for TEXT (made on first use); returns its id.
   int64_t registerSql(const std::string& text, int commandType);
@@ -265,6 +269,8 @@ public:
   std::optional<sql::FunctionRef> function(const std::vector<std::string>& parts) override;
   // Objects the statement read (for V$ACCESS).
   std::vector<Access> touched;
+  // Why an invalid view still does not compile (its ORA-04063 says only that it has errors).
+  std::string viewError;
 
 private:
   std::optional<sql::RowSource> userObject(const std::string& owner, const std::string& name,
@@ -275,6 +281,9 @@ private:
   std::string definer_;
   int64_t definerNo_ = -1;
 };
+
+// Marks the views of viewsToValidate VALID (at the end of a call).
+void validateViews(SessionCore& s);
 
 // Columns of a user table from the dictionary.
 std::vector<sql::CatalogColumn> tableColumns(sqlite3* c, int64_t obj);

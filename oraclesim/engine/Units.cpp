@@ -13,6 +13,8 @@
 
 namespace osim {
 
+void invalidateDependents(sqlite3* c, const std::string& owner, const std::string& name, int64_t except = 0);
+
 namespace {
 
 using namespace sql;
@@ -264,8 +266,10 @@ uint64_t createUnit(SessionCore& s, const CreateUnitStmt& st, int& warning) {
     if (description.rfind("TRIGGER ", 0) == 0 || description.rfind("trigger ", 0) == 0) description = description.substr(8);
     std::string when;
     if (st.when && st.whenEnd > st.whenBegin) {
-      // Offsets are in the statement text; the source starts at sourceOffset.
-      int b = st.whenBegin - st.sourceOffset, e = st.whenEnd - st.sourceOffset;
+      // Offsets are in the statement text; the source starts at sourceOffset and lacks the
+      // owner prefix of the name, which comes before the WHEN clause.
+      const int removed = (st.end - st.sourceOffset) - static_cast<int>(st.source.size());
+      int b = st.whenBegin - st.sourceOffset - removed, e = st.whenEnd - st.sourceOffset - removed;
       if (b >= 0 && e <= static_cast<int>(st.source.size())) when = st.source.substr(b, e - b);
     }
     Stmt tr(c, "INSERT OR REPLACE INTO OSIM_TRIGGER(OBJ, TABLE_OBJ, TRIGGER_TYPE, EVENT, REFERENCING, WHEN_CLAUSE, "
@@ -274,6 +278,11 @@ uint64_t createUnit(SessionCore& s, const CreateUnitStmt& st, int& warning) {
         .bind(5, "REFERENCING NEW AS " + st.referencingNew + " OLD AS " + st.referencingOld);
     if (when.empty()) tr.bindNull(6); else tr.bind(6, when);
     tr.bind(7, obj).bind(8, description).bind(9, body).exec();
+  }
+  if (type == kObjProcedure || type == kObjFunction || type == kObjPackage) {
+    // What calls it must be compiled again (the body of a package depends on its declaration).
+    invalidateDependents(c, queryText(c, "SELECT NAME FROM OSIM_USER WHERE USERNO = " + std::to_string(owner)),
+                         st.name, obj);
   }
   if (type == kObjPackage) {
     // A new package declaration leaves its body to be compiled again.
@@ -305,7 +314,12 @@ uint64_t alterCompile(SessionCore& s, const AlterCompileStmt& st, int& warning) 
     try {
       // Resolved as the view itself, so its names are looked up in its owner's schema.
       CatalogImpl cat(s, c);
-      if (!cat.table(owner, st.name, "")) oraFail(942);
+      try {
+        if (!cat.table(owner, st.name, "")) oraFail(942);
+      } catch (const OraError& e) {
+        if (e.code == 4063 && !cat.viewError.empty()) throw OraError(4063, cat.viewError);
+        throw;
+      }
     } catch (const OraError& e) {
       ok = false;
       error = e.what();
@@ -377,11 +391,16 @@ bool recompileForUse(SessionCore& s, int64_t obj) {
   return errors == 0;
 }
 
-// Units using OWNER.NAME turn INVALID (a table or view they read was dropped or replaced).
-void invalidateDependents(sqlite3* c, const std::string& owner, const std::string& name) {
-  Stmt u(c, "UPDATE OSIM_OBJ SET STATUS = 5 WHERE OBJ IN (SELECT OBJ FROM OSIM_DEPENDENCY "
-            "WHERE REF_OWNER = ? AND REF_NAME = ?)");
-  u.bind(1, owner).bind(2, name).exec();
+// Objects using OWNER.NAME turn INVALID (something they use was dropped, replaced or changed),
+// and so does everything that uses them in turn; EXCEPT (the object just compiled) stays.
+void invalidateDependents(sqlite3* c, const std::string& owner, const std::string& name, int64_t except) {
+  Stmt u(c, "WITH RECURSIVE dep(OBJ) AS ("
+            "  SELECT OBJ FROM OSIM_DEPENDENCY WHERE REF_OWNER = ? AND REF_NAME = ?"
+            "  UNION SELECT D.OBJ FROM dep JOIN OSIM_OBJ O ON O.OBJ = dep.OBJ JOIN OSIM_USER U ON U.USERNO = O.OWNER"
+            "  JOIN OSIM_DEPENDENCY D ON D.REF_OWNER = U.NAME AND D.REF_NAME = O.NAME"
+            "  WHERE O.TYPE NOT IN (11, 12)) "
+            "UPDATE OSIM_OBJ SET STATUS = 5 WHERE OBJ IN (SELECT OBJ FROM dep) AND OBJ <> ?");
+  u.bind(1, owner).bind(2, name).bind(3, except).exec();
 }
 
 }  // namespace osim

@@ -195,6 +195,7 @@ public:
       declarations(u.decls);
     } else if (u.unitType == "PACKAGE BODY") {
       packageName_ = u.name;
+      reference(owner_, u.name, "PACKAGE");
       auto spec = ownPackageSpec(u.name);
       if (!spec || !*spec) {
         error(nameOffset(u), "PLS-00201: identifier '" + u.name + "' must be declared");

@@ -118,6 +118,13 @@ CatalogColumn columnFor(const TypeSpec& t) {
   return c;
 }
 
+// An index-by table of scalars: TABLE OF ... INDEX BY BINARY_INTEGER.
+struct TableVar {
+  CatalogColumn elem;
+  bool isBoolean = false;
+  std::map<int64_t, Value> items;
+};
+
 // A package as one session has it: its variables (specification and body), exceptions,
 // cursors and subprograms, made when the session first uses it.
 struct PackageState {
@@ -130,7 +137,9 @@ struct PackageState {
   std::map<std::string, const PlDecl*> cursors;
   std::map<std::string, std::vector<std::string>> recordFields;
   std::map<std::string, std::vector<const PlDecl*>> subs;  // subprograms with bodies
-  bool hasState() const { return !vars.empty() || !cursors.empty(); }
+  std::map<std::string, const PlDecl*> types;
+  std::map<std::string, struct TableVar> tables;
+  bool hasState() const { return !vars.empty() || !cursors.empty() || !tables.empty(); }
 };
 
 // What PL/SQL keeps for a session between calls.
@@ -138,6 +147,8 @@ struct PlsqlSessionState {
   std::map<std::string, std::shared_ptr<PackageState>> packages;  // "OWNER.NAME"
   std::map<std::string, std::pair<std::weak_ptr<PackageState>, std::string>> params;  // ":p.." -> variable
   int64_t serial = 0;
+  int triggerDepth = 0;                                     // triggers running
+  std::vector<std::pair<std::string, std::string>> mutating;  // tables a row trigger fires on
 };
 
 PlsqlSessionState& plState(SessionCore& s) {
@@ -381,6 +392,8 @@ public:
     p.vars = std::move(sc.vars);
     p.exceptions = std::move(sc.exceptions);
     p.cursors = std::move(sc.cursors);
+    p.types = std::move(sc.types);
+    p.tables = std::move(sc.tables);
     for (auto& [name, fields] : recordFields_) p.recordFields[name] = fields;
     scopes_.pop_back();
     if (body && body->body && !body->body->body.empty()) {
@@ -512,7 +525,69 @@ private:
     std::map<std::string, int> exceptions;  // declared exception -> error number (0: none)
     std::map<std::string, const PlDecl*> cursors;
     std::map<std::string, std::vector<const PlDecl*>> subs;  // nested subprograms
+    std::map<std::string, const PlDecl*> types;               // TYPE and SUBTYPE
+    std::map<std::string, TableVar> tables;
   };
+
+  const PlDecl* findType(const std::string& name) {
+    for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+      auto f = it->types.find(name);
+      if (f != it->types.end()) return f->second;
+    }
+    if (pkg_) {
+      auto f = pkg_->types.find(name);
+      if (f != pkg_->types.end()) return f->second;
+    }
+    return nullptr;
+  }
+
+  TableVar* findTable(const std::string& name) {
+    for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+      auto f = it->tables.find(name);
+      if (f != it->tables.end()) return &f->second;
+    }
+    if (pkg_) {
+      auto f = pkg_->tables.find(name);
+      if (f != pkg_->tables.end()) return &f->second;
+    }
+    return nullptr;
+  }
+
+  // A scalar type, resolving %TYPE and subtypes.
+  CatalogColumn scalarType(const TypeSpec& t, bool& isBoolean) {
+    isBoolean = t.name == "BOOLEAN";
+    if (t.anchor == TypeSpec::Anchor::Type) return anchoredType(t);
+    if (const PlDecl* d = findType(t.name); d && d->kind == PlDecl::Kind::Subtype) return scalarType(d->type, isBoolean);
+    return columnFor(t);
+  }
+
+  // Declares variable NAME of a declared RECORD or TABLE type; false when T is no such type.
+  bool declareOfType(const std::string& name, const TypeSpec& t) {
+    const PlDecl* d = t.anchor == TypeSpec::Anchor::None ? findType(t.name) : nullptr;
+    if (!d) return false;
+    if (d->kind == PlDecl::Kind::RecordType) {
+      auto& fields = recordFields_[name];
+      fields.clear();
+      for (auto& [fname, ftype] : d->fields) {
+        bool b = false;
+        Variable& v = declare(name + "." + fname, scalarType(ftype, b));
+        v.isBoolean = b;
+        fields.push_back(fname);
+      }
+      return true;
+    }
+    if (d->kind == PlDecl::Kind::TableType) {
+      TableVar tv;
+      tv.elem = scalarType(d->type, tv.isBoolean);
+      scopes_.back().tables[name] = tv;
+      return true;
+    }
+    if (d->kind == PlDecl::Kind::Subtype && d->type.anchor == TypeSpec::Anchor::RowType) {
+      declareRowType(name, d->type);
+      return true;
+    }
+    return false;
+  }
 
   Variable& declare(const std::string& name, const CatalogColumn& type) {
     Variable v;
@@ -666,9 +741,23 @@ private:
       }
       case Expr::Kind::Name:
         if (Variable* v = find(joinParts(e.parts))) return v->value;
+        if (auto v = tableRead(e)) return *v;
         break;
       case Expr::Kind::Function:
         if (namedCall(e)) return callFunction(e);
+        if (auto v = tableRead(e)) return *v;
+        if (updatingColumn(e)) {
+          // UPDATING('COL'): an UPDATE that sets the column.
+          Value col = eval(*e.args[0]);
+          bool sets = false;
+          if (event_ == "UPDATE" && col.kind == Value::Kind::Text && updated_)
+            for (auto& c : *updated_) {
+              std::string want = col.s;
+              for (auto& ch : want) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+              sets = sets || c == want;
+            }
+          return Value::integer(sets ? 1 : 0);
+        }
         break;
       case Expr::Kind::Not: {
         Value a = eval(*e.args[0]);
@@ -742,18 +831,67 @@ private:
     return v;
   }
 
-  // Parts SQL cannot evaluate: cursor attributes and calls with named arguments.
-  static bool hasAttribute(const Expr& e) {
-    if (e.kind == Expr::Kind::Attribute || namedCall(e)) return true;
+  // An element or a method of an index-by table: tab(i), tab.COUNT, tab.EXISTS(i) ...
+  bool isTableRef(const Expr& e) {
+    if ((e.kind != Expr::Kind::Function && e.kind != Expr::Kind::Name) || e.parts.empty() || e.parts.size() > 2) return false;
+    if (e.kind == Expr::Kind::Name && e.parts.size() != 2) return false;
+    return findTable(e.parts[0]) != nullptr;
+  }
+
+  std::optional<Value> tableRead(const Expr& e) {
+    if (!isTableRef(e)) return std::nullopt;
+    TableVar& t = *findTable(e.parts[0]);
+    auto arg = [&]() -> std::optional<int64_t> {
+      if (e.args.empty()) return std::nullopt;
+      Value k = eval(*e.args[0]);
+      if (k.isNull()) return std::nullopt;
+      return toInt(k);
+    };
+    const std::string m = e.parts.size() == 2 ? e.parts[1] : std::string();
+    if (m.empty()) {
+      auto k = arg();
+      auto it = k ? t.items.find(*k) : t.items.end();
+      if (it == t.items.end()) throw PlRaise{1403, {}, oraText(1403)};
+      return it->second;
+    }
+    if (m == "COUNT") return Value::integer(static_cast<int64_t>(t.items.size()));
+    if (m == "FIRST") return t.items.empty() ? Value() : Value::integer(t.items.begin()->first);
+    if (m == "LAST") return t.items.empty() ? Value() : Value::integer(t.items.rbegin()->first);
+    if (m == "EXISTS") {
+      auto k = arg();
+      return Value::integer(k && t.items.count(*k) ? 1 : 0);
+    }
+    if (m == "NEXT" || m == "PRIOR") {
+      auto k = arg();
+      if (!k) return Value();
+      if (m == "NEXT") {
+        auto it = t.items.upper_bound(*k);
+        return it == t.items.end() ? Value() : Value::integer(it->first);
+      }
+      auto it = t.items.lower_bound(*k);
+      if (it == t.items.begin()) return Value();
+      return Value::integer((--it)->first);
+    }
+    return std::nullopt;
+  }
+
+  bool updatingColumn(const Expr& e) const {
+    return !event_.empty() && e.kind == Expr::Kind::Function && e.parts.size() == 1 && e.parts[0] == "UPDATING" &&
+           e.args.size() == 1;
+  }
+
+  // Parts SQL cannot evaluate: cursor attributes, calls with named arguments, index-by tables.
+  bool hasAttribute(const Expr& e) {
+    if (e.kind == Expr::Kind::Attribute || namedCall(e) || isTableRef(e) || updatingColumn(e)) return true;
     for (auto& a : e.args)
       if (a && hasAttribute(*a)) return true;
     return e.caseOperand && hasAttribute(*e.caseOperand);
   }
 
   // A copy of E (without subqueries) where each attribute is a bind OSIM_ATTR<n>.
-  static ExprPtr cloneReplacingAttributes(const Expr& e, std::vector<const Expr*>& attrs) {
+  ExprPtr cloneReplacingAttributes(const Expr& e, std::vector<const Expr*>& attrs) {
     auto c = std::make_unique<Expr>();
-    if (e.kind == Expr::Kind::Attribute || namedCall(e)) {
+    if (e.kind == Expr::Kind::Attribute || namedCall(e) || isTableRef(e) || updatingColumn(e)) {
       c->kind = Expr::Kind::Bind;
       c->text = "OSIM_ATTR" + std::to_string(attrs.size());
       c->offset = e.offset;
@@ -862,9 +1000,11 @@ private:
             declareRowType(d.name, d.type);
             break;
           }
-          CatalogColumn type = d.type.anchor == TypeSpec::Anchor::Type ? anchoredType(d.type) : columnFor(d.type);
+          if (declareOfType(d.name, d.type)) break;
+          bool isBoolean = false;
+          CatalogColumn type = scalarType(d.type, isBoolean);
           Variable& v = declare(d.name, type);
-          v.isBoolean = d.type.name == "BOOLEAN";
+          v.isBoolean = isBoolean;
           if (d.init) v.value = coerce(eval(*d.init), v);
           v.constant = d.kind == PlDecl::Kind::Constant;
           break;
@@ -875,6 +1015,11 @@ private:
         case PlDecl::Kind::Procedure:
         case PlDecl::Kind::Function:
           if (d.body) scopes_.back().subs[d.name].push_back(&d);
+          break;
+        case PlDecl::Kind::RecordType:
+        case PlDecl::Kind::TableType:
+        case PlDecl::Kind::Subtype:
+          scopes_.back().types[d.name] = &d;
           break;
         case PlDecl::Kind::Pragma: {
           // PRAGMA EXCEPTION_INIT(name, -nnnn)
@@ -1085,9 +1230,31 @@ private:
     switch (st.kind) {
       case PlStmt::Kind::Null:
         return;
-      case PlStmt::Kind::Assign:
+      case PlStmt::Kind::Assign: {
+        // rec := rec2 copies the fields; tab(i) := v sets an element.
+        if (st.target->kind == Expr::Kind::Name && st.value->kind == Expr::Kind::Name) {
+          auto to = recordFields_.find(joinParts(st.target->parts));
+          auto from = recordFields_.find(joinParts(st.value->parts));
+          if (to != recordFields_.end() && from != recordFields_.end()) {
+            std::vector<Value> row;
+            for (auto& f : from->second) row.push_back(find(from->first + "." + f)->value);
+            intoRecord(*st.target, row);
+            return;
+          }
+        }
+        if (st.target->kind == Expr::Kind::Function && st.target->parts.size() == 1 && st.target->args.size() == 1)
+          if (TableVar* t = findTable(st.target->parts[0])) {
+            Value key = eval(*st.target->args[0]);
+            if (key.isNull()) throw PlRaise{6502, {}, oraText(6502)};
+            Variable tmp;
+            tmp.type = t->elem;
+            tmp.isBoolean = t->isBoolean;
+            t->items[toInt(key)] = coerce(eval(*st.value), tmp);
+            return;
+          }
         assignTo(*st.target, eval(*st.value));
         return;
+      }
       case PlStmt::Kind::If:
         for (size_t i = 0; i < st.conditions.size(); ++i) {
           if (condition(*st.conditions[i])) {
@@ -1133,13 +1300,26 @@ private:
       }
       case PlStmt::Kind::ForCursor: {
         const Query* q = st.query.get();
+        const PlDecl* d = nullptr;
         if (!q) {
-          const PlDecl* d = findCursor(st.cursor);
+          d = findCursor(st.cursor);
           if (!d) notDeclared(st.cursor, st.offset);
           q = d->query.get();
         }
-        auto compiled = guarded([&] { return compileQuery(*q, catalog_, this); });
-        auto rows = guarded([&] { return queryRows(compiled, q); });
+        // A declared cursor's parameters are names of its query while it opens.
+        CompiledQuery compiled;
+        std::vector<std::vector<Value>> rows;
+        scopes_.emplace_back();
+        try {
+          if (d) bindCursorParams(*d, st.cursorArgs);
+          compiled = guarded([&] { return compileQuery(*q, catalog_, this); });
+          checkMutating();
+          rows = guarded([&] { return queryRows(compiled, q); });
+        } catch (...) {
+          scopes_.pop_back();
+          throw;
+        }
+        scopes_.pop_back();
         scopes_.emplace_back();
         for (auto& c : compiled.columns) {
           CatalogColumn cc;
@@ -1200,14 +1380,11 @@ private:
         scopes_.emplace_back();
         try {
           if (d) {
-            for (size_t i = 0; i < d->params.size(); ++i) {
-              Variable& v = declare(d->params[i].name, columnFor(d->params[i].type));
-              if (i < st.cursorArgs.size()) v.value = coerce(eval(*st.cursorArgs[i]), v);
-              else if (d->params[i].defaultValue) v.value = coerce(eval(*d->params[i].defaultValue), v);
-            }
+            bindCursorParams(*d, st.cursorArgs);
             q = d->query.get();
           }
           auto compiled = guarded([&] { return compileQuery(*q, catalog_, this); });
+          checkMutating();
           cur.rows = guarded([&] { return queryRows(compiled, q); });
         } catch (...) {
           scopes_.pop_back();
@@ -1229,16 +1406,7 @@ private:
         }
         const auto& row = cur.rows[cur.pos++];
         cur.found = 1;
-        if (st.into.size() == 1 && st.into[0]->kind == Expr::Kind::Name && row.size() > 1) {
-          // A record: its fields in select-list order.
-          const std::string rec = joinParts(st.into[0]->parts);
-          auto f = recordFields_.find(rec);
-          if (f != recordFields_.end()) {
-            for (size_t i = 0; i < f->second.size() && i < row.size(); ++i)
-              if (Variable* v = find(rec + "." + f->second[i])) v->value = coerce(row[i], *v);
-            return;
-          }
-        }
+        if (st.into.size() == 1 && intoRecord(*st.into[0], row)) return;
         for (size_t i = 0; i < st.into.size() && i < row.size(); ++i) assignTo(*st.into[i], row[i]);
         return;
       }
@@ -1252,6 +1420,37 @@ private:
       default:
         throw OraError(3001, oraText(3001), st.offset);
     }
+  }
+
+  // A row into a record variable: its fields in select-list order. False when T is no record.
+  bool intoRecord(const Expr& t, const std::vector<Value>& row) {
+    if (t.kind != Expr::Kind::Name) return false;
+    const std::string rec = joinParts(t.parts);
+    auto f = recordFields_.find(rec);
+    if (f == recordFields_.end()) return false;
+    for (size_t i = 0; i < f->second.size() && i < row.size(); ++i)
+      if (Variable* v = find(rec + "." + f->second[i])) v->value = coerce(row[i], *v);
+    return true;
+  }
+
+  void bindCursorParams(const PlDecl& d, const std::vector<ExprPtr>& args) {
+    for (size_t i = 0; i < d.params.size(); ++i) {
+      Variable& v = declare(d.params[i].name, columnFor(d.params[i].type));
+      if (i < args.size()) v.value = coerce(eval(*args[i]), v);
+      else if (d.params[i].defaultValue) v.value = coerce(eval(*d.params[i].defaultValue), v);
+    }
+  }
+
+  // A row trigger may not read or change the table it fires for (nor what another fires for).
+  void checkMutating() {
+    auto& m = plState(s_).mutating;
+    for (auto& a : catalog_.touched)
+      for (auto& t : m)
+        if (a.owner == t.first && a.object == t.second) {
+          catalog_.touched.clear();
+          throw PlRaise{4091, {}, oraText(4091, {t.first + "." + t.second})};
+        }
+    catalog_.touched.clear();
   }
 
   static int64_t toInt(const Value& v) {
@@ -1381,6 +1580,12 @@ public:
 private:
   void call(const Expr& e, int offset) {
     std::vector<std::string> parts = e.parts;
+    if (parts.size() == 2 && parts[1] == "DELETE")
+      if (TableVar* t = findTable(parts[0])) {
+        if (e.args.empty()) t->items.clear();
+        else if (auto k = eval(*e.args[0]); !k.isNull()) t->items.erase(toInt(k));
+        return;
+      }
     if (auto subs = localSubs(parts)) {
       for (const PlDecl* d : *subs) {
         if (!accepts(d->params, e)) continue;
@@ -1492,6 +1697,7 @@ private:
       case StmtKind::Select: {
         auto& sel = static_cast<const SelectStmt&>(stmt);
         auto q = compileQuery(sel, catalog_, this);
+        checkMutating();
         std::vector<std::vector<Value>> rows;
         if (q.forUpdate) {
           rows = runForUpdate(s_, q, [&](sqlite3_stmt* st) { bindAll(st, q.binds, q.variables); });
@@ -1502,6 +1708,7 @@ private:
         s_.plRowCount = static_cast<int64_t>(rows.size() > 1 ? 1 : rows.size());
         if (rows.empty()) oraFail(1403);
         if (rows.size() > 1) oraFail(1422);
+        if (q.into->size() == 1 && intoRecord(*(*q.into)[0], rows[0])) return;
         for (size_t i = 0; i < q.into->size() && i < rows[0].size(); ++i) assignTo(*(*q.into)[i], rows[0][i]);
         return;
       }
@@ -1509,6 +1716,7 @@ private:
       case StmtKind::Update:
       case StmtKind::Delete: {
         auto d = compileDml(stmt, catalog_, this);
+        checkMutating();
         std::vector<Value> returned;
         uint64_t n = applyDml(s_, d, [&](sqlite3_stmt* st) { bindAll(st, d.binds, d.variables); }, returned);
         s_.plRowCount = static_cast<int64_t>(n);
@@ -1523,11 +1731,18 @@ private:
         }
         return;
       }
-      case StmtKind::Commit: s_.commitWork(); return;
+      case StmtKind::Commit:
+        if (plState(s_).triggerDepth) throw PlRaise{4092, {}, oraText(4092, {"COMMIT"})};
+        s_.commitWork();
+        return;
       case StmtKind::SetTransaction:
         return;
       case StmtKind::Rollback:  // ROLLBACK [TO savepoint]
       case StmtKind::Savepoint:
+        if (plState(s_).triggerDepth)
+          throw PlRaise{4092, {}, oraText(4092, {stmt.kind == StmtKind::Savepoint ? "SET SAVEPOINT" : "ROLLBACK"})};
+        runCommand(s_, stmt, text_, binds_);
+        return;
       case StmtKind::LockTable:
         runCommand(s_, stmt, text_, binds_);
         return;
@@ -1701,10 +1916,19 @@ struct TriggerSet {
     int bodyOffset = 0;
   };
   std::vector<One> triggers;
+  std::string tableOwner, tableName;
 };
 
 std::shared_ptr<TriggerSet> loadTriggers(SessionCore& s, int64_t tableObj) {
   auto set = std::make_shared<TriggerSet>();
+  {
+    Stmt t(s.conn, "SELECT U.NAME, O.NAME FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER WHERE O.OBJ = ?");
+    t.bind(1, tableObj);
+    if (t.step()) {
+      set->tableOwner = t.text(0);
+      set->tableName = t.text(1);
+    }
+  }
   Stmt q(s.conn, "SELECT G.OBJ, G.WHEN_CLAUSE, U.NAME, O.NAME FROM OSIM_TRIGGER G JOIN OSIM_OBJ O ON O.OBJ = G.OBJ "
                  "JOIN OSIM_USER U ON U.USERNO = O.OWNER "
                  "WHERE G.TABLE_OBJ = ? AND G.STATUS = 'ENABLED' AND O.STATUS = 1 ORDER BY G.OBJ");
@@ -1761,6 +1985,18 @@ void fireTriggers(SessionCore& s, const TriggerSet& set, const std::string& timi
       if (!touched) continue;
     }
     std::map<std::string, BindSlot> noBinds;
+    // While it runs, a row trigger's table is mutating; nothing in a trigger may commit.
+    auto& st = plState(s);
+    struct Running {
+      PlsqlSessionState& st;
+      bool row;
+      ~Running() {
+        --st.triggerDepth;
+        if (row) st.mutating.pop_back();
+      }
+    } running{st, row};
+    ++st.triggerDepth;
+    if (row) st.mutating.push_back({set.tableOwner, set.tableName});
     Interpreter in(s, t.text, noBinds);
     in.setUnit("\"" + t.owner + "." + t.name + "\"", nullptr);
     in.setLineBase(t.bodyOffset);

@@ -27,6 +27,7 @@
 
 #include "UnitExplainPlan.h"
 #include "UnitExporta.h"
+#include "browser/BrowserCommon.h"
 #include "controls/DataGrid.h"
 #include "controls/Dialogs.h"
 #include "controls/ErrorHandler.h"
@@ -256,20 +257,20 @@ void TFrmSqlDb::buildUi() {
   auto* strip = new QWidget(TabSql);
   auto* stl = new QHBoxLayout(strip);
   stl->setContentsMargins(4, 2, 4, 2);
-  CbUsuario = new QComboBox(strip);
-  CbUsuario->setObjectName(QStringLiteral("CbUsuario"));
-  CbUsuario->setEditable(true);
+  CbUsuario = new DropCombo(strip, "CbUsuario");
   CbTpObjeto = new QComboBox(strip);
   CbTpObjeto->setObjectName(QStringLiteral("CbTpObjeto"));
   CbTpObjeto->addItems({"TABLE", "VIEW", "SNAPSHOT", "PROCEDURE", "PACKAGE", "PACKAGE BODY",
                         "TRIGGER", "FUNCTION", "SEQUENCE", "DATABASE LINK", "SYNONYM"});
   CbTpObjeto->setCurrentText(QStringLiteral("TABLE"));
-  CbObjeto = new QComboBox(strip);
-  CbObjeto->setObjectName(QStringLiteral("CbObjeto"));
-  CbObjeto->setEditable(true);
+  CbObjeto = new DropCombo(strip, "CbObjeto");
   CbObjeto->setToolTip(QStringLiteral("Click Rigth Button to View Properties"));
   CbObjeto->setMinimumWidth(200);
-  connect(CbTpObjeto, &QComboBox::activated, CbObjeto, [this] { CbObjeto->setCurrentText(QString()); });
+  connect(CbTpObjeto, &QComboBox::activated, CbObjeto, [this] {
+    CbObjeto->setCurrentText(QString());
+    CbTpObjetoChange();
+  });
+  setupPicker();
   stl->addWidget(new QLabel(QStringLiteral("User"), strip));
   stl->addWidget(CbUsuario, 1);
   stl->addWidget(new QLabel(QStringLiteral("Object Type"), strip));

@@ -6,12 +6,14 @@
 
 #include <functional>
 
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include "SqlWorkText.h"
 
+class QAction;
 class QComboBox;
 class QMenu;
 class QPlainTextEdit;
@@ -117,6 +119,21 @@ public:
   void BrClearGridClick();
   void ResetVarGrid();
 
+  // The object picker above the editor (U the user box, O the object box).
+  QMenu* PopupObjeto = nullptr;
+  void CbUsuarioDropDown();
+  void CbObjetoDropDown();
+  void CbTpObjetoChange();
+  // The actions of the object box's popup for the current type, in menu order.
+  QList<QAction*> ObjectActions() const;
+  void PickerProperties();
+  void PickerCount();
+  void PickerEditTable();
+  void PickerGenerateSelect();
+  void PickerGenerateCreate();
+  void PickerOpen(const QString& windowId);
+  void PickerSelect();
+
   // Adds the full editor text to the history (also used by the explain plan request).
   void AddToHistory(const QString& text);
   // The connection probe before running, committing, explaining, exporting and statistics.
@@ -129,6 +146,8 @@ protected:
 
 private:
   void buildUi();
+  void setupPicker();
+  void runText(const QString& text);
   void FormCreate();
   void readSid();
   void setBusy(bool busy);

@@ -201,10 +201,12 @@ void TFrmTableSpace::FillChart() {
   used->setPen(Qt::NoPen);
   QStringList ids;
   double top = 0;
-  const int fId = QryTableSpace->FindField(QStringLiteral("ID")) ? QryTableSpace->FieldByName(QStringLiteral("ID")).Index() : -1;
-  const int fSize = QryTableSpace->FindField(QStringLiteral("TSSIZE")) ? QryTableSpace->FieldByName(QStringLiteral("TSSIZE")).Index() : -1;
-  const int fUsed = QryTableSpace->FindField(QStringLiteral("TSUSED")) ? QryTableSpace->FieldByName(QStringLiteral("TSUSED")).Index() : -1;
-  if (QryTableSpace->Active() && fId >= 0 && fSize >= 0 && fUsed >= 0) {
+  auto indexOf = [this](const char* name) {
+    TField* f = QryTableSpace->Active() ? QryTableSpace->FindField(QString::fromLatin1(name)) : nullptr;
+    return f ? f->Index() : -1;
+  };
+  const int fId = indexOf("ID"), fSize = indexOf("TSSIZE"), fUsed = indexOf("TSUSED");
+  if (fId >= 0 && fSize >= 0 && fUsed >= 0) {
     QryTableSpace->FetchAll();
     for (int r = 0; r < QryTableSpace->RecordCount(); ++r) {
       ids << QryTableSpace->RowText(r, fId);

@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -344,4 +345,42 @@ TEST_F(GridPrint, ReportTakesTheFontTheGridHasWhilePrinted) {
   EXPECT_EQ(used.family(), "Courier New");
   EXPECT_EQ(used.pixelSize(), 12);
   EXPECT_TRUE(QFontInfo(used).fixedPitch()) << "falls back to " << QFontInfo(used).family().toStdString();
+}
+
+// A grid that is not over a result set (a string grid) prints its rows as they stand; the
+// navigator, which needs a result set, is not offered.
+TEST_F(GridPrint, StringGridPrintsItsCells) {
+  QTableWidget table(3, 2);
+  table.setHorizontalHeaderLabels({"NAME", "VALUE"});
+  const char* names[] = {"physical reads", "db block gets", "a, b"};
+  for (int r = 0; r < 3; ++r) {
+    table.setItem(r, 0, new QTableWidgetItem(QString::fromLatin1(names[r])));
+    auto* v = new QTableWidgetItem(QString::number((r + 1) * 1000));
+    v->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    table.setItem(r, 1, v);
+  }
+  table.setColumnWidth(0, 700);
+  TFrmRepGrid w;
+  w.SetGrid(&table, "Statistics");
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  EXPECT_FALSE(w.NavGrid->isVisible());
+  EXPECT_EQ(w.GridReport->columnWidth(0), 400);
+  w.BuildReport();
+  EXPECT_EQ(qm::report::exportText(w.RepGrid, w.Data(), ExportFormat::Csv),
+            "NAME,VALUE\r\nphysical reads,1000\r\ndb block gets,2000\r\n\"a, b\",3000\r\n");
+  EXPECT_TRUE(detailField(w.RepGrid, "VALUE").alignment & Qt::AlignRight);
+}
+
+// Two columns of one name each print their own values.
+TEST_F(GridPrint, ColumnsOfOneNamePrintTheirOwnValues) {
+  openList("select e.ename, m.ename from scott.emp e, scott.emp m where m.empno = e.mgr and e.empno = 7369");
+  ASSERT_EQ(ds_->FieldCount(), 2);
+  auto w = reportWindow("Managers");
+  w->BuildReport();
+  const QString first = ds_->RowText(0, 0), second = ds_->RowText(0, 1);
+  EXPECT_EQ(first, "SMITH");
+  EXPECT_EQ(second, "FORD");
+  const QStringList lines = qm::report::exportText(w->RepGrid, w->Data(), ExportFormat::Csv).split("\r\n");
+  EXPECT_EQ(lines.value(1), first + "," + second);
 }

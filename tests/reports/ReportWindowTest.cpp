@@ -333,6 +333,18 @@ TEST(ReportFromSqlWindow, PrintResultHandsTheStatementOver) {
     w.QryResult->setSQL(QStringLiteral("select * from emp where deptno = :d"));
     w.BtnPrint->click();
     EXPECT_TRUE(dialogs.lastMessage().contains("ORA-01008")) << dialogs.lastMessage().toStdString();
+
+    // After a statement that is no query there is no result to print: a message, no window.
+    const int shown = int(dialogs.messages().size());
+    w.QueryMemo->setText("update emp set sal = sal where 1 = 0");
+    w.ExecBtnClick();
+    ASSERT_TRUE(qmtest::waitFor([&] { return !w.Busy() && !w.Query->ThreadRunning(); }));
+    seen = false;
+    poll.start();
+    w.BtnPrint->click();
+    poll.stop();
+    EXPECT_FALSE(seen);
+    EXPECT_EQ(int(dialogs.messages().size()), shown + 1) << dialogs.lastMessage().toStdString();
   }
   auto& r = qm::CommandRegistry::instance();
   r.printGrid = nullptr;

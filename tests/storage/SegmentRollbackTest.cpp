@@ -1,6 +1,8 @@
 // The segment window and the rollback segment window on a fresh simulated database: segments
 // LOG_60, LOG_85, LOG_99 and LOG_110 of 121 extents; rollback segments RBS01-RBS06 with RBS02's
 // optimal size of 4 MB, RBS05 offline and RBS06 never used (no gets).
+#include <sqlite3.h>
+
 #include <QButtonGroup>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -177,6 +179,22 @@ TEST_F(RollBackWindow, StatusClicksRunAtOnceAndARefusalShowsTheRealStatusAgain) 
   EXPECT_TRUE(dialogs_->shown[0].text.startsWith("ORA-")) << dialogs_->shown[0].text.toStdString();
   EXPECT_EQ(statusOnServer("SYSTEM"), "ONLINE");
   EXPECT_EQ(statusShown(), "ONLINE");
+}
+
+TEST_F(RollBackWindow, AStatusOtherThanOnlineOrOfflineSelectsNoItem) {
+  sqlite3* c = nullptr;
+  ASSERT_EQ(sqlite3_open(db_->path().c_str(), &c), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(c, "UPDATE OSIM_RBS SET STATUS = 'PARTLY AVAILABLE' WHERE NAME = 'RBS05'", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  sqlite3_close(c);
+  openWindow();
+  select("RBS01");
+  EXPECT_EQ(statusShown(), "ONLINE");
+  select("RBS05");
+  EXPECT_EQ(w_->GridRollBack->cellText(w_->GridRollBack->currentRow(), "STATUS"), "PARTLY AVAILABLE");
+  EXPECT_EQ(statusShown(), "");
+  EXPECT_EQ(w_->StatusItem(), -1);
 }
 
 TEST_F(RollBackWindow, ApplyRunsTheMemoAsEdited) {

@@ -170,3 +170,55 @@ TEST_F(CompileTest, CallsOfOtherUnitsAreDependencies) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string statusOf(osim::Session& s, const std::string& name) {
+  return scalar(s, "select status from user_objects where object_name = '" + name + "' and object_type <> 'PACKAGE BODY'");
+}
+
+TEST_F(CompileTest, InvalidationCascadesAndUseRevalidates) {
+  run(*dev_, "create procedure c_p is begin null; end;");
+  run(*dev_, "create procedure b_p is begin c_p; end;");
+  run(*dev_, "create procedure a_p is begin b_p; end;");
+  EXPECT_EQ(scalar(*dev_, "select referenced_name || ' ' || referenced_type from user_dependencies "
+                          "where name = 'A_P' and referenced_owner = 'DEV'"),
+            "B_P PROCEDURE");
+  // Replacing C_P leaves what calls it, directly or not, to be compiled again.
+  run(*dev_, "create or replace procedure c_p is begin null; end;");
+  EXPECT_EQ(statusOf(*dev_, "B_P") + " " + statusOf(*dev_, "A_P") + " " + statusOf(*dev_, "C_P"), "INVALID INVALID VALID");
+  run(*dev_, "begin a_p; end;");
+  EXPECT_EQ(statusOf(*dev_, "B_P") + " " + statusOf(*dev_, "A_P"), "VALID VALID");
+  // Through a view: dropping its table invalidates the view and the unit reading it.
+  run(*dev_, "create table base (x number)");
+  run(*dev_, "create view base_v as select x from base");
+  run(*dev_, "create procedure reads_v is n number; begin select count(*) into n from base_v; end;");
+  run(*dev_, "alter table base add (y number)");
+  EXPECT_EQ(statusOf(*dev_, "BASE_V") + " " + statusOf(*dev_, "READS_V"), "INVALID INVALID");
+  // A view used successfully is VALID again.
+  EXPECT_EQ(scalar(*dev_, "select count(*) from base_v"), "0");
+  EXPECT_EQ(statusOf(*dev_, "BASE_V"), "VALID");
+}
+
+TEST_F(CompileTest, ForceViewIsCreatedInvalidWithItsError) {
+  EXPECT_EQ(warningOf(*dev_, "create force view fv as select * from later_t"), 24344);
+  EXPECT_EQ(statusOf(*dev_, "FV"), "INVALID");
+  auto errs = run(*dev_, "select line, position, text from user_errors where name = 'FV' and type = 'VIEW'");
+  ASSERT_EQ(errs.size(), 1u);
+  EXPECT_EQ(text(errs[0][0]) + "/" + text(errs[0][1]) + " " + text(errs[0][2]),
+            "0/0 ORA-00942: table or view does not exist");
+  try {
+    run(*dev_, "select * from fv");
+    FAIL() << "an invalid view was read";
+  } catch (const osim::OraError& e) {
+    EXPECT_EQ(std::string(e.what()), "ORA-04063: view \"DEV.FV\" has errors");
+  }
+  EXPECT_EQ(errorOf(*dev_, "create view fv2 as select * from later_t"), 942);  // without FORCE: no view
+  run(*dev_, "create table later_t (x number)");
+  EXPECT_EQ(scalar(*dev_, "select count(*) from fv"), "0");
+  EXPECT_EQ(statusOf(*dev_, "FV"), "VALID");
+  EXPECT_EQ(scalar(*dev_, "select column_name from user_tab_columns where table_name = 'FV'"), "X");
+  EXPECT_EQ(scalar(*dev_, "select count(*) from user_errors where name = 'FV'"), "0");
+}
+
+}  // namespace

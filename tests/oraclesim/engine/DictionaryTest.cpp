@@ -320,7 +320,7 @@ TEST_F(EngineTest, ViewsSequencesAndRenames) {
   EXPECT_EQ(scalar(*s, "select referenced_name from user_dependencies where name = 'BASE_V'"), "BASE_T");
   run(*s, "rename base_t to base_t2");
   EXPECT_EQ(scalar(*s, "select status from user_objects where object_name = 'BASE_V'"), "INVALID");
-  EXPECT_EQ(errorOf(*s, "select * from base_v"), 942);
+  EXPECT_EQ(errorOf(*s, "select * from base_v"), 4063);  // view "SYS.BASE_V" has errors
   run(*s, "rename base_t2 to base_t");
   EXPECT_EQ(compileWarning(*s, "alter view base_v compile"), 0);
   EXPECT_EQ(scalar(*s, "select status from user_objects where object_name = 'BASE_V'"), "VALID");
@@ -441,3 +441,81 @@ TEST_F(EngineTest, RevokingARoleNotGrantedNamesTheGrantee) {
   }
   EXPECT_EQ(errorOf(*s, "revoke dba from qa1"), 1951);
 }
+
+namespace {
+
+// The hashes Oracle 7 and 8 store, as the well-known default-password lists give them.
+TEST_F(EngineTest, PasswordsAreStoredAsOracleHashesThem) {
+  auto s = sys();
+  run(*s, "create user scott identified by tiger");
+  run(*s, "create user dbsnmp identified by dbsnmp");
+  struct Case { const char* user; const char* hash; } cases[] = {
+      {"SYSTEM", "D4DF7931AB130E37"},
+      {"SCOTT", "F894844C34402B67"}, {"DBSNMP", "E066D214D5421CCC"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(scalar(*s, "select password from dba_users where username = :u", {{"U", Value::text(c.user)}}), c.hash)
+        << c.user;
+  run(*s, "grant create session to scott");
+  EXPECT_NO_THROW(logon("SCOTT", "TIGER"));
+  EXPECT_NO_THROW(logon("scott", "tiger"));  // case does not matter in these versions
+}
+
+}  // namespace
+
+namespace {
+
+// The views DBA scripts read, as a plain user and as a DBA sees them, on each version.
+void scriptViewsAnswer(EngineTest& t, osim::Session& dba, osim::Session& user, bool oracle7) {
+  run(user, "create table notes (n number)");
+  run(user, "create sequence note_seq");
+  run(user, "alter session set nls_date_format = 'YYYY-MM-DD'");
+  struct Case { osim::Session* s; const char* sql; const char* result; } cases[] = {
+      {&user, "select count(*) from session_roles where role = 'CONNECT'", "1"},
+      {&user, "select count(*) from session_privs where privilege = 'CREATE SESSION'", "1"},
+      {&user, "select value from nls_session_parameters where parameter = 'NLS_DATE_FORMAT'", "YYYY-MM-DD"},
+      {&user, "select value from nls_instance_parameters where parameter = 'NLS_DATE_FORMAT'", "DD-MON-YY"},
+      {&user, "select value from nls_database_parameters where parameter = 'NLS_CHARACTERSET'", "WE8ISO8859P1"},
+      {&user, "select tabtype from tab where tname = 'NOTES'", "TABLE"},
+      {&user, "select table_type from cat where table_name = 'NOTE_SEQ'", "SEQUENCE"},
+      {&user, "select count(*) from dict where table_name = 'ALL_OBJECTS'", "1"},
+      {&user, "select count(*) from dict where table_name = 'DBA_USERS'", "0"},
+      {&dba, "select count(*) from dictionary where table_name = 'DBA_USERS'", "1"},
+      {&dba, "select count(*) from v$controlfile", "2"},
+      {&dba, "select count(*) - count(distinct name) from v$dbfile", "0"},
+      {&dba, "select count(*) from v$thread t, v$log l where l.group# = t.current_group# and l.status = 'CURRENT'", "1"},
+      {&dba, "select count(*) from v$database d, v$thread t where d.checkpoint_change# = t.checkpoint_change# and "
+             "t.checkpoint_change# = (select max(first_change#) from v$log)", "1"},
+      {&dba, "select count(*) from v$session_wait where state = 'WAITED SHORT TIME'", "1"},  // the one asking
+      {&dba, "select count(*) from v$bgprocess where name = 'PMON'", "1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(scalar(*c.s, c.sql), c.result) << c.sql;
+  // V$TABLESPACE came with Oracle 8.
+  EXPECT_EQ(errorOf(dba, "select count(*) from v$tablespace"), oracle7 ? 942 : 0);
+  if (!oracle7) {
+    EXPECT_EQ(scalar(dba, "select count(*) from v$tablespace t, dba_tablespaces d where t.name = d.tablespace_name"),
+              scalar(dba, "select count(*) from dba_tablespaces"));
+  }
+  (void)t;
+}
+
+TEST_F(EngineTest, ScriptViewsAnswerOnOracle8) {
+  makeUser("clerk", "CONNECT, RESOURCE");
+  auto dba = sys();
+  auto user = logon("CLERK", "CLERK");
+  scriptViewsAnswer(*this, *dba, *user, false);
+}
+
+class Oracle7ScriptViews : public EngineTest {
+protected:
+  bool oracle7() const override { return true; }
+};
+
+TEST_F(Oracle7ScriptViews, ScriptViewsAnswerOnOracle7) {
+  makeUser("clerk", "CONNECT, RESOURCE");
+  auto dba = sys();
+  auto user = logon("CLERK", "CLERK");
+  scriptViewsAnswer(*this, *dba, *user, true);
+}
+
+}  // namespace

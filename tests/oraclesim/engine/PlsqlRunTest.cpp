@@ -160,3 +160,70 @@ TEST_F(PlsqlRunTest, ArgumentsByNameAndDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlsqlRunTest, RecordsTablesAndCursorsWithParameters) {
+  run(*dev_, "create table t (id number, name varchar2(10))");
+  run(*dev_, "insert into t values (1, 'a')");
+  run(*dev_, "insert into t values (2, 'b')");
+  run(*dev_, "insert into t values (3, 'c')");
+  EXPECT_EQ(result(*dev_,
+                   "declare\n"
+                   "  type num_tab is table of number index by binary_integer;\n"
+                   "  nums num_tab;\n"
+                   "  type pair is record (a number, b varchar2(10));\n"
+                   "  p pair;\n  q pair;\n  r t%rowtype;\n  s varchar2(1);\n"
+                   "  cursor c(lo number, hi number default 100) is select id, name from t where id between lo and hi;\n"
+                   "  total number := 0;\n  i binary_integer;\n"
+                   "begin\n"
+                   "  for rec in c(2) loop nums(rec.id) := rec.id * 10; end loop;\n"
+                   "  i := nums.first;\n"
+                   "  while i is not null loop total := total + nums(i); i := nums.next(i); end loop;\n"
+                   "  p.a := nums.count; p.b := 'x'; q := p;\n"
+                   "  select * into r from t where id = 3;\n"
+                   "  nums.delete(2);\n"
+                   "  if nums.exists(2) then s := 'y'; else s := 'n'; end if;\n"
+                   "  :r := total || ' ' || q.a || q.b || ' ' || r.name || ' ' || nums.count || ' ' || s;\n"
+                   "end;"),
+            "50 2x c 1 n");
+  EXPECT_EQ(result(*dev_, "declare type tab is table of varchar2(5) index by binary_integer; x tab; begin "
+                          ":r := x(9); exception when no_data_found then :r := 'none'; end;"),
+            "none");
+}
+
+TEST_F(PlsqlRunTest, TriggersKnowTheirEventAndTheirLimits) {
+  run(*dev_, "create table t (id number, name varchar2(10))");
+  run(*dev_, "create table ev (what varchar2(10))");
+  run(*dev_, "create trigger t_ev after insert or update or delete on t for each row\nbegin\n"
+             "  if inserting then insert into ev values ('I');\n"
+             "  elsif updating('NAME') then insert into ev values ('U NAME');\n"
+             "  elsif updating then insert into ev values ('U');\n"
+             "  elsif deleting then insert into ev values ('D');\n  end if;\nend;");
+  run(*dev_, "insert into t values (1, 'a')");
+  run(*dev_, "update t set name = 'b'");
+  run(*dev_, "update t set id = 2");
+  run(*dev_, "delete from t");
+  auto rows = run(*dev_, "select what from ev");
+  std::vector<std::string> got;
+  for (auto& r : rows) got.push_back(text(r[0]));
+  EXPECT_EQ(got, (std::vector<std::string>{"I", "U NAME", "U", "D"}));
+  run(*dev_, "drop trigger t_ev");
+  run(*dev_, "insert into t values (1, 'a')");
+  // A row trigger may not read the table it fires for; no trigger may commit.
+  run(*dev_, "create trigger t_count before update on t for each row\ndeclare\n  n number;\nbegin\n"
+             "  select count(*) into n from t;\nend;");
+  EXPECT_EQ(failure(*dev_, "update t set name = 'z'"),
+            "ORA-04091: table DEV.T is mutating, trigger/function may not see it\n"
+            "ORA-06512: at \"DEV.T_COUNT\", line 4\n"
+            "ORA-04088: error during execution of trigger 'DEV.T_COUNT'");
+  run(*dev_, "drop trigger t_count");
+  run(*dev_, "create trigger t_commit after update on t\nbegin\n  commit;\nend;");
+  EXPECT_EQ(failure(*dev_, "update t set name = 'z'"),
+            "ORA-04092: cannot COMMIT in a trigger\n"
+            "ORA-06512: at \"DEV.T_COMMIT\", line 2\n"
+            "ORA-04088: error during execution of trigger 'DEV.T_COMMIT'");
+  EXPECT_EQ(scalar(*dev_, "select name from t"), "a");
+}
+
+}  // namespace
