@@ -126,6 +126,8 @@ const std::map<int, const char*>& engineMessages() {
       {2283, "cannot alter starting sequence number"},
       {4002, "INCREMENT must be a non-zero integer"},
       {4004, "MINVALUE must be less than MAXVALUE"},
+      {4006, "START WITH cannot be less than MINVALUE"},
+      {4008, "START WITH cannot be more than MAXVALUE"},
   };
   return m;
 }

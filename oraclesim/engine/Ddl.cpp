@@ -807,6 +807,8 @@ uint64_t createSequence(SessionCore& s, const SequenceStmt& st) {
   int64_t start = st.hasStart ? num(st.start, 1) : (inc > 0 ? minV : maxV);
   int64_t cache = st.noCache ? 0 : (st.hasCache ? num(st.cache, 20) : 20);
   if (minV >= maxV) oraFail(4004);
+  if (start < minV) oraFail(4006);
+  if (start > maxV) oraFail(4008);
   WriteTxn w(c);
   if (nameUsed(c, owner, st.name)) oraFail(955);
   int64_t obj = insertObject(c, owner, st.name, kObjSequence);
@@ -901,6 +903,13 @@ uint64_t alterUser(SessionCore& s, const UserStmt& st) {
   if (!(self && onlyPassword)) requirePriv(s, "ALTER USER");
   if (no < 0 || queryInt(c, "SELECT TYPE FROM OSIM_USER WHERE USERNO = " + std::to_string(no)) != 1)
     oraFail(1918, {st.name});
+  for (auto* ts : {&st.defaultTablespace, &st.temporaryTablespace}) {
+    if (!ts->empty() && queryInt(c, "SELECT COUNT(*) FROM OSIM_TABLESPACE WHERE NAME = " + sqlLiteral(*ts)) == 0)
+      oraFail(959, {*ts});
+  }
+  if (!st.profile.empty() && st.profile != "DEFAULT" &&
+      queryInt(c, "SELECT COUNT(*) FROM OSIM_PROFILE WHERE PROFILE = " + sqlLiteral(st.profile)) == 0)
+    oraFail(2380, {st.profile});
   WriteTxn w(c);
   const std::string where = " WHERE USERNO = " + std::to_string(no);
   if (st.hasPassword) {

@@ -461,6 +461,20 @@ TEST_F(EngineTest, PasswordsAreStoredAsOracleHashesThem) {
   EXPECT_NO_THROW(logon("scott", "tiger"));  // case does not matter in these versions
 }
 
+TEST_F(EngineTest, AlterUserAndCreateSequenceCheckWhatTheyAreGiven) {
+  auto s = sys();
+  run(*s, "create user checked identified by x");
+  EXPECT_EQ(errorOf(*s, "alter user checked default tablespace no_such_ts"), 959);
+  EXPECT_EQ(errorOf(*s, "alter user checked temporary tablespace no_such_ts"), 959);
+  EXPECT_EQ(errorOf(*s, "alter user checked profile no_such_profile"), 2380);
+  EXPECT_EQ(scalar(*s, "select temporary_tablespace || '/' || profile from dba_users where username = 'CHECKED'"),
+            "SYSTEM/DEFAULT");
+  EXPECT_EQ(errorOf(*s, "alter user checked temporary tablespace users profile default"), 0);
+  EXPECT_EQ(errorOf(*s, "create sequence over_max start with 50 maxvalue 10"), 4008);
+  EXPECT_EQ(errorOf(*s, "create sequence under_min start with 1 minvalue 5"), 4006);
+  EXPECT_EQ(scalar(*s, "select count(*) from user_sequences where sequence_name in ('OVER_MAX', 'UNDER_MIN')"), "0");
+}
+
 }  // namespace
 
 namespace {
