@@ -227,6 +227,7 @@ bool SqlPlusRunner::connect(const QString& logonText) {
   }
   session_ = std::make_unique<TOracleSession>();
   session_->setBusyCursor(false);
+  session_->setThreadSafe(true);  // the interrupt breaks calls from another thread
   session_->setLogonUsername(p.user);
   session_->setLogonPassword(p.password);
   session_->setLogonDatabase(p.database);
@@ -521,8 +522,11 @@ void SqlPlusRunner::runStatement(const QString& text, bool plsql) {
         }
         if (t != ".") feedback(t);
       }
-      if (QRegularExpression("^\\s*ALTER\\s+SESSION", QRegularExpression::CaseInsensitiveOption).match(sent).hasMatch())
-        loadDateFormat();
+      static const QRegularExpression nlsDate("^\\s*ALTER\\s+SESSION\\s+SET\\s.*NLS_DATE_FORMAT\\s*=\\s*'([^']*)'",
+                                              QRegularExpression::CaseInsensitiveOption |
+                                                  QRegularExpression::DotMatchesEverythingOption);
+      const auto m = nlsDate.match(sent);
+      if (m.hasMatch()) dateFormat_ = m.captured(1);
     }
   } catch (const EDatabaseError& e) {
     const auto* oe = dynamic_cast<const EOracleError*>(&e);
@@ -802,7 +806,8 @@ void SqlPlusRunner::printQuery(TOracleQuery& q) {
     QStringList marks;
     QVector<int> target;
     for (int i = 0; i < cols.size(); ++i)
-      if (cp.cols.contains(cols[i].name)) target << i;
+      if (cp.cols.contains(cols[i].name) && !cols[i].noprint) target << i;
+    if (target.isEmpty() || labelCol < 0) return QStringList();
     for (int i = 0; i < cols.size(); ++i) {
       if (cols[i].noprint) continue;
       if (target.contains(i)) marks << QString(cols[i].width, '-');
