@@ -118,7 +118,7 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
     return Body{"FROM OSIM_USER WHERE TYPE = 1 " + where,
                 {{"USERNAME", "NAME"}, {"USER_ID", "USERNO"},
                  {"PASSWORD", "CASE WHEN EXTERNAL_NAME IS NOT NULL THEN 'EXTERNAL' "
-                              "ELSE substr(PASSWORD, 1, 16) END"},
+                              "ELSE substr(PASSWORD, 1, 16) END"},  // Oracle's hash is 16 hex digits
                  {"ACCOUNT_STATUS", "ACCOUNT_STATUS"}, {"LOCK_DATE", "LOCK_DATE"},
                  {"EXPIRY_DATE", "EXPIRY_DATE"}, {"DEFAULT_TABLESPACE", "DEFAULT_TS"},
                  {"TEMPORARY_TABLESPACE", "TEMP_TS"}, {"CREATED", "CREATED"},
@@ -237,11 +237,11 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
     const std::string from =
         "FROM (SELECT SID, SERIAL, AUDSID, USERNO, USERNAME, COMMAND, TX, LOCKWAIT, STATUS, "
         "OSUSER, PROCESS, MACHINE, TERMINAL, PROGRAM, TYPE, SQL_ID, PREV_SQL_ID, LOGON_TIME, "
-        "LAST_CALL, WAIT_OBJ FROM OSIM_SESSION UNION ALL "
+        "LAST_CALL, WAIT_OBJ, WAIT_ROW FROM OSIM_SESSION UNION ALL "
         "SELECT B.column1, 1, 0, 0, NULL, 0, NULL, NULL, 'ACTIVE', 'oracle', B.column3, "
         "(SELECT VALUE FROM OSIM_META WHERE KEY = 'host'), 'UNKNOWN', "
         "'oracle@' || (SELECT VALUE FROM OSIM_META WHERE KEY = 'host') || ' (' || B.column2 || ')', "
-        "'BACKGROUND', NULL, NULL, (SELECT VALUE FROM OSIM_META WHERE KEY = 'startup'), NULL, NULL "
+        "'BACKGROUND', NULL, NULL, (SELECT VALUE FROM OSIM_META WHERE KEY = 'startup'), NULL, NULL, NULL "
         "FROM (VALUES (1, 'PMON', '1201'), (2, 'DBW0', '1203'), (3, 'LGWR', '1205'), "
         "(4, 'CKPT', '1207'), (5, 'SMON', '1209'), (6, 'RECO', '1211')) B) S";
     return Body{from,
@@ -259,8 +259,11 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
                  {"PREV_SQL_ADDR", "osim_addr(CASE WHEN S.PREV_SQL_ID IS NULL THEN 0 ELSE 2164260864 + S.PREV_SQL_ID * 64 END)"},
                  {"PREV_HASH_VALUE", "COALESCE((SELECT Q.HASH FROM OSIM_SQL Q WHERE Q.ID = S.PREV_SQL_ID), 0)"},
                  {"MODULE_HASH", "0"}, {"ACTION_HASH", "0"}, {"FIXED_TABLE_SEQUENCE", "S.SID * 17 + 3"},
-                 {"ROW_WAIT_OBJ#", "COALESCE(S.WAIT_OBJ, -1)"}, {"ROW_WAIT_FILE#", "0"},
-                 {"ROW_WAIT_BLOCK#", "0"}, {"ROW_WAIT_ROW#", "0"}, {"LOGON_TIME", "S.LOGON_TIME"},
+                 // The row waited for, as its ROWID places it (file 4, block 2 + XR / 256, slot XR % 256).
+                 {"ROW_WAIT_OBJ#", "COALESCE(S.WAIT_OBJ, -1)"},
+                 {"ROW_WAIT_FILE#", "CASE WHEN S.WAIT_ROW IS NULL THEN 0 ELSE 4 END"},
+                 {"ROW_WAIT_BLOCK#", "CASE WHEN S.WAIT_ROW IS NULL THEN 0 ELSE 2 + S.WAIT_ROW / 256 END"},
+                 {"ROW_WAIT_ROW#", "CASE WHEN S.WAIT_ROW IS NULL THEN 0 ELSE S.WAIT_ROW % 256 END"}, {"LOGON_TIME", "S.LOGON_TIME"},
                  {"LAST_CALL_ET", "CAST((osim_now() - COALESCE(S.LAST_CALL, S.LOGON_TIME)) * 86400 AS INTEGER)"},
                  {"PDML_ENABLED", "'NO'"}, {"FAILOVER_TYPE", "'NONE'"},
                  {"FAILOVER_METHOD", "'NONE'"}, {"FAILED_OVER", "'NO'"}}};
@@ -348,7 +351,9 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
     // Held TX and TM locks, and the TX requests of waiting sessions.
     return Body{"FROM (SELECT X.SID AS SID, 'TX' AS TY, X.USN * 65536 + X.SLOT AS I1, X.SQN AS I2, 6 AS LM, 0 AS RQ, "
                 "X.START_TIME AS T0, (SELECT COUNT(*) FROM OSIM_SESSION W WHERE W.WAIT_TX = X.XID) > 0 AS BL, X.XID * 4 AS K "
-                "FROM OSIM_TX X UNION ALL "
+                // A transaction whose first change waits holds no TX of its own yet.
+                "FROM OSIM_TX X WHERE X.USED_UREC > 0 OR NOT EXISTS (SELECT 1 FROM OSIM_SESSION W "
+                "WHERE W.SID = X.SID AND W.WAIT_TX IS NOT NULL) UNION ALL "
                 "SELECT X.SID, 'TM', O.OBJ, 0, O.LMODE, 0, X.START_TIME, 0, X.XID * 4 + 1 "
                 "FROM OSIM_TXOBJ O JOIN OSIM_TX X ON X.XID = O.XID UNION ALL "
                 "SELECT W.SID, 'TX', H.USN * 65536 + H.SLOT, H.SQN, 0, 6, W.LAST_CALL, 0, W.SID * 4 + 2 "
@@ -396,7 +401,8 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
   if (sc != Scope::None && base == "TRIGGERS") {
     return Body{"FROM OSIM_TRIGGER G JOIN OSIM_OBJ O ON O.OBJ = G.OBJ" + objJoin +
                 "LEFT JOIN OSIM_OBJ T ON T.OBJ = G.TABLE_OBJ LEFT JOIN OSIM_USER TU ON TU.USERNO = T.OWNER WHERE " +
-                scopeWhere(sc, s),
+                // ALL_ also shows the triggers others put on the user's own tables.
+                (sc == Scope::All ? "(" + scopeWhere(sc, s) + " OR T.OWNER = " + uid + ")" : scopeWhere(sc, s)),
                 {{"OWNER", "U.NAME"}, {"TRIGGER_NAME", "O.NAME"}, {"TRIGGER_TYPE", "G.TRIGGER_TYPE"},
                  {"TRIGGERING_EVENT", "G.EVENT"}, {"TABLE_OWNER", "TU.NAME"}, {"TABLE_NAME", "T.NAME"},
                  {"REFERENCING_NAMES", "G.REFERENCING"}, {"WHEN_CLAUSE", "G.WHEN_CLAUSE"},

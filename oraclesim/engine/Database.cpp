@@ -149,6 +149,8 @@ void upgradeSchema(sqlite3* c) {
   if (version < 2 && queryInt(c, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'OSIM_JOB'") > 0 &&
       queryInt(c, "SELECT COUNT(*) FROM pragma_table_info('OSIM_JOB') WHERE name = 'REMOVED'") == 0)
     execSql(c, "ALTER TABLE OSIM_JOB ADD COLUMN REMOVED INTEGER NOT NULL DEFAULT 0");
+  if (version < 3 && queryInt(c, "SELECT COUNT(*) FROM pragma_table_info('OSIM_SESSION') WHERE name = 'WAIT_ROW'") == 0)
+    execSql(c, "ALTER TABLE OSIM_SESSION ADD COLUMN WAIT_ROW INTEGER");
   execSql(c, "UPDATE OSIM_META SET VALUE = '" + std::to_string(kSchemaVersion) + "' WHERE KEY = 'schema_version'");
   w.commit();
 }
@@ -596,7 +598,7 @@ std::unique_ptr<Session> DatabaseImpl::logon(const LogonInfo& info) {
     bool isExternal = !q.isNull(4);
     if (external) {
       if (!isExternal) oraFail(1017);
-    } else if (isExternal || hash != passwordHash(user, info.password)) {
+    } else if (isExternal || !passwordMatches(hash, user, info.password)) {
       oraFail(1017);
     }
   }
@@ -653,7 +655,7 @@ void DatabaseImpl::changePassword(const std::string& userIn, const std::string& 
   Stmt q(admin, "SELECT PASSWORD, ACCOUNT_STATUS FROM OSIM_USER WHERE NAME = ? AND TYPE = 1");
   q.bind(1, user);
   if (!q.step()) oraFail(1017);
-  if (q.text(0) != passwordHash(user, oldPassword)) oraFail(oracle7 ? 1017 : 28008);
+  if (!passwordMatches(q.text(0), user, oldPassword)) oraFail(oracle7 ? 1017 : 28008);
   std::string status = q.text(1);
   q.reset();
   if (status.rfind("LOCKED", 0) == 0) oraFail(28000);

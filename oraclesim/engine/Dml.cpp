@@ -382,7 +382,9 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
   for (;;) {
     s.checkInterrupt();
     const bool created = !s.tx.xid;
+    const bool callWasStarted = s.callStarted;
     int64_t holder = 0;
+    int64_t waitRow = -1;  // the row it waits for
     uint64_t count = 0;
     int64_t insertedBytes = 0;  // as the new rows are stored, for the segment's growth
     try {
@@ -560,6 +562,7 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
           Versions v = versionsOf(s, *versions, xr);
           if (v.holder) {
             holder = v.holder;
+            waitRow = xr;
             break;
           }
           std::vector<Value> ov;
@@ -694,8 +697,13 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
       throw;
     }
     if (created) s.tx = {};
+    // What the call wrote of itself went with the attempt: the wait marks it again.
+    if (!callWasStarted) {
+      s.callStarted = false;
+      s.cursorsWritten.erase(s.currentCursor);
+    }
     if (nested) oraFail(54);
-    s.waitFor(holder, obj);
+    s.waitFor(holder, obj, waitRow);
   }
 }
 
@@ -707,6 +715,7 @@ std::vector<std::vector<Value>> runForUpdate(SessionCore& s, const sql::Compiled
     s.checkInterrupt();
     const bool created = !s.tx.xid;
     int64_t holder = 0, holderObj = 0;
+    int64_t waitRow = -1;
     try {
       WriteTxn w(c);
       checkStillOpen(s);
@@ -750,6 +759,7 @@ std::vector<std::vector<Value>> runForUpdate(SessionCore& s, const sql::Compiled
           if (v.holder) {
             holder = v.holder;
             holderObj = targets[k].obj;
+            waitRow = xr;
             break;
           }
           if (!v.own && v.committed) {
@@ -771,7 +781,7 @@ std::vector<std::vector<Value>> runForUpdate(SessionCore& s, const sql::Compiled
     }
     if (created) s.tx = {};
     if (q.nowait || nested) oraFail(54);
-    s.waitFor(holder, holderObj);
+    s.waitFor(holder, holderObj, waitRow, 2);
   }
 }
 

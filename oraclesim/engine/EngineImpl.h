@@ -198,8 +198,9 @@ public:
   std::vector<SavepointMark> savepoints;
   int64_t savepointSerial = 0;
   void noteTableLock(int64_t obj, int mode);  // TM lock, inside a write transaction
-  // Waits for transaction HOLDER to end (row lock). Registers the wait in the session row.
-  void waitFor(int64_t holder, int64_t obj);
+  // Waits for transaction HOLDER to end (row lock on row XR of OBJ, -1 when not known).
+  // Registers the wait in the session row; the waiter takes TM mode TMMODE on OBJ.
+  void waitFor(int64_t holder, int64_t obj, int64_t xr = -1, int tmMode = 3);
 
   // Shared SQL area entry for TEXT (made on first use); returns its id.
   int64_t registerSql(const std::string& text, int commandType);

@@ -716,18 +716,20 @@ void SessionCore::rollbackToSavepoint(const std::string& name) {
   dropSavepoints(at + 1);
 }
 
-void SessionCore::waitFor(int64_t holder, int64_t obj) {
+void SessionCore::waitFor(int64_t holder, int64_t obj, int64_t xr, int tmMode) {
   {
     WriteTxn w(conn);
     bool created = !tx.xid;
     try {
       ensureTransaction();
-      noteTableLock(obj, 3);
+      noteTableLock(obj, tmMode);
       startCallInTxn();
-      Stmt up(conn, "UPDATE OSIM_SESSION SET WAIT_TX = ?, WAIT_OBJ = ?, LOCKWAIT = ? WHERE SID = ?");
+      Stmt up(conn, "UPDATE OSIM_SESSION SET WAIT_TX = ?, WAIT_OBJ = ?, LOCKWAIT = ?, WAIT_ROW = ? WHERE SID = ?");
       char addr[16];
       std::snprintf(addr, sizeof addr, "%08X", static_cast<unsigned>(0x8500A000u + sid * 0x40));
-      up.bind(1, holder).bind(2, obj).bind(3, std::string(addr)).bind(4, sid).exec();
+      up.bind(1, holder).bind(2, obj).bind(3, std::string(addr));
+      if (xr >= 0) up.bind(4, xr); else up.bindNull(4);
+      up.bind(5, sid).exec();
       w.commit();
     } catch (...) {
       if (created) tx = {};
@@ -737,7 +739,7 @@ void SessionCore::waitFor(int64_t holder, int64_t obj) {
   auto clearWait = [&] {
     try {
       WriteTxn w(conn);
-      Stmt up(conn, "UPDATE OSIM_SESSION SET WAIT_TX = NULL, WAIT_OBJ = NULL, LOCKWAIT = NULL WHERE SID = ?");
+      Stmt up(conn, "UPDATE OSIM_SESSION SET WAIT_TX = NULL, WAIT_OBJ = NULL, LOCKWAIT = NULL, WAIT_ROW = NULL WHERE SID = ?");
       up.bind(1, sid).exec();
       w.commit();
     } catch (...) {

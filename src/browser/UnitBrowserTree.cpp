@@ -97,7 +97,13 @@ QString editorOf(const QString& type) {
 
 }  // namespace
 
-QIcon TBrowserTree::ImageOf(int index) { return QIcon(picture(index)); }
+QIcon TBrowserTree::ImageOf(int index) {
+  // Painted once: a branch of thousands of nodes shares them.
+  static QIcon icons[7];
+  if (index < 0 || index > 6) index = ImgFolder;
+  if (icons[index].isNull()) icons[index] = QIcon(picture(index));
+  return icons[index];
+}
 
 int TBrowserTree::ImageIndex(const QTreeWidgetItem* node) {
   const QVariant v = node->data(0, Qt::UserRole);
@@ -244,9 +250,8 @@ void TBrowserTree::ExpandSelectedNode() {
   const QString t = textAt(node, 0), x = textAt(node, 1), o = textAt(node, 2);
   auto fixed = [](int img) { return [img](TOracleDataSet*) { return img; }; };
   auto byStatus = [](TOracleDataSet* ds) {
-    return ds->FieldByName(QStringLiteral("STATUS")).AsString() == QLatin1String("INVALID")
-               ? ImgInvalid
-               : ImgValid;
+    const TField* status = ds->FindField(QStringLiteral("STATUS"));
+    return status && status->AsString() == QLatin1String("INVALID") ? ImgInvalid : ImgValid;
   };
   if (l == 0) {
     if (t == QLatin1String("TABLESPACE") || t == QLatin1String("USER")) {

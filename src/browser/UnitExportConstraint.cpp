@@ -126,7 +126,9 @@ void TFrmExportConstraint::BtnExpFKClick() {
 }
 
 void TFrmExportConstraint::BtnFKExternalClick() {
-  append(BuildReferencingKeyScript(mainSession(), CbOwner->currentText(), CbTable->currentText()));
+  // The keys finished before an error stay in the box.
+  BuildReferencingKeyScript(mainSession(), CbOwner->currentText(), CbTable->currentText(),
+                            [this](const QStringList& key) { append(key); });
   Dialogs::message(this, QStringLiteral("Done"), QStringLiteral("Quillmark"));
 }
 
@@ -136,7 +138,8 @@ void TFrmExportConstraint::BtnSaveClick() {
   QFile f(name);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
     throw EDatabaseError(QStringLiteral("Cannot write ") + name + QStringLiteral(": ") + f.errorString());
-  QStringList lines = Memo1->toPlainText().split(QLatin1Char('\n'));
+  const QString text = Memo1->toPlainText();
+  const QStringList lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
   QByteArray out;
   for (const QString& l : lines) out += l.toUtf8() + "\r\n";
   if (f.write(out) != out.size())

@@ -134,7 +134,8 @@ QStringList BuildForeignKeyScript(TOracleSession* session, const QString& owner,
 }
 
 QStringList BuildReferencingKeyScript(TOracleSession* session, const QString& owner,
-                                      const QString& table) {
+                                      const QString& table,
+                                      const std::function<void(const QStringList&)>& onKey) {
   QString pk;
   {
     auto q = newQuery(session,
@@ -167,7 +168,11 @@ QStringList BuildReferencingKeyScript(TOracleSession* session, const QString& ow
     }
   }
   QStringList lines;
-  for (const Ref& r : found) lines << BuildForeignKeyScript(session, r.owner, r.table, r.name);
+  for (const Ref& r : found) {
+    const QStringList key = BuildForeignKeyScript(session, r.owner, r.table, r.name);
+    if (onKey) onKey(key);
+    lines << key;
+  }
   return lines;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "DdlText.h"
 
@@ -30,8 +31,10 @@ QString ConstraintTable(TOracleSession* session, const QString& owner, const QSt
 // The foreign keys of OWNER (of TABLE when given, named CONSTRAINTNAME when given).
 QStringList BuildForeignKeyScript(TOracleSession* session, const QString& owner,
                                   const QString& table, const QString& constraintName);
-// The foreign keys of other tables that reference the primary key of OWNER.TABLE.
+// The foreign keys of other tables that reference the primary key of OWNER.TABLE. ONKEY, when
+// given, gets each key's lines as soon as they are read (an error later keeps them).
 QStringList BuildReferencingKeyScript(TOracleSession* session, const QString& owner,
-                                      const QString& table);
+                                      const QString& table,
+                                      const std::function<void(const QStringList&)>& onKey = {});
 
 }  // namespace qm

@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
 #include <QLocale>
+#include <QRegularExpression>
 #include <climits>
 
 namespace {
@@ -256,10 +257,12 @@ void TOracleDataSet::openText(const QString& text, const QVector<QPair<QString, 
   }
   qbeValues_.resize(columns_.size());
   rows_.clear();
+  unfiltered_.clear();
   pendingNext_ = false;
   cursorOpen_ = true;
   modified_ = false;
   state_ = dsBrowse;
+  compileFilter();
   fetchRows(QueryAllRecords ? INT_MAX : qMax(1, ReadBuffer));
   recNo_ = rows_.isEmpty() ? -1 : 0;
   bof_ = true;
@@ -307,7 +310,13 @@ void TOracleDataSet::fetchRows(int max) {
         pendingNext_ = false;
       }
       if (query_->Eof()) break;
-      rows_.append(readRow());
+      if (passes_) {
+        Row r = readRow();
+        if (passes_(r)) rows_.append(r);
+        unfiltered_.append(std::move(r));
+      } else {
+        rows_.append(readRow());
+      }
       ++got;
       pendingNext_ = true;
     }
@@ -315,7 +324,7 @@ void TOracleDataSet::fetchRows(int max) {
     // A failed fetch ends the cursor; the rows read so far stay.
     cursorOpen_ = false;
     pendingNext_ = false;
-    if (got > 0) {
+    if (rows_.size() > first) {
       const int last = rows_.size() - 1;
       notify([&] { emit rowsFetched(first, last); });
     }
@@ -325,7 +334,7 @@ void TOracleDataSet::fetchRows(int max) {
     cursorOpen_ = false;
     pendingNext_ = false;
   }
-  if (got > 0) {
+  if (rows_.size() > first) {
     const int last = rows_.size() - 1;
     notify([&] { emit rowsFetched(first, last); });
   }
@@ -348,6 +357,8 @@ void TOracleDataSet::Close() {
   } catch (...) {
   }
   rows_.clear();
+  unfiltered_.clear();
+  passes_ = nullptr;
   cursorOpen_ = false;
   pendingNext_ = false;
   recNo_ = -1;
@@ -365,6 +376,8 @@ void TOracleDataSet::CloseAll() {
 
 void TOracleDataSet::sessionGone() {
   rows_.clear();
+  unfiltered_.clear();
+  passes_ = nullptr;
   cursorOpen_ = false;
   pendingNext_ = false;
   recNo_ = -1;
@@ -554,6 +567,73 @@ bool TOracleDataSet::Locate(const QStringList& fields, const QVariantList& value
       return true;
     }
   }
+}
+
+// ---- client-side filter and display ----
+
+void TOracleDataSet::requireUnfiltered() const {
+  if (passes_) throw EDatabaseError("Cannot modify a filtered dataset");
+}
+
+void TOracleDataSet::compileFilter() {
+  passes_ = nullptr;
+  if (!filtered_ || state_ == dsInactive || filter_.trimmed().isEmpty()) return;
+  static const QRegularExpression form(QStringLiteral("^\\s*([A-Za-z][A-Za-z0-9_$#]*)\\s*=\\s*'((?:[^']|'')*)'\\s*$"));
+  const QRegularExpressionMatch m = form.match(filter_);
+  if (!m.hasMatch()) throw EDatabaseError("Invalid filter expression: " + filter_);
+  const int field = FieldByName(m.captured(1)).Index();
+  QString pattern = m.captured(2);
+  pattern.replace(QStringLiteral("''"), QStringLiteral("'"));
+  QString re;
+  for (const QChar ch : pattern) {
+    if (ch == '*') re += QStringLiteral(".*");
+    else if (ch == '?') re += QLatin1Char('.');
+    else re += QRegularExpression::escape(QString(ch));
+  }
+  const QRegularExpression match(QRegularExpression::anchoredPattern(re),
+                                 QRegularExpression::DotMatchesEverythingOption);
+  passes_ = [this, field, match](const Row& r) { return match.match(textOf(r, field)).hasMatch(); };
+}
+
+void TOracleDataSet::applyFilter() {
+  if (state_ == dsInactive) return;
+  if (state_ == dsQBE) setQBEMode(false);
+  checkBrowse();
+  const bool wasFiltered = bool(passes_);
+  QVector<Row> all = wasFiltered ? std::move(unfiltered_) : std::move(rows_);
+  unfiltered_.clear();
+  rows_.clear();
+  try {
+    compileFilter();
+  } catch (...) {
+    rows_ = std::move(all);  // a bad expression leaves every row shown
+    notify([&] { emit reset(); });
+    throw;
+  }
+  if (passes_) {
+    for (const Row& r : all)
+      if (passes_(r)) rows_.append(r);
+    unfiltered_ = std::move(all);
+  } else {
+    rows_ = std::move(all);
+  }
+  recNo_ = rows_.isEmpty() ? -1 : 0;
+  bof_ = true;
+  eof_ = rows_.isEmpty();
+  notify([&] { emit reset(); });
+  scrolled();
+}
+
+void TOracleDataSet::setFilter(const QString& expression) {
+  if (expression == filter_) return;
+  filter_ = expression;
+  if (filtered_) applyFilter();
+}
+
+void TOracleDataSet::setFiltered(bool on) {
+  if (on == filtered_) return;
+  filtered_ = on;
+  applyFilter();
 }
 
 // ---- statements ----
@@ -810,6 +890,7 @@ void TOracleDataSet::Edit() {
   requireNotQBE();
   if (state_ == dsEdit || state_ == dsInsert) return;
   if (ReadOnly) throw EDatabaseError("Cannot modify a read-only dataset");
+  requireUnfiltered();
   if (rows_.isEmpty()) {
     Insert();
     return;
@@ -829,6 +910,7 @@ void TOracleDataSet::insertRecord(bool atEnd) {
   requireActive();
   requireNotQBE();
   if (ReadOnly) throw EDatabaseError("Cannot modify a read-only dataset");
+  requireUnfiltered();
   checkBrowse();
   const int at = atEnd ? int(rows_.size()) : (recNo_ < 0 ? 0 : recNo_);
   Row r;
@@ -973,6 +1055,7 @@ void TOracleDataSet::Delete() {
   }
   if (state_ == dsEdit) Cancel();
   if (rows_.isEmpty()) return;
+  requireUnfiltered();
   const QString rowid = rowidOf(recNo_, "A delete");
   TOracleQuery q;
   q.setSession(session_);

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 class TOracleSession;
@@ -125,6 +126,17 @@ public:
   int CountQueryHits();
   void RefreshRecord();
 
+  // Client-side row filter, "FIELD = 'pattern'": * in the pattern stands for any run of
+  // characters and ? for any one, compared with the field's text case-sensitively. While it is on
+  // only the matching rows are records (RecordCount, moves, the grid); they keep their order,
+  // nothing is fetched again, and switching it off shows every row fetched. A filtered set is not
+  // edited. Both survive a re-open.
+  QString Filter() const { return filter_; }
+  void setFilter(const QString& expression);
+  bool Filtered() const { return filtered_; }
+  void setFiltered(bool on);
+
+
   // Editing.
   void Edit();
   void Insert();
@@ -234,6 +246,14 @@ private:
   bool pendingNext_ = false;
   bool dirty_ = false;
   template <class F> void notify(F&& f);
+  // The filter compiled against the open columns; null when off or the set is closed.
+  void compileFilter();
+  void applyFilter();
+  void requireUnfiltered() const;
+  QString filter_;
+  bool filtered_ = false;
+  std::function<bool(const Row&)> passes_;
+  QVector<Row> unfiltered_;  // every row fetched, while the filter is on
 };
 
 // Controls of DS disabled for this scope, enabled again however the scope is left.

@@ -67,8 +67,11 @@ TEST(WindowShots, EveryRegisteredWindowOpensAfterACommandLineLogon) {
   ASSERT_FALSE(ids.isEmpty());
   const QString logon = QStringLiteral("SYSTEM/MANAGER@") + QString::fromStdString(db.alias());
   std::vector<QStringList> runs;
+  // The buffer headers are for SYS only: any other user gets the window's own message.
+  const QString sys = QStringLiteral("SYS/CHANGE_ON_INSTALL@") + QString::fromStdString(db.alias());
   for (const QString& id : ids)
-    runs.push_back({logon, "--screenshot", out.filePath(id + ".png"), "--window", id});
+    runs.push_back({id == QLatin1String("TFrmBlockBuffer") ? sys : logon, "--screenshot", out.filePath(id + ".png"),
+                    "--window", id});
   // A plain developer's first SQL window.
   runs.push_back({QStringLiteral("SCOTT/TIGER@") + QString::fromStdString(db.alias()), "--screenshot",
                   out.filePath("scott-sql.png"), "--window", "TFrmSqlDb"});

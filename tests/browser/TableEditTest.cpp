@@ -19,11 +19,16 @@ namespace {
 
 class TableEdit : public BrowserTest {
 protected:
-  TFrmTableEdit* open(const QString& owner, const QString& table) {
-    auto* w = new TFrmTableEdit;
-    w->OpenTable(owner, table);  // shown through the frame, which keeps it
-    return w;
+  void TearDown() override {
+    windows_.clear();
+    BrowserTest::TearDown();
   }
+  TFrmTableEdit* open(const QString& owner, const QString& table) {
+    windows_.emplace_back(new TFrmTableEdit);
+    windows_.back()->OpenTable(owner, table);  // shown through the frame
+    return windows_.back().get();
+  }
+  std::vector<std::unique_ptr<TFrmTableEdit>> windows_;
 };
 
 TEST_F(TableEdit, OpensInLowerCaseLocksOnEditAndPostsWithoutCommitting) {

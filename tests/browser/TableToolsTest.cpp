@@ -304,6 +304,7 @@ TEST_F(TableTools, ExportAppendsScriptsAndSavesThemWithCrLf) {
   d.CbTable->setEditText("DEPT");
   d.BtnFKExternalClick();
   EXPECT_TRUE(d.Memo1->toPlainText().startsWith("alter table SCOTT.EMP"));
+  showAndShoot(&d, "browser_export");
 
   QTemporaryDir dir;
   const QString file = dir.filePath("fk.sql");
@@ -331,7 +332,6 @@ TEST_F(TableTools, ExportAppendsScriptsAndSavesThemWithCrLf) {
   d.CbTable->setEditText("EMP");
   d.CbTableDropDown();
   EXPECT_GE(d.CbTable->findText("EMPLOYEES"), 0);
-  showAndShoot(&d, "browser_export");
 }
 
 TEST_F(TableTools, ModifyAppliesRealChangesOnItsOwnSessionAndLeavesMainsWorkPending) {

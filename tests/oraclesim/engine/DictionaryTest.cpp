@@ -441,3 +441,24 @@ TEST_F(EngineTest, RevokingARoleNotGrantedNamesTheGrantee) {
   }
   EXPECT_EQ(errorOf(*s, "revoke dba from qa1"), 1951);
 }
+
+namespace {
+
+// The hashes Oracle 7 and 8 store, as the well-known default-password lists give them.
+TEST_F(EngineTest, PasswordsAreStoredAsOracleHashesThem) {
+  auto s = sys();
+  run(*s, "create user scott identified by tiger");
+  run(*s, "create user dbsnmp identified by dbsnmp");
+  struct Case { const char* user; const char* hash; } cases[] = {
+      {"SYSTEM", "D4DF7931AB130E37"},
+      {"SCOTT", "F894844C34402B67"}, {"DBSNMP", "E066D214D5421CCC"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(scalar(*s, "select password from dba_users where username = :u", {{"U", Value::text(c.user)}}), c.hash)
+        << c.user;
+  run(*s, "grant create session to scott");
+  EXPECT_NO_THROW(logon("SCOTT", "TIGER"));
+  EXPECT_NO_THROW(logon("scott", "tiger"));  // case does not matter in these versions
+}
+
+}  // namespace

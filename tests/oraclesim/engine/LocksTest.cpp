@@ -339,3 +339,49 @@ TEST_F(EngineTest, ADeadlockIsBrokenWithOra00060) {
 }
 
 }  // namespace
+
+namespace {
+
+// The three parts an extended ROWID encodes after the object: file, block, row (base 64).
+std::vector<int64_t> rowidPlace(const std::string& rowid) {
+  const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  auto part = [&](size_t from, size_t n) {
+    int64_t v = 0;
+    for (size_t i = from; i < from + n; ++i) v = v * 64 + static_cast<int64_t>(digits.find(rowid[i]));
+    return v;
+  };
+  return {part(6, 3), part(9, 6), part(15, 3)};
+}
+
+TEST_F(LocksTest, ABlockedSessionShowsWhatItWaitsFor) {
+  auto holder = sys();
+  auto waiter = sys();
+  auto dba = sys();
+  run(*holder, "update acct set bal = 0 where id = 2");
+  const std::string stmt = "update acct set bal = bal + 1 where id = 2";
+  std::thread t([&] { run(*waiter, stmt); });
+  awaitWaiting(*dba, waiter->sid());
+  const Value sid = Value::integer(waiter->sid());
+  auto row = run(*dba, "select status, command, sql_hash_value, row_wait_obj#, row_wait_file#, row_wait_block#, "
+                       "row_wait_row# from v$session where sid = :s", {{"S", sid}});
+  ASSERT_EQ(row.size(), 1u);
+  EXPECT_EQ(text(row[0][0]), "ACTIVE");
+  EXPECT_EQ(text(row[0][1]), "6");  // UPDATE
+  EXPECT_EQ(text(row[0][2]), scalar(*dba, "select hash_value from v$sqlarea where sql_text = :t",
+                                    {{"T", Value::text(stmt)}}));
+  EXPECT_EQ(text(row[0][3]), scalar(*dba, "select object_id from dba_objects where object_name = 'ACCT'"));
+  auto place = rowidPlace(scalar(*dba, "select rowid from acct where id = 2"));
+  EXPECT_EQ(text(row[0][4]) + "/" + text(row[0][5]) + "/" + text(row[0][6]),
+            std::to_string(place[0]) + "/" + std::to_string(place[1]) + "/" + std::to_string(place[2]));
+  // The waiter requests the holder's TX and holds none of its own.
+  EXPECT_EQ(scalar(*dba, "select count(*) from v$lock where sid = :s and type = 'TX' and request = 6", {{"S", sid}}), "1");
+  EXPECT_EQ(scalar(*dba, "select count(*) from v$lock where sid = :s and type = 'TX' and lmode = 6", {{"S", sid}}), "0");
+  EXPECT_EQ(scalar(*dba, "select lmode from v$lock where sid = :s and type = 'TM'", {{"S", sid}}), "3");
+  holder->commit();
+  t.join();
+  EXPECT_EQ(scalar(*dba, "select row_wait_obj# || ' ' || row_wait_file# from v$session where sid = :s", {{"S", sid}}),
+            "-1 0");
+  waiter->rollback();
+}
+
+}  // namespace

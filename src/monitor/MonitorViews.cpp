@@ -1,0 +1,136 @@
+#include "MonitorViews.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "controls/DataGrid.h"
+#include "shell/ListKit.h"
+#include "dbaccess/OracleDataSet.h"
+
+namespace qm::monitor {
+
+QString WordFilterExpression(const QString& text) {
+  const QString word = text.trimmed();
+  if (word.isEmpty()) return QString();
+  QString quoted = word;
+  quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+  return QStringLiteral("name = '*") + quoted + QStringLiteral("*'");
+}
+
+void ApplyWordFilter(TOracleDataSet* ds, const QString& text) {
+  const QString expression = WordFilterExpression(text);
+  if (expression.isEmpty()) {
+    ds->setFiltered(false);
+    return;
+  }
+  // Off first, so that a new word applies to every row fetched.
+  ds->setFiltered(false);
+  ds->setFilter(expression);
+  ds->setFiltered(true);
+}
+
+QComboBox* makeFilterBox(QWidget* parent, const char* name, const QStringList& items) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setEditable(true);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  QStringList sorted = items;
+  sorted.sort();
+  box->addItems(sorted);
+  box->setCurrentIndex(-1);
+  box->setEditText(QString());
+  box->setMinimumWidth(150);
+  return box;
+}
+
+TOracleNavigator* makeNavigator(QToolBar* bar, const char* name, const QVector<TNavigateButton>& buttons,
+                                TOracleDataSet* ds) {
+  auto* nav = new TOracleNavigator(bar);
+  nav->setObjectName(QString::fromLatin1(name));
+  nav->setVisibleButtons(buttons);
+  if (ds) nav->setDataSet(ds);
+  bar->addWidget(nav);
+  return nav;
+}
+
+QString NoteHtml(const QString& heading, const QVector<NoteLine>& lines, const QString& advice) {
+  QString html = QStringLiteral("<div style=\"font-family:'DejaVu Sans'; font-size:9pt\">");
+  if (!heading.isEmpty()) html += QStringLiteral("<p><b>") + heading.toHtmlEscaped() + QStringLiteral("</b></p>");
+  for (const NoteLine& l : lines) {
+    html += QStringLiteral("<p style=\"margin:0\">");
+    if (!l.column.isEmpty()) html += QStringLiteral("<b>") + l.column.toHtmlEscaped() + QStringLiteral("</b> ");
+    html += l.text.toHtmlEscaped() + QStringLiteral("</p>");
+  }
+  if (!advice.isEmpty())
+    html += QStringLiteral("<p><b><span style=\"color:#800000; background-color:#ffff80\">") +
+            advice.toHtmlEscaped() + QStringLiteral("</span></b></p>");
+  return html + QStringLiteral("</div>");
+}
+
+QTextBrowser* makeNote(QWidget* parent, const char* name, const QString& html) {
+  auto* note = new QTextBrowser(parent);
+  note->setObjectName(QString::fromLatin1(name));
+  note->setReadOnly(true);
+  note->setHtml(html);
+  return note;
+}
+
+QChartView* makeChartView(QWidget* parent, const char* name) {
+  auto* view = new QChartView(parent);
+  view->setObjectName(QString::fromLatin1(name));
+  view->setRenderHint(QPainter::Antialiasing);
+  view->setMinimumHeight(180);
+  return view;
+}
+
+ViewSwitcher::ViewSwitcher(qm::DataGrid* grid, TOracleNavigator* navigator, QObject* parent)
+    : QObject(parent), grid_(grid), navigator_(navigator) {}
+
+void ViewSwitcher::addView(View view) {
+  view.model = new TOracleDataModel(view.dataSet, this);
+  view.model->setObjectName(QStringLiteral("Ds") + view.tag);
+  if (!view.columns.isEmpty()) view.model->setColumns(view.columns);
+  if (view.note) view.note->hide();
+  views_.append(view);
+}
+
+const ViewSwitcher::View* ViewSwitcher::view(const QString& tag) const {
+  for (const View& v : views_)
+    if (v.tag == tag) return &v;
+  return nullptr;
+}
+
+void ViewSwitcher::closeCurrent() {
+  if (const View* v = view(current_)) v->dataSet->Close();
+}
+
+void ViewSwitcher::Switch(const QString& tag) {
+  const View* next = view(tag);
+  if (!next) return;
+  const View* previous = view(current_);
+  if (next == previous) {
+    // The figures again: the same statement re-run, the grid and note stay.
+    next->dataSet->Close();
+    next->dataSet->Open();
+    qm::kit::fitColumns(grid_);
+    return;
+  }
+  next->dataSet->Close();
+  next->dataSet->Open();  // an error leaves the previous view as it was
+  if (previous) {
+    previous->dataSet->Close();
+    if (previous->note) previous->note->hide();
+  }
+  grid_->setModel(next->model);
+  next->model->bindView(grid_);
+  qm::kit::fitColumns(grid_);
+  if (navigator_) navigator_->setDataSet(next->dataSet);
+  if (next->note) next->note->show();
+  current_ = tag;
+}
+
+}  // namespace qm::monitor

@@ -1,0 +1,149 @@
+#include "UnitFileStatus.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLegend>
+#include <QLinearGradient>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include "MonitorViews.h"
+#include "controls/DataGrid.h"
+#include "controls/ErrorHandler.h"
+#include "dbaccess/OracleDataSet.h"
+#include "shell/ListKit.h"
+
+using namespace qm::kit;
+using namespace qm::monitor;
+
+const QStringList TFrmFileStatus::SqlDataFile = {
+    "select substr(b.tablespace_name,1,23) \"TableSpace_Name\", file_id  \"File\", "
+    "SUBSTR(b.File_name,1,40) \"File_Name \", b.Bytes \"File_Size\", a.PHYBLKRD \"Blocks_Reads\" , "
+    "a.PHYBLKWRT \"Blocks_Writes\", b.Status, file_id , a.PHYBLKRD + a.PHYBLKWRT \"Blocks_Total\" "
+    "from v$filestat a,  dba_data_files b where a.file# = b.file_id order by File_id"};
+
+TFrmFileStatus::TFrmFileStatus(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("FrmFileStatus"));
+  setWindowTitle(QStringLiteral("I/O DataFiles"));
+  resize(900, 620);
+
+  QryDataFile = makeDataSet(this, "QryDataFile", SqlDataFile, true);
+  DsDataFile = new TOracleDataModel(QryDataFile, this);
+  DsDataFile->setObjectName(QStringLiteral("DsDataFile"));
+
+  QToolBar* bar = toolBar(this);
+  BtnClose = toolButton(bar, "BtnClose", QStringLiteral("Close"));
+
+  auto* split = new QSplitter(Qt::Vertical, this);
+  split->setObjectName(QStringLiteral("SplitDataFile"));
+  auto* top = new QWidget(split);
+  top->setObjectName(QStringLiteral("PanelTop"));
+  auto* topLayout = new QHBoxLayout(top);
+  topLayout->setContentsMargins(0, 0, 0, 0);
+  GridDataFile = makeGrid(top, "GridDataFile", DsDataFile, QryDataFile);
+  topLayout->addWidget(GridDataFile, 1);
+  ChartDataFile = makeChartView(split, "ChartDataFile");
+  split->addWidget(top);
+  split->addWidget(ChartDataFile);
+  split->setStretchFactor(0, 2);
+  split->setStretchFactor(1, 3);
+  setFocusProxy(GridDataFile);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(bar);
+  layout->addWidget(split, 1);
+
+  connect(BtnClose, &QToolButton::clicked, this, &QWidget::close);
+  connect(QryDataFile, &TOracleDataSet::AfterOpen, this, [this] { RedrawChart(); });
+  connect(QryDataFile, &TOracleDataSet::AfterClose, this, [this] { RedrawChart(); });
+  RedrawChart();
+  qm::guard(this, [this] { FormCreate(); });
+}
+
+TFrmFileStatus::~TFrmFileStatus() { QryDataFile->disconnect(this); }
+
+void TFrmFileStatus::FormCreate() { QryDataFile->Open(); }
+
+namespace {
+
+QBarSet* barSet(const QString& label, const QColor& colour) {
+  auto* set = new QBarSet(label);
+  QLinearGradient g(0, 0, 1, 0);
+  g.setCoordinateMode(QGradient::ObjectBoundingMode);
+  g.setColorAt(0, colour.darker(150));
+  g.setColorAt(0.5, colour.lighter(130));
+  g.setColorAt(1, colour.darker(150));
+  set->setBrush(g);
+  set->setPen(QPen(colour.darker(200)));
+  set->setLabelColor(Qt::black);
+  return set;
+}
+
+}  // namespace
+
+void TFrmFileStatus::RedrawChart() {
+  auto* chart = new QChart;
+  QLinearGradient back(0, 0, 0, 1);
+  back.setCoordinateMode(QGradient::ObjectBoundingMode);
+  back.setColorAt(0, QColor(0xC0, 0xC0, 0xC0));
+  back.setColorAt(1, QColor(0x40, 0x80, 0x80));
+  chart->setBackgroundBrush(back);
+  chart->legend()->setAlignment(Qt::AlignTop);
+  chart->legend()->setReverseMarkers(true);
+
+  TOracleDataSet* ds = QryDataFile;
+  TField* file = ds->Active() ? ds->FindField(QStringLiteral("FILE_ID")) : nullptr;
+  TField* reads = ds->Active() ? ds->FindField(QStringLiteral("Blocks_Reads")) : nullptr;
+  TField* writes = ds->Active() ? ds->FindField(QStringLiteral("Blocks_Writes")) : nullptr;
+  if (file && reads && writes && ds->RecordCount() > 0) {
+    // The rows come ordered by file id: one slot per file, reads and writes side by side in it.
+    QBarSet* r = barSet(QStringLiteral("Blocks Reads"), QColor(0xFF, 0, 0));
+    QBarSet* w = barSet(QStringLiteral("Blocks Writes"), QColor(0, 0x80, 0));
+    QStringList files;
+    double top = 0;
+    for (int row = 0; row < ds->RecordCount(); ++row) {
+      files << ds->RowText(row, file->Index());
+      const double rv = ds->RowValue(row, reads->Index()).toDouble();
+      const double wv = ds->RowValue(row, writes->Index()).toDouble();
+      *r << rv;
+      *w << wv;
+      top = qMax(top, qMax(rv, wv));
+    }
+    auto* series = new QBarSeries;
+    series->append(r);
+    series->append(w);
+    series->setBarWidth(0.6);  // each bar 30 % of its file's slot
+    series->setLabelsVisible(true);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    series->setLabelsFormat(QStringLiteral("@value"));
+    chart->addSeries(series);
+    auto* x = new QBarCategoryAxis;
+    x->append(files);
+    x->setTitleText(QStringLiteral("FILE_ID"));
+    auto* y = new QValueAxis;
+    y->setRange(0, top > 0 ? top * 1.12 : 1);
+    y->setLabelFormat(QStringLiteral("%d"));
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+  }
+  QChart* old = ChartDataFile->chart();
+  ChartDataFile->setChart(chart);
+  delete old;
+}
+
+void TFrmFileStatus::closeEvent(QCloseEvent* event) {
+  QryDataFile->Close();
+  QWidget::closeEvent(event);
+}

@@ -1,0 +1,37 @@
+// "I/O DataFiles": blocks read and written per datafile, in a grid and as bars drawn from the
+// grid's rows. A child window, one instance.
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QChartView;
+class QToolButton;
+class TOracleDataModel;
+class TOracleDataSet;
+
+namespace qm {
+class DataGrid;
+}
+
+class TFrmFileStatus : public QWidget {
+  Q_OBJECT
+public:
+  static const QStringList SqlDataFile;
+
+  explicit TFrmFileStatus(QWidget* parent = nullptr);
+  ~TFrmFileStatus() override;
+
+  TOracleDataSet* QryDataFile;
+  TOracleDataModel* DsDataFile;
+  qm::DataGrid* GridDataFile;
+  QChartView* ChartDataFile;
+  QToolButton* BtnClose;
+
+  void FormCreate();
+  // Draws the two bar series from the rows fetched: no statement runs.
+  void RedrawChart();
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+};

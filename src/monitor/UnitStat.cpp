@@ -1,0 +1,82 @@
+#include "UnitStat.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "MonitorViews.h"
+#include "controls/DataGrid.h"
+#include "controls/ErrorHandler.h"
+#include "dbaccess/OracleDataSet.h"
+#include "dbaccess/OracleNavigator.h"
+#include "shell/ListKit.h"
+
+using namespace qm::kit;
+using namespace qm::monitor;
+
+const QStringList TFrmStat::SqlStat = {
+    "select c.name, b.value from v$mystat b, v$statname c where b.statistic# = c.statistic# and "
+    "value > 0 order by upper(c.name)"};
+const QStringList TFrmStat::FilterWords = {
+    "archive", "block", "control", "db", "distributed", "job", "join", "lock", "log",
+    "max", "nls", "optimizer", "parallel", "pool", "rollback", "sort", "trace", "transaction"};
+
+TFrmStat::TFrmStat(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("FrmStat"));
+  setWindowTitle(QStringLiteral("Session Statistics"));
+  setModal(true);
+
+  QryStat = makeDataSet(this, "QryStat", SqlStat, true);
+  DsStat = new TOracleDataModel(QryStat, this);
+  DsStat->setObjectName(QStringLiteral("DsStat"));
+  DsStat->setColumns({{QStringLiteral("NAME"), QString(), QString()},
+                      {QStringLiteral("VALUE"), QString(), QStringLiteral("#,##0")}});
+
+  QToolBar* bar = toolBar(this);
+  BtnClose = toolButton(bar, "BtnClose", QStringLiteral("&Close"));
+  BtnPrint = toolButton(bar, "BtnPrint", QStringLiteral("Print"), QStringLiteral("Print Grid"));
+  bar->addSeparator();
+  LblFilter = new QLabel(QStringLiteral("Filter:"), bar);
+  LblFilter->setObjectName(QStringLiteral("LblFilter"));
+  LblFilter->setContentsMargins(6, 0, 4, 0);
+  bar->addWidget(LblFilter);
+  CbFilter = makeFilterBox(bar, "CbFilter", FilterWords);
+  LblFilter->setBuddy(CbFilter);
+  bar->addWidget(CbFilter);
+  bar->addSeparator();
+  // Bound to the list, so that its buttons move through the counters.
+  NavStat = makeNavigator(bar, "NavStat",
+                          {nbFirst, nbPrior, nbNext, nbLast, nbCancel, nbEnterQBE, nbExecuteQBE, nbRefresh},
+                          QryStat);
+
+  GridStat = makeGrid(this, "GridStat", DsStat, QryStat);
+  setFocusProxy(GridStat);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(bar);
+  layout->addWidget(GridStat, 1);
+  setFixedSize(560, 520);
+
+  connect(BtnClose, &QToolButton::clicked, this, &QDialog::accept);
+  connect(BtnPrint, &QToolButton::clicked, this, [this] { qm::guard(this, [this] { BtnPrintClick(); }); });
+  connect(CbFilter, &QComboBox::editTextChanged, this, [this] { qm::guard(this, [this] { CbFilterChange(); }); });
+
+  qm::guard(this, [this] { FormCreate(); });
+}
+
+TFrmStat::~TFrmStat() = default;
+
+void TFrmStat::FormCreate() { QryStat->Open(); }
+
+void TFrmStat::CbFilterChange() { ApplyWordFilter(QryStat, CbFilter->currentText()); }
+
+void TFrmStat::BtnPrintClick() { printGrid(GridStat, QStringLiteral("Session Statistics")); }
+
+void TFrmStat::done(int result) {
+  QryStat->Close();
+  QDialog::done(result);
+}

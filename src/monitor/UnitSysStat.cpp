@@ -1,0 +1,82 @@
+#include "UnitSysStat.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "MonitorViews.h"
+#include "controls/DataGrid.h"
+#include "controls/ErrorHandler.h"
+#include "dbaccess/OracleDataSet.h"
+#include "dbaccess/OracleNavigator.h"
+#include "shell/ListKit.h"
+
+using namespace qm::kit;
+using namespace qm::monitor;
+
+const QStringList TFrmSysStat::SqlSysStat = {
+    "  select name,  value  --to_char(value, '999,999,999,999,999,999')",
+    "    from v$sysstat ",
+    "   where value > 0",
+    "order by upper(name)"};
+const QStringList TFrmSysStat::FilterWords = {"buffer", "cursors", "lock",        "parse",
+                                              "redo",   "rollback", "shared",     "sort",
+                                              "table",  "transaction"};
+
+TFrmSysStat::TFrmSysStat(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("FrmSysStat"));
+  setWindowTitle(QStringLiteral("System Statistics"));
+  resize(620, 520);
+
+  QrySysStat = makeDataSet(this, "QrySysStat", SqlSysStat, true);
+  DsSysStat = new TOracleDataModel(QrySysStat, this);
+  DsSysStat->setObjectName(QStringLiteral("DsSysStat"));
+  DsSysStat->setColumns({{QStringLiteral("NAME"), QString(), QString()},
+                         {QStringLiteral("VALUE"), QString(), QStringLiteral("#,##0")}});
+
+  QToolBar* bar = toolBar(this);
+  BtnClose = toolButton(bar, "BtnClose", QStringLiteral("Close"), QStringLiteral("Close Window"));
+  BtnPrint = toolButton(bar, "BtnPrint", QStringLiteral("Print"), QStringLiteral("Print Grid"));
+  bar->addSeparator();
+  LblFilter = new QLabel(QStringLiteral("Filter:"), bar);
+  LblFilter->setObjectName(QStringLiteral("LblFilter"));
+  LblFilter->setContentsMargins(6, 0, 4, 0);
+  bar->addWidget(LblFilter);
+  CbFilter = makeFilterBox(bar, "CbFilter", FilterWords);
+  LblFilter->setBuddy(CbFilter);
+  bar->addWidget(CbFilter);
+  bar->addSeparator();
+  NavSysStat = makeNavigator(bar, "NavSysStat",
+                             {nbPrior, nbNext, nbCancel, nbEnterQBE, nbExecuteQBE, nbRefresh}, QrySysStat);
+
+  GridSysStat = makeGrid(this, "GridSysStat", DsSysStat, QrySysStat);
+  setFocusProxy(GridSysStat);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(bar);
+  layout->addWidget(GridSysStat, 1);
+
+  connect(BtnClose, &QToolButton::clicked, this, &QWidget::close);
+  connect(BtnPrint, &QToolButton::clicked, this, [this] { qm::guard(this, [this] { BtnPrintClick(); }); });
+  connect(CbFilter, &QComboBox::editTextChanged, this, [this] { qm::guard(this, [this] { CbFilterChange(); }); });
+
+  qm::guard(this, [this] { FormCreate(); });
+}
+
+TFrmSysStat::~TFrmSysStat() = default;
+
+void TFrmSysStat::FormCreate() { QrySysStat->Open(); }
+
+void TFrmSysStat::CbFilterChange() { ApplyWordFilter(QrySysStat, CbFilter->currentText()); }
+
+void TFrmSysStat::BtnPrintClick() { printGrid(GridSysStat, QStringLiteral("Database Statistics")); }
+
+void TFrmSysStat::closeEvent(QCloseEvent* event) {
+  QrySysStat->Close();
+  QWidget::closeEvent(event);
+}

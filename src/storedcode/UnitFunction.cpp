@@ -1,0 +1,5 @@
+#include "UnitFunction.h"
+
+TFrmFunction::TFrmFunction(QWidget* parent) : TFrmProcedure(parent, qm::storedcode::FunctionKind()) {
+  setObjectName(QStringLiteral("FrmFunction"));
+}

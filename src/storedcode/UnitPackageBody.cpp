@@ -1,0 +1,5 @@
+#include "UnitPackageBody.h"
+
+TFrmPackageBody::TFrmPackageBody(QWidget* parent) : TFrmProcedure(parent, qm::storedcode::PackageBodyKind()) {
+  setObjectName(QStringLiteral("FrmPackageBody"));
+}

@@ -1,0 +1,5 @@
+#include "UnitPackageBodyMdi.h"
+
+TFrmPackageBodyMdi::TFrmPackageBodyMdi(QWidget* parent) : TFrmProcedureMdi(parent, qm::storedcode::PackageBodyKind()) {
+  setObjectName(QStringLiteral("FrmPackageBodyMdi"));
+}
