@@ -170,8 +170,17 @@ SqlPlusRunner::SqlPlusRunner(OutFn out, AskFn ask)
 
 SqlPlusRunner::~SqlPlusRunner() {
   for (Column* c : columns_) delete c;
-  if (session_ && session_->Connected()) {
-    try { session_->LogOff(); } catch (...) {}
+  if (owned_ && owned_->Connected()) {
+    try { owned_->LogOff(); } catch (...) {}
+  }
+}
+
+void SqlPlusRunner::useSession(TOracleSession* session) {
+  owned_.reset();
+  session_ = session;
+  if (session_) {
+    define("_USER", session_->LogonUsername().toUpper());
+    define("_CONNECT_IDENTIFIER", session_->LogonDatabase());
   }
 }
 
@@ -225,7 +234,8 @@ bool SqlPlusRunner::connect(const QString& logonText) {
   if (session_ && session_->Connected()) {
     try { session_->Commit(); session_->LogOff(); } catch (...) {}
   }
-  session_ = std::make_unique<TOracleSession>();
+  owned_ = std::make_unique<TOracleSession>();
+  session_ = owned_.get();
   session_->setBusyCursor(false);
   session_->setThreadSafe(true);  // the interrupt breaks calls from another thread
   session_->setLogonUsername(p.user);
@@ -235,7 +245,8 @@ bool SqlPlusRunner::connect(const QString& logonText) {
   try {
     session_->LogOn();
   } catch (const EDatabaseError& e) {
-    session_.reset();
+    owned_.reset();
+    session_ = nullptr;
     out("ERROR:");
     out(e.Message());
     out(QString());
@@ -250,7 +261,7 @@ bool SqlPlusRunner::connect(const QString& logonText) {
 void SqlPlusRunner::loadDateFormat() {
   try {
     TOracleQuery q;
-    q.setSession(session_.get());
+    q.setSession(session_);
     q.setSQL("select value from nls_session_parameters where parameter = 'NLS_DATE_FORMAT'");
     q.Execute();
     if (!q.Eof() && !q.FieldAsString(0).isEmpty()) dateFormat_ = q.FieldAsString(0);
@@ -279,7 +290,7 @@ int SqlPlusRunner::runText(const QString& text, const QString& folder, const QSt
   for (QString& l : lines)
     if (l.endsWith('\r')) l.chop(1);
   runLines(lines, folder, 0);
-  if (!exited_) {
+  if (!exited_ && CommitAtEnd) {
     // The end of the input is an EXIT: commit and leave with success.
     if (session_ && session_->Connected()) {
       try { session_->Commit(); } catch (...) {}
@@ -472,7 +483,7 @@ void SqlPlusRunner::runStatement(const QString& text, bool plsql) {
   QElapsedTimer timer;
   timer.start();
   TOracleQuery q;
-  q.setSession(session_.get());
+  q.setSession(session_);
   q.ReadBuffer = qMax(1, set_->arraysize);
   QString sent = text;
   if (plsql && !sent.trimmed().endsWith(';')) sent += ';';
@@ -545,7 +556,7 @@ void SqlPlusRunner::showServerOutput() {
   if (!set_->serveroutput || !session_ || !session_->Connected()) return;
   try {
     TOracleQuery q;
-    q.setSession(session_.get());
+    q.setSession(session_);
     q.setSQL("begin dbms_output.get_line(:line, :status); end;");
     q.DeclareVariable("line", otString);
     q.DeclareVariable("status", otInteger);
@@ -1085,7 +1096,8 @@ bool SqlPlusRunner::command(const QString& rawText, const QString& folder, int d
   if (abbrev(w, "DISCONNECT", 4)) {
     if (session_) {
       try { session_->Commit(); session_->LogOff(); } catch (...) {}
-      session_.reset();
+      owned_.reset();
+      session_ = nullptr;
     }
     return true;
   }
@@ -1395,7 +1407,7 @@ void SqlPlusRunner::setCommand(const QString& args) {
       if (session_ && session_->Connected()) {
         try {
           TOracleQuery q;
-          q.setSession(session_.get());
+          q.setSession(session_);
           q.setSQL(on ? QString("begin dbms_output.enable(%1); end;").arg(qMax(2000, s.serverSize))
                       : QString("begin dbms_output.disable; end;"));
           q.Execute();
@@ -1480,7 +1492,7 @@ void SqlPlusRunner::showErrors(const QString& argsText) {
   }
   try {
     TOracleQuery q;
-    q.setSession(session_.get());
+    q.setSession(session_);
     if (name.isEmpty()) {
       // The object last compiled in this session: the newest with errors of the user's.
       q.setSQL("select type, name from user_errors order by sequence desc");
@@ -1529,7 +1541,7 @@ void SqlPlusRunner::describe(const QString& args) {
   static const QRegularExpression ok("^[A-Za-z][A-Za-z0-9_$#]*(\\.[A-Za-z][A-Za-z0-9_$#]*)?(@[A-Za-z0-9_.]+)?$");
   if (!ok.match(name).hasMatch()) { out("Usage: DESCRIBE [schema.]object[@db_link]"); return; }
   TOracleQuery q;
-  q.setSession(session_.get());
+  q.setSession(session_);
   q.setSQL("select * from " + name);
   try {
     q.Describe();

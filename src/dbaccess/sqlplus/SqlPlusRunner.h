@@ -28,10 +28,14 @@ public:
 
   bool Silent = false;     // -S: no banner, no prompts
   bool AllowHost = false;  // HOST and ! run only when allowed
+  // The end of the script commits as EXIT does; a window keeps the transaction open instead.
+  bool CommitAtEnd = true;
 
   // LOGON text: user[/password][@alias] [AS SYSDBA|AS SYSOPER]; false with the message printed.
   bool connect(const QString& logon);
-  TOracleSession* session() const { return session_.get(); }
+  TOracleSession* session() const { return session_; }
+  // Runs on a session the caller owns (until a CONNECT replaces it).
+  void useSession(TOracleSession* session);
 
   // Runs a script file with its arguments (&1, &2...); returns the exit status.
   int runFile(const QString& path, const QStringList& args);
@@ -95,7 +99,8 @@ private:
 
   OutFn out_;
   AskFn ask_;
-  std::unique_ptr<TOracleSession> session_;
+  std::unique_ptr<TOracleSession> owned_;
+  TOracleSession* session_ = nullptr;
   std::unique_ptr<Settings> set_;
   QHash<QString, QString> defines_;
   QHash<QString, Var> binds_;
