@@ -672,7 +672,8 @@ std::shared_ptr<Database> openFile(const std::string& path) {
   char resolved[PATH_MAX];
   if (realpath(path.c_str(), resolved)) key = resolved;
   struct stat st{};
-  if (stat(key.c_str(), &st) != 0) oraFail(1034);
+  // Only a regular file can be a database (a FIFO would block the first read for good).
+  if (stat(key.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) oraFail(1034);
   std::lock_guard<std::mutex> g(gRegistryMutex);
   auto& slot = registry()[key];
   if (auto existing = slot.lock()) return existing;

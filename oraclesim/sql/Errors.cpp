@@ -72,6 +72,7 @@ const std::map<int, const char*>& table() {
       {1400, "cannot insert NULL into (%s)"},
       {1401, "inserted value too large for column"},
       {1403, "no data found"},
+      {1410, "invalid ROWID"},
       {1422, "exact fetch returns more than requested number of rows"},
       {1427, "single-row subquery returns more than one row"},
       {1424, "missing or illegal character following the escape character"},

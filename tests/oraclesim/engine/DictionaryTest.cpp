@@ -462,3 +462,60 @@ TEST_F(EngineTest, PasswordsAreStoredAsOracleHashesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The views DBA scripts read, as a plain user and as a DBA sees them, on each version.
+void scriptViewsAnswer(EngineTest& t, osim::Session& dba, osim::Session& user, bool oracle7) {
+  run(user, "create table notes (n number)");
+  run(user, "create sequence note_seq");
+  run(user, "alter session set nls_date_format = 'YYYY-MM-DD'");
+  struct Case { osim::Session* s; const char* sql; const char* result; } cases[] = {
+      {&user, "select count(*) from session_roles where role = 'CONNECT'", "1"},
+      {&user, "select count(*) from session_privs where privilege = 'CREATE SESSION'", "1"},
+      {&user, "select value from nls_session_parameters where parameter = 'NLS_DATE_FORMAT'", "YYYY-MM-DD"},
+      {&user, "select value from nls_instance_parameters where parameter = 'NLS_DATE_FORMAT'", "DD-MON-YY"},
+      {&user, "select value from nls_database_parameters where parameter = 'NLS_CHARACTERSET'", "WE8ISO8859P1"},
+      {&user, "select tabtype from tab where tname = 'NOTES'", "TABLE"},
+      {&user, "select table_type from cat where table_name = 'NOTE_SEQ'", "SEQUENCE"},
+      {&user, "select count(*) from dict where table_name = 'ALL_OBJECTS'", "1"},
+      {&user, "select count(*) from dict where table_name = 'DBA_USERS'", "0"},
+      {&dba, "select count(*) from dictionary where table_name = 'DBA_USERS'", "1"},
+      {&dba, "select count(*) from v$controlfile", "2"},
+      {&dba, "select count(*) - count(distinct name) from v$dbfile", "0"},
+      {&dba, "select count(*) from v$thread t, v$log l where l.group# = t.current_group# and l.status = 'CURRENT'", "1"},
+      {&dba, "select count(*) from v$database d, v$thread t where d.checkpoint_change# = t.checkpoint_change# and "
+             "t.checkpoint_change# = (select max(first_change#) from v$log)", "1"},
+      {&dba, "select count(*) from v$session_wait where state = 'WAITED SHORT TIME'", "1"},  // the one asking
+      {&dba, "select count(*) from v$bgprocess where name = 'PMON'", "1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(scalar(*c.s, c.sql), c.result) << c.sql;
+  // V$TABLESPACE came with Oracle 8.
+  EXPECT_EQ(errorOf(dba, "select count(*) from v$tablespace"), oracle7 ? 942 : 0);
+  if (!oracle7) {
+    EXPECT_EQ(scalar(dba, "select count(*) from v$tablespace t, dba_tablespaces d where t.name = d.tablespace_name"),
+              scalar(dba, "select count(*) from dba_tablespaces"));
+  }
+  (void)t;
+}
+
+TEST_F(EngineTest, ScriptViewsAnswerOnOracle8) {
+  makeUser("clerk", "CONNECT, RESOURCE");
+  auto dba = sys();
+  auto user = logon("CLERK", "CLERK");
+  scriptViewsAnswer(*this, *dba, *user, false);
+}
+
+class Oracle7ScriptViews : public EngineTest {
+protected:
+  bool oracle7() const override { return true; }
+};
+
+TEST_F(Oracle7ScriptViews, ScriptViewsAnswerOnOracle7) {
+  makeUser("clerk", "CONNECT, RESOURCE");
+  auto dba = sys();
+  auto user = logon("CLERK", "CLERK");
+  scriptViewsAnswer(*this, *dba, *user, true);
+}
+
+}  // namespace
