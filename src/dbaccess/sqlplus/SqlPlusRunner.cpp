@@ -156,6 +156,16 @@ QString oracleDate(const QDateTime& d, const QString& model) {
   return r;
 }
 
+// "Elapsed: hh:mm:ss.cc" as TIMING prints it.
+QString elapsedText(qint64 ms) {
+  const qint64 cs = (ms + 5) / 10;
+  return QString("Elapsed: %1:%2:%3.%4")
+      .arg(cs / 360000, 2, 10, QChar('0'))
+      .arg(cs / 6000 % 60, 2, 10, QChar('0'))
+      .arg(cs / 100 % 60, 2, 10, QChar('0'))
+      .arg(cs % 100, 2, 10, QChar('0'));
+}
+
 int numberFormatWidth(const QString& f) { return f.size() + (f.contains(QRegularExpression("[Ss]|MI$")) ? 0 : 1); }
 
 }  // namespace
@@ -545,11 +555,11 @@ void SqlPlusRunner::runStatement(const QString& text, bool plsql) {
     showServerOutput();
     reportError(q.SentText().isEmpty() ? sent : q.SentText(), code, e.Message(), q.ErrorLine(),
                 q.ErrorPosition(), plsql);
-    if (set_->timing) out(QString("Elapsed: %1").arg(QTime(0, 0).addMSecs(int(timer.elapsed())).toString("hh:mm:ss.zz")));
+    if (set_->timing) out(elapsedText(timer.elapsed()));
     if (!set_->sqlError.isEmpty()) exitWith(set_->sqlError.join(' '), true, code);
     return;
   }
-  if (set_->timing) out(QString("Elapsed: %1").arg(QTime(0, 0).addMSecs(int(timer.elapsed())).toString("hh:mm:ss.zz")));
+  if (set_->timing) out(elapsedText(timer.elapsed()));
 }
 
 void SqlPlusRunner::showServerOutput() {
