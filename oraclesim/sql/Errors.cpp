@@ -91,6 +91,7 @@ const std::map<int, const char*>& table() {
       {1481, "invalid number format model"},
       {1719, "outer join operator (+) not allowed in operand of OR or IN"},
       {1722, "invalid number"},
+      {1750, "UPDATE/REFERENCES may only be REVOKEd from the whole table, not by column"},
       {1740, "missing double quote in identifier"},
       {1741, "illegal zero-length identifier"},
       {1747, "invalid user.table.column, table.column, or column specification"},
