@@ -55,14 +55,17 @@ struct Instance {
       q.Execute();
       q.Close();
     }
-    // Some transactions open and left idle.
+    // Some transactions open and left idle, each on a row of its own.
+    qmtest::FakeFrame::exec(frame.session, "create table system.bench_tx (n number)");
     for (int i = 1; i <= 20; ++i)
-      qmtest::FakeFrame::exec(*sessions[i], QStringLiteral("update scott.emp set comm = comm where empno = 7369 and %1 = %1").arg(i));
+      qmtest::FakeFrame::exec(*sessions[i], QStringLiteral("insert into system.bench_tx values (%1)").arg(i));
     observer = frame.otherSession();
   }
+  QString mainSid;
   // Calls the main session made so far, as another session sees them.
   qint64 mainExecutions() {
-    const QString sid = qmtest::FakeFrame::scalar(frame.session, "select sid from v$mystat where rownum = 1");
+    if (mainSid.isEmpty()) mainSid = qmtest::FakeFrame::scalar(frame.session, "select sid from v$mystat where rownum = 1");
+    const QString& sid = mainSid;
     return qmtest::FakeFrame::scalar(*observer, "select value from v$sesstat s, v$statname n where s.statistic# = "
                                                  "n.statistic# and n.name = 'execute count' and s.sid = " + sid)
         .toLongLong();
@@ -110,21 +113,26 @@ void measure(benchmark::State& state, const std::function<Monitor()>& make) {
   m.window->resize(1100, 700);
   m.window->show();
   QApplication::processEvents();
-  double fetch = 0, refresh = 0;
+  double fetch = 0, refresh = 0, data = 0;
   for (auto _ : state) {
     fetch += m.fetch();
     const auto t0 = Clock::now();
-    m.refresh();
-    QApplication::processEvents();  // grid and chart drawn
+    m.refresh();  // statements, rows, model, column fitting, chart series
+    const auto t1 = Clock::now();
+    QApplication::processEvents();  // grid and chart painted
     const double r = std::chrono::duration<double>(Clock::now() - t0).count();
     refresh += r;
+    data += std::chrono::duration<double>(t1 - t0).count();
     state.SetIterationTime(r);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["fetch_ms"] = 1000 * fetch / n;
   state.counters["refresh_ms"] = 1000 * refresh / n;
+  state.counters["paint_ms"] = 1000 * (refresh - data) / n;
   state.counters["refresh_vs_fetch"] = refresh / fetch;
+  state.counters["unpainted_vs_fetch"] = data / fetch;
   if (m.redraw) {
+    instance().mainExecutions();  // the main session's SID is read before counting
     const qint64 before = instance().mainExecutions();
     for (int i = 0; i < 5; ++i) {
       m.redraw();

@@ -24,6 +24,7 @@ struct DictEntry {
 };
 const DictEntry kDict[] = {
 #include "catalog/DictColumns.inc"
+#include "catalog/DictColumnsScripts.inc"
 };
 
 bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
@@ -94,7 +95,10 @@ std::string scopeWhere(Scope sc, SessionCore& s) {
   }
 }
 
+std::optional<Body> scriptViewBody(const std::string& name, SessionCore& s);
+
 std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
+  if (auto b = scriptViewBody(name, s)) return b;
   std::string base;
   Scope sc = scopeOf(name, base);
   const std::string uid = std::to_string(s.userNo);
@@ -118,7 +122,7 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
     return Body{"FROM OSIM_USER WHERE TYPE = 1 " + where,
                 {{"USERNAME", "NAME"}, {"USER_ID", "USERNO"},
                  {"PASSWORD", "CASE WHEN EXTERNAL_NAME IS NOT NULL THEN 'EXTERNAL' "
-                              "ELSE substr(PASSWORD, 1, 16) END"},
+                              "ELSE substr(PASSWORD, 1, 16) END"},  // Oracle's hash is 16 hex digits
                  {"ACCOUNT_STATUS", "ACCOUNT_STATUS"}, {"LOCK_DATE", "LOCK_DATE"},
                  {"EXPIRY_DATE", "EXPIRY_DATE"}, {"DEFAULT_TABLESPACE", "DEFAULT_TS"},
                  {"TEMPORARY_TABLESPACE", "TEMP_TS"}, {"CREATED", "CREATED"},
@@ -225,7 +229,8 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
                 {{"DBID", "1843725901"}, {"NAME", "N.VALUE"}, {"CREATED", created},
                  {"RESETLOGS_CHANGE#", "1"}, {"RESETLOGS_TIME", "C.VALUE"},
                  {"PRIOR_RESETLOGS_CHANGE#", "0"}, {"LOG_MODE", "COALESCE((SELECT VALUE FROM OSIM_META WHERE KEY = 'log_mode'), 'ARCHIVELOG')"},
-                 {"CHECKPOINT_CHANGE#", "(SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'xid') * 7 + 41234"},
+                 // The last checkpoint is the last log switch's, as the datafile headers have it.
+                 {"CHECKPOINT_CHANGE#", "(SELECT MAX(FIRST_CHANGE) FROM OSIM_LOG)"},
                  {"ARCHIVE_CHANGE#", "41001"}, {"CONTROLFILE_TYPE", "'CURRENT'"},
                  {"CONTROLFILE_CREATED", "C.VALUE"},
                  {"CONTROLFILE_SEQUENCE#", "(SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'xid') + 812"},
@@ -652,6 +657,136 @@ sql::CatalogColumn columnOfType(const std::string& name, const std::string& type
   }
   return c;
 }
+
+namespace {
+
+// A VALUES list of text pairs, for views of a few fixed rows.
+std::string pairRows(const std::vector<std::pair<std::string, std::string>>& rows) {
+  std::string v;
+  for (auto& [a, b] : rows) v += std::string(v.empty() ? "" : ", ") + "(" + sqlLiteral(a) + ", " + sqlLiteral(b) + ")";
+  return "(VALUES " + v + ")";
+}
+
+// The NLS settings: the session's (SESSION true) or the instance's.
+std::vector<std::pair<std::string, std::string>> nlsSettings(SessionCore& s, bool session) {
+  return {{"NLS_LANGUAGE", "AMERICAN"}, {"NLS_TERRITORY", "AMERICA"}, {"NLS_CURRENCY", "$"},
+          {"NLS_ISO_CURRENCY", "AMERICA"}, {"NLS_NUMERIC_CHARACTERS", ".,"}, {"NLS_CALENDAR", "GREGORIAN"},
+          {"NLS_DATE_FORMAT", session ? s.ctx.dateFormat : "DD-MON-YY"}, {"NLS_DATE_LANGUAGE", "AMERICAN"},
+          {"NLS_SORT", "BINARY"}};
+}
+
+std::optional<Body> scriptViewBody(const std::string& name, SessionCore& s) {
+  const std::string uid = std::to_string(s.userNo);
+  if (name == "SESSION_PRIVS") {
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (auto& p : s.sysPrivs) rows.push_back({p, ""});
+    if (rows.empty()) return Body{"WHERE 0", {}};
+    return Body{"FROM " + pairRows(rows) + " P", {{"PRIVILEGE", "P.column1"}}};
+  }
+  if (name == "SESSION_ROLES")
+    return Body{"FROM OSIM_USER R WHERE R.TYPE = 0 AND R.NAME <> 'PUBLIC' AND R.USERNO IN " + list(s.roles, -1),
+                {{"ROLE", "R.NAME"}}};
+  if (name == "NLS_SESSION_PARAMETERS" || name == "NLS_INSTANCE_PARAMETERS" || name == "NLS_DATABASE_PARAMETERS" ||
+      name == "V$NLS_PARAMETERS") {
+    auto rows = nlsSettings(s, name == "NLS_SESSION_PARAMETERS" || name == "V$NLS_PARAMETERS");
+    if (name == "NLS_DATABASE_PARAMETERS" || name == "V$NLS_PARAMETERS") {
+      rows.push_back({"NLS_CHARACTERSET", "WE8ISO8859P1"});
+      if (!s.db->oracle7) rows.push_back({"NLS_NCHAR_CHARACTERSET", "WE8ISO8859P1"});
+    }
+    if (name == "NLS_DATABASE_PARAMETERS") rows.push_back({"NLS_RDBMS_VERSION", s.db->oracle7 ? "7.3.4.0.0" : "8.0.5.0.0"});
+    return Body{"FROM " + pairRows(rows) + " P", {{"PARAMETER", "P.column1"}, {"VALUE", "P.column2"}}};
+  }
+  if (name == "TAB")
+    return Body{"FROM OSIM_OBJ O WHERE O.OWNER = " + uid + " AND O.TYPE IN (2, 3, 4, 5) AND O.FIXED = 0",
+                {{"TNAME", "O.NAME"},
+                 {"TABTYPE", "CASE O.TYPE WHEN 2 THEN 'TABLE' WHEN 3 THEN 'CLUSTER' WHEN 4 THEN 'VIEW' ELSE 'SYNONYM' END"}}};
+  if (name == "CAT")
+    return Body{"FROM OSIM_OBJ O WHERE O.OWNER = " + uid + " AND O.TYPE IN (2, 4, 5, 6) AND O.FIXED = 0",
+                {{"TABLE_NAME", "O.NAME"},
+                 {"TABLE_TYPE", "CASE O.TYPE WHEN 2 THEN 'TABLE' WHEN 4 THEN 'VIEW' WHEN 5 THEN 'SYNONYM' ELSE 'SEQUENCE' END"}}};
+  if (name == "DICTIONARY" || name == "DICT") {
+    // The views this user can read: DBA_ and V$ views need the rights to read the dictionary.
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (auto& v : dictionaryViewNames()) {
+      if (v.find('$') != std::string::npos && v.rfind("V$", 0) != 0) continue;  // OBJ$, X$...
+      if ((v.rfind("DBA_", 0) == 0 || v.rfind("V$", 0) == 0) && !s.canReadDba()) continue;
+      rows.push_back({v, v == "DICTIONARY" || v == "DICT" ? "Description of data dictionary tables and views" : ""});
+    }
+    return Body{"FROM " + pairRows(rows) + " D", {{"TABLE_NAME", "D.column1"}, {"COMMENTS", "NULLIF(D.column2, '')"}}};
+  }
+  if (name == "DBA_COL_PRIVS" || name == "ALL_COL_PRIVS" || name == "USER_COL_PRIVS") {
+    // ALL_: what the user granted, received or owns, or PUBLIC received; USER_: the same without
+    // what only PUBLIC has.
+    std::string where = "1";
+    const std::string mine = "(G.GRANTOR = " + uid + " OR G.GRANTEE = " + uid + " OR O.OWNER = " + uid;
+    if (name == "USER_COL_PRIVS") where = mine + ")";
+    if (name == "ALL_COL_PRIVS") where = mine + " OR G.GRANTEE IN " + list(s.roles, 1) + ")";
+    return Body{"FROM OSIM_COLGRANT G JOIN OSIM_OBJ O ON O.OBJ = G.OBJ JOIN OSIM_USER OU ON OU.USERNO = O.OWNER "
+                "JOIN OSIM_USER GE ON GE.USERNO = G.GRANTEE JOIN OSIM_USER GR ON GR.USERNO = G.GRANTOR WHERE " + where,
+                {{"GRANTEE", "GE.NAME"}, {"OWNER", "OU.NAME"}, {"TABLE_SCHEMA", "OU.NAME"}, {"TABLE_NAME", "O.NAME"},
+                 {"COLUMN_NAME", "G.COL"}, {"GRANTOR", "GR.NAME"}, {"PRIVILEGE", "G.PRIVILEGE"},
+                 {"GRANTABLE", "CASE WHEN G.GRANTABLE = 1 THEN 'YES' ELSE 'NO' END"}}};
+  }
+  if (name == "USER_TAB_PRIVS_RECD")
+    return Body{"FROM OSIM_OBJGRANT G JOIN OSIM_OBJ O ON O.OBJ = G.OBJ JOIN OSIM_USER OU ON OU.USERNO = O.OWNER "
+                "JOIN OSIM_USER GR ON GR.USERNO = G.GRANTOR WHERE G.GRANTEE = " + uid,
+                {{"OWNER", "OU.NAME"}, {"TABLE_NAME", "O.NAME"}, {"GRANTOR", "GR.NAME"}, {"PRIVILEGE", "G.PRIVILEGE"},
+                 {"GRANTABLE", "CASE WHEN G.GRANTABLE = 1 THEN 'YES' ELSE 'NO' END"}}};
+  if (name == "PUBLIC_DEPENDENCY")
+    return Body{"FROM OSIM_DEPENDENCY D JOIN OSIM_USER U ON U.NAME = D.REF_OWNER "
+                "JOIN OSIM_OBJ R ON R.OWNER = U.USERNO AND R.NAME = D.REF_NAME AND R.TYPE NOT IN (11, 12, 14)",
+                {{"OBJECT_ID", "D.OBJ"}, {"REFERENCED_OBJECT_ID", "R.OBJ"}}};
+  if (name == "USER_FREE_SPACE") {
+    auto b = storageViewBody("DBA_FREE_SPACE", s);
+    if (!b) return std::nullopt;
+    return Body{b->from, b->cols};
+  }
+  if (name == "V$SESSION_WAIT") {
+    // A user session waits for its client between calls, for a lock inside one; one that runs
+    // has just been sending to its client.
+    return Body{"FROM OSIM_SESSION S LEFT JOIN OSIM_TX H ON H.XID = S.WAIT_TX",
+                {{"SID", "S.SID"}, {"SEQ#", "(S.SID * 131 + CAST(COALESCE(S.LAST_CALL, S.LOGON_TIME) * 86400 AS INTEGER)) % 65536"},
+                 {"EVENT", "CASE WHEN S.WAIT_TX IS NOT NULL THEN 'enqueue' WHEN S.SID = " + std::to_string(s.sid) +
+                               " THEN 'SQL*Net message to client' ELSE 'SQL*Net message from client' END"},
+                 {"P1TEXT", "CASE WHEN S.WAIT_TX IS NOT NULL THEN 'name|mode' ELSE 'driver id' END"},
+                 {"P1", "CASE WHEN S.WAIT_TX IS NOT NULL THEN 1415053318 ELSE 1413697536 END"},
+                 {"P2TEXT", "CASE WHEN S.WAIT_TX IS NOT NULL THEN 'id1' ELSE '#bytes' END"},
+                 {"P2", "CASE WHEN S.WAIT_TX IS NOT NULL THEN H.USN * 65536 + H.SLOT ELSE 1 END"},
+                 {"P3TEXT", "CASE WHEN S.WAIT_TX IS NOT NULL THEN 'id2' END"},
+                 {"P3", "CASE WHEN S.WAIT_TX IS NOT NULL THEN H.SQN ELSE 0 END"},
+                 {"WAIT_TIME", "CASE WHEN S.SID = " + std::to_string(s.sid) + " AND S.WAIT_TX IS NULL THEN -1 ELSE 0 END"},
+                 {"SECONDS_IN_WAIT", "CAST((osim_now() - COALESCE(S.LAST_CALL, S.LOGON_TIME)) * 86400 AS INTEGER)"},
+                 {"STATE", "CASE WHEN S.SID = " + std::to_string(s.sid) + " AND S.WAIT_TX IS NULL THEN 'WAITED SHORT TIME' "
+                           "ELSE 'WAITING' END"}}};
+  }
+  if (name == "V$BGPROCESS")
+    return Body{"FROM " + pairRows({{"PMON", "process cleanup"}, {"DBW0", "db writer process 0"}, {"LGWR", "Redo etc."},
+                                    {"CKPT", "checkpoint"}, {"SMON", "System Monitor Process"}, {"RECO", "distributed recovery"},
+                                    {"SNP0", "Job Queue Processes"}}) + " B",
+                {{"NAME", "B.column1"}, {"DESCRIPTION", "B.column2"}, {"ERROR", "0"}}};
+  if (name == "V$CONTROLFILE")
+    return Body{"FROM (WITH RECURSIVE f(rest, name) AS (SELECT (SELECT VALUE FROM OSIM_PARAMETER WHERE NAME = "
+                "'control_files') || ',', NULL UNION ALL SELECT substr(rest, instr(rest, ',') + 1), "
+                "trim(substr(rest, 1, instr(rest, ',') - 1)) FROM f WHERE rest <> '') SELECT name FROM f WHERE name <> '') C",
+                {{"NAME", "C.name"}}};
+  if (name == "V$TABLESPACE") {
+    if (s.db->oracle7) return std::nullopt;
+    return Body{"FROM OSIM_TABLESPACE T", {{"TS#", "T.TSNO"}, {"NAME", "T.NAME"}}};
+  }
+  if (name == "V$DBFILE") return Body{"FROM OSIM_DATAFILE F", {{"FILE#", "F.FILE_ID"}, {"NAME", "F.NAME"}}};
+  if (name == "V$THREAD")
+    return Body{"FROM OSIM_META M WHERE M.KEY = 'startup'",
+                {{"THREAD#", "1"}, {"STATUS", "'OPEN'"}, {"ENABLED", "'PUBLIC'"}, {"GROUPS", "(SELECT COUNT(*) FROM OSIM_LOG)"},
+                 {"INSTANCE", "(SELECT VALUE FROM OSIM_META WHERE KEY = 'db_name')"}, {"OPEN_TIME", "M.VALUE"},
+                 {"CURRENT_GROUP#", "(SELECT GRP FROM OSIM_LOG WHERE STATUS = 'CURRENT')"},
+                 {"SEQUENCE#", "(SELECT SEQ FROM OSIM_LOG WHERE STATUS = 'CURRENT')"},
+                 {"CHECKPOINT_CHANGE#", "(SELECT MAX(FIRST_CHANGE) FROM OSIM_LOG)"},
+                 {"CHECKPOINT_TIME", "(SELECT MAX(FIRST_TIME) FROM OSIM_LOG)"}, {"ENABLE_CHANGE#", "1"},
+                 {"ENABLE_TIME", "(SELECT VALUE FROM OSIM_META WHERE KEY = 'created')"}, {"DISABLE_CHANGE#", "0"}}};
+  return std::nullopt;
+}
+
+}  // namespace
 
 std::vector<sql::CatalogColumn> dictionaryColumns(const std::string& name, bool oracle7) {
   std::vector<sql::CatalogColumn> out;

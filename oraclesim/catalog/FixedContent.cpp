@@ -3,6 +3,10 @@
 #include "../engine/Sqlite.h"
 #include "Schema.h"
 
+#include <nettle/cbc.h>
+#include <nettle/des.h>
+
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -294,8 +298,43 @@ const std::vector<std::string>& systemPrivilegeNames() {
   return names;
 }
 
+// Oracle 7 and 8's password hash: USER || PASSWORD in upper case as two-byte characters, padded
+// with zeros to whole blocks, DES-CBC encrypted under a fixed key; the last block of that is the
+// key of a second pass, whose last block is the hash (16 hex digits).
 std::string passwordHash(const std::string& user, const std::string& password) {
-  return sha256Hex("osim:" + upper(user) + ":" + upper(password));
+  std::string plain;
+  for (char c : upper(user) + upper(password)) {
+    plain += '\0';
+    plain += c;
+  }
+  plain.resize((plain.size() + 7) / 8 * 8, '\0');
+  auto lastBlock = [&](const uint8_t key[8]) {
+    des_ctx ctx;
+    des_set_key(&ctx, key);
+    uint8_t iv[8] = {0};
+    std::string out(plain.size(), '\0');
+    cbc_encrypt(&ctx, reinterpret_cast<nettle_cipher_func*>(des_encrypt), DES_BLOCK_SIZE, iv, plain.size(),
+                reinterpret_cast<uint8_t*>(&out[0]), reinterpret_cast<const uint8_t*>(plain.data()));
+    std::array<uint8_t, 8> last{};
+    std::memcpy(last.data(), out.data() + out.size() - 8, 8);
+    return last;
+  };
+  const uint8_t fixed[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+  auto key2 = lastBlock(fixed);
+  auto hash = lastBlock(key2.data());
+  static const char* hex = "0123456789ABCDEF";
+  std::string text;
+  for (uint8_t b : hash) {
+    text += hex[b >> 4];
+    text += hex[b & 15];
+  }
+  return text;
+}
+
+bool passwordMatches(const std::string& stored, const std::string& user, const std::string& password) {
+  if (stored == passwordHash(user, password)) return true;
+  // Files made before the simulator kept Oracle's hash hold a longer digest of their own.
+  return stored.size() == 64 && stored == sha256Hex("osim:" + upper(user) + ":" + upper(password));
 }
 
 void fillFixedContent(sqlite3* db, bool oracle7) {

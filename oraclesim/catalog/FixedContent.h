@@ -70,5 +70,7 @@ const std::vector<std::string>& systemPrivilegeNames();
 
 // Salted hash of a password as stored in OSIM_USER.PASSWORD (never the clear text).
 std::string passwordHash(const std::string& user, const std::string& password);
+// Whether STORED is the hash of USER's PASSWORD.
+bool passwordMatches(const std::string& stored, const std::string& user, const std::string& password);
 
 }  // namespace osim

@@ -126,6 +126,8 @@ const std::map<int, const char*>& engineMessages() {
       {2283, "cannot alter starting sequence number"},
       {4002, "INCREMENT must be a non-zero integer"},
       {4004, "MINVALUE must be less than MAXVALUE"},
+      {4006, "START WITH cannot be less than MINVALUE"},
+      {4008, "START WITH cannot be more than MAXVALUE"},
   };
   return m;
 }
@@ -151,6 +153,10 @@ void upgradeSchema(sqlite3* c) {
     execSql(c, "ALTER TABLE OSIM_JOB ADD COLUMN REMOVED INTEGER NOT NULL DEFAULT 0");
   if (version < 3 && queryInt(c, "SELECT COUNT(*) FROM pragma_table_info('OSIM_SESSION') WHERE name = 'WAIT_ROW'") == 0)
     execSql(c, "ALTER TABLE OSIM_SESSION ADD COLUMN WAIT_ROW INTEGER");
+  if (version < 4)
+    execSql(c, "CREATE TABLE IF NOT EXISTS OSIM_COLGRANT(OBJ INTEGER NOT NULL, GRANTOR INTEGER NOT NULL, "
+               "GRANTEE INTEGER NOT NULL, PRIVILEGE TEXT NOT NULL, COL TEXT NOT NULL, GRANTABLE INTEGER NOT NULL DEFAULT 0, "
+               "PRIMARY KEY(OBJ, GRANTEE, PRIVILEGE, COL))");
   execSql(c, "UPDATE OSIM_META SET VALUE = '" + std::to_string(kSchemaVersion) + "' WHERE KEY = 'schema_version'");
   w.commit();
 }
@@ -598,7 +604,7 @@ std::unique_ptr<Session> DatabaseImpl::logon(const LogonInfo& info) {
     bool isExternal = !q.isNull(4);
     if (external) {
       if (!isExternal) oraFail(1017);
-    } else if (isExternal || hash != passwordHash(user, info.password)) {
+    } else if (isExternal || !passwordMatches(hash, user, info.password)) {
       oraFail(1017);
     }
   }
@@ -655,7 +661,7 @@ void DatabaseImpl::changePassword(const std::string& userIn, const std::string& 
   Stmt q(admin, "SELECT PASSWORD, ACCOUNT_STATUS FROM OSIM_USER WHERE NAME = ? AND TYPE = 1");
   q.bind(1, user);
   if (!q.step()) oraFail(1017);
-  if (q.text(0) != passwordHash(user, oldPassword)) oraFail(oracle7 ? 1017 : 28008);
+  if (!passwordMatches(q.text(0), user, oldPassword)) oraFail(oracle7 ? 1017 : 28008);
   std::string status = q.text(1);
   q.reset();
   if (status.rfind("LOCKED", 0) == 0) oraFail(28000);
@@ -672,7 +678,8 @@ std::shared_ptr<Database> openFile(const std::string& path) {
   char resolved[PATH_MAX];
   if (realpath(path.c_str(), resolved)) key = resolved;
   struct stat st{};
-  if (stat(key.c_str(), &st) != 0) oraFail(1034);
+  // Only a regular file can be a database (a FIFO would block the first read for good).
+  if (stat(key.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) oraFail(1034);
   std::lock_guard<std::mutex> g(gRegistryMutex);
   auto& slot = registry()[key];
   if (auto existing = slot.lock()) return existing;

@@ -142,6 +142,8 @@ public:
   bool outputEnabled = false;
   std::deque<std::string> outputLines;
   std::string outputPartial;
+  size_t outputLimit = 20000;        // ENABLE's buffer size in bytes
+  size_t outputBytes = 0;            // what the buffer holds
 
   // Call bracket: checks faults, kill, marks the session ACTIVE with its statement.
   // TEXT (when given) is entered in the shared SQL area; returns its id. With DEFERWRITES the

@@ -266,8 +266,10 @@ uint64_t createUnit(SessionCore& s, const CreateUnitStmt& st, int& warning) {
     if (description.rfind("TRIGGER ", 0) == 0 || description.rfind("trigger ", 0) == 0) description = description.substr(8);
     std::string when;
     if (st.when && st.whenEnd > st.whenBegin) {
-      // Offsets are in the statement text; the source starts at sourceOffset.
-      int b = st.whenBegin - st.sourceOffset, e = st.whenEnd - st.sourceOffset;
+      // Offsets are in the statement text; the source starts at sourceOffset and lacks the
+      // owner prefix of the name, which comes before the WHEN clause.
+      const int removed = (st.end - st.sourceOffset) - static_cast<int>(st.source.size());
+      int b = st.whenBegin - st.sourceOffset - removed, e = st.whenEnd - st.sourceOffset - removed;
       if (b >= 0 && e <= static_cast<int>(st.source.size())) when = st.source.substr(b, e - b);
     }
     Stmt tr(c, "INSERT OR REPLACE INTO OSIM_TRIGGER(OBJ, TABLE_OBJ, TRIGGER_TYPE, EVENT, REFERENCING, WHEN_CLAUSE, "

@@ -8,8 +8,11 @@
 #include "sql/Functions.h"
 #include "sql/Lexer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <set>
 #include <thread>
 
 namespace osim {
@@ -81,6 +84,55 @@ void flushOutputLine(SessionCore& s) {
   s.outputPartial.clear();
 }
 
+// DBMS_OUTPUT's own errors come as ORA-20000 with their ORU- text.
+[[noreturn]] void outputError(const std::string& text) { throw OraError(20000, "ORA-20000: " + text); }
+
+// Adds TEXT to the line being built, within the buffer and the line length.
+void putOutput(SessionCore& s, const std::string& text) {
+  if (s.outputPartial.size() + text.size() > 255) outputError("ORU-10028: line length overflow, limit of 255 bytes per line");
+  if (s.outputBytes + text.size() > s.outputLimit)
+    outputError("ORU-10027: buffer overflow, limit of " + std::to_string(s.outputLimit) + " bytes");
+  s.outputPartial += text;
+  s.outputBytes += text.size();
+}
+
+}  // namespace
+
+namespace {
+
+// An extended ROWID's parts: object (6 characters), file (3), block (6), row (3), base 64.
+const char kRowidDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int64_t rowidPart(const std::string& rowid, size_t from, size_t n) {
+  int64_t v = 0;
+  for (size_t i = from; i < from + n; ++i) {
+    const char* at = std::strchr(kRowidDigits, rowid[i]);
+    if (!at || !*at) oraFail(1410);
+    v = v * 64 + (at - kRowidDigits);
+  }
+  return v;
+}
+
+std::string rowidDigits(int64_t v, size_t n) {
+  std::string out(n, 'A');
+  for (size_t i = n; i-- > 0; v /= 64) out[i] = kRowidDigits[v % 64];
+  return out;
+}
+
+Value dbmsRowid(const std::string& name, const std::vector<Value>& args) {
+  auto num = [&](size_t i) { return i < args.size() && !args[i].isNull() ? static_cast<int64_t>(number(args[i])) : 0; };
+  if (name == "ROWID_CREATE")
+    return Value::text(rowidDigits(num(1), 6) + rowidDigits(num(2), 3) + rowidDigits(num(3), 6) + rowidDigits(num(4), 3));
+  if (args.empty() || args[0].isNull()) return Value();
+  const std::string rowid = textOf(args[0]);
+  if (rowid.size() != 18) oraFail(1410);
+  if (name == "ROWID_TYPE") return Value::integer(1);
+  if (name == "ROWID_OBJECT") return Value::integer(rowidPart(rowid, 0, 6));
+  if (name == "ROWID_RELATIVE_FNO" || name == "ROWID_TO_ABSOLUTE_FNO") return Value::integer(rowidPart(rowid, 6, 3));
+  if (name == "ROWID_BLOCK_NUMBER") return Value::integer(rowidPart(rowid, 9, 6));
+  return Value::integer(rowidPart(rowid, 15, 3));
+}
+
 }  // namespace
 
 int builtinRoutine(SessionCore& s, const std::vector<std::string>& parts, BuiltinRoutine& r) {
@@ -107,10 +159,15 @@ int builtinRoutine(SessionCore& s, const std::vector<std::string>& parts, Builti
       {"DBMS_TRANSACTION", "READ_ONLY", false, false, 0, 0},
       {"DBMS_TRANSACTION", "READ_WRITE", false, false, 0, 0},
       {"DBMS_TRANSACTION", "LOCAL_TRANSACTION_ID", true, false, 0, 1},
+      {"DBMS_ROWID", "ROWID_TYPE", true, true, 1, 1}, {"DBMS_ROWID", "ROWID_OBJECT", true, true, 1, 1},
+      {"DBMS_ROWID", "ROWID_RELATIVE_FNO", true, true, 1, 1}, {"DBMS_ROWID", "ROWID_BLOCK_NUMBER", true, true, 1, 1},
+      {"DBMS_ROWID", "ROWID_ROW_NUMBER", true, true, 1, 1}, {"DBMS_ROWID", "ROWID_TO_ABSOLUTE_FNO", true, true, 3, 3},
+      {"DBMS_ROWID", "ROWID_CREATE", true, false, 5, 5},
   };
   bool package = false;
   for (auto& e : kRoutines) {
     if (p[0] != e.pkg) continue;
+    if (p[0] == "DBMS_ROWID" && s.db->oracle7) return 0;  // came with Oracle 8
     package = true;
     if (p[1] != e.name) continue;
     if (p[0] == "DBMS_SYSTEM" && !mayExecuteSysPackage(s, "DBMS_SYSTEM")) return 3;
@@ -137,6 +194,25 @@ std::optional<sql::FunctionRef> builtinFunction(SessionCore& s, const std::vecto
     f.result.size = 64;
     return f;
   }
+  if (p.size() == 2 && p[0] == "DBMS_ROWID" && !s.db->oracle7) {
+    static const std::set<std::string>& numbers = *new std::set<std::string>{
+        "ROWID_TYPE", "ROWID_OBJECT", "ROWID_RELATIVE_FNO", "ROWID_BLOCK_NUMBER", "ROWID_ROW_NUMBER",
+        "ROWID_TO_ABSOLUTE_FNO"};
+    if (!numbers.count(p[1]) && p[1] != "ROWID_CREATE") return std::nullopt;
+    f.owner = "SYS";
+    f.package = p[0];
+    f.name = p[1];
+    f.result.name = p[1];
+    if (p[1] == "ROWID_CREATE") {
+      f.result.type = OraType::Rowid;
+      f.result.size = 18;
+    } else {
+      f.result.type = OraType::Number;
+      f.result.size = 22;
+      f.result.scale = -127;
+    }
+    return f;
+  }
   if (p.size() == 1 && (p[0] == "SQLCODE" || p[0] == "SQLERRM")) {
     f.name = p[0];
     f.result.name = p[0];
@@ -160,6 +236,7 @@ Value callBuiltinFunction(SessionCore& s, const std::string& owner, const std::s
     return Value::text(std::to_string(s.tx.usn) + "." + std::to_string(s.tx.slot) + "." +
                        std::to_string(s.tx.sqn));
   }
+  if (package == "DBMS_ROWID") return dbmsRowid(name, args);
   if (name == "SQLCODE") {
     int code = s.plError ? s.plError->code : 0;
     if (s.plError && s.plError->user) return Value::integer(1);
@@ -196,17 +273,24 @@ bool callBuiltinProcedure(SessionCore& s, const std::vector<std::string>& parts,
   const std::string& pkg = p[0];
   const std::string& proc = p[1];
   if (pkg == "DBMS_OUTPUT") {
-    if (proc == "ENABLE") { s.outputEnabled = true; return true; }
+    if (proc == "ENABLE") {
+      s.outputEnabled = true;
+      // 2000 to 1 000 000 bytes; 20 000 when not given.
+      double size = args.empty() || arg(0).isNull() ? 20000 : number(arg(0));
+      s.outputLimit = static_cast<size_t>(std::min(1000000.0, std::max(2000.0, size)));
+      return true;
+    }
     if (proc == "DISABLE") {
       s.outputEnabled = false;
       s.outputLines.clear();
       s.outputPartial.clear();
+      s.outputBytes = 0;
       return true;
     }
-    if (proc == "PUT") { if (s.outputEnabled) s.outputPartial += textOf(arg(0)); return true; }
+    if (proc == "PUT") { if (s.outputEnabled) putOutput(s, textOf(arg(0))); return true; }
     if (proc == "PUT_LINE") {
       if (s.outputEnabled) {
-        s.outputPartial += textOf(arg(0));
+        putOutput(s, textOf(arg(0)));
         flushOutputLine(s);
       }
       return true;
@@ -220,6 +304,7 @@ bool callBuiltinProcedure(SessionCore& s, const std::vector<std::string>& parts,
         const std::string& line = s.outputLines.front();
         out[0] = line.empty() ? Value() : Value::text(line);
         if (out.size() > 1) out[1] = Value::integer(0);
+        s.outputBytes -= std::min(s.outputBytes, line.size());
         s.outputLines.pop_front();
       }
       return true;
@@ -232,6 +317,7 @@ bool callBuiltinProcedure(SessionCore& s, const std::vector<std::string>& parts,
       while (n < want && !s.outputLines.empty()) {
         if (n) joined += "\n";
         joined += s.outputLines.front();
+        s.outputBytes -= std::min(s.outputBytes, s.outputLines.front().size());
         s.outputLines.pop_front();
         ++n;
       }

@@ -2793,6 +2793,13 @@ std::unique_ptr<CreateUnitStmt> Parser::createUnit(int createOffset, bool orRepl
       ce.position = col - col0 + 1;
       if (removeFrom && e.offset >= removeTo) ce.position -= removeTo - removeFrom;
     }
+    if (s->unitType == "TRIGGER" && s->bodyOffset > 0 && e.offset >= s->bodyOffset) {
+      // A trigger's lines count from its PL/SQL block.
+      int bodyLine = 0, bodyCol = 0;
+      lineColumn(sql_, s->bodyOffset, bodyLine, bodyCol);
+      ce.line = line - bodyLine + 1;
+      ce.position = line == bodyLine ? col - bodyCol + 1 : col;
+    }
     ce.text = "PLS-00103: Encountered the symbol \"" + e.symbol +
               "\" when expecting one of the following:\n\n   " + e.expecting;
     s->errors.push_back(ce);

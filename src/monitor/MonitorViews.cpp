@@ -1,11 +1,14 @@
 #include "MonitorViews.h"
 
+#include <QBarCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
+#include <QValueAxis>
 
 #include "controls/DataGrid.h"
 #include "shell/ListKit.h"
@@ -79,12 +82,43 @@ QTextBrowser* makeNote(QWidget* parent, const char* name, const QString& html) {
   return note;
 }
 
+void fitFewRows(qm::DataGrid* grid) { grid->horizontalHeader()->setResizeContentsPrecision(100); }
+
+qm::DataGrid* monitorGrid(QWidget* parent, const char* name, TOracleDataModel* model, TOracleDataSet* ds) {
+  qm::DataGrid* grid = qm::kit::makeGrid(parent, name, model, ds);
+  fitFewRows(grid);
+  return grid;
+}
+
 QChartView* makeChartView(QWidget* parent, const char* name) {
   auto* view = new QChartView(parent);
   view->setObjectName(QString::fromLatin1(name));
   view->setRenderHint(QPainter::Antialiasing);
   view->setMinimumHeight(180);
   return view;
+}
+
+void clearChart(QChart* chart) { chart->removeAllSeries(); }
+
+QBarCategoryAxis* categoryAxis(QChart* chart, const QString& title) {
+  auto* axis = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+  if (!axis) {
+    axis = new QBarCategoryAxis;
+    axis->setTitleText(title);
+    chart->addAxis(axis, Qt::AlignBottom);
+  }
+  axis->clear();
+  return axis;
+}
+
+QValueAxis* valueAxis(QChart* chart, const QString& title) {
+  auto* axis = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0));
+  if (!axis) {
+    axis = new QValueAxis;
+    axis->setTitleText(title);
+    chart->addAxis(axis, Qt::AlignLeft);
+  }
+  return axis;
 }
 
 ViewSwitcher::ViewSwitcher(qm::DataGrid* grid, TOracleNavigator* navigator, QObject* parent)

@@ -12,6 +12,9 @@
 #include "dbaccess/OracleDataSet.h"
 #include "dbaccess/OracleNavigator.h"
 
+class QBarCategoryAxis;
+class QChart;
+class QValueAxis;
 class QChartView;
 class QComboBox;
 class QTextBrowser;
@@ -47,8 +50,20 @@ QString NoteHtml(const QString& heading, const QVector<NoteLine>& lines, const Q
 // A read-only note named NAME holding HTML.
 QTextBrowser* makeNote(QWidget* parent, const char* name, const QString& html);
 
+// A grid as the kit makes it, whose columns are fitted to the first hundred rows only: a list of
+// thousands of statements or objects is fitted in a moment, and wide texts do not spread it.
+qm::DataGrid* monitorGrid(QWidget* parent, const char* name, TOracleDataModel* model, TOracleDataSet* ds);
+// The same fitting for a grid made without the kit.
+void fitFewRows(qm::DataGrid* grid);
+
 // A chart view named NAME, antialiased, with an empty chart.
 QChartView* makeChartView(QWidget* parent, const char* name);
+// Takes every series off CHART (and frees them), keeping its styling and axes, for a redraw.
+void clearChart(QChart* chart);
+// The chart's category axis at the bottom and value axis at the left, made the first time;
+// the categories are emptied.
+QBarCategoryAxis* categoryAxis(QChart* chart, const QString& title);
+QValueAxis* valueAxis(QChart* chart, const QString& title);
 
 // One statement per button over one grid, each with its note. Switching is all or nothing: the
 // new statement is opened first; only when that worked is the previous view closed, its note

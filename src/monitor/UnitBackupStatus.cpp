@@ -34,7 +34,7 @@ TFrmBackupStatus::TFrmBackupStatus(QWidget* parent) : QWidget(parent) {
   NavBackup = makeNavigator(bar, "NavBackup", {nbPrior, nbNext, nbCancel, nbEnterQBE, nbExecuteQBE, nbRefresh},
                             QryBackup);
 
-  GridBackup = makeGrid(this, "GridBackup", DsBackup, QryBackup);
+  GridBackup = monitorGrid(this, "GridBackup", DsBackup, QryBackup);
   setFocusProxy(GridBackup);
 
   auto* layout = new QVBoxLayout(this);

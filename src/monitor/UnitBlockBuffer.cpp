@@ -63,18 +63,22 @@ void TFrmBlockBuffer::ChartDblClick() {
 }
 
 void TFrmBlockBuffer::RedrawChart() {
-  auto* chart = new QChart;
-  chart->setTitle(QStringLiteral("Block Buffers"));
-  QFont titleFont = chart->titleFont();
-  titleFont.setBold(true);
-  titleFont.setPointSize(titleFont.pointSize() + 2);
-  chart->setTitleFont(titleFont);
-  QLinearGradient back(0, 0, 0, 1);
-  back.setCoordinateMode(QGradient::ObjectBoundingMode);
-  back.setColorAt(0, QColor(0xFF, 0xFF, 0xFF));
-  back.setColorAt(1, QColor(0x00, 0x80, 0xC0));
-  chart->setBackgroundBrush(back);
-  chart->legend()->setAlignment(Qt::AlignTop);
+  QChart* chart = ChartBlockBuffer->chart();
+  if (!chart->property("styled").toBool()) {
+    chart->setProperty("styled", true);
+    chart->setTitle(QStringLiteral("Block Buffers"));
+    QFont titleFont = chart->titleFont();
+    titleFont.setBold(true);
+    titleFont.setPointSize(titleFont.pointSize() + 2);
+    chart->setTitleFont(titleFont);
+    QLinearGradient back(0, 0, 0, 1);
+    back.setCoordinateMode(QGradient::ObjectBoundingMode);
+    back.setColorAt(0, QColor(0xFF, 0xFF, 0xFF));
+    back.setColorAt(1, QColor(0x00, 0x80, 0xC0));
+    chart->setBackgroundBrush(back);
+    chart->legend()->setAlignment(Qt::AlignTop);
+  }
+  clearChart(chart);
 
   TOracleDataSet* ds = QryBlockBuffer;
   TField* status = ds->Active() ? ds->FindField(QStringLiteral("Block Status")) : nullptr;
@@ -99,9 +103,6 @@ void TFrmBlockBuffer::RedrawChart() {
     const QList<QLegendMarker*> markers = chart->legend()->markers(series);
     for (int i = 0; i < markers.size() && i < names.size(); ++i) markers[i]->setLabel(names[i]);
   }
-  QChart* old = ChartBlockBuffer->chart();
-  ChartBlockBuffer->setChart(chart);
-  delete old;
 }
 
 bool TFrmBlockBuffer::eventFilter(QObject* watched, QEvent* event) {

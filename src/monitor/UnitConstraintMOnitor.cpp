@@ -45,7 +45,7 @@ TFrmConstraintMonitor::TFrmConstraintMonitor(QWidget* parent) : QWidget(parent) 
   NavConstraint = makeNavigator(bar, "NavConstraint",
                                 {nbPrior, nbNext, nbCancel, nbEnterQBE, nbExecuteQBE, nbRefresh}, QryConstraint);
 
-  GridConstraint = makeGrid(this, "GridConstraint", DsConstraint, QryConstraint);
+  GridConstraint = monitorGrid(this, "GridConstraint", DsConstraint, QryConstraint);
   setFocusProxy(GridConstraint);
 
   auto* layout = new QVBoxLayout(this);

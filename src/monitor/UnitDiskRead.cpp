@@ -59,7 +59,7 @@ TFrmDiskRead::TFrmDiskRead(QWidget* parent) : QWidget(parent) {
 
   auto* split = new QSplitter(Qt::Vertical, this);
   split->setObjectName(QStringLiteral("SplitDiskRead"));
-  GridDiskRead = makeGrid(split, "GridDiskRead", DsDiskRead, QryDiskRead);
+  GridDiskRead = monitorGrid(split, "GridDiskRead", DsDiskRead, QryDiskRead);
   MemoSql = new QPlainTextEdit(split);
   MemoSql->setObjectName(QStringLiteral("MemoSql"));
   MemoSql->setReadOnly(true);

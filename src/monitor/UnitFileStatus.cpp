@@ -48,13 +48,14 @@ TFrmFileStatus::TFrmFileStatus(QWidget* parent) : QWidget(parent) {
   top->setObjectName(QStringLiteral("PanelTop"));
   auto* topLayout = new QHBoxLayout(top);
   topLayout->setContentsMargins(0, 0, 0, 0);
-  GridDataFile = makeGrid(top, "GridDataFile", DsDataFile, QryDataFile);
+  GridDataFile = monitorGrid(top, "GridDataFile", DsDataFile, QryDataFile);
   topLayout->addWidget(GridDataFile, 1);
   ChartDataFile = makeChartView(split, "ChartDataFile");
   split->addWidget(top);
   split->addWidget(ChartDataFile);
   split->setStretchFactor(0, 2);
   split->setStretchFactor(1, 3);
+  split->setSizes({240, 360});
   setFocusProxy(GridDataFile);
 
   auto* layout = new QVBoxLayout(this);
@@ -92,14 +93,18 @@ QBarSet* barSet(const QString& label, const QColor& colour) {
 }  // namespace
 
 void TFrmFileStatus::RedrawChart() {
-  auto* chart = new QChart;
-  QLinearGradient back(0, 0, 0, 1);
-  back.setCoordinateMode(QGradient::ObjectBoundingMode);
-  back.setColorAt(0, QColor(0xC0, 0xC0, 0xC0));
-  back.setColorAt(1, QColor(0x40, 0x80, 0x80));
-  chart->setBackgroundBrush(back);
-  chart->legend()->setAlignment(Qt::AlignTop);
-  chart->legend()->setReverseMarkers(true);
+  QChart* chart = ChartDataFile->chart();
+  if (!chart->property("styled").toBool()) {
+    chart->setProperty("styled", true);
+    QLinearGradient back(0, 0, 0, 1);
+    back.setCoordinateMode(QGradient::ObjectBoundingMode);
+    back.setColorAt(0, QColor(0xC0, 0xC0, 0xC0));
+    back.setColorAt(1, QColor(0x40, 0x80, 0x80));
+    chart->setBackgroundBrush(back);
+    chart->legend()->setAlignment(Qt::AlignTop);
+    chart->legend()->setReverseMarkers(true);
+  }
+  clearChart(chart);
 
   TOracleDataSet* ds = QryDataFile;
   TField* file = ds->Active() ? ds->FindField(QStringLiteral("FILE_ID")) : nullptr;
@@ -127,20 +132,14 @@ void TFrmFileStatus::RedrawChart() {
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     series->setLabelsFormat(QStringLiteral("@value"));
     chart->addSeries(series);
-    auto* x = new QBarCategoryAxis;
+    QBarCategoryAxis* x = categoryAxis(chart, QStringLiteral("FILE_ID"));
     x->append(files);
-    x->setTitleText(QStringLiteral("FILE_ID"));
-    auto* y = new QValueAxis;
+    QValueAxis* y = valueAxis(chart, QString());
     y->setRange(0, top > 0 ? top * 1.12 : 1);
     y->setLabelFormat(QStringLiteral("%d"));
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
     series->attachAxis(y);
   }
-  QChart* old = ChartDataFile->chart();
-  ChartDataFile->setChart(chart);
-  delete old;
 }
 
 void TFrmFileStatus::closeEvent(QCloseEvent* event) {

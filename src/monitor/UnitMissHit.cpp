@@ -93,6 +93,7 @@ TFrmMissHit::TFrmMissHit(QWidget* parent) : QWidget(parent) {
   split->setObjectName(QStringLiteral("SplitRatio"));
   GridRatio = new qm::DataGrid(split);
   GridRatio->setObjectName(QStringLiteral("GridRatio"));
+  fitFewRows(GridRatio);
   auto* notes = new QWidget(split);
   notes->setObjectName(QStringLiteral("PanelNotes"));
   auto* notesLayout = new QVBoxLayout(notes);

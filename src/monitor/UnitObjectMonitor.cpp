@@ -61,8 +61,8 @@ TFrmObjectMonitor::TFrmObjectMonitor(QWidget* parent) : QWidget(parent) {
   NavObject = makeNavigator(bar, "NavObject", {nbPrior, nbNext, nbCancel, nbEnterQBE, nbExecuteQBE, nbRefresh},
                             QryObject);
 
-  GridObject = makeGrid(this, "GridObject", DsObject, QryObject);
-  GridSource = makeGrid(this, "GridSource", DsSource, QrySource);
+  GridObject = monitorGrid(this, "GridObject", DsObject, QryObject);
+  GridSource = monitorGrid(this, "GridSource", DsSource, QrySource);
   QFont courier(QStringLiteral("Courier New"));
   courier.setPixelSize(12);
   courier.setFixedPitch(true);

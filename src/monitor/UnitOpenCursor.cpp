@@ -48,7 +48,7 @@ TFrmOpenCursor::TFrmOpenCursor(QWidget* parent) : QWidget(parent) {
 
   auto* split = new QSplitter(Qt::Vertical, this);
   split->setObjectName(QStringLiteral("SplitCursor"));
-  GridCursor = makeGrid(split, "GridCursor", DsCursor, QryCursor);
+  GridCursor = monitorGrid(split, "GridCursor", DsCursor, QryCursor);
   MemoSqlText = new QPlainTextEdit(split);
   MemoSqlText->setObjectName(QStringLiteral("MemoSqlText"));
   MemoSqlText->setReadOnly(true);

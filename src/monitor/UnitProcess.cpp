@@ -33,7 +33,7 @@ TFrmProcess::TFrmProcess(QWidget* parent) : QWidget(parent) {
   bar->addSeparator();
   NavProcess = makeNavigator(bar, "NavProcess", {nbPrior, nbNext, nbEnterQBE, nbExecuteQBE, nbRefresh}, QryProcess);
 
-  GridProcess = makeGrid(this, "GridProcess", DsProcess, QryProcess);
+  GridProcess = monitorGrid(this, "GridProcess", DsProcess, QryProcess);
   setFocusProxy(GridProcess);
 
   auto* layout = new QVBoxLayout(this);

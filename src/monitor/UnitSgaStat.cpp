@@ -54,12 +54,14 @@ TFrmSgaStat::TFrmSgaStat(QWidget* parent) : QWidget(parent) {
 
   auto* split = new QSplitter(Qt::Vertical, this);
   split->setObjectName(QStringLiteral("SplitSga"));
-  GridSgaStat = makeGrid(split, "GridSgaStat", DsSgaStat, QrySgaStat);
+  GridSgaStat = monitorGrid(split, "GridSgaStat", DsSgaStat, QrySgaStat);
   ChartSga = makeChartView(split, "ChartSga");
+  ChartSga->setRubberBand(QChartView::VerticalRubberBand);  // vertical zoom
   split->addWidget(GridSgaStat);
   split->addWidget(ChartSga);
   split->setStretchFactor(0, 2);
   split->setStretchFactor(1, 3);
+  split->setSizes({240, 360});
   setFocusProxy(GridSgaStat);
 
   auto* layout = new QVBoxLayout(this);
@@ -87,15 +89,19 @@ void TFrmSgaStat::FormCreate() {
 }
 
 void TFrmSgaStat::RedrawChart() {
-  auto* chart = new QChart;
-  chart->legend()->hide();
-  QLinearGradient back(0, 0, 0, 1);
-  back.setCoordinateMode(QGradient::ObjectBoundingMode);
-  back.setColorAt(0, QColor(0xFF, 0xFF, 0xFF));
-  back.setColorAt(1, QColor(0x80, 0x80, 0x40));
-  chart->setBackgroundBrush(back);
-  chart->setPlotAreaBackgroundBrush(QColor(0xF4, 0xF4, 0xE8));
-  chart->setPlotAreaBackgroundVisible(true);
+  QChart* chart = ChartSga->chart();
+  if (!chart->property("styled").toBool()) {
+    chart->setProperty("styled", true);
+    chart->legend()->hide();
+    QLinearGradient back(0, 0, 0, 1);
+    back.setCoordinateMode(QGradient::ObjectBoundingMode);
+    back.setColorAt(0, QColor(0xFF, 0xFF, 0xFF));
+    back.setColorAt(1, QColor(0x80, 0x80, 0x40));
+    chart->setBackgroundBrush(back);
+    chart->setPlotAreaBackgroundBrush(QColor(0xF4, 0xF4, 0xE8));
+    chart->setPlotAreaBackgroundVisible(true);
+  }
+  clearChart(chart);
 
   const TOracleDataSet* ds = QrySgaStat;
   const int rows = ds->Active() ? ds->RecordCount() : 0;
@@ -123,23 +129,14 @@ void TFrmSgaStat::RedrawChart() {
     }
     series->setBarWidth(0.7);
     chart->addSeries(series);
-    auto* x = new QBarCategoryAxis;
+    QBarCategoryAxis* x = categoryAxis(chart, QStringLiteral("ID"));
     x->append(categories);
-    x->setTitleText(QStringLiteral("ID"));
-    auto* y = new QValueAxis;
+    QValueAxis* y = valueAxis(chart, QStringLiteral("MBYTES"));
     y->setRange(0, top > 0 ? top * 1.08 : 1);
     y->setLabelFormat(QStringLiteral("%.1f"));
-    y->setTitleText(QStringLiteral("MBYTES"));
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
     series->attachAxis(y);
   }
-  QChart* old = ChartSga->chart();
-  ChartSga->setChart(chart);
-  delete old;
-  // Vertical panning and zoom with the wheel and the rubber band.
-  ChartSga->setRubberBand(QChartView::VerticalRubberBand);
 }
 
 void TFrmSgaStat::closeEvent(QCloseEvent* event) {

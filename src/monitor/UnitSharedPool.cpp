@@ -86,6 +86,7 @@ TFrmSharedPool::TFrmSharedPool(QWidget* parent) : QWidget(parent) {
   split->setObjectName(QStringLiteral("SplitPool"));
   GridPool = new qm::DataGrid(split);
   GridPool->setObjectName(QStringLiteral("GridPool"));
+  fitFewRows(GridPool);
   auto* notes = new QWidget(split);
   notes->setObjectName(QStringLiteral("PanelNotes"));
   auto* notesLayout = new QVBoxLayout(notes);
@@ -134,7 +135,7 @@ TFrmSharedPool::TFrmSharedPool(QWidget* parent) : QWidget(parent) {
   split->addWidget(notes);
   split->setStretchFactor(0, 3);
   split->setStretchFactor(1, 2);
-  split->setSizes({330, 220});
+  split->setSizes({420, 140});
   setFocusProxy(GridPool);
 
   Views = new ViewSwitcher(GridPool, NavPool, this);

@@ -51,7 +51,7 @@ TFrmStat::TFrmStat(QWidget* parent) : QDialog(parent) {
                           {nbFirst, nbPrior, nbNext, nbLast, nbCancel, nbEnterQBE, nbExecuteQBE, nbRefresh},
                           QryStat);
 
-  GridStat = makeGrid(this, "GridStat", DsStat, QryStat);
+  GridStat = monitorGrid(this, "GridStat", DsStat, QryStat);
   setFocusProxy(GridStat);
 
   auto* layout = new QVBoxLayout(this);

@@ -52,7 +52,7 @@ TFrmSysStat::TFrmSysStat(QWidget* parent) : QWidget(parent) {
   NavSysStat = makeNavigator(bar, "NavSysStat",
                              {nbPrior, nbNext, nbCancel, nbEnterQBE, nbExecuteQBE, nbRefresh}, QrySysStat);
 
-  GridSysStat = makeGrid(this, "GridSysStat", DsSysStat, QrySysStat);
+  GridSysStat = monitorGrid(this, "GridSysStat", DsSysStat, QrySysStat);
   setFocusProxy(GridSysStat);
 
   auto* layout = new QVBoxLayout(this);

@@ -42,7 +42,7 @@ TFrmTransaction::TFrmTransaction(QWidget* parent) : QWidget(parent) {
 
   auto* split = new QSplitter(Qt::Horizontal, this);
   split->setObjectName(QStringLiteral("SplitTransaction"));
-  GridTransaction = makeGrid(split, "GridTransaction", DsTransaction, QryTransaction);
+  GridTransaction = monitorGrid(split, "GridTransaction", DsTransaction, QryTransaction);
   NoteTransaction = makeNote(
       split, "NoteTransaction",
       NoteHtml(QString(),

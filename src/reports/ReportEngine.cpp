@@ -140,6 +140,13 @@ int ReportData::fieldIndex(const QString& name) const {
   return -1;
 }
 
+int ReportData::fieldOf(const Element& e) const {
+  const QStringList names = fieldNames();
+  if (e.column >= 0 && e.column < names.size() && names[e.column].compare(e.field, Qt::CaseInsensitive) == 0)
+    return e.column;
+  return fieldIndex(e.field);
+}
+
 QStringList DataSetData::fieldNames() const {
   QStringList out;
   if (!ds_ || !ds_->Active()) return out;
@@ -207,7 +214,6 @@ QFont pixelFont(const QFont& font) {
 
 Layout::Layout(const Report& report, ReportData* data, const QDateTime& printedAt)
     : report_(report), data_(data), printedAt_(printedAt), size_(report.page.printableSize()) {
-  const QStringList names = data_ ? data_->fieldNames() : QStringList();
   for (const Band& b : report_.bands) {
     QVector<int> fields;
     QVector<QFont> fonts;
@@ -215,11 +221,7 @@ Layout::Layout(const Report& report, ReportData* data, const QDateTime& printedA
     for (const Element& e : b.elements) {
       fonts << pixelFont(e.font);
       metrics << QFontMetricsF(fonts.last());
-      int f = -1;
-      if (e.kind == ElementKind::Field)
-        for (int i = 0; i < names.size(); ++i)
-          if (names[i].compare(e.field, Qt::CaseInsensitive) == 0) { f = i; break; }
-      fields << f;
+      fields << (e.kind == ElementKind::Field && data_ ? data_->fieldOf(e) : -1);
     }
     fieldOf_ << fields;
     fonts_ << fonts;
@@ -434,7 +436,7 @@ QVector<ExportColumn> exportColumns(const Report& report, const ReportData& data
   const Band* header = report.band(BandKind::ColumnHeader);
   for (const Element* e : fields) {
     ExportColumn c;
-    c.field = data.fieldIndex(e->field);
+    c.field = data.fieldOf(*e);
     c.numeric = c.field >= 0 && data.numeric(c.field);
     c.title = e->field;
     int best = 0;
@@ -686,6 +688,7 @@ void makeColumnReport(Report& report, const QString& title, const QVector<Column
     Element e;
     e.kind = ElementKind::Field;
     e.field = c.field;
+    e.column = c.column;
     e.rect = QRect(x, 0, c.width, detail.height);
     e.font = pixelFont(c.font);
     e.alignment = c.alignment;

@@ -46,6 +46,7 @@ struct Element {
   QString name;        // optional, to find an element again ("LbTitle")
   QString text;        // the label's text
   QString field;       // the field a Field element prints
+  int column = -1;     // where known, the field's place in the data (two fields of one name)
   SystemData system = SystemData::Date;
   QRect rect;          // within its band, in report pixels
   QFont font;
@@ -102,6 +103,8 @@ public:
   virtual QString text(int row, int field) const = 0;
   virtual bool numeric(int field) const = 0;
   int fieldIndex(const QString& name) const;
+  // The field E prints: its own column when that one has its name, else the first of the name.
+  int fieldOf(const Element& e) const;
 };
 
 // The rows of a result set as it is open (its filter and its rows so far, then the rest).
@@ -201,6 +204,7 @@ void makeListReport(Report& report, const QStringList& fields, const QString& ti
 struct ColumnSpec {
   QString title;
   QString field;
+  int column = -1;  // the field's place in the data, when known
   int width = 100;
   QFont font;
   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;

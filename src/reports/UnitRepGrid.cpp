@@ -61,10 +61,11 @@ QVector<report::ColumnSpec> TQRGrid::Columns(QTableView* grid, const report::Rep
     report::ColumnSpec s;
     s.title = m->headerData(c, Qt::Horizontal).toString();
     s.field = s.title;
+    s.column = c;
     s.width = grid->columnWidth(c);
     const auto it = ColumnFonts.find(c);
     s.font = it != ColumnFonts.end() ? *it : grid->font();
-    const int f = data.fieldIndex(s.field);
+    const int f = c;
     s.alignment = (f >= 0 && data.numeric(f) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     out << s;
   }

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
+#include <QThread>
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
@@ -107,7 +108,9 @@ ProgramEditor::ProgramEditor(QWidget* parent, const ProgramKind& kind) : QWidget
   QryProcBody->DeclareVariable(QStringLiteral("StrProc"), otString);
   QryProcBody->DeclareVariable(QStringLiteral("StrUsuario"), otString);
   QryProcBody->Threaded = true;
-  QryProcBody->ThreadSynchronized = true;
+  // The rows are taken on the worker thread itself (a hand-over to the main thread for each of
+  // 20 000 lines costs more than fetching them); progress and the end come to the main thread.
+  QryProcBody->ThreadSynchronized = false;
   // Source lines are many and short: fetch them in large batches.
   QryProcBody->ReadBuffer = 500;
   QryExec = makeQuery(this, "QryExec", {});
@@ -122,11 +125,14 @@ ProgramEditor::ProgramEditor(QWidget* parent, const ProgramKind& kind) : QWidget
   connect(QryProcedure, &TOracleDataSet::AfterOpen, this, [this] { showHeader(); });
   connect(QryProcedure, &TOracleDataSet::AfterScroll, this, [this] { showHeader(); });
   connect(QryProcedure, &TOracleDataSet::AfterClose, this, [this] { showHeader(); });
-  connect(QryProcBody, &TOracleQuery::OnThreadExecuted, this, [this](TOracleQuery*) { sourceExecuted(); });
-  connect(QryProcBody, &TOracleQuery::OnThreadRecord, this, [this](TOracleQuery*) { sourceRecord(); });
-  connect(QryProcBody, &TOracleQuery::OnThreadFinished, this, [this](TOracleQuery*) { sourceFinished(); });
+  connect(QryProcBody, &TOracleQuery::OnThreadExecuted, this, [this](TOracleQuery*) { sourceExecuted(); },
+          Qt::DirectConnection);
+  connect(QryProcBody, &TOracleQuery::OnThreadRecord, this, [this](TOracleQuery*) { sourceRecord(); },
+          Qt::DirectConnection);
+  connect(QryProcBody, &TOracleQuery::OnThreadFinished, this, [this](TOracleQuery*) { sourceFinished(); },
+          Qt::QueuedConnection);
   connect(QryProcBody, &TOracleQuery::OnThreadError, this,
-          [this](TOracleQuery*, int, const QString& message) { sourceError(message); });
+          [this](TOracleQuery*, int, const QString& message) { sourceError(message); }, Qt::QueuedConnection);
 }
 
 ProgramEditor::~ProgramEditor() {
@@ -134,7 +140,14 @@ ProgramEditor::~ProgramEditor() {
   // keep its last events away from a half-destroyed window.
   QryProcBody->disconnect(this);
   QryProcedure->disconnect(this);
-  if (QryProcBody->ThreadRunning()) QryProcBody->BreakThread();
+  stopWorker();
+}
+
+void ProgramEditor::stopWorker() {
+  if (!QryProcBody->ThreadRunning()) return;
+  QryProcBody->BreakThread();
+  // The worker delivers nothing it waits for, so it ends on its own once told to stop.
+  while (QryProcBody->ThreadRunning()) QThread::msleep(1);
 }
 
 void ProgramEditor::buildUi() {
@@ -296,11 +309,18 @@ void ProgramEditor::LoadObject() {
 }
 
 void ProgramEditor::ReloadSource() {
-  if (QryProcBody->ThreadRunning()) return;
+  if (QryProcBody->ThreadRunning()) {
+    if (loading_) return;
+    // The last run has delivered its end and is winding down: wait for it.
+    stopWorker();
+  }
   MemoProc->clear();
   QryProcBody->Close();
   // Loading from here: the worker's first event may come before Execute returns control.
   loading_ = true;
+  rows_ = 0;
+  BtnCancelLoading->setText(QStringLiteral("Cancel Loading"));
+  BtnCancelLoading->show();
   Status->frozen = true;
   ToolBar->setEnabled(false);
   MemoProc->setReadOnly(true);
@@ -315,24 +335,29 @@ void ProgramEditor::ReloadSource() {
   }
 }
 
+// On the worker thread: the main thread leaves the buffer alone until the end is delivered.
 void ProgramEditor::sourceExecuted() {
   buffer_.clear();
-  rows_ = 0;
   rowOwner_.clear();
   rowName_.clear();
-  loading_ = true;
-  BtnCancelLoading->setText(QStringLiteral("Cancel Loading"));
-  BtnCancelLoading->show();
 }
 
+// On the worker thread.
 void ProgramEditor::sourceRecord() {
   if (buffer_.isEmpty()) {
     rowName_ = QryProcBody->FieldAsString(1);
     rowOwner_ = QryProcBody->FieldAsString(2);
   }
   buffer_ << QryProcBody->FieldAsString(3);
-  ++rows_;
-  if (rows_ % 100 == 0) BtnCancelLoading->setText(QStringLiteral("Cancel Loading ") + QryProcBody->FieldAsString(0));
+  const int rows = ++rows_;
+  if (rows % 100 == 0) {
+    const QString line = QryProcBody->FieldAsString(0);
+    QMetaObject::invokeMethod(this, [this, line] {
+      if (!loading_) return;
+      BtnCancelLoading->setText(QStringLiteral("Cancel Loading ") + line);
+      emit loadProgress(line.toInt());
+    }, Qt::QueuedConnection);
+  }
 }
 
 void ProgramEditor::sourceFinished() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QPointer>
+#include <atomic>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -134,9 +135,12 @@ public:
 
 signals:
   void closeRequested();
+  // Every 100 source lines, on the main thread, after the cancel button shows LINE.
+  void loadProgress(int line);
 
 private:
   void buildUi();
+  void stopWorker();
   void showHeader();
   QString headerText(const QString& field) const;
   void sourceExecuted();
@@ -148,7 +152,7 @@ private:
   ProgramKind kind_;
   bool loading_ = false;
   bool loaded_ = false;
-  int rows_ = 0;
+  std::atomic<int> rows_{0};
   QStringList buffer_;
   QString rowOwner_, rowName_;
 };

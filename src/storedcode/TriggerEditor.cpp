@@ -253,8 +253,8 @@ void TriggerEditor::showCurrent() {
   QryStatus->SetVariable(QStringLiteral("OWNER"), rowOwner_);
   QryStatus->SetVariable(QStringLiteral("OBJECT_NAME"), name);
   QryStatus->Execute();
-  if (QryStatus->Eof()) return;
-  EditStatus->setText(QryStatus->FieldAsString(0));
+  // A trigger whose object the user cannot see still shows its own row, never the last one's.
+  EditStatus->setText(QryStatus->Eof() ? QString() : QryStatus->FieldAsString(0));
   QryStatus->Close();
 
   triggerType_ = current(QStringLiteral("TRIGGER_TYPE"));

@@ -38,7 +38,7 @@ Report columnReport() {
   QFont f(QStringLiteral("DejaVu Sans"));
   f.setPixelSize(12);
   makeColumnReport(r, QStringLiteral("Numbers"),
-                   {{"N", "N", 60, f, Qt::AlignRight | Qt::AlignVCenter}, {"TEXT", "TEXT", 200, f}});
+                   {{"N", "N", -1, 60, f, Qt::AlignRight | Qt::AlignVCenter}, {"TEXT", "TEXT", -1, 200, f}});
   return r;
 }
 

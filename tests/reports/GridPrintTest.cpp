@@ -371,3 +371,16 @@ TEST_F(GridPrint, StringGridPrintsItsCells) {
             "NAME,VALUE\r\nphysical reads,1000\r\ndb block gets,2000\r\n\"a, b\",3000\r\n");
   EXPECT_TRUE(detailField(w.RepGrid, "VALUE").alignment & Qt::AlignRight);
 }
+
+// Two columns of one name each print their own values.
+TEST_F(GridPrint, ColumnsOfOneNamePrintTheirOwnValues) {
+  openList("select e.ename, m.ename from scott.emp e, scott.emp m where m.empno = e.mgr and e.empno = 7369");
+  ASSERT_EQ(ds_->FieldCount(), 2);
+  auto w = reportWindow("Managers");
+  w->BuildReport();
+  const QString first = ds_->RowText(0, 0), second = ds_->RowText(0, 1);
+  EXPECT_EQ(first, "SMITH");
+  EXPECT_EQ(second, "FORD");
+  const QStringList lines = qm::report::exportText(w->RepGrid, w->Data(), ExportFormat::Csv).split("\r\n");
+  EXPECT_EQ(lines.value(1), first + "," + second);
+}

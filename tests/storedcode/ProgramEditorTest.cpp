@@ -147,6 +147,26 @@ TEST_F(ProgramEditorTest, CompileWithErrorsThenShowErrorsPutsTheCaretOnTheError)
   EXPECT_EQ(dialogs_->messages(), QStringList({"No Errors Found!"}));
 }
 
+TEST_F(ProgramEditorTest, AnUndeclaredNameIsReportedWhereItStands) {
+  ProgramEditor* e = open("TFrmProcedureMdi", "SCOTT", "RAISE_SALARY");
+  ASSERT_NE(e, nullptr);
+  setLine(e->MemoProc, 2, "  v_total := 1;");
+  e->BtnCompile->click();
+  EXPECT_EQ(e->EditStatus->text(), "INVALID");
+  EXPECT_EQ(value(main_.get(), "select count(*) from all_errors where name = 'RAISE_SALARY' and line = 3 "
+                               "and position = 3 and text like 'PLS-00201%V_TOTAL%'"), "1");
+  const Shown s = showErrors(e);
+  ASSERT_TRUE(s.dialog);
+  // As SHOW ERRORS lists it: the statement ignored, then why, both at line 3 column 3.
+  EXPECT_EQ(s.lines, QStringList({"3", "3"}));
+  EXPECT_EQ(s.firstText, "PL/SQL: Statement ignored");
+  int fromLine, fromColumn, toLine, toColumn;
+  e->MemoProc->getSelection(&fromLine, &fromColumn, &toLine, &toColumn);
+  EXPECT_EQ(fromLine, 2);
+  EXPECT_EQ(fromColumn, 2);
+  EXPECT_EQ(e->MemoProc->selectedText(), "v_total := 1;");
+}
+
 TEST_F(ProgramEditorTest, AFailedCompileRestoresTheStatusAndCursorBeforeTheErrorIsShown) {
   ProgramEditor* e = open("TFrmPackageMdi", "SCOTT", "PKG");
   ASSERT_NE(e, nullptr);
@@ -277,20 +297,21 @@ TEST_F(ProgramEditorTest, LoadingShowsItsProgressAndCancelKeepsTheLinesRead) {
   ProgramEditor* e = w->Editor;
   QStringList captions;
   auto watch = std::make_unique<QObject>();
-  QObject::connect(e->QryProcBody, &TOracleQuery::OnThreadRecord, watch.get(), [&] {
-    if (e->RowsRead() % 100 == 0) captions << e->BtnCancelLoading->text();
-    if (e->RowsRead() == 1) EXPECT_TRUE(e->BtnCancelLoading->isVisibleTo(e));
+  QObject::connect(e, &ProgramEditor::loadProgress, watch.get(), [&] {
+    captions << e->BtnCancelLoading->text();
+    EXPECT_TRUE(e->BtnCancelLoading->isVisibleTo(e));
   });
   ASSERT_TRUE(waitFor([e] { return !e->Loading(); }));
   EXPECT_EQ(captions, QStringList({"Cancel Loading 100", "Cancel Loading 200"}));
   EXPECT_EQ(e->MemoProc->lines().size(), 250);
   EXPECT_FALSE(e->BtnCancelLoading->isVisibleTo(e));
 
-  // Cancelled after 150 rows: those lines are what the editor holds.
+  // Cancelled after 150 rows (told on the worker, as soon as that row is in): those lines are
+  // what the editor holds.
   watch = std::make_unique<QObject>();
   QObject::connect(e->QryProcBody, &TOracleQuery::OnThreadRecord, watch.get(), [e] {
-    if (e->RowsRead() == 150) e->BtnCancelLoading->click();
-  });
+    if (e->RowsRead() == 150) e->QryProcBody->BreakThread();
+  }, Qt::DirectConnection);
   e->ReloadSource();
   ASSERT_TRUE(waitFor([e] { return !e->Loading(); }));
   ASSERT_EQ(e->MemoProc->lines().size(), 150);

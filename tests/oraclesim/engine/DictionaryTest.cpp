@@ -441,3 +441,133 @@ TEST_F(EngineTest, RevokingARoleNotGrantedNamesTheGrantee) {
   }
   EXPECT_EQ(errorOf(*s, "revoke dba from qa1"), 1951);
 }
+
+namespace {
+
+// The hashes Oracle 7 and 8 store, as the well-known default-password lists give them.
+TEST_F(EngineTest, PasswordsAreStoredAsOracleHashesThem) {
+  auto s = sys();
+  run(*s, "create user scott identified by tiger");
+  run(*s, "create user dbsnmp identified by dbsnmp");
+  struct Case { const char* user; const char* hash; } cases[] = {
+      {"SYSTEM", "D4DF7931AB130E37"},
+      {"SCOTT", "F894844C34402B67"}, {"DBSNMP", "E066D214D5421CCC"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(scalar(*s, "select password from dba_users where username = :u", {{"U", Value::text(c.user)}}), c.hash)
+        << c.user;
+  run(*s, "grant create session to scott");
+  EXPECT_NO_THROW(logon("SCOTT", "TIGER"));
+  EXPECT_NO_THROW(logon("scott", "tiger"));  // case does not matter in these versions
+}
+
+TEST_F(EngineTest, AlterUserAndCreateSequenceCheckWhatTheyAreGiven) {
+  auto s = sys();
+  run(*s, "create user checked identified by x");
+  EXPECT_EQ(errorOf(*s, "alter user checked default tablespace no_such_ts"), 959);
+  EXPECT_EQ(errorOf(*s, "alter user checked temporary tablespace no_such_ts"), 959);
+  EXPECT_EQ(errorOf(*s, "alter user checked profile no_such_profile"), 2380);
+  EXPECT_EQ(scalar(*s, "select temporary_tablespace || '/' || profile from dba_users where username = 'CHECKED'"),
+            "SYSTEM/DEFAULT");
+  EXPECT_EQ(errorOf(*s, "alter user checked temporary tablespace users profile default"), 0);
+  EXPECT_EQ(errorOf(*s, "create sequence over_max start with 50 maxvalue 10"), 4008);
+  EXPECT_EQ(errorOf(*s, "create sequence under_min start with 1 minvalue 5"), 4006);
+  EXPECT_EQ(scalar(*s, "select count(*) from user_sequences where sequence_name in ('OVER_MAX', 'UNDER_MIN')"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+// The views DBA scripts read, as a plain user and as a DBA sees them, on each version.
+void scriptViewsAnswer(EngineTest& t, osim::Session& dba, osim::Session& user, bool oracle7) {
+  run(user, "create table notes (n number)");
+  run(user, "create sequence note_seq");
+  run(user, "alter session set nls_date_format = 'YYYY-MM-DD'");
+  struct Case { osim::Session* s; const char* sql; const char* result; } cases[] = {
+      {&user, "select count(*) from session_roles where role = 'CONNECT'", "1"},
+      {&user, "select count(*) from session_privs where privilege = 'CREATE SESSION'", "1"},
+      {&user, "select value from nls_session_parameters where parameter = 'NLS_DATE_FORMAT'", "YYYY-MM-DD"},
+      {&user, "select value from nls_instance_parameters where parameter = 'NLS_DATE_FORMAT'", "DD-MON-YY"},
+      {&user, "select value from nls_database_parameters where parameter = 'NLS_CHARACTERSET'", "WE8ISO8859P1"},
+      {&user, "select tabtype from tab where tname = 'NOTES'", "TABLE"},
+      {&user, "select table_type from cat where table_name = 'NOTE_SEQ'", "SEQUENCE"},
+      {&user, "select count(*) from dict where table_name = 'ALL_OBJECTS'", "1"},
+      {&user, "select count(*) from dict where table_name = 'DBA_USERS'", "0"},
+      {&dba, "select count(*) from dictionary where table_name = 'DBA_USERS'", "1"},
+      {&dba, "select count(*) from v$controlfile", "2"},
+      {&dba, "select count(*) - count(distinct name) from v$dbfile", "0"},
+      {&dba, "select count(*) from v$thread t, v$log l where l.group# = t.current_group# and l.status = 'CURRENT'", "1"},
+      {&dba, "select count(*) from v$database d, v$thread t where d.checkpoint_change# = t.checkpoint_change# and "
+             "t.checkpoint_change# = (select max(first_change#) from v$log)", "1"},
+      {&dba, "select count(*) from v$session_wait where state = 'WAITED SHORT TIME'", "1"},  // the one asking
+      {&dba, "select count(*) from v$bgprocess where name = 'PMON'", "1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(scalar(*c.s, c.sql), c.result) << c.sql;
+  // V$TABLESPACE came with Oracle 8.
+  EXPECT_EQ(errorOf(dba, "select count(*) from v$tablespace"), oracle7 ? 942 : 0);
+  if (!oracle7) {
+    EXPECT_EQ(scalar(dba, "select count(*) from v$tablespace t, dba_tablespaces d where t.name = d.tablespace_name"),
+              scalar(dba, "select count(*) from dba_tablespaces"));
+  }
+  (void)t;
+}
+
+TEST_F(EngineTest, ScriptViewsAnswerOnOracle8) {
+  makeUser("clerk", "CONNECT, RESOURCE");
+  auto dba = sys();
+  auto user = logon("CLERK", "CLERK");
+  scriptViewsAnswer(*this, *dba, *user, false);
+}
+
+class Oracle7ScriptViews : public EngineTest {
+protected:
+  bool oracle7() const override { return true; }
+};
+
+TEST_F(Oracle7ScriptViews, ScriptViewsAnswerOnOracle7) {
+  makeUser("clerk", "CONNECT, RESOURCE");
+  auto dba = sys();
+  auto user = logon("CLERK", "CLERK");
+  scriptViewsAnswer(*this, *dba, *user, true);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EngineTest, ColumnGrantsAndCascadingRevokes) {
+  makeUser("own", "CONNECT, RESOURCE");
+  makeUser("ua", "CONNECT");
+  makeUser("ub", "CONNECT");
+  auto own = logon("OWN", "OWN");
+  run(*own, "create table t (id number, name varchar2(10))");
+  run(*own, "insert into t values (1, 'a')");
+  run(*own, "commit");
+  run(*own, "grant update (name) on t to ua");
+  auto dba = sys();
+  // A grant on columns is a column grant, not a table one.
+  EXPECT_EQ(scalar(*dba, "select grantee || ' ' || owner || '.' || table_name || '.' || column_name || ' ' || grantor || "
+                         "' ' || privilege || ' ' || grantable from dba_col_privs"),
+            "UA OWN.T.NAME OWN UPDATE NO");
+  EXPECT_EQ(scalar(*dba, "select count(*) from dba_tab_privs where grantee = 'UA'"), "0");
+  auto ua = logon("UA", "UA");
+  EXPECT_EQ(scalar(*ua, "select table_schema || '.' || column_name from all_col_privs"), "OWN.NAME");
+  EXPECT_EQ(scalar(*ua, "select column_name from user_col_privs"), "NAME");
+  EXPECT_EQ(errorOf(*ua, "update own.t set name = 'b'"), 0);
+  EXPECT_EQ(errorOf(*ua, "update own.t set id = 2"), 1031);  // not a granted column
+  ua->rollback();
+  EXPECT_EQ(errorOf(*own, "revoke update (name) on t from ua"), 1750);
+  run(*own, "revoke update on t from ua");
+  EXPECT_EQ(scalar(*dba, "select count(*) from dba_col_privs"), "0");
+  // Revoking a grant made WITH GRANT OPTION takes what the grantee granted with it.
+  run(*own, "grant select on t to ua with grant option");
+  run(*ua, "grant select on own.t to ub");
+  auto ub = logon("UB", "UB");
+  EXPECT_EQ(scalar(*ub, "select owner || ' ' || grantor || ' ' || privilege from user_tab_privs_recd"), "OWN UA SELECT");
+  run(*own, "revoke select on t from ua");
+  EXPECT_EQ(scalar(*dba, "select count(*) from dba_tab_privs where owner = 'OWN'"), "0");
+  EXPECT_EQ(errorOf(*ub, "select * from own.t"), 942);
+}
+
+}  // namespace

@@ -377,6 +377,12 @@ TEST_F(LocksTest, ABlockedSessionShowsWhatItWaitsFor) {
   EXPECT_EQ(scalar(*dba, "select count(*) from v$lock where sid = :s and type = 'TX' and request = 6", {{"S", sid}}), "1");
   EXPECT_EQ(scalar(*dba, "select count(*) from v$lock where sid = :s and type = 'TX' and lmode = 6", {{"S", sid}}), "0");
   EXPECT_EQ(scalar(*dba, "select lmode from v$lock where sid = :s and type = 'TM'", {{"S", sid}}), "3");
+  // It waits on the TX enqueue in exclusive mode ('TX' << 16 | 6), for the holder's id1/id2.
+  EXPECT_EQ(scalar(*dba, "select count(*) from v$session_wait w, v$lock l where w.sid = :s and l.sid = w.sid "
+                         "and l.request = 6 and w.event = 'enqueue' and w.p1 = 1415053318 and w.p2 = l.id1 "
+                         "and w.p3 = l.id2 and w.state = 'WAITING'",
+                   {{"S", sid}}),
+            "1");
   holder->commit();
   t.join();
   EXPECT_EQ(scalar(*dba, "select row_wait_obj# || ' ' || row_wait_file# from v$session where sid = :s", {{"S", sid}}),

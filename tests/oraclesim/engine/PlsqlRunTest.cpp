@@ -227,3 +227,45 @@ TEST_F(PlsqlRunTest, TriggersKnowTheirEventAndTheirLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlsqlRunTest, OutputBufferAndLineLimits) {
+  // ORU- errors reach the caller as ORA-20000.
+  auto firstLine = [](const std::string& t) { return t.substr(0, t.find('\n')); };
+  EXPECT_EQ(firstLine(failure(*dev_, "begin dbms_output.enable(2000); for i in 1 .. 30 loop "
+                                     "dbms_output.put_line(rpad('x', 100, 'x')); end loop; end;")),
+            "ORA-20000: ORU-10027: buffer overflow, limit of 2000 bytes");
+  run(*dev_, "begin dbms_output.disable; end;");
+  EXPECT_EQ(firstLine(failure(*dev_, "begin dbms_output.enable; dbms_output.put_line(rpad('x', 256, 'x')); end;")),
+            "ORA-20000: ORU-10028: line length overflow, limit of 255 bytes per line");
+  // Reading lines makes room again.
+  EXPECT_EQ(result(*dev_, "declare l varchar2(255); st number; begin dbms_output.disable; dbms_output.enable(2000);\n"
+                          "  for i in 1 .. 50 loop dbms_output.put_line(rpad('y', 100, 'y'));\n"
+                          "    dbms_output.get_line(l, st); end loop; :r := length(l) || '/' || st; end;"),
+            "100/0");
+}
+
+TEST_F(PlsqlRunTest, RowidPartsThroughDbmsRowid) {
+  run(*dev_, "create table t (id number)");
+  run(*dev_, "insert into t values (1)");
+  const std::string rowid = scalar(*dev_, "select rowid from t");
+  ASSERT_EQ(rowid.size(), 18u);
+  // OOOOOOFFFBBBBBBRRR, base 64 over A-Z a-z 0-9 + /.
+  const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  auto part = [&](size_t from, size_t n) {
+    int64_t v = 0;
+    for (size_t i = from; i < from + n; ++i) v = v * 64 + static_cast<int64_t>(digits.find(rowid[i]));
+    return std::to_string(v);
+  };
+  EXPECT_EQ(scalar(*dev_, "select dbms_rowid.rowid_object(rowid) || '/' || dbms_rowid.rowid_relative_fno(rowid) || '/' || "
+                          "dbms_rowid.rowid_block_number(rowid) || '/' || dbms_rowid.rowid_row_number(rowid) || '/' || "
+                          "dbms_rowid.rowid_type(rowid) from t"),
+            part(0, 6) + "/" + part(6, 3) + "/" + part(9, 6) + "/" + part(15, 3) + "/1");
+  EXPECT_EQ(scalar(*dev_, "select object_id from user_objects where object_name = 'T'"), part(0, 6));
+  EXPECT_EQ(result(*dev_, "begin :r := dbms_rowid.rowid_create(1, " + part(0, 6) + ", " + part(6, 3) + ", " +
+                              part(9, 6) + ", " + part(15, 3) + "); end;"),
+            rowid);
+}
+
+}  // namespace

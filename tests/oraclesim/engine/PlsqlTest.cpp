@@ -302,6 +302,16 @@ TEST_F(EngineTest, TriggersAreDescribedAndSwitched) {
   EXPECT_EQ(text(rows[0][2]), "AUDITED");
   EXPECT_EQ(text(rows[0][3]), "ENABLED");
   EXPECT_EQ(text(rows[0][4]), "new.n > 0");
+  // Named with its owner: the WHEN clause is read past the prefix the source leaves out.
+  const std::string me = scalar(*s, "select user from dual");
+  run(*s, "create or replace trigger " + me + ".audited_bi before insert or update on " + me +
+              ".audited for each row\nwhen (new.n > 0)\nbegin\n  null;\nend;");
+  EXPECT_EQ(scalar(*s, "select when_clause from user_triggers where trigger_name = 'AUDITED_BI'"), "new.n > 0");
+  // A syntax error of the body is placed in the body's own lines.
+  run(*s, "create or replace trigger audited_bx\n before insert\n on audited\n for each row\n"
+          "begin\n  null\nend;");
+  EXPECT_EQ(scalar(*s, "select line || ',' || position from user_errors where name = 'AUDITED_BX'"), "3,1");
+  run(*s, "drop trigger audited_bx");
   EXPECT_EQ(text(rows[0][5]).rfind("begin", 0), 0u);
   // :NEW and :OLD in a body are no binds of the CREATE statement.
   run(*s, "create or replace trigger audited_bu before update on audited for each row\n"

@@ -1,6 +1,7 @@
 // The built liboraclesim.so, loaded with dlopen exactly as the program loads a client library,
 // against fresh copies of the seeded demo database.
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -55,7 +56,11 @@ TEST_F(ClientTest, ABrokenOrMissingDatabaseFileIsNotAvailable) {
   std::ofstream(broken, std::ios::trunc) << "this is not a database\n";
   const std::string gone = db->addDatabase("GONE");
   std::filesystem::remove(gone);
-  for (const char* alias : {"BROKEN", "GONE"}) {
+  // A FIFO in the database's place would block the first read for good.
+  const std::string fifo = db->addDatabase("FIFO");
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const char* alias : {"BROKEN", "GONE", "FIFO"}) {
     Conn c(oci);
     EXPECT_EQ(c.logon("SCOTT", "TIGER", alias), OCI_ERROR) << alias;
     EXPECT_EQ(c.error().code, 1034) << alias << ": " << c.error().text;
