@@ -392,6 +392,7 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       r.isNumberLiteral = true;
       return r;
     case K::String:
+      if (e.text.size() > 4000) raise(1704, e.offset);  // a literal holds at most 4000 bytes
       if (e.text.empty()) {
         r.sql = "NULL";
         r.type = textType(0);
@@ -613,6 +614,7 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       return r;
     }
     case K::In: {
+      if (e.args.size() > 1001) raise(1795, e.args[1001]->offset);  // at most 1000 in a list
       TExpr a = expr(*e.args[0], b);
       r.aggregate = a.aggregate;
       r.type = numberType();
@@ -1388,6 +1390,7 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
     select += (select.empty() ? "" : ", ") + sql + " AS " + quoteSqliteName(alias);
     out.columns.push_back(std::move(d));
   };
+  if (c.items.size() > 1000) raise(1792, c.items[1000].expr->offset);
   for (const SelectItem& it : c.items) {
     const Expr& e = *it.expr;
     if (e.kind == Expr::Kind::Star) {

@@ -254,6 +254,15 @@ TEST_F(EngineTest, TypeRulesSequencesAndNamedErrors) {
       {"select rule_seq.nextval - rule_seq.nextval from dual", 0, "0"},  // one value per row
       {"drop index no_such_index", 1418, nullptr},
   };
+  std::string inList = "select 1 from dual where 1 in (0", columns = "select 1";
+  for (int i = 1; i <= 1000; ++i) {
+    inList += ", " + std::to_string(i);
+    columns += ", 1";
+  }
+  const std::string longLiteral = "select '" + std::string(4001, 'x') + "' from dual";
+  EXPECT_EQ(errorOf(*s, inList + ")"), 1795);
+  EXPECT_EQ(errorOf(*s, columns + " from dual"), 1792);
+  EXPECT_EQ(errorOf(*s, longLiteral), 1704);
   for (const auto& c : cases) {
     EXPECT_EQ(errorOf(*s, c.sql), c.error) << c.sql;
     if (c.result) {
