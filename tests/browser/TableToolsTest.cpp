@@ -385,4 +385,18 @@ TEST_F(TableTools, ModifyAppliesRealChangesOnItsOwnSessionAndLeavesMainsWorkPend
   EXPECT_EQ(value(main_.get(), "select count(*) from scott.bonus where ename = 'PENDING'"), "0");
 }
 
+TEST_F(TableTools, ModifyByAUserWhoCannotCreateItsWorkTableShowsWhy) {
+  run(main_.get(), "create user notab identified by notab");
+  run(main_.get(), "grant create session to notab");
+  main_->LogOff();
+  main_->setLogonUsername("NOTAB");
+  main_->setLogonPassword("NOTAB");
+  main_->LogOn();
+  TFrmTableModify w;
+  w.OpenObject("SCOTT", "EMP", QString());
+  // The refused CREATE TABLE is the message, not the missing table the next step trips on.
+  ASSERT_FALSE(dialogs_->messages().isEmpty());
+  EXPECT_TRUE(dialogs_->lastMessage().startsWith("ORA-01031")) << dialogs_->lastMessage().toStdString();
+}
+
 }  // namespace
