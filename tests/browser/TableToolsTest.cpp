@@ -26,6 +26,7 @@
 #include "controls/DataGrid.h"
 #include "controls/SortGrid.h"
 #include "dbaccess/OracleDataSet.h"
+#include "dbaccess/OracleError.h"
 
 using namespace qm;
 using browsertest::BrowserTest;
@@ -320,6 +321,12 @@ TEST_F(TableTools, ExportAppendsScriptsAndSavesThemWithCrLf) {
   d.BtnSaveClick();
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), saved);
+  // A disk that takes nothing is an error, not a silent save.
+  if (QFile::exists("/dev/full")) {
+    d.Memo1->setPlainText("alter table SCOTT.EMP drop constraint PK_EMP");
+    dialogs_->files.push_back("/dev/full");
+    EXPECT_THROW(d.BtnSaveClick(), EDatabaseError);
+  }
 
   // The owner list binds what is typed: a quote is only text.
   d.CbOwner->setEditText("sc");
