@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "storedcode/EditorParts.h"
+#include "storedcode/EditorPieces.h"
 #include "storedcode/StoredCodeText.h"
 
 using namespace qm::storedcode;

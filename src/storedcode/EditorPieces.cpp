@@ -1,4 +1,4 @@
-#include "EditorParts.h"
+#include "EditorPieces.h"
 
 #include <QApplication>
 #include <QCheckBox>
