@@ -234,9 +234,8 @@ bool WriteLines(const QString& file, const QStringList& lines, QString& error) {
   }
   QTextStream out(&f);
   for (const QString& l : lines) out << l << '\n';
-  out.flush();
-  // The file's own buffer is written out only here: a full disk shows up at this point.
-  if (!f.flush() || f.error() != QFileDevice::NoError) {
+  out.flush();  // also flushes the file: a full disk shows in its error
+  if (f.error() != QFileDevice::NoError) {
     error = f.errorString();
     return false;
   }
