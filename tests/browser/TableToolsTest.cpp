@@ -162,7 +162,8 @@ TEST_F(TableTools, TableWithoutConstraintsStillAddsAPrimaryKeyAndAForeignKey) {
     EXPECT_EQ(d->CbTableOwner->currentText(), "SCOTT");
     EXPECT_FALSE(d->CbUnique->isVisible());
     EXPECT_EQ(d->LblName->text(), "Constraint Name");
-    QTest::qWait(30);  // its activation, which loads the columns, is over
+    // Its activation loads the columns: it has to be over before a column is picked.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
     d->LoadColumns();
     d->SrcList->findItems("ID", Qt::MatchExactly).first()->setSelected(true);
     d->IncludeBtnClick();
@@ -178,7 +179,7 @@ TEST_F(TableTools, TableWithoutConstraintsStillAddsAPrimaryKeyAndAForeignKey) {
     EXPECT_EQ(d->CbOwner->currentText(), "SCOTT");
     EXPECT_EQ(d->CbTable->currentText(), "BARE");
     EXPECT_EQ(d->CbOwnerRefer->currentText(), "SCOTT");
-    QTest::qWait(30);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
     d->FormActivate();
     EXPECT_EQ(d->CbColumn->count(), 3);
     d->CbTableRefer->setEditText("DEPT");
@@ -256,8 +257,7 @@ TEST_F(TableTools, IndexDialogMovesColumnsCreatesAndStartsOver) {
   TFrmIndexCreate d;
   d.OpenObject("SCOTT", "IXT", QString());
   d.show();  // its activation loads the columns again
-  QTest::qWaitForWindowExposed(&d);
-  QTest::qWait(30);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
   EXPECT_EQ(d.SrcList->count(), 3);
   EXPECT_FALSE(d.ExcludeBtn->isEnabled());
   for (int i = 0; i < 3; ++i) d.SrcList->item(i)->setSelected(true);
