@@ -394,7 +394,7 @@ Found findOwned(SessionCore& s, const std::string& schema, const std::string& na
   int64_t ownerNo = userNumber(s.conn, owner);
   Stmt q(s.conn, "SELECT OBJ, FIXED FROM OSIM_OBJ WHERE OWNER = ? AND NAME = ? AND TYPE = ?");
   q.bind(1, ownerNo).bind(2, name).bind(3, type);
-  if (!q.step() || q.integer(1)) oraFail(errorIfMissing, {}, offset);
+  if (!q.step() || q.integer(1)) oraFail(errorIfMissing, {name}, offset);
   return Found{q.i64(0), ownerNo, type};
 }
 
@@ -1341,7 +1341,7 @@ uint64_t dropOther(SessionCore& s, const DropStmt& st) {
   else if (type == "PACKAGE") objType = kObjPackage;
   else if (type == "PACKAGE BODY") objType = kObjPackageBody;
   else if (type == "TRIGGER") objType = kObjTrigger;
-  else if (type == "INDEX") objType = kObjIndex;
+  else if (type == "INDEX") { objType = kObjIndex; missing = 1418; }
   else oraFail(3001);
   std::string schema = type == "PUBLIC SYNONYM" ? "PUBLIC" : st.schema;
   Found f = findOwned(s, schema, st.name, objType, missing, st.nameOffset);

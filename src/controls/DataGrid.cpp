@@ -1,11 +1,17 @@
 #include "DataGrid.h"
 
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QToolTip>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
 
 #include "Dialogs.h"
+#include "GridExport.h"
 
 namespace qm {
 
@@ -77,6 +83,46 @@ void DataGrid::setModel(QAbstractItemModel* model) {
   if (selectionModel())
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) { emit currentRowChanged(now.row()); });
+}
+
+void DataGrid::fitColumns(int maxWidth) {
+  if (!model()) return;
+  QHeaderView* header = horizontalHeader();
+  for (int c = 0; c < model()->columnCount(); ++c) {
+    resizeColumnToContents(c);
+    const int title = header->sectionSizeHint(c);
+    setColumnWidth(c, qMin(maxWidth, qMax(title, columnWidth(c)) + 8));
+  }
+}
+
+void DataGrid::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  if (contextMenuPolicy() == Qt::ActionsContextMenu && !actions().isEmpty()) {
+    menu.addActions(actions());
+    menu.addSeparator();
+  }
+  addExportActions(&menu, this);
+  menu.exec(event->globalPos());
+}
+
+bool DataGrid::viewportEvent(QEvent* event) {
+  // A grid with actions of its own would show only those: the export entries join them.
+  if (event->type() == QEvent::ContextMenu && contextMenuPolicy() == Qt::ActionsContextMenu) {
+    contextMenuEvent(static_cast<QContextMenuEvent*>(event));
+    return true;
+  }
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    if (index.isValid()) {
+      const QString text = index.data().toString();
+      if (fontMetrics().horizontalAdvance(text) + 8 > visualRect(index).width()) {
+        QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+        return true;
+      }
+    }
+  }
+  return QTableView::viewportEvent(event);
 }
 
 void DataGrid::setReadOnly(bool readOnly) {
