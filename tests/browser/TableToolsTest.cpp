@@ -42,7 +42,7 @@ QStringList gridColumn(DataGrid* g, const QString& field) {
 
 void showAndShoot(QWidget* w, const char* name) {
   w->show();
-  QTest::qWaitForWindowExposed(w);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
   qmtest::saveShot(w, QString::fromLatin1(name));
 }
 
@@ -255,7 +255,7 @@ TEST_F(TableTools, IndexDialogMovesColumnsCreatesAndStartsOver) {
   TFrmIndexCreate d;
   d.OpenObject("SCOTT", "IXT", QString());
   d.show();  // its activation loads the columns again
-  QTest::qWaitForWindowExposed(&d);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
   QTest::qWait(30);
   EXPECT_EQ(d.SrcList->count(), 3);
   EXPECT_FALSE(d.ExcludeBtn->isEnabled());
