@@ -75,6 +75,7 @@ private:
   void sqlFailed();
   void osFailed();
   void showServerOutput();
+  void serverLine(const QString& text);
   void printQuery(TOracleQuery& q);
   void exitWith(const QString& spec, bool fromWhenever, int sqlcode = 0);
   QString formatDate(const QDateTime& d) const;
