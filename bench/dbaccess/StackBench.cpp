@@ -389,7 +389,7 @@ void BM_LogonWide(benchmark::State& state) {
     dba.setBusyCursor(false);
     dba.setLogonUsername("system/manager");
     dba.LogOn();
-    run(dba, QString("alter tablespace users add datafile 'wide_users02.dbf' size %1M").arg(tables / 20 + 10));
+    run(dba, QString("alter tablespace users add datafile 'wide_users02.dbf' size %1M autoextend on").arg(tables / 10 + 10));
     dba.LogOff();
   }
   {

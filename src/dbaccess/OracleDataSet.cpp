@@ -147,7 +147,7 @@ void TField::setValue(const QVariant& v) {
     throw EDatabaseError("Dataset not in edit or insert mode");
   const QVariant c = ds_->convertFor(index_, v);
   TOracleDataSet::Row& r = ds_->rows_[ds_->recNo_];
-  r.values[index_] = c;
+  r.values.set(index_, c);
   if (r.exact) (*r.exact)[index_].clear();
   ds_->changed_[index_] = true;
   ds_->modified_ = true;
@@ -281,21 +281,22 @@ void TOracleDataSet::Open() {
 TOracleDataSet::Row TOracleDataSet::readRow() const {
   Row r;
   const int n = columns_.size();
-  r.values.resize(n);
+  QVector<QVariant> values(n);
   for (int i = 0; i < n; ++i) {
-    r.values[i] = query_->Field(i);
-    if (columns_[i].internalType == otFloat && r.values[i].isValid()) {
+    values[i] = query_->Field(i);
+    if (columns_[i].internalType == otFloat && values[i].isValid()) {
       const QString t = query_->FieldNumberText(i);
       int digits = 0;
       for (QChar c : t) digits += c.isDigit() ? 1 : 0;
       if (digits <= 15) continue;  // a double holds it exactly enough
       const QString shown = TOracleQuery::NumberTextToString(t, false);
-      if (shown != TOracleQuery::FloatToString(r.values[i].toDouble())) {
+      if (shown != TOracleQuery::FloatToString(values[i].toDouble())) {
         if (!r.exact) r.exact = std::make_shared<QStringList>(QVector<QString>(n).toList());
         (*r.exact)[i] = shown;
       }
     }
   }
+  r.values.assign(values);
   return r;
 }
 
@@ -799,7 +800,7 @@ bool TOracleDataSet::readByRowid(const QString& rowid, bool forUpdate, Row& fres
   found.fill(false, columns_.size());
   for (int i = 0; i < columns_.size(); ++i) {
     if (i == rowidField()) {
-      fresh.values[i] = rowid;
+      fresh.values.set(i, rowid);
       found[i] = true;
       continue;
     }
@@ -817,7 +818,7 @@ bool TOracleDataSet::readByRowid(const QString& rowid, bool forUpdate, Row& fres
         (*fresh.exact)[i] = shown;
       }
     }
-    fresh.values[i] = v;
+    fresh.values.set(i, v);
   }
   return true;
 }
@@ -834,7 +835,7 @@ void TOracleDataSet::lockCurrent() {
     if (!found[i]) continue;
     if (textOf(cur, i) != textOf(fresh, i)) {
       differs = true;
-      cur.values[i] = fresh.values[i];
+      cur.values.set(i, fresh.values[i]);
       if (fresh.exact || cur.exact) {
         if (!cur.exact)
           cur.exact = std::make_shared<QStringList>(QVector<QString>(columns_.size()).toList());
@@ -994,7 +995,7 @@ void TOracleDataSet::Post() {
       q.DeclareVariable("doa__rowid", otString);
     }
     q.Execute();
-    if (rid >= 0) cur.values[rid] = q.GetVariable("doa__rowid");
+    if (rid >= 0) cur.values.set(rid, q.GetVariable("doa__rowid"));
     reread = RefreshOptions & roAfterInsert;
   }
   if (reread && rid >= 0) {
@@ -1003,7 +1004,7 @@ void TOracleDataSet::Post() {
     if (readByRowid(cur.values[rid].toString(), false, fresh, found)) {
       for (int i = 0; i < columns_.size(); ++i) {
         if (!found[i]) continue;
-        cur.values[i] = fresh.values[i];
+        cur.values.set(i, fresh.values[i]);
         if (fresh.exact) {
           if (!cur.exact)
             cur.exact = std::make_shared<QStringList>(QVector<QString>(columns_.size()).toList());
@@ -1087,7 +1088,7 @@ void TOracleDataSet::RefreshRecord() {
   Row& cur = rows_[recNo_];
   for (int i = 0; i < columns_.size(); ++i) {
     if (!found[i]) continue;
-    cur.values[i] = fresh.values[i];
+    cur.values.set(i, fresh.values[i]);
     if (cur.exact) (*cur.exact)[i] = fresh.exact ? (*fresh.exact)[i] : QString();
     else if (fresh.exact) cur.exact = fresh.exact;
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "OracleQuery.h"
+#include "PackedRow.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>
@@ -194,7 +195,7 @@ private:
   friend class TOracleDataModel;
   friend class TOracleSession;
   struct Row {
-    QVector<QVariant> values;
+    TPackedRow values;
     std::shared_ptr<QStringList> exact;  // exact NUMBER texts beyond 15 digits, when any
   };
   void openText(const QString& text, const QVector<QPair<QString, int>>& extra,

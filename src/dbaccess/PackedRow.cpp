@@ -1,0 +1,242 @@
+#include "PackedRow.h"
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QDateTime>
+#include <QIODevice>
+#include <QString>
+
+#include <string>
+
+namespace {
+
+enum Tag : char {
+  kNull,        // an invalid variant
+  kDouble,
+  kInt64,
+  kLatin1,      // a non-null QString of Latin-1 characters only, a byte each
+  kText,        // any other non-null QString, as its UTF-16 code units
+  kDateOffset,  // a QDateTime at a fixed offset of quarter hours from UTC, by its instant
+  kDateLocal,   // a QDateTime in local time
+  kOther,       // anything else, as QDataStream writes the variant
+};
+
+constexpr qint64 kMsPerDay = 86400000;
+
+void putCount(std::string& out, quint32 n) {
+  while (n >= 0x80) {
+    out.push_back(char(n | 0x80));
+    n >>= 7;
+  }
+  out.push_back(char(n));
+}
+
+quint32 getCount(const char*& p) {
+  quint32 n = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto b = static_cast<unsigned char>(*p++);
+    n |= quint32(b & 0x7f) << shift;
+    if (!(b & 0x80)) return n;
+  }
+}
+
+template <class T>
+void putRaw(std::string& out, T v) {
+  out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template <class T>
+T getRaw(const char*& p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  p += sizeof v;
+  return v;
+}
+
+// The milliseconds since the start of Julian day 0 of a valid date and time; false when the
+// date lies before it.
+bool dayMs(const QDateTime& d, qint64& ms) {
+  const qint64 jd = d.date().toJulianDay();
+  if (jd < 0) return false;
+  ms = jd * kMsPerDay + d.time().msecsSinceStartOfDay();
+  return true;
+}
+
+void pack(std::string& out, const QVariant& v) {
+  const int type = v.isValid() ? v.typeId() : QMetaType::UnknownType;
+  qint64 ms = 0;
+  if (type == QMetaType::UnknownType) {
+    out.push_back(kNull);
+    return;
+  }
+  if (type == QMetaType::Double) {
+    out.push_back(kDouble);
+    putRaw(out, v.toDouble());
+    return;
+  }
+  if (type == QMetaType::LongLong) {
+    out.push_back(kInt64);
+    putRaw(out, v.toLongLong());
+    return;
+  }
+  if (type == QMetaType::QString) {
+    const QString& s = *static_cast<const QString*>(v.constData());
+    if (!s.isNull()) {
+      const qsizetype n = s.size();
+      const char16_t* u = reinterpret_cast<const char16_t*>(s.constData());
+      bool latin1 = true;
+      for (qsizetype i = 0; i < n && latin1; ++i) latin1 = u[i] < 0x100;
+      out.push_back(latin1 ? kLatin1 : kText);
+      putCount(out, quint32(n));
+      if (latin1) {
+        const size_t at = out.size();
+        out.resize(at + size_t(n));
+        for (qsizetype i = 0; i < n; ++i) out[at + size_t(i)] = char(u[i]);
+      } else {
+        out.append(reinterpret_cast<const char*>(u), size_t(n) * 2);
+      }
+      return;
+    }
+  }
+  if (type == QMetaType::QDateTime) {
+    const QDateTime& d = *static_cast<const QDateTime*>(v.constData());
+    if (d.isValid() && d.timeSpec() == Qt::OffsetFromUTC) {
+      const int offset = d.offsetFromUtc();
+      if (offset % 900 == 0 && qAbs(offset / 900) <= 127) {
+        out.push_back(kDateOffset);
+        putRaw(out, d.toMSecsSinceEpoch());
+        out.push_back(char(offset / 900));
+        return;
+      }
+    }
+    if (d.isValid() && dayMs(d, ms)) {
+      if (d.timeSpec() == Qt::LocalTime) {
+        out.push_back(kDateLocal);
+        putRaw(out, ms);
+        return;
+      }
+    }
+  }
+  QByteArray bytes;
+  {
+    QDataStream s(&bytes, QIODevice::WriteOnly);
+    s << v;
+  }
+  out.push_back(kOther);
+  putCount(out, quint32(bytes.size()));
+  out.append(bytes.constData(), size_t(bytes.size()));
+}
+
+QDateTime fromDayMs(qint64 ms, Qt::TimeSpec spec) {
+  const QDate day = QDate::fromJulianDay(ms / kMsPerDay);
+  const QTime time = QTime::fromMSecsSinceStartOfDay(int(ms % kMsPerDay));
+  return QDateTime(day, time, spec);
+}
+
+// The value at P, P moved past it; only skipped when OUT is null.
+void unpackOne(const char*& p, QVariant* out) {
+  const char tag = *p++;
+  switch (tag) {
+    case kNull:
+      if (out) *out = QVariant();
+      return;
+    case kDouble: {
+      const double d = getRaw<double>(p);
+      if (out) *out = d;
+      return;
+    }
+    case kInt64: {
+      const qint64 n = getRaw<qint64>(p);
+      if (out) *out = n;
+      return;
+    }
+    case kLatin1: {
+      const quint32 n = getCount(p);
+      if (out) *out = QString::fromLatin1(p, qsizetype(n));
+      p += n;
+      return;
+    }
+    case kText: {
+      const quint32 n = getCount(p);
+      if (out) {
+        QString s(qsizetype(n), Qt::Uninitialized);
+        std::memcpy(s.data(), p, size_t(n) * 2);
+        *out = s;
+      }
+      p += size_t(n) * 2;
+      return;
+    }
+    case kDateOffset: {
+      const qint64 ms = getRaw<qint64>(p);
+      const int offset = int(static_cast<signed char>(*p++)) * 900;
+      if (out) *out = QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, offset);
+      return;
+    }
+    case kDateLocal: {
+      const qint64 ms = getRaw<qint64>(p);
+      if (out) *out = fromDayMs(ms, Qt::LocalTime);
+      return;
+    }
+    default: {
+      const quint32 n = getCount(p);
+      if (out) {
+        QDataStream s(QByteArray::fromRawData(p, qsizetype(n)));
+        QVariant v;
+        s >> v;
+        *out = v;
+      }
+      p += n;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+TPackedRow& TPackedRow::operator=(const TPackedRow& o) {
+  if (this == &o) return *this;
+  if (!o.p_) {
+    p_.reset();
+    return *this;
+  }
+  const quint32 bytes = o.header().bytes;
+  p_.reset(new char[bytes]);
+  std::memcpy(p_.get(), o.p_.get(), bytes);
+  return *this;
+}
+
+void TPackedRow::resize(int n) { assign(QVector<QVariant>(n)); }
+
+void TPackedRow::assign(const QVector<QVariant>& values) {
+  thread_local std::string out;
+  out.assign(sizeof(Header), '\0');
+  for (const QVariant& v : values) pack(out, v);
+  Header h{quint32(out.size()), quint16(values.size())};
+  std::memcpy(out.data(), &h, sizeof h);
+  p_.reset(new char[out.size()]);
+  std::memcpy(p_.get(), out.data(), out.size());
+}
+
+QVariant TPackedRow::operator[](int i) const {
+  if (i < 0 || i >= size()) return QVariant();
+  const char* p = p_.get() + sizeof(Header);
+  for (int k = 0; k < i; ++k) unpackOne(p, nullptr);
+  QVariant v;
+  unpackOne(p, &v);
+  return v;
+}
+
+QVector<QVariant> TPackedRow::unpack() const {
+  const int n = size();
+  QVector<QVariant> values(n);
+  const char* p = n ? p_.get() + sizeof(Header) : nullptr;
+  for (int k = 0; k < n; ++k) unpackOne(p, &values[k]);
+  return values;
+}
+
+void TPackedRow::set(int i, const QVariant& v) {
+  QVector<QVariant> values = unpack();
+  if (i < 0 || i >= values.size()) return;
+  values[i] = v;
+  assign(values);
+}

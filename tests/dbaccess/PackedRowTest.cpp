@@ -1,0 +1,88 @@
+// A buffered row gives back every value it was given: same type, same value.
+#include "PackedRow.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "TestPrint.h"
+
+namespace {
+
+QVector<QVariant> sampleValues() {
+  const QDate day(1998, 3, 29);
+  return {
+      QVariant(),
+      QVariant(0.1),
+      QVariant(-1234567.125),
+      QVariant(std::numeric_limits<double>::max()),
+      QVariant(qint64(0)),
+      QVariant(std::numeric_limits<qint64>::min()),
+      QVariant(std::numeric_limits<qint64>::max()),
+      QVariant(QString("KING")),
+      QVariant(QString("")),
+      QVariant(QString()),
+      QVariant(QString::fromUtf8("Größe \xe2\x82\xac \xf0\x9f\x98\x80 line\nbreak")),
+      QVariant(QString(300, QChar('x'))),  // a length past one byte of its count
+      QVariant(QDateTime(day, QTime(23, 59, 59), Qt::OffsetFromUTC, 3600)),
+      QVariant(QDateTime(day, QTime(0, 0), Qt::OffsetFromUTC, -5 * 3600 - 1800)),
+      QVariant(QDateTime(QDate(-4712, 1, 1), QTime(0, 0), Qt::OffsetFromUTC, 0)),
+      QVariant(QDateTime(QDate(9999, 12, 31), QTime(12, 0, 1), Qt::LocalTime)),
+      QVariant(QDateTime(day, QTime(1, 2, 3), Qt::OffsetFromUTC, 17)),  // not in quarter hours
+      QVariant(QDateTime(day, QTime(1, 2, 3), Qt::UTC)),
+      QVariant(QDateTime(QDate(), QTime())),
+      QVariant(QByteArray("\x00\x01raw\xff", 6)),
+      QVariant(int(42)),
+      QVariant(true),
+  };
+}
+
+void expectSame(const QVariant& want, const QVariant& got, int i) {
+  SCOPED_TRACE(i);
+  EXPECT_EQ(want.isValid(), got.isValid());
+  EXPECT_EQ(want.typeId(), got.typeId());
+  EXPECT_EQ(want, got);
+  if (want.typeId() == QMetaType::QString) EXPECT_EQ(want.toString().isNull(), got.toString().isNull());
+  if (want.typeId() == QMetaType::QDateTime) {
+    EXPECT_EQ(want.toDateTime().timeSpec(), got.toDateTime().timeSpec());
+    EXPECT_EQ(want.toDateTime().offsetFromUtc(), got.toDateTime().offsetFromUtc());
+    EXPECT_EQ(want.toDateTime().date(), got.toDateTime().date());
+    EXPECT_EQ(want.toDateTime().time(), got.toDateTime().time());
+  }
+}
+
+TEST(PackedRow, GivesBackEveryValueWithItsType) {
+  const QVector<QVariant> values = sampleValues();
+  TPackedRow row;
+  row.assign(values);
+  ASSERT_EQ(row.size(), values.size());
+  for (int i = 0; i < values.size(); ++i) expectSame(values[i], row[i], i);
+  EXPECT_FALSE(row[-1].isValid());
+  EXPECT_FALSE(row[values.size()].isValid());
+
+  const TPackedRow copy = row;
+  for (int i = 0; i < values.size(); ++i) expectSame(values[i], copy[i], i);
+}
+
+TEST(PackedRow, SettingOneValueKeepsTheOthers) {
+  QVector<QVariant> values = sampleValues();
+  TPackedRow row;
+  row.assign(values);
+  const TPackedRow before = row;
+  values[7] = QString("a much longer text than the one it replaces");
+  row.set(7, values[7]);
+  values[1] = QVariant();
+  row.set(1, QVariant());
+  for (int i = 0; i < values.size(); ++i) expectSame(values[i], row[i], i);
+  EXPECT_EQ(before[7].toString(), "KING");  // a copy is its own
+
+  TPackedRow empty;
+  EXPECT_EQ(empty.size(), 0);
+  empty.resize(3);
+  ASSERT_EQ(empty.size(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(empty[i].isValid());
+}
+
+}  // namespace
