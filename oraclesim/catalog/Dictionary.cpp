@@ -714,6 +714,24 @@ std::optional<Body> scriptViewBody(const std::string& name, SessionCore& s) {
     }
     return Body{"FROM " + pairRows(rows) + " D", {{"TABLE_NAME", "D.column1"}, {"COMMENTS", "NULLIF(D.column2, '')"}}};
   }
+  if (name == "DBA_COL_PRIVS" || name == "ALL_COL_PRIVS" || name == "USER_COL_PRIVS") {
+    // ALL_: what the user granted, received or owns, or PUBLIC received; USER_: the same without
+    // what only PUBLIC has.
+    std::string where = "1";
+    const std::string mine = "(G.GRANTOR = " + uid + " OR G.GRANTEE = " + uid + " OR O.OWNER = " + uid;
+    if (name == "USER_COL_PRIVS") where = mine + ")";
+    if (name == "ALL_COL_PRIVS") where = mine + " OR G.GRANTEE IN " + list(s.roles, 1) + ")";
+    return Body{"FROM OSIM_COLGRANT G JOIN OSIM_OBJ O ON O.OBJ = G.OBJ JOIN OSIM_USER OU ON OU.USERNO = O.OWNER "
+                "JOIN OSIM_USER GE ON GE.USERNO = G.GRANTEE JOIN OSIM_USER GR ON GR.USERNO = G.GRANTOR WHERE " + where,
+                {{"GRANTEE", "GE.NAME"}, {"OWNER", "OU.NAME"}, {"TABLE_SCHEMA", "OU.NAME"}, {"TABLE_NAME", "O.NAME"},
+                 {"COLUMN_NAME", "G.COL"}, {"GRANTOR", "GR.NAME"}, {"PRIVILEGE", "G.PRIVILEGE"},
+                 {"GRANTABLE", "CASE WHEN G.GRANTABLE = 1 THEN 'YES' ELSE 'NO' END"}}};
+  }
+  if (name == "USER_TAB_PRIVS_RECD")
+    return Body{"FROM OSIM_OBJGRANT G JOIN OSIM_OBJ O ON O.OBJ = G.OBJ JOIN OSIM_USER OU ON OU.USERNO = O.OWNER "
+                "JOIN OSIM_USER GR ON GR.USERNO = G.GRANTOR WHERE G.GRANTEE = " + uid,
+                {{"OWNER", "OU.NAME"}, {"TABLE_NAME", "O.NAME"}, {"GRANTOR", "GR.NAME"}, {"PRIVILEGE", "G.PRIVILEGE"},
+                 {"GRANTABLE", "CASE WHEN G.GRANTABLE = 1 THEN 'YES' ELSE 'NO' END"}}};
   if (name == "PUBLIC_DEPENDENCY")
     return Body{"FROM OSIM_DEPENDENCY D JOIN OSIM_USER U ON U.NAME = D.REF_OWNER "
                 "JOIN OSIM_OBJ R ON R.OWNER = U.USERNO AND R.NAME = D.REF_NAME AND R.TYPE NOT IN (11, 12, 14)",

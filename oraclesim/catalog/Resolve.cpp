@@ -52,7 +52,11 @@ bool hasObjectGrant(sqlite3* c, const SessionCore& s, int64_t obj, const char* p
   std::string sql = "SELECT COUNT(*) FROM OSIM_OBJGRANT WHERE OBJ = " + std::to_string(obj) +
                     " AND GRANTEE IN " + grantees(s);
   if (privilege) sql += " AND PRIVILEGE = " + sqlLiteral(privilege);
-  return queryInt(c, sql) > 0;
+  if (queryInt(c, sql) > 0) return true;
+  // A grant on some of its columns makes the table visible too.
+  std::string cols = "SELECT COUNT(*) FROM OSIM_COLGRANT WHERE OBJ = " + std::to_string(obj) + " AND GRANTEE IN " + grantees(s);
+  if (privilege) cols += " AND PRIVILEGE = " + sqlLiteral(privilege);
+  return queryInt(c, cols) > 0;
 }
 
 }  // namespace

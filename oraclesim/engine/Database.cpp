@@ -153,6 +153,10 @@ void upgradeSchema(sqlite3* c) {
     execSql(c, "ALTER TABLE OSIM_JOB ADD COLUMN REMOVED INTEGER NOT NULL DEFAULT 0");
   if (version < 3 && queryInt(c, "SELECT COUNT(*) FROM pragma_table_info('OSIM_SESSION') WHERE name = 'WAIT_ROW'") == 0)
     execSql(c, "ALTER TABLE OSIM_SESSION ADD COLUMN WAIT_ROW INTEGER");
+  if (version < 4)
+    execSql(c, "CREATE TABLE IF NOT EXISTS OSIM_COLGRANT(OBJ INTEGER NOT NULL, GRANTOR INTEGER NOT NULL, "
+               "GRANTEE INTEGER NOT NULL, PRIVILEGE TEXT NOT NULL, COL TEXT NOT NULL, GRANTABLE INTEGER NOT NULL DEFAULT 0, "
+               "PRIMARY KEY(OBJ, GRANTEE, PRIVILEGE, COL))");
   execSql(c, "UPDATE OSIM_META SET VALUE = '" + std::to_string(kSchemaVersion) + "' WHERE KEY = 'schema_version'");
   w.commit();
 }

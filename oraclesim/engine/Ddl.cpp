@@ -394,7 +394,7 @@ Found findOwned(SessionCore& s, const std::string& schema, const std::string& na
   int64_t ownerNo = userNumber(s.conn, owner);
   Stmt q(s.conn, "SELECT OBJ, FIXED FROM OSIM_OBJ WHERE OWNER = ? AND NAME = ? AND TYPE = ?");
   q.bind(1, ownerNo).bind(2, name).bind(3, type);
-  if (!q.step() || q.integer(1)) oraFail(errorIfMissing, {}, offset);
+  if (!q.step() || q.integer(1)) oraFail(errorIfMissing, {name}, offset);
   return Found{q.i64(0), ownerNo, type};
 }
 
@@ -423,6 +423,7 @@ void dropObjectRows(sqlite3* c, int64_t obj) {
                  "; DELETE FROM OSIM_ERROR WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_DEPENDENCY WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_OBJGRANT WHERE OBJ = " + o +
+                 "; DELETE FROM OSIM_COLGRANT WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_OBJ WHERE OBJ = " + o);
 }
 
@@ -995,15 +996,47 @@ uint64_t grantOrRevoke(SessionCore& s, const GrantStmt& st) {
     std::vector<std::string> privs = st.privileges;
     if (privs.size() == 1 && (privs[0] == "ALL" || privs[0] == "ALL PRIVILEGES"))
       privs = {"ALTER", "DELETE", "INDEX", "INSERT", "REFERENCES", "SELECT", "UPDATE"};
+    for (size_t k = 0; k < privs.size() && !grant; ++k)
+      if (k < st.privilegeColumns.size() && !st.privilegeColumns[k].empty()) oraFail(1750);
     for (auto no : grantees) {
-      for (auto& p : privs) {
-        if (grant) {
+      for (size_t k = 0; k < privs.size(); ++k) {
+        const std::string& p = privs[k];
+        const std::vector<std::string> noCols;
+        const auto& cols = k < st.privilegeColumns.size() ? st.privilegeColumns[k] : noCols;
+        if (grant && !cols.empty()) {
+          // UPDATE (a, b): a grant on those columns only.
+          for (auto& col : cols) {
+            if (queryInt(c, "SELECT COUNT(*) FROM OSIM_COL WHERE OBJ = " + std::to_string(obj) + " AND NAME = " +
+                                sqlLiteral(col)) == 0)
+              oraFail(904);
+            Stmt ins(c, "INSERT OR REPLACE INTO OSIM_COLGRANT(OBJ, GRANTOR, GRANTEE, PRIVILEGE, COL, GRANTABLE) "
+                        "VALUES(?, ?, ?, ?, ?, ?)");
+            ins.bind(1, obj).bind(2, s.userNo).bind(3, no).bind(4, p).bind(5, col).bind(6, st.withGrantOption ? 1 : 0).exec();
+          }
+        } else if (grant) {
           Stmt ins(c, "INSERT OR REPLACE INTO OSIM_OBJGRANT(OBJ, GRANTOR, GRANTEE, PRIVILEGE, GRANTABLE) "
                       "VALUES(?, ?, ?, ?, ?)");
           ins.bind(1, obj).bind(2, s.userNo).bind(3, no).bind(4, p).bind(5, st.withGrantOption ? 1 : 0).exec();
         } else {
-          Stmt del(c, "DELETE FROM OSIM_OBJGRANT WHERE OBJ = ? AND GRANTEE = ? AND PRIVILEGE = ?");
-          del.bind(1, obj).bind(2, no).bind(3, p).exec();
+          // The grants the grantee made with the grant option go with it, and theirs in turn.
+          std::vector<int64_t> from{no};
+          std::set<int64_t> seen{no};
+          while (!from.empty()) {
+            int64_t g = from.back();
+            from.pop_back();
+            Stmt next(c, "SELECT GRANTEE FROM OSIM_OBJGRANT WHERE OBJ = ? AND GRANTOR = ? AND PRIVILEGE = ? UNION "
+                         "SELECT GRANTEE FROM OSIM_COLGRANT WHERE OBJ = ? AND GRANTOR = ? AND PRIVILEGE = ?");
+            next.bind(1, obj).bind(2, g).bind(3, p).bind(4, obj).bind(5, g).bind(6, p);
+            std::vector<int64_t> theirs;
+            while (next.step()) theirs.push_back(next.i64(0));
+            next.reset();
+            for (const char* table : {"OSIM_OBJGRANT", "OSIM_COLGRANT"}) {
+              Stmt del(c, std::string("DELETE FROM ") + table + " WHERE OBJ = ? AND PRIVILEGE = ? AND (GRANTEE = ? OR GRANTOR = ?)");
+              del.bind(1, obj).bind(2, p).bind(3, g == no ? g : -1).bind(4, g).exec();
+            }
+            for (int64_t t : theirs)
+              if (seen.insert(t).second) from.push_back(t);
+          }
         }
       }
     }
@@ -1279,7 +1312,8 @@ uint64_t dropOther(SessionCore& s, const DropStmt& st) {
     }
     const std::string n = std::to_string(no);
     execSql(c, "DELETE FROM OSIM_SYSGRANT WHERE GRANTEE = " + n + "; DELETE FROM OSIM_ROLEGRANT WHERE GRANTEE = " + n +
-                   "; DELETE FROM OSIM_OBJGRANT WHERE GRANTEE = " + n + "; DELETE FROM OSIM_USER WHERE USERNO = " + n);
+                   "; DELETE FROM OSIM_OBJGRANT WHERE GRANTEE = " + n + "; DELETE FROM OSIM_COLGRANT WHERE GRANTEE = " + n +
+                   "; DELETE FROM OSIM_USER WHERE USERNO = " + n);
     w.commit();
     return 0;
   }
@@ -1290,7 +1324,7 @@ uint64_t dropOther(SessionCore& s, const DropStmt& st) {
     WriteTxn w(c);
     const std::string n = std::to_string(no);
     execSql(c, "DELETE FROM OSIM_SYSGRANT WHERE GRANTEE = " + n + "; DELETE FROM OSIM_ROLEGRANT WHERE GRANTEE = " + n +
-                   " OR ROLE = " + n + "; DELETE FROM OSIM_OBJGRANT WHERE GRANTEE = " + n +
+                   " OR ROLE = " + n + "; DELETE FROM OSIM_COLGRANT WHERE GRANTEE = " + n + "; DELETE FROM OSIM_OBJGRANT WHERE GRANTEE = " + n +
                    "; DELETE FROM OSIM_USER WHERE USERNO = " + n);
     w.commit();
     s.loadPrivileges();
@@ -1307,7 +1341,7 @@ uint64_t dropOther(SessionCore& s, const DropStmt& st) {
   else if (type == "PACKAGE") objType = kObjPackage;
   else if (type == "PACKAGE BODY") objType = kObjPackageBody;
   else if (type == "TRIGGER") objType = kObjTrigger;
-  else if (type == "INDEX") objType = kObjIndex;
+  else if (type == "INDEX") { objType = kObjIndex; missing = 1418; }
   else oraFail(3001);
   std::string schema = type == "PUBLIC SYNONYM" ? "PUBLIC" : st.schema;
   Found f = findOwned(s, schema, st.name, objType, missing, st.nameOffset);

@@ -79,14 +79,25 @@ int64_t objectIdOf(SessionCore& s, const std::string& owner, const std::string& 
   return q->i64(0);
 }
 
-bool mayChange(SessionCore& s, int64_t obj, const std::string& owner, const char* privilege) {
+// COLUMNS: the columns an UPDATE sets (null for other statements).
+bool mayChange(SessionCore& s, int64_t obj, const std::string& owner, const char* privilege,
+               const std::vector<std::string>* columns = nullptr) {
   if (owner == s.user || s.userNo == 0) return true;
   if (s.hasPriv(std::string(privilege) + " ANY TABLE")) return true;
   std::string grantees = "(" + std::to_string(s.userNo);
   for (auto r : s.roles) grantees += ", " + std::to_string(r);
   grantees += ")";
-  return queryInt(s.conn, "SELECT COUNT(*) FROM OSIM_OBJGRANT WHERE OBJ = " + std::to_string(obj) +
-                              " AND GRANTEE IN " + grantees + " AND PRIVILEGE = '" + privilege + "'") > 0;
+  if (queryInt(s.conn, "SELECT COUNT(*) FROM OSIM_OBJGRANT WHERE OBJ = " + std::to_string(obj) +
+                           " AND GRANTEE IN " + grantees + " AND PRIVILEGE = '" + privilege + "'") > 0)
+    return true;
+  // A grant on columns: an UPDATE may set those columns only.
+  const std::string colGrants = "SELECT COUNT(DISTINCT COL) FROM OSIM_COLGRANT WHERE OBJ = " + std::to_string(obj) +
+                                " AND GRANTEE IN " + grantees + " AND PRIVILEGE = '" + privilege + "'";
+  if (!columns) return queryInt(s.conn, colGrants) > 0;
+  if (columns->empty()) return false;
+  std::string in;
+  for (auto& c : *columns) in += (in.empty() ? "" : ", ") + sqlLiteral(c);
+  return queryInt(s.conn, colGrants + " AND COL IN (" + in + ")") == static_cast<int64_t>(columns->size());
 }
 
 void checkStep(sqlite3* c, int rc) {
@@ -374,7 +385,11 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
   const int64_t obj = objectIdOf(s, d.target.owner, d.target.name);
   const char* privilege = d.kind == sql::StmtKind::Insert ? "INSERT"
                           : d.kind == sql::StmtKind::Update ? "UPDATE" : "DELETE";
-  if (!mayChange(s, obj, d.target.owner, privilege)) oraFail(1031);
+  std::vector<std::string> setNames;
+  for (int i : d.setColumns)
+    if (i >= 0 && static_cast<size_t>(i) < d.target.columns.size()) setNames.push_back(d.target.columns[i].name);
+  if (!mayChange(s, obj, d.target.owner, privilege, d.kind == sql::StmtKind::Update ? &setNames : nullptr))
+    oraFail(1031);
   checkTablespaceWritable(c, obj);
   const std::string t = userTableName(obj);
   const auto& cols = d.target.columns;

@@ -200,6 +200,8 @@ public:
 
   Catalog& cat_;
   VariableScope* scope_;
+  int noSequence_ = 0;                  // translating where NEXTVAL / CURRVAL may not stand
+  std::set<std::string> nextvalDone_;   // sequences whose NEXTVAL this statement has read
   std::vector<std::string> binds_;
   std::vector<std::string> vars_;
   int counter_ = 0;
@@ -246,6 +248,9 @@ public:
     if (len < column.type.size) lit.sql = "'" + v + std::string(static_cast<size_t>(column.type.size - len), ' ') + "'";
   }
   static void unify(TExpr& a, TExpr& b) {
+    // A DATE and a NUMBER do not compare (no implicit conversion between them).
+    if (!a.isNull && !b.isNull && ((isDate(a.type) && isNumber(b.type)) || (isNumber(a.type) && isDate(b.type))))
+      throw OraError(932, oraMessage(932));
     padChar(a, b);
     padChar(b, a);
     // RAW against text: the text is hex digits (HEXTORAW), compared as bytes
@@ -387,6 +392,7 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       r.isNumberLiteral = true;
       return r;
     case K::String:
+      if (e.text.size() > 4000) raise(1704, e.offset);  // a literal holds at most 4000 bytes
       if (e.text.empty()) {
         r.sql = "NULL";
         r.type = textType(0);
@@ -460,7 +466,7 @@ TExpr Translator::expr(const Expr& e, Block* b) {
         return r;
       }
       if (isDate(a.type) || isDate(c.type)) {
-        if (e.op == "+" && isDate(a.type) && isDate(c.type)) raise(932, e.offset);
+        if (e.op == "+" && isDate(a.type) && isDate(c.type)) raise(975, e.offset);
         if (e.op == "-" && isDate(a.type) && isDate(c.type)) {
           r.sql = "(" + a.sql + "-" + c.sql + ")";
           r.type = numberType();
@@ -608,6 +614,7 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       return r;
     }
     case K::In: {
+      if (e.args.size() > 1001) raise(1795, e.args[1001]->offset);  // at most 1000 in a list
       TExpr a = expr(*e.args[0], b);
       r.aggregate = a.aggregate;
       r.type = numberType();
@@ -764,7 +771,12 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       std::string schema = e.parts.size() > 1 ? e.parts[0] : std::string();
       auto seq = cat_.sequence(schema, e.parts.back());
       if (!seq) raise(2289, e.offset);
-      r.sql = std::string(e.text == "NEXTVAL" ? "osim_nextval(" : "osim_currval(") +
+      // Not in ORDER BY nor inside an aggregate.
+      if (noSequence_ || (b && b->inAggregate)) raise(2287, e.offset);
+      // A row advances the sequence once, however often it names NEXTVAL: the first one
+      // advances it, the others read what it gave.
+      bool next = e.text == "NEXTVAL" && nextvalDone_.insert(seq->owner + "." + seq->name).second;
+      r.sql = std::string(next ? "osim_nextval(" : "osim_currval(") +
               sqlString(seq->owner) + "," + sqlString(seq->name) + ")";
       r.type = numberType();
       return r;
@@ -1051,6 +1063,11 @@ void Translator::addSource(Block& b, const TableRef& r) {
 std::string Translator::orderBy(const Query& q, Block* b, const std::vector<ColumnDesc>& cols,
                                 const std::vector<SelectItem>* items) {
   if (q.orderBy.empty()) return "";
+  struct NoSequence {
+    int& n;
+    explicit NoSequence(int& v) : n(v) { ++n; }
+    ~NoSequence() { --n; }
+  } noSeq(noSequence_);
   std::string out = " ORDER BY ";
   for (size_t i = 0; i < q.orderBy.size(); ++i) {
     const OrderItem& it = q.orderBy[i];
@@ -1373,6 +1390,7 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
     select += (select.empty() ? "" : ", ") + sql + " AS " + quoteSqliteName(alias);
     out.columns.push_back(std::move(d));
   };
+  if (c.items.size() > 1000) raise(1792, c.items[1000].expr->offset);
   for (const SelectItem& it : c.items) {
     const Expr& e = *it.expr;
     if (e.kind == Expr::Kind::Star) {

@@ -2,6 +2,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "Screenshot.h"
@@ -99,6 +100,12 @@ void qmRegisterAllCommands(qm::CommandRegistry& registry);
 
 int main(int argc, char** argv) {
   ensureRuntimeDir();
+  // A screenshot needs no display: without one it is drawn offscreen.
+  bool screenshot = false;
+  for (int i = 1; i < argc; ++i) screenshot = screenshot || std::strcmp(argv[i], "--screenshot") == 0;
+  if (screenshot && qgetenv("DISPLAY").isEmpty() && qgetenv("WAYLAND_DISPLAY").isEmpty() &&
+      !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   qInstallMessageHandler(&quietMessages);
   Application app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillmark"));

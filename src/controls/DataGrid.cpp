@@ -1,5 +1,8 @@
 #include "DataGrid.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -77,6 +80,31 @@ void DataGrid::setModel(QAbstractItemModel* model) {
   if (selectionModel())
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) { emit currentRowChanged(now.row()); });
+}
+
+void DataGrid::fitColumns(int maxWidth) {
+  if (!model()) return;
+  QHeaderView* header = horizontalHeader();
+  for (int c = 0; c < model()->columnCount(); ++c) {
+    resizeColumnToContents(c);
+    const int title = header->sectionSizeHint(c);
+    setColumnWidth(c, qMin(maxWidth, qMax(title, columnWidth(c)) + 8));
+  }
+}
+
+bool DataGrid::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    if (index.isValid()) {
+      const QString text = index.data().toString();
+      if (fontMetrics().horizontalAdvance(text) + 8 > visualRect(index).width()) {
+        QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+        return true;
+      }
+    }
+  }
+  return QTableView::viewportEvent(event);
 }
 
 void DataGrid::setReadOnly(bool readOnly) {

@@ -72,12 +72,19 @@ public:
   int currentRow() const { return currentIndex().row(); }
   QString cellText(int row, int column) const;
   QString cellText(int row, const QString& field) const;
+  // Columns as wide as their title and the rows fetched so far, none wider than MAXWIDTH
+  // (a longer value shows elided, its full text in the cell's tool tip); still resizable.
+  void fitColumns(int maxWidth = 360);
   // Font dialog through the seam; returns true when a font was chosen.
   bool chooseFont();
 
 signals:
   void cellDoubleClicked(int row, int column);
   void currentRowChanged(int row);
+
+protected:
+  // A cell too narrow for its text shows the whole text as its tool tip.
+  bool viewportEvent(QEvent* event) override;
 
 private:
   bool readOnly_ = true;

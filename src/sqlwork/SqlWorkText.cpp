@@ -120,4 +120,65 @@ QString ExportLine(const QStringList& values, const QString& separator) {
   return values.join(separator);
 }
 
+namespace {
+
+// The first words of TEXT, upper-cased, after leading blanks and comments.
+QStringList leadingWords(const QString& text, int count) {
+  int i = 0;
+  const int n = text.size();
+  for (;;) {
+    while (i < n && text.at(i).isSpace()) ++i;
+    if (text.mid(i, 2) == QLatin1String("--")) {
+      while (i < n && text.at(i) != QLatin1Char('\n')) ++i;
+    } else if (text.mid(i, 2) == QLatin1String("/*")) {
+      const int end = text.indexOf(QLatin1String("*/"), i + 2);
+      i = end < 0 ? n : end + 2;
+    } else {
+      break;
+    }
+  }
+  QStringList words;
+  while (i < n && words.size() < count) {
+    int j = i;
+    while (j < n && (text.at(j).isLetterOrNumber() || text.at(j) == QLatin1Char('_'))) ++j;
+    if (j == i) break;
+    words << text.mid(i, j - i).toUpper();
+    while (j < n && text.at(j).isSpace()) ++j;
+    i = j;
+  }
+  return words;
+}
+
+int trimmedEnd(const QString& text, int end) {
+  while (end > 0 && text.at(end - 1).isSpace()) --end;
+  return end;
+}
+
+}  // namespace
+
+bool IsPlSqlText(const QString& text) {
+  const QStringList w = leadingWords(text, 4);
+  if (w.isEmpty()) return false;
+  if (w[0] == QLatin1String("BEGIN") || w[0] == QLatin1String("DECLARE")) return true;
+  if (w[0] != QLatin1String("CREATE")) return false;
+  int k = 1;
+  if (w.size() > 2 && w[1] == QLatin1String("OR") && w[2] == QLatin1String("REPLACE")) k = 3;
+  if (k >= w.size()) return false;
+  static const QStringList units = {"PROCEDURE", "FUNCTION", "PACKAGE", "TRIGGER", "TYPE"};
+  return units.contains(w[k]);
+}
+
+QString StatementToSend(const QString& text) {
+  int end = trimmedEnd(text, text.size());
+  // A last line holding only "/" (SQL*Plus's run command).
+  if (end > 0 && text.at(end - 1) == QLatin1Char('/')) {
+    const int lineStart = text.lastIndexOf(QLatin1Char('\n'), end - 1) + 1;
+    if (text.mid(lineStart, end - lineStart).trimmed() == QLatin1String("/"))
+      end = trimmedEnd(text, lineStart);
+  }
+  QString out = text.left(end);
+  if (out.endsWith(QLatin1Char(';')) && !IsPlSqlText(out)) out = out.left(trimmedEnd(out, out.size() - 1));
+  return out;
+}
+
 }  // namespace qm

@@ -51,4 +51,12 @@ QString ExportLine(const QStringList& values, const QString& separator);
 // The first line of a message.
 QString FirstLine(const QString& text);
 
+// Whether TEXT is a PL/SQL block or a stored unit's source (BEGIN, DECLARE, CREATE [OR REPLACE]
+// PROCEDURE, FUNCTION, PACKAGE, TRIGGER or TYPE), leading comments skipped.
+bool IsPlSqlText(const QString& text);
+// What the SQL window sends for TEXT: a trailing line holding only "/" is dropped, and one
+// trailing ";" after an SQL statement (a block keeps it: it belongs to its last END). Nothing
+// before the end moves, so error positions still point into the editor's text.
+QString StatementToSend(const QString& text);
+
 }  // namespace qm

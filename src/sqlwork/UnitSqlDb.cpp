@@ -144,6 +144,8 @@ TFrmSqlDb::TFrmSqlDb(QWidget* parent) : QWidget(parent) {
   QrySid = new TOracleQuery(this);
   QrySid->setObjectName(QStringLiteral("QrySid"));
   QrySid->setSQL(QString::fromLatin1(kSidSql));
+  QryServerOutput = new TOracleQuery(this);
+  QryServerOutput->setObjectName(QStringLiteral("QryServerOutput"));
   QryMyStat = new TOracleDataSet(this);
   QryMyStat->setObjectName(QStringLiteral("QryMyStat"));
   QryMyStat->setSQL(QString::fromLatin1(kMyStatSql));
@@ -211,6 +213,9 @@ void TFrmSqlDb::buildUi() {
                              QStringLiteral("Print"));
   SpeedButton1 = toolButton(ToolBar, "SpeedButton1", QStringLiteral("Change SQL Font"),
                             QStringLiteral("Font"));
+  BtnServerOutput = toolButton(ToolBar, "BtnServerOutput", QStringLiteral("Server Output"),
+                               QStringLiteral("Output"));
+  BtnServerOutput->setCheckable(true);
   BtnClose = toolButton(ToolBar, "BtnClose", QStringLiteral("Close Sql window"), QStringLiteral("Close"));
   tl->addStretch(1);
   root->addWidget(ToolBar);
@@ -232,6 +237,7 @@ void TFrmSqlDb::buildUi() {
   wire(BtnStatCfg, &TFrmSqlDb::BtnStatCfgClick);
   wire(SpeedBtnPrint, &TFrmSqlDb::SpeedBtnPrintClick);
   wire(SpeedButton1, &TFrmSqlDb::SpeedButton1Click);
+  wire(BtnServerOutput, &TFrmSqlDb::BtnServerOutputClick);
   connect(BtnClose, &QToolButton::clicked, this, &QWidget::close);
 
   Splitter1 = new Splitter(Qt::Vertical, this);
@@ -348,6 +354,15 @@ void TFrmSqlDb::buildUi() {
   GridVar->setColumnWidth(3, 260);
   vl->addWidget(GridVar, 1);
   PageControl->addTab(TabVariables, QStringLiteral("Variables"));
+
+  QVBoxLayout* sol;
+  std::tie(TabServerOutput, sol) = newPage("TabServerOutput");
+  MemoServerOutput = new QPlainTextEdit(TabServerOutput);
+  MemoServerOutput->setObjectName(QStringLiteral("MemoServerOutput"));
+  MemoServerOutput->setLineWrapMode(QPlainTextEdit::NoWrap);
+  MemoServerOutput->setReadOnly(true);
+  sol->addWidget(MemoServerOutput);
+  PageControl->addTab(TabServerOutput, QStringLiteral("Server Output"));
   connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) {
     if (PageControl->widget(index) == TabVariables) guard(this, [this] { TabVariablesShow(); });
     // The buffer is rebuilt when it gets the focus, and already when its page shows.
@@ -380,6 +395,10 @@ void TFrmSqlDb::buildUi() {
   OracleNavigator1->setDataSet(QryResult);
   rbl->addWidget(OracleNavigator1);
   rbl->addStretch(1);
+  LblFetched = new QLabel(rbar);
+  LblFetched->setObjectName(QStringLiteral("LblFetched"));
+  LblFetched->setContentsMargins(8, 0, 8, 0);
+  rbl->addWidget(LblFetched);
   rl->addWidget(rbar);
 
   DbGridShow = new DataGrid(PanelResult);
@@ -391,6 +410,12 @@ void TFrmSqlDb::buildUi() {
   DbGridShow->setReadOnly(false);
   DbGridShow->setItemDelegate(new LockOnEditDelegate(QryResult, DbGridShow));
   ResultModel->bindView(DbGridShow);
+  connect(QryResult, &TOracleDataSet::AfterOpen, this, [this] {
+    DbGridShow->fitColumns();
+    showFetched();
+  });
+  connect(QryResult, &TOracleDataSet::AfterClose, this, [this] { showFetched(); });
+  connect(QryResult, &TOracleDataSet::rowsFetched, this, [this] { showFetched(); });
   connect(DbGridShow, &DataGrid::cellDoubleClicked, this,
           [this](int row, int column) { guard(this, [&] { DbGridShowDblClick(row, column); }); });
   PopupGrid = new QMenu(DbGridShow);
@@ -425,10 +450,12 @@ void TFrmSqlDb::FormCreate() {
     QryResult->setSession(SqlSession);
     Query->setSession(SqlSession);
     QrySid->setSession(SqlSession);
+    QryServerOutput->setSession(SqlSession);
   } else {
     QryResult->setSession(main);
     Query->setSession(main);
     QrySid->setSession(main);
+    QryServerOutput->setSession(main);
   }
 
   // 4-5 first, so that a failing logon still leaves a usable window.
@@ -506,7 +533,9 @@ void TFrmSqlDb::ExecBtnClick() {
   if (busy_) return;
   ProbeConnection();
   const QString editorText = QueryMemo->text();
-  const QString upper = editorText.trimmed().toUpper();
+  // The history keeps what was typed; the server gets it without SQL*Plus's terminators.
+  const QString sent = StatementToSend(editorText);
+  const QString upper = sent.trimmed().toUpper();
   if (ScanVariables(upper, true).isEmpty()) {
     ResetVarGrid();
     Query->DeleteVariables();
@@ -523,10 +552,11 @@ void TFrmSqlDb::ExecBtnClick() {
   QryResult->SQL().clear();
 
   if (isQuery) {
-    QryResult->setSQL(editorText);
+    QryResult->setSQL(sent);
     bool opened = false;
     try {
       BusyCursor wait;
+      enableServerOutput();
       QryResult->Open();
       opened = true;
     } catch (const EDatabaseError& e) {
@@ -534,11 +564,12 @@ void TFrmSqlDb::ExecBtnClick() {
       Dialogs::message(this, e.Message(), QApplication::applicationName());
     }
     if (opened && BtnStatCfg->isChecked()) RefreshStatistics();
+    readServerOutput();
     AddToHistory(editorText);
     return;
   }
 
-  Query->setSQL(editorText);
+  Query->setSQL(sent);
   AddToHistory(editorText);
   failed_ = false;
   failure_.clear();
@@ -547,6 +578,7 @@ void TFrmSqlDb::ExecBtnClick() {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QThread::msleep(1);
   }
+  enableServerOutput();
   setBusy(true);
   try {
     Query->Execute();
@@ -569,6 +601,50 @@ void TFrmSqlDb::QueryThreadFinished() {
                                : CompletionLine(Query->StatementKind(), Query->RowsProcessed());
   MemoResult->appendPlainText(line);
   setBusy(false);
+  guard(this, [this] { readServerOutput(); });
+}
+
+void TFrmSqlDb::BtnServerOutputClick() {
+  // Switched off: the server stops buffering (and drops what it holds), as SET SERVEROUTPUT OFF.
+  if (BtnServerOutput->isChecked() || !WorkSession() || !WorkSession()->Connected()) return;
+  QryServerOutput->DeleteVariables();
+  QryServerOutput->setSQL(QStringLiteral("begin dbms_output.disable; end;"));
+  QryServerOutput->Execute();
+}
+
+void TFrmSqlDb::enableServerOutput() {
+  if (!BtnServerOutput->isChecked() || !WorkSession() || !WorkSession()->Connected()) return;
+  // Enabling again keeps lines not read yet; a session logged on again needs it anew.
+  QryServerOutput->DeleteVariables();
+  QryServerOutput->setSQL(QStringLiteral("begin dbms_output.enable(1000000); end;"));
+  QryServerOutput->Execute();
+}
+
+void TFrmSqlDb::readServerOutput() {
+  if (!BtnServerOutput->isChecked() || !WorkSession() || !WorkSession()->Connected()) return;
+  MemoServerOutput->clear();
+  QryServerOutput->DeleteVariables();
+  QryServerOutput->setSQL(QStringLiteral("begin dbms_output.get_line(:line, :status); end;"));
+  QryServerOutput->DeclareVariable(QStringLiteral("line"), otString);
+  QryServerOutput->DeclareVariable(QStringLiteral("status"), otInteger);
+  QStringList lines;
+  for (;;) {
+    QryServerOutput->Execute();
+    if (QryServerOutput->GetVariable(QStringLiteral("status")).toInt() != 0) break;
+    lines << QryServerOutput->GetVariable(QStringLiteral("line")).toString();
+  }
+  MemoServerOutput->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void TFrmSqlDb::showFetched() {
+  if (!QryResult->Active()) {
+    LblFetched->clear();
+    return;
+  }
+  const int n = QryResult->RecordCount();
+  QString text = n == 1 ? QStringLiteral("1 row fetched") : QStringLiteral("%1 rows fetched").arg(n);
+  if (!QryResult->AllFetched()) text += QStringLiteral(", more remain");
+  LblFetched->setText(text);
 }
 
 void TFrmSqlDb::CommitBtnClick() {
@@ -592,7 +668,7 @@ void TFrmSqlDb::BtnPlanClick() {
   } addOnExit{this, text};
   TFrmExplainPlan dialog(this);
   ProbeConnection();
-  dialog.ExplainStatement(frame().AuditSessionId(), text, WorkSession());
+  dialog.ExplainStatement(frame().AuditSessionId(), StatementToSend(text), WorkSession());
   dialog.exec();
 }
 
@@ -864,7 +940,7 @@ void TFrmSqlDb::DbGridShowDblClick(int, int column) {
 
 void TFrmSqlDb::BtnExportaClick() {
   ProbeConnection();
-  const QString text = QueryMemo->text();
+  const QString text = StatementToSend(QueryMemo->text());
   if (text.trimmed().isEmpty()) return;
   // Only a query is handed to the export: describing DML must never run it.
   if (!IsQueryText(text)) {

@@ -15,6 +15,7 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
@@ -52,15 +53,17 @@ public:
   // Tool bar.
   QToolButton *ExecBtn, *CommitBtn, *RollbackBtn, *BtnPlan, *BtnClear, *BtnclearHistory,
       *BtnLoadSql, *BrnSaveSql, *BtnHistoryDown, *BtnSqlHistoryUP, *BtnWordWrap, *BtnStatCfg,
-      *SpeedBtnPrint, *SpeedButton1, *BtnClose;
+      *SpeedBtnPrint, *SpeedButton1, *BtnServerOutput, *BtnClose;
   QWidget* ToolBar;
 
   // Pages.
   QTabWidget* PageControl;
-  QWidget *TabSql, *TabOutput, *TabStat, *TabBuffer, *TabVariables;
+  QWidget *TabSql, *TabOutput, *TabStat, *TabBuffer, *TabVariables, *TabServerOutput;
   QComboBox *CbUsuario, *CbTpObjeto, *CbObjeto;
   SqlEditor* QueryMemo;
   QPlainTextEdit* MemoResult;
+  QPlainTextEdit* MemoServerOutput;  // DBMS_OUTPUT of the last run, when BtnServerOutput is on
+  TOracleQuery* QryServerOutput;
   SortGrid* GridStat;
   QTableWidget* GridBuffer;
   QTableWidget* GridVar;
@@ -72,6 +75,7 @@ public:
   QToolButton *BtnExporta, *BtnCountRows, *BtnPrint, *BtnFont;
   TOracleNavigator* OracleNavigator1;
   DataGrid* DbGridShow;
+  QLabel* LblFetched;  // the result's status: rows fetched so far and whether more remain
   QMenu* PopupGrid;
 
   // State.
@@ -106,6 +110,7 @@ public:
   // Whether the program has the query report window ("Print Result" is enabled then).
   static bool printAvailable();
   void BtnFontClick();
+  void BtnServerOutputClick();
   void CopyResultToClipBoard();
   void SumThisColumn();
   void DbGridShowDblClick(int row, int column);
@@ -151,6 +156,10 @@ private:
   void FormCreate();
   void readSid();
   void setBusy(bool busy);
+  // DBMS_OUTPUT on the work session before a run while the toggle is on; its lines after it.
+  void enableServerOutput();
+  void readServerOutput();
+  void showFetched();
   void positionError(int line, int position, bool select);
   void QueryThreadError(int code, const QString& message);
   void QueryThreadFinished();

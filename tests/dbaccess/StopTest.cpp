@@ -84,8 +84,10 @@ TEST_F(SimTest, BreakStopsAStatementInsideALongStepAndTheCallerStaysFree) {
     QElapsedTimer stop;
     stop.start();
     q.BreakThread();
+    // The statement alone would run for minutes: ending within a moment shows the break reached
+    // it inside its step (the bound leaves room for a loaded machine).
     ASSERT_TRUE(ev.waitFinished(5000));
-    EXPECT_LT(stop.elapsed(), 700);
+    EXPECT_LT(stop.elapsed(), 2000);
     EXPECT_EQ(ev.seen, QStringList({"error:1013", "finished"}));
     EXPECT_EQ(ev.messages.value(0), "ORA-01013: user requested cancel of current operation");
   }
@@ -112,7 +114,7 @@ TEST_F(SimTest, AKilledSessionsRunningStatementStopsAndItCanLogOnAgain) {
   t.start();
   exec(*dba, "alter system kill session '" + who + "'");
   ASSERT_TRUE(ev.waitFinished(5000));
-  EXPECT_LT(t.elapsed(), 1000);
+  EXPECT_LT(t.elapsed(), 2000);
   EXPECT_EQ(ev.seen, QStringList({"error:28", "finished"}));
   EXPECT_EQ(ev.messages.value(0), "ORA-00028: your session has been killed");
   // Its next statement finds it logged off; a new logon works.

@@ -9,6 +9,8 @@
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QStyleOptionViewItem>
 #include <QAbstractItemDelegate>
 #include <QTest>
@@ -140,6 +142,72 @@ TEST(SqlWindow, OutPutLinesForDmlBlocksAndFailures) {
   EXPECT_TRUE(dialogs.lastMessage().startsWith("ORA-00942"));
   EXPECT_TRUE(w.ExecBtn->isEnabled());
   EXPECT_TRUE(w.PageControl->isEnabled());
+}
+
+TEST(SqlWindow, TrailingSemicolonAndSlashAreNotSentButBlocksKeepTheirs) {
+  REQUIRE_SIM();
+  FakeFrame f;
+  qm::ScriptedDialogs dialogs;
+  TFrmSqlDb w;
+  run(w, "select ename from emp order by empno;");
+  ASSERT_TRUE(w.QryResult->Active()) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(w.QryResult->RecordCount(), 14);
+  run(w, "update emp set sal = sal where deptno = 10;\n/\n");
+  run(w, "begin\n  update emp set sal = sal where deptno = 20;\nend;\n/");
+  EXPECT_EQ(outputLines(w), QStringList({"3 Rows Updated", "Done"}));
+  EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.lastMessage().toStdString();
+  // The history holds what was typed.
+  EXPECT_EQ(w.CommandHistory().first(), "select ename from emp order by empno;");
+}
+
+TEST(SqlWindow, ServerOutputPageShowsWhatTheRunPutWhileItsToggleIsOn) {
+  REQUIRE_SIM();
+  FakeFrame f;
+  qm::ScriptedDialogs dialogs;
+  TFrmSqlDb w;
+  const QString block =
+      "begin dbms_output.put_line('it''s here'); dbms_output.put_line(null); "
+      "dbms_output.put_line('last'); end;";
+  run(w, block);
+  EXPECT_TRUE(w.MemoServerOutput->toPlainText().isEmpty());  // off: nothing buffered or read
+  w.BtnServerOutput->click();
+  ASSERT_TRUE(w.BtnServerOutput->isChecked());
+  run(w, block);
+  EXPECT_EQ(w.MemoServerOutput->toPlainText(), "it's here\n\nlast");
+  // Each run shows its own lines; a query that puts nothing leaves the page empty.
+  run(w, "select * from dept");
+  EXPECT_TRUE(w.MemoServerOutput->toPlainText().isEmpty());
+  // A block failing as it runs still shows what it put before (the buffer is no transaction).
+  run(w, "begin dbms_output.put_line('before'); raise_application_error(-20001, 'stop'); end;");
+  EXPECT_FALSE(dialogs.messages().isEmpty());
+  EXPECT_EQ(w.MemoServerOutput->toPlainText(), "before");
+  EXPECT_EQ(w.PageControl->tabText(w.PageControl->indexOf(w.TabServerOutput)), "Server Output");
+  EXPECT_EQ(w.BtnServerOutput->toolTip(), "Server Output");
+}
+
+TEST(SqlWindow, StatusTellsRowsFetchedAndColumnsFitTitlesAndValues) {
+  REQUIRE_SIM();
+  FakeFrame f;
+  qm::ScriptedDialogs dialogs;
+  FakeFrame::makeDigits(f.session);
+  TFrmSqlDb w;
+  w.show();
+  run(w, FakeFrame::numbersQuery(1000, 3));
+  ASSERT_TRUE(w.QryResult->Active()) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(w.LblFetched->text(), "25 rows fetched, more remain");
+  w.QryResult->FetchAll();
+  EXPECT_EQ(w.LblFetched->text(), "1000 rows fetched");
+  run(w, "select 1 a_rather_long_column_title, rpad('x', 500, 'x') wide, 'y' from dual");
+  ASSERT_TRUE(w.QryResult->Active()) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(w.LblFetched->text(), "1 row fetched");
+  QHeaderView* header = w.DbGridShow->horizontalHeader();
+  for (int c = 0; c < 3; ++c)
+    EXPECT_GE(w.DbGridShow->columnWidth(c), header->sectionSizeHint(c)) << c;
+  EXPECT_LE(w.DbGridShow->columnWidth(1), 400);
+  EXPECT_GT(w.DbGridShow->columnWidth(1), w.DbGridShow->columnWidth(2));
+  EXPECT_EQ(header->sectionResizeMode(1), QHeaderView::Interactive);
+  run(w, "update emp set sal = sal where empno = 0");
+  EXPECT_TRUE(w.LblFetched->text().isEmpty());
 }
 
 TEST(SqlWindow, ParseErrorSelectsThreeCharactersWhereItHappened) {

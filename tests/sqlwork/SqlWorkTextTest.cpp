@@ -72,3 +72,34 @@ TEST(SqlWorkText, OptimizerGoalsAndExportLines) {
   EXPECT_EQ(ExportLine({"12", ""}, ";"), "12;");
   EXPECT_EQ(ExportLine({}, ";"), "");
 }
+
+TEST(SqlWorkText, TerminatorsTakenOffSqlButNotOffBlocks) {
+  struct Case {
+    const char* typed;
+    const char* sent;
+  } cases[] = {
+      {"select * from emp;", "select * from emp"},
+      {"select * from emp ;  \n\n", "select * from emp"},
+      {"select * from emp\n/", "select * from emp"},
+      {"select * from emp;\n  /  \n", "select * from emp"},
+      {"delete from t;;", "delete from t;"},  // only one: the second is the user's error
+      {"select ';' from dual", "select ';' from dual"},
+      {"select 10\n/ 2 from dual", "select 10\n/ 2 from dual"},
+      {"select 1 from dual /* end */", "select 1 from dual /* end */"},
+      {"begin null; end;", "begin null; end;"},
+      {"begin null; end;\n/", "begin null; end;"},
+      {"-- note\nDECLARE n number; BEGIN n := 1; END;", "-- note\nDECLARE n number; BEGIN n := 1; END;"},
+      {"create or replace procedure p is begin null; end;\n/",
+       "create or replace procedure p is begin null; end;"},
+      {"CREATE PACKAGE BODY k AS END;", "CREATE PACKAGE BODY k AS END;"},
+      {"create trigger x before insert on t begin null; end;", "create trigger x before insert on t begin null; end;"},
+      {"create table t (n number);", "create table t (n number)"},
+      {"create or replace view v as select 1 n from dual;", "create or replace view v as select 1 n from dual"},
+      {"/", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StatementToSend(c.typed), c.sent) << c.typed;
+  EXPECT_TRUE(IsPlSqlText("/* x */ begin null; end;"));
+  EXPECT_FALSE(IsPlSqlText("beginning"));
+  EXPECT_FALSE(IsPlSqlText("create synonym s for t"));
+}

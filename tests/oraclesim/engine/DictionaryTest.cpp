@@ -533,3 +533,41 @@ TEST_F(Oracle7ScriptViews, ScriptViewsAnswerOnOracle7) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, ColumnGrantsAndCascadingRevokes) {
+  makeUser("own", "CONNECT, RESOURCE");
+  makeUser("ua", "CONNECT");
+  makeUser("ub", "CONNECT");
+  auto own = logon("OWN", "OWN");
+  run(*own, "create table t (id number, name varchar2(10))");
+  run(*own, "insert into t values (1, 'a')");
+  run(*own, "commit");
+  run(*own, "grant update (name) on t to ua");
+  auto dba = sys();
+  // A grant on columns is a column grant, not a table one.
+  EXPECT_EQ(scalar(*dba, "select grantee || ' ' || owner || '.' || table_name || '.' || column_name || ' ' || grantor || "
+                         "' ' || privilege || ' ' || grantable from dba_col_privs"),
+            "UA OWN.T.NAME OWN UPDATE NO");
+  EXPECT_EQ(scalar(*dba, "select count(*) from dba_tab_privs where grantee = 'UA'"), "0");
+  auto ua = logon("UA", "UA");
+  EXPECT_EQ(scalar(*ua, "select table_schema || '.' || column_name from all_col_privs"), "OWN.NAME");
+  EXPECT_EQ(scalar(*ua, "select column_name from user_col_privs"), "NAME");
+  EXPECT_EQ(errorOf(*ua, "update own.t set name = 'b'"), 0);
+  EXPECT_EQ(errorOf(*ua, "update own.t set id = 2"), 1031);  // not a granted column
+  ua->rollback();
+  EXPECT_EQ(errorOf(*own, "revoke update (name) on t from ua"), 1750);
+  run(*own, "revoke update on t from ua");
+  EXPECT_EQ(scalar(*dba, "select count(*) from dba_col_privs"), "0");
+  // Revoking a grant made WITH GRANT OPTION takes what the grantee granted with it.
+  run(*own, "grant select on t to ua with grant option");
+  run(*ua, "grant select on own.t to ub");
+  auto ub = logon("UB", "UB");
+  EXPECT_EQ(scalar(*ub, "select owner || ' ' || grantor || ' ' || privilege from user_tab_privs_recd"), "OWN UA SELECT");
+  run(*own, "revoke select on t from ua");
+  EXPECT_EQ(scalar(*dba, "select count(*) from dba_tab_privs where owner = 'OWN'"), "0");
+  EXPECT_EQ(errorOf(*ub, "select * from own.t"), 942);
+}
+
+}  // namespace

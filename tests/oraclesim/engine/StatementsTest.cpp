@@ -238,3 +238,45 @@ TEST_F(EngineTest, ABreakStopsAFetchAfterTheRowInHand) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where scripts meet Oracle's type rules and limits: each case as Oracle answers it.
+TEST_F(EngineTest, TypeRulesSequencesAndNamedErrors) {
+  auto s = sys();
+  run(*s, "create sequence rule_seq");
+  run(*s, "create table rule_t (n number)");
+  struct Case { const char* sql; int error; const char* result; } cases[] = {
+      {"select sysdate + sysdate from dual", 975, nullptr},
+      {"select 1 from dual where sysdate = 1", 932, nullptr},
+      {"select rule_seq.nextval from dual order by rule_seq.nextval", 2287, nullptr},
+      {"select count(rule_seq.nextval) from dual", 2287, nullptr},
+      {"select rule_seq.nextval - rule_seq.nextval from dual", 0, "0"},  // one value per row
+      {"drop index no_such_index", 1418, nullptr},
+  };
+  std::string inList = "select 1 from dual where 1 in (0", columns = "select 1";
+  for (int i = 1; i <= 1000; ++i) {
+    inList += ", " + std::to_string(i);
+    columns += ", 1";
+  }
+  const std::string longLiteral = "select '" + std::string(4001, 'x') + "' from dual";
+  EXPECT_EQ(errorOf(*s, inList + ")"), 1795);
+  EXPECT_EQ(errorOf(*s, columns + " from dual"), 1792);
+  EXPECT_EQ(errorOf(*s, longLiteral), 1704);
+  for (const auto& c : cases) {
+    EXPECT_EQ(errorOf(*s, c.sql), c.error) << c.sql;
+    if (c.result) {
+      EXPECT_EQ(scalar(*s, c.sql), c.result) << c.sql;
+    }
+  }
+  run(*s, "insert into rule_t select rule_seq.nextval from dual");
+  EXPECT_EQ(scalar(*s, "select count(*) from rule_t where n = rule_seq.currval"), "1");
+  try {
+    run(*s, "drop procedure no_such_proc");
+    FAIL() << "dropped a procedure that is not there";
+  } catch (const osim::OraError& e) {
+    EXPECT_EQ(std::string(e.what()), "ORA-04043: object NO_SUCH_PROC does not exist");
+  }
+}
+
+}  // namespace

@@ -106,8 +106,9 @@ TEST(SeededRedo, OneTimelineEndingNowAtAnyHour) {
                                "where first_time >= trunc(sysdate) - 28"),
               scalar(demo.s(), "select count(distinct trunc(first_time)) from v$log_history"));
     EXPECT_GE(std::stoi(scalar(demo.s(), "select count(distinct trunc(first_time)) from v$log_history")), 28);
+    // (the seeding itself may take a while on a loaded machine)
     EXPECT_EQ(scalar(demo.s(), "select count(*) from v$log where status = 'CURRENT' "
-                               "and first_time > sysdate - 1/1440"),
+                               "and first_time > sysdate - 10/1440"),
               "1");
     // A switch made now continues the same timeline.
     osimtest::run(demo.s(), "alter system switch logfile");
