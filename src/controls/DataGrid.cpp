@@ -1,6 +1,8 @@
 #include "DataGrid.h"
 
+#include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QToolTip>
 
 #include <QApplication>
@@ -9,6 +11,7 @@
 #include <QPainter>
 
 #include "Dialogs.h"
+#include "GridExport.h"
 
 namespace qm {
 
@@ -92,7 +95,22 @@ void DataGrid::fitColumns(int maxWidth) {
   }
 }
 
+void DataGrid::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  if (contextMenuPolicy() == Qt::ActionsContextMenu && !actions().isEmpty()) {
+    menu.addActions(actions());
+    menu.addSeparator();
+  }
+  addExportActions(&menu, this);
+  menu.exec(event->globalPos());
+}
+
 bool DataGrid::viewportEvent(QEvent* event) {
+  // A grid with actions of its own would show only those: the export entries join them.
+  if (event->type() == QEvent::ContextMenu && contextMenuPolicy() == Qt::ActionsContextMenu) {
+    contextMenuEvent(static_cast<QContextMenuEvent*>(event));
+    return true;
+  }
   if (event->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = indexAt(help->pos());

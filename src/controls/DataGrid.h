@@ -85,6 +85,8 @@ signals:
 protected:
   // A cell too narrow for its text shows the whole text as its tool tip.
   bool viewportEvent(QEvent* event) override;
+  // The export entries (CSV, JSON, HTML, XLSX, INSERT statements) under the grid's own actions.
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
   bool readOnly_ = true;

@@ -31,6 +31,7 @@
 #include "controls/DataGrid.h"
 #include "controls/Dialogs.h"
 #include "controls/ErrorHandler.h"
+#include "controls/GridExport.h"
 #include "controls/SortGrid.h"
 #include "controls/Splitter.h"
 #include "controls/SqlEditor.h"
@@ -424,6 +425,8 @@ void TFrmSqlDb::buildUi() {
           [this] { guard(this, [this] { CopyResultToClipBoard(); }); });
   connect(PopupGrid->addAction(QStringLiteral("Sum This Column")), &QAction::triggered, this,
           [this] { guard(this, [this] { SumThisColumn(); }); });
+  PopupGrid->addSeparator();
+  addExportActions(PopupGrid, DbGridShow);
   DbGridShow->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(DbGridShow, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { PopupGrid->popup(DbGridShow->viewport()->mapToGlobal(p)); });
