@@ -6,7 +6,9 @@
 #include <QWidget>
 
 class QAction;
+class QTabWidget;
 class QToolButton;
+class QTreeWidget;
 class TOracleDataModel;
 class TOracleDataSet;
 class TOracleNavigator;
@@ -19,6 +21,8 @@ class TFrmLock : public QWidget {
   Q_OBJECT
 public:
   static const QStringList SqlLock;
+  // Every waiter with the session holding what it waits for (V$LOCK's BLOCK and REQUEST pairs).
+  static const QStringList SqlBlocking;
 
   explicit TFrmLock(QWidget* parent = nullptr);
   ~TFrmLock() override;
@@ -27,6 +31,11 @@ public:
   TOracleDataModel* DsLock;
   qm::DataGrid* GridLock;
   TOracleNavigator* NavLock;
+  // Pages: the locked objects, and who blocks whom as a tree (holders at the top).
+  QTabWidget* Pages;
+  QWidget *TabLocks, *TabBlocking;
+  TOracleDataSet* QryBlocking;
+  QTreeWidget* TreeBlocking;  // columns: session, user, object, row, lock, waiting (s)
   QToolButton* BtnDetails;
   QToolButton* BtnKill;
   QToolButton* BtnClose;
@@ -37,6 +46,11 @@ public:
   void BtnDetailsClick();
   void BtnKillClick();
   void BtnCloseClick();
+  // Reads the blocking pairs again and rebuilds the tree (a read failure shows as its only item).
+  void RefreshBlocking();
+  // SID and SERIAL# the buttons act on: the tree's current item on its page, else the grid's row.
+  QString currentSid() const;
+  QString currentSerial() const;
 
 protected:
   void closeEvent(QCloseEvent* event) override;

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -17,6 +19,7 @@
 #include "dbaccess/OracleQuery.h"
 #include "dbaccess/OracleScript.h"
 #include "dbaccess/OracleSession.h"
+#include "dbaccess/sqlplus/SqlPlusRunner.h"
 #include "shell/Frame.h"
 
 namespace qm {
@@ -70,9 +73,13 @@ TFrmScript::TFrmScript(QWidget* parent) : QDialog(parent) {
   CbStopOnError->setObjectName(QStringLiteral("CbStopOnError"));
   CbLogOnlyError = new QCheckBox(QStringLiteral("Log Only Errors"), strip);
   CbLogOnlyError->setObjectName(QStringLiteral("CbLogOnlyError"));
+  CbSqlPlus = new QCheckBox(QStringLiteral("SQL*Plus commands"), strip);
+  CbSqlPlus->setObjectName(QStringLiteral("CbSqlPlus"));
+  CbSqlPlus->setChecked(false);
   for (QWidget* w : {static_cast<QWidget*>(BtnLoadSql), static_cast<QWidget*>(SpeedButton1),
                      static_cast<QWidget*>(BtnClear), static_cast<QWidget*>(BtnSave),
-                     static_cast<QWidget*>(CbStopOnError), static_cast<QWidget*>(CbLogOnlyError)})
+                     static_cast<QWidget*>(CbStopOnError), static_cast<QWidget*>(CbLogOnlyError),
+                     static_cast<QWidget*>(CbSqlPlus)})
     sl->addWidget(w);
   sl->addStretch(1);
   root->addWidget(strip);
@@ -149,6 +156,10 @@ void TFrmScript::BtnLoadSqlClick() {
 
 void TFrmScript::RunScript() {
   if (pmSql->text().trimmed().isEmpty()) return;
+  if (CbSqlPlus->isChecked()) {
+    RunLineClientScript();
+    return;
+  }
   Script->ExitOnError = false;
   const int four = ooSQL | ooNonSQL | ooData | ooFeedback;
   if (CbLogOnlyError->isChecked()) Script->OutputOptions &= ~four;
@@ -157,6 +168,24 @@ void TFrmScript::RunScript() {
   MemoOutPut->clear();
   Script->BusyCursor = true;
   Script->Execute();
+}
+
+void TFrmScript::RunLineClientScript() {
+  MemoOutPut->clear();
+  // Inserted rather than appended so that a leading blank line is kept.
+  bool first = true;
+  SqlPlusRunner runner([this, &first](const QString& line) {
+                         MemoOutPut->moveCursor(QTextCursor::End);
+                         MemoOutPut->insertPlainText(first ? line : QLatin1Char('\n') + line);
+                         first = false;
+                       },
+                       [this](const QString& prompt, bool hide, QString& answer) {
+                         answer.clear();
+                         return Dialogs::inputText(this, windowTitle(), prompt.trimmed(), answer, hide);
+                       });
+  runner.CommitAtEnd = false;
+  runner.useSession(OraSession);
+  runner.runText(pmSql->lines().join(QLatin1Char('\n')), QDir::currentPath());
 }
 
 void TFrmScript::ScriptOutput(const QString& line) { MemoOutPut->appendPlainText(line); }

@@ -34,6 +34,7 @@ public:
   QToolButton *BtnLoadSql, *SpeedButton1;
   DropDownButton *BtnClear, *BtnSave;
   QCheckBox *CbStopOnError, *CbLogOnlyError;
+  QCheckBox* CbSqlPlus;  // line-client commands and output instead of the window's own
 
   void FormCreate();
   void BtnLoadSqlClick();
@@ -47,6 +48,7 @@ public slots:
   void done(int result) override;
 
 private:
+  void RunLineClientScript();
   void ScriptOutput(const QString& line);
   void ScriptAfterCommand(int index);
   void ScriptError(int index);

@@ -1,7 +1,10 @@
 // The lock monitor with a real holder and a real waiter on one row, opened by the test.
 #include <QLineEdit>
 #include <QTest>
+#include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "MonitorFixture.h"
 #include "Shots.h"
@@ -194,3 +197,93 @@ TEST_F(LockMonitor, MissingRightsReachTheErrorHandler) {
 }
 
 }  // namespace
+
+namespace {
+
+// A statement left waiting on its worker thread; rolled back once it has run.
+struct Blocked {
+  TOracleQuery query;
+  bool finished = false;
+  Blocked(TOracleSession* s, const QString& sql) {
+    query.setSession(s);
+    query.Threaded = true;
+    query.setSQL(sql);
+    QObject::connect(&query, &TOracleQuery::OnThreadFinished, [this] { finished = true; });
+    query.Execute();
+  }
+};
+
+QTreeWidgetItem* itemOf(QTreeWidget* tree, const QString& sid) {
+  for (QTreeWidgetItemIterator it(tree); *it; ++it)
+    if ((*it)->text(0).section(',', 0, 0) == sid) return *it;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(LockMonitor, BlockingTreeShowsHoldersAboveTheirWaitersDownAChain) {
+  auto holder = logon(QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"));
+  auto middle = logon(QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"));
+  auto last = logon(QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"));
+  const SessionId h = idOf(holder.get()), m = idOf(middle.get()), l = idOf(last.get());
+  run(holder.get(), kHolderUpdate);
+  run(middle.get(), QStringLiteral("update system.montest set v = 'Mid' where id = 2"));
+  // MIDDLE holds row 2 and waits for row 1; LAST waits for row 2.
+  auto waitsFor1 = std::make_unique<Blocked>(middle.get(), "update system.montest set v = 'M' where id = 1");
+  auto waitsFor2 = std::make_unique<Blocked>(last.get(), "update system.montest set v = 'L' where id = 2");
+  struct Release {
+    std::vector<TOracleSession*> sessions;
+    std::vector<Blocked*> blocked;
+    ~Release() {
+      // Each rollback may release the next waiter, whose own rollback then follows.
+      for (int round = 0; round < 3; ++round) {
+        for (TOracleSession* s : sessions) {
+          try { s->Rollback(); } catch (...) {}
+        }
+        bool all = true;
+        for (Blocked* b : blocked) all = all && waitFor([b] { return b->finished; }, 1000);
+        if (all) break;
+      }
+    }
+  } release{{holder.get(), middle.get(), last.get()}, {waitsFor1.get(), waitsFor2.get()}};
+  ASSERT_TRUE(waitFor([&] {
+    return value(main_.get(), "select count(*) from v$session where lockwait is not null and sid in (" +
+                                  m.sid + ", " + l.sid + ")") == "2";
+  }));
+
+  openWindow();
+  w_->Pages->setCurrentWidget(w_->TabBlocking);
+  ASSERT_TRUE(dialogs_->shown.empty()) << dialogs_->lastMessage().toStdString();
+  QTreeWidget* tree = w_->TreeBlocking;
+  ASSERT_EQ(tree->topLevelItemCount(), 1);
+  QTreeWidgetItem* top = tree->topLevelItem(0);
+  EXPECT_EQ(top->text(0), h.sid + "," + h.serial);
+  EXPECT_EQ(top->text(1), "SYSTEM");
+  ASSERT_EQ(top->childCount(), 1);
+  QTreeWidgetItem* mid = top->child(0);
+  EXPECT_EQ(mid->text(0), m.sid + "," + m.serial);
+  EXPECT_EQ(mid->text(2), "SYSTEM.MONTEST");
+  EXPECT_FALSE(mid->text(3).isEmpty()) << "the row waited for";
+  EXPECT_EQ(mid->text(4), "TX Exclusive");
+  EXPECT_GE(mid->text(5).toInt(), 0);
+  ASSERT_EQ(mid->childCount(), 1);
+  EXPECT_EQ(mid->child(0)->text(0), l.sid + "," + l.serial);
+  EXPECT_NE(mid->text(3), mid->child(0)->text(3)) << "two different rows";
+  qmtest::saveShot(w_.get(), QStringLiteral("monitor-lock-blocking-tree"));
+
+  // Details and Kill act on the tree's current session.
+  tree->setCurrentItem(mid);
+  withModal<TFrmSessaoDetalhe>([&] { w_->BtnDetails->click(); }, [&](TFrmSessaoDetalhe* d) {
+    EXPECT_EQ(d->EdSid->text(), m.sid);
+    EXPECT_EQ(d->EdSerial->text(), m.serial);
+  });
+  tree->setCurrentItem(top);
+  dialogs_->buttons.push_back(QMessageBox::Yes);
+  w_->BtnKill->click();
+  EXPECT_TRUE(waitFor([&] { return waitsFor1->finished; })) << "the middle session was not released";
+  // The tree is read again: MIDDLE now heads LAST's wait.
+  ASSERT_TRUE(itemOf(tree, m.sid)) << tree->topLevelItemCount();
+  EXPECT_EQ(itemOf(tree, h.sid), nullptr);
+  EXPECT_EQ(tree->topLevelItem(0)->text(0), m.sid + "," + m.serial);
+  EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), l.sid + "," + l.serial);
+}

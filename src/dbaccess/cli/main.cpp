@@ -3,6 +3,7 @@
 //
 //   quillmark-script [OCIDLL=path] [ORACLEHOME=name] USER/PASSWORD[@ALIAS] FILE
 //                    [--log-only-errors] [--stop-on-error]
+//   quillmark-script --sqlplus ...   line-mode scripts as DBAs already have them (see sqlplus/)
 //
 // Exit status: 0 every command succeeded, 1 a command failed, 2 the client library, the
 // logon or the script file failed.
@@ -10,6 +11,7 @@
 #include "OracleError.h"
 #include "OracleScript.h"
 #include "OracleSession.h"
+#include "SqlPlusMain.h"
 
 #include <controls/Dialogs.h>
 
@@ -20,6 +22,7 @@
 #include <iostream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -72,6 +75,14 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) != "--sqlplus") continue;
+    std::vector<char*> rest(argv, argv + argc);
+    rest.erase(rest.begin() + i);
+    int n = int(rest.size());
+    QCoreApplication app(n, rest.data());
+    return sqlPlusMain(n, rest.data());
+  }
   QCoreApplication app(argc, argv);
   QStringList loader, positional;
   bool logOnlyErrors = false, stopOnError = false;

@@ -1,0 +1,1691 @@
+#include "SqlPlusRunner.h"
+
+#include "OracleError.h"
+#include "OracleQuery.h"
+#include "OracleScript.h"
+#include "OracleSession.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <cmath>
+
+struct SqlPlusRunner::Column {
+  QString heading;
+  bool headingSet = false;
+  QString format;      // "A20", "999,990.99", empty
+  QString newValue;
+  QString nullText;
+  bool noprint = false;
+  QChar justify;       // 'L', 'C', 'R' or none
+  bool truncated = false;
+};
+
+struct SqlPlusRunner::Settings {
+  int pagesize = 14, linesize = 80, feedback = 6, numwidth = 10, longWidth = 80, arraysize = 15,
+      newpage = 1;
+  bool heading = true, echo = false, termout = true, trimspool = false, trimout = true,
+       timing = false, verify = true, serveroutput = false, doc = false, define = true,
+       concat = true, underline = true, sqlblanklines = false;
+  QChar defineChar = '&', concatChar = '.', underlineChar = '-';
+  QString numformat, colsep = " ";
+  int serverSize = 2000;
+  QString serverFormat = "WORD_WRAPPED";
+  QStringList sqlError, osError;  // WHENEVER actions; empty is CONTINUE
+  QString ttitle, btitle;
+  bool ttitleOn = false, btitleOn = false;
+  struct Break { QString col; int skip = 0; bool page = false; };
+  QVector<Break> breaks;
+  struct Compute { QStringList funcs, cols; QString on; };
+  QVector<Compute> computes;
+};
+
+namespace {
+
+QString up(const QString& s) { return s.toUpper(); }
+
+// Words split at blanks, quoted words kept whole without their quotes.
+QStringList words(const QString& text, bool keepQuotes = false) {
+  QStringList w;
+  int i = 0;
+  const int n = text.size();
+  while (i < n) {
+    while (i < n && text[i].isSpace()) ++i;
+    if (i >= n) break;
+    QString cur;
+    if (text[i] == '\'' || text[i] == '"') {
+      const QChar q = text[i];
+      if (keepQuotes) cur += q;
+      ++i;
+      while (i < n) {
+        if (text[i] == q) {
+          if (i + 1 < n && text[i + 1] == q) { cur += q; i += 2; continue; }
+          ++i;
+          break;
+        }
+        cur += text[i++];
+      }
+      if (keepQuotes) cur += q;
+    } else {
+      while (i < n && !text[i].isSpace()) cur += text[i++];
+    }
+    w << cur;
+  }
+  return w;
+}
+
+QString unquote(QString s) {
+  s = s.trimmed();
+  if (s.size() >= 2 && (s[0] == '\'' || s[0] == '"') && s.endsWith(s[0])) {
+    const QChar q = s[0];
+    s = s.mid(1, s.size() - 2);
+    s.replace(QString(q) + q, QString(q));
+  }
+  return s;
+}
+
+QString firstWord(const QString& t) {
+  int i = 0;
+  while (i < t.size() && !t[i].isSpace() && t[i] != ';' && t[i] != '(') ++i;
+  return up(t.left(i));
+}
+
+bool isSqlStart(const QString& w) {
+  static const QStringList sql = {"SELECT", "INSERT", "UPDATE", "DELETE", "MERGE", "CREATE",
+                                  "ALTER", "DROP", "GRANT", "REVOKE", "COMMIT", "ROLLBACK",
+                                  "SAVEPOINT", "TRUNCATE", "LOCK", "COMMENT", "RENAME", "AUDIT",
+                                  "NOAUDIT", "ANALYZE", "EXPLAIN", "WITH", "CALL", ""};
+  return sql.contains(w);
+}
+
+bool isPlsqlStart(const QString& text) {
+  static const QRegularExpression re(
+      "^\\s*(DECLARE|BEGIN|CREATE\\s+(OR\\s+REPLACE\\s+)?(PROCEDURE|FUNCTION|PACKAGE|TRIGGER|TYPE|LIBRARY))\\b",
+      QRegularExpression::CaseInsensitiveOption);
+  return re.match(text).hasMatch();
+}
+
+QString rtrim(QString s) {
+  int n = s.size();
+  while (n > 0 && s[n - 1].isSpace()) --n;
+  s.truncate(n);
+  return s;
+}
+
+QString fit(const QString& s, int width, bool right) {
+  if (s.size() >= width) return s.left(width);
+  return right ? s.rightJustified(width) : s.leftJustified(width);
+}
+
+// Oracle date format model to text.
+QString oracleDate(const QDateTime& d, const QString& model) {
+  QString r;
+  const QString m = up(model);
+  static const char* mons[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  int i = 0;
+  auto take = [&](const char* tok) {
+    const int l = int(strlen(tok));
+    if (m.mid(i, l) == tok) { i += l; return true; }
+    return false;
+  };
+  while (i < m.size()) {
+    if (take("YYYY")) r += QString::number(d.date().year()).rightJustified(4, '0');
+    else if (take("RRRR")) r += QString::number(d.date().year()).rightJustified(4, '0');
+    else if (take("YY") || take("RR")) r += QString::number(d.date().year() % 100).rightJustified(2, '0');
+    else if (take("MONTH")) r += up(QLocale::c().monthName(d.date().month())).leftJustified(9);
+    else if (take("MON")) r += mons[d.date().month() - 1];
+    else if (take("MM")) r += QString::number(d.date().month()).rightJustified(2, '0');
+    else if (take("DD")) r += QString::number(d.date().day()).rightJustified(2, '0');
+    else if (take("DY")) r += up(QLocale::c().dayName(d.date().dayOfWeek(), QLocale::ShortFormat));
+    else if (take("HH24")) r += QString::number(d.time().hour()).rightJustified(2, '0');
+    else if (take("HH12") || take("HH")) r += QString::number((d.time().hour() + 11) % 12 + 1).rightJustified(2, '0');
+    else if (take("MI")) r += QString::number(d.time().minute()).rightJustified(2, '0');
+    else if (take("SS")) r += QString::number(d.time().second()).rightJustified(2, '0');
+    else if (take("AM") || take("PM")) r += d.time().hour() < 12 ? "AM" : "PM";
+    else if (m[i] == '"') {
+      const int e = m.indexOf('"', i + 1);
+      r += model.mid(i + 1, (e < 0 ? m.size() : e) - i - 1);
+      i = e < 0 ? m.size() : e + 1;
+    } else r += model[i++];
+  }
+  return r;
+}
+
+// "Elapsed: hh:mm:ss.cc" as TIMING prints it.
+QString elapsedText(qint64 ms) {
+  const qint64 cs = (ms + 5) / 10;
+  return QString("Elapsed: %1:%2:%3.%4")
+      .arg(cs / 360000, 2, 10, QChar('0'))
+      .arg(cs / 6000 % 60, 2, 10, QChar('0'))
+      .arg(cs / 100 % 60, 2, 10, QChar('0'))
+      .arg(cs % 100, 2, 10, QChar('0'));
+}
+
+int numberFormatWidth(const QString& f) { return f.size() + (f.contains(QRegularExpression("[Ss]|MI$")) ? 0 : 1); }
+
+}  // namespace
+
+bool SqlPlusRunner::abbrev(const QString& word, const QString& full, int min) {
+  const QString w = up(word);
+  return w.size() >= min && w.size() <= full.size() && full.startsWith(w);
+}
+
+SqlPlusRunner::SqlPlusRunner(OutFn out, AskFn ask)
+    : out_(std::move(out)), ask_(std::move(ask)), set_(std::make_unique<Settings>()) {}
+
+SqlPlusRunner::~SqlPlusRunner() {
+  for (Column* c : columns_) delete c;
+  if (owned_ && owned_->Connected()) {
+    try { owned_->LogOff(); } catch (...) {}
+  }
+}
+
+void SqlPlusRunner::useSession(TOracleSession* session) {
+  owned_.reset();
+  session_ = session;
+  if (session_) {
+    define("_USER", session_->LogonUsername().toUpper());
+    define("_CONNECT_IDENTIFIER", session_->LogonDatabase());
+  }
+}
+
+void SqlPlusRunner::out(const QString& line) {
+  if (spool_) {
+    QString l = set_->trimspool ? rtrim(line) : line;
+    spool_->write(l.toUtf8() + '\n');
+    spool_->flush();
+  }
+  if (set_->termout) out_(set_->trimout ? rtrim(line) : line);
+}
+
+void SqlPlusRunner::outLines(const QStringList& lines) {
+  for (const QString& l : lines) out(l);
+}
+
+void SqlPlusRunner::feedback(const QString& text) {
+  out(QString());
+  out(text);
+  out(QString());
+}
+
+void SqlPlusRunner::define(const QString& name, const QString& value) { defines_[up(name)] = value; }
+QString SqlPlusRunner::value(const QString& name) const { return defines_.value(up(name)); }
+
+void SqlPlusRunner::interrupt() {
+  interrupted_ = true;
+  if (session_) session_->Break();
+}
+
+bool SqlPlusRunner::connect(const QString& logonText) {
+  QString text = logonText.trimmed();
+  TConnectAs as = caNormal;
+  static const QRegularExpression asRe("\\s+AS\\s+(SYSDBA|SYSOPER)\\s*$", QRegularExpression::CaseInsensitiveOption);
+  const auto m = asRe.match(text);
+  if (m.hasMatch()) {
+    as = up(m.captured(1)) == "SYSDBA" ? caSYSDBA : caSYSOPER;
+    text = text.left(m.capturedStart()).trimmed();
+  }
+  TLogonParts p = TLogonParts::split(text);
+  if (p.user.isEmpty() && !p.hasSlash) {
+    QString u;
+    if (!ask_("Enter user-name: ", false, u)) return false;
+    p = TLogonParts::split(u.trimmed());
+  }
+  if (!p.hasSlash && !p.user.isEmpty()) {
+    QString pw;
+    if (!ask_("Enter password: ", true, pw)) return false;
+    p.password = pw;
+  }
+  if (session_ && session_->Connected()) {
+    try { session_->Commit(); session_->LogOff(); } catch (...) {}
+  }
+  owned_ = std::make_unique<TOracleSession>();
+  session_ = owned_.get();
+  session_->setBusyCursor(false);
+  session_->setThreadSafe(true);  // the interrupt breaks calls from another thread
+  session_->setLogonUsername(p.user);
+  session_->setLogonPassword(p.password);
+  session_->setLogonDatabase(p.database);
+  session_->setConnectAs(as);
+  try {
+    session_->LogOn();
+  } catch (const EDatabaseError& e) {
+    owned_.reset();
+    session_ = nullptr;
+    out("ERROR:");
+    out(e.Message());
+    out(QString());
+    return false;
+  }
+  loadDateFormat();
+  define("_USER", p.user.toUpper());
+  define("_CONNECT_IDENTIFIER", p.database);
+  return true;
+}
+
+void SqlPlusRunner::loadDateFormat() {
+  try {
+    TOracleQuery q;
+    q.setSession(session_);
+    q.setSQL("select value from nls_session_parameters where parameter = 'NLS_DATE_FORMAT'");
+    q.Execute();
+    if (!q.Eof() && !q.FieldAsString(0).isEmpty()) dateFormat_ = q.FieldAsString(0);
+  } catch (const EDatabaseError&) {
+  }
+}
+
+QString SqlPlusRunner::formatDate(const QDateTime& d) const { return oracleDate(d, dateFormat_); }
+
+int SqlPlusRunner::runFile(const QString& path, const QStringList& args) {
+  for (int i = 0; i < args.size(); ++i) define(QString::number(i + 1), args[i]);
+  QString p = path;
+  if (QFileInfo(p).suffix().isEmpty() && !QFileInfo::exists(p)) p += ".sql";
+  QFile f(p);
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    out(QString("SP2-0310: unable to open file \"%1\"").arg(p));
+    return 1;
+  }
+  const QString text = QString::fromUtf8(f.readAll());
+  return runText(text, QFileInfo(p).absolutePath());
+}
+
+int SqlPlusRunner::runText(const QString& text, const QString& folder, const QStringList& args) {
+  for (int i = 0; i < args.size(); ++i) define(QString::number(i + 1), args[i]);
+  QStringList lines = text.split('\n');
+  for (QString& l : lines)
+    if (l.endsWith('\r')) l.chop(1);
+  runLines(lines, folder, 0);
+  if (!exited_ && CommitAtEnd) {
+    // The end of the input is an EXIT: commit and leave with success.
+    if (session_ && session_->Connected()) {
+      try { session_->Commit(); } catch (...) {}
+    }
+  }
+  if (spool_) spool_.reset();
+  return exitStatus_;
+}
+
+bool SqlPlusRunner::substitute(QString& t, bool& changed) {
+  if (!set_->define) return true;
+  const QChar d = set_->defineChar;
+  QString r;
+  const int n = t.size();
+  int i = 0;
+  while (i < n) {
+    if (t[i] != d) { r += t[i++]; continue; }
+    int j = i + 1;
+    bool twice = false;
+    if (j < n && t[j] == d) { twice = true; ++j; }
+    int k = j;
+    while (k < n && (t[k].isLetterOrNumber() || t[k] == '_' || t[k] == '$' || t[k] == '#')) ++k;
+    if (k == j) { r += t.mid(i, j - i); i = j; continue; }
+    const QString name = t.mid(j, k - j);
+    if (set_->concat && k < n && t[k] == set_->concatChar) ++k;
+    QString v;
+    if (defines_.contains(up(name))) {
+      v = defines_.value(up(name));
+    } else {
+      if (!ask_("Enter value for " + name + ": ", false, v)) {
+        out_(QString());
+        out_("End of input while asking for a value of " + name + ": the run is ended.");
+        exited_ = true;
+        exitStatus_ = 1;
+        return false;
+      }
+      if (twice) define(name, v);
+    }
+    r += v;
+    changed = true;
+    i = k;
+  }
+  t = r;
+  return true;
+}
+
+bool SqlPlusRunner::runLines(const QStringList& lines, const QString& folder, int depth) {
+  enum { None, Sql, Plsql } mode = None;
+  bool inComment = false;
+  for (int li = 0; li < lines.size() && !exited_; ++li) {
+    const QString& raw = lines[li];
+    const QString t = raw.trimmed();
+    if (mode == None) {
+      if (inComment) {
+        if (t.contains("*/")) inComment = false;
+        continue;
+      }
+      if (t.isEmpty()) continue;
+      if (t.startsWith("--")) continue;
+      if (t.startsWith("/*")) {
+        if (!t.mid(2).contains("*/")) inComment = true;
+        continue;
+      }
+      if (t == "/") {
+        if (set_->echo) out(raw);
+        runBuffer();
+        continue;
+      }
+      if (t == ".") continue;
+      const QString w = firstWord(t);
+      const bool setSql = (w == "SET" &&
+                           QRegularExpression("^SET\\s+(TRANSACTION|ROLE|CONSTRAINTS?)\\b",
+                                              QRegularExpression::CaseInsensitiveOption).match(t).hasMatch());
+      if (isPlsqlStart(t)) {
+        mode = Plsql;
+        buffer_ = QStringList{raw};
+        bufferPlsql_ = true;
+        if (set_->echo) out(raw);
+        continue;
+      }
+      if ((isSqlStart(w) && !t.startsWith('@')) || setSql || t.startsWith('(')) {
+        buffer_.clear();
+        bufferPlsql_ = false;
+        mode = Sql;
+        // fall through to the statement lines below
+      } else {
+        // A command of this program; a trailing '-' continues it on the next line.
+        QString cmd = raw;
+        if (set_->echo) out(raw);
+        while (cmd.trimmed().endsWith('-') && li + 1 < lines.size()) {
+          cmd = cmd.trimmed();
+          cmd.chop(1);
+          cmd += ' ' + lines[++li];
+          if (set_->echo) out(lines[li]);
+        }
+        if (w == "DOC" || w == "DOCUMENT") {
+          while (li + 1 < lines.size() && !lines[li + 1].trimmed().startsWith('#')) ++li;
+          ++li;
+          continue;
+        }
+        if (!command(cmd, folder, depth)) return false;
+        continue;
+      }
+    }
+    if (mode == Plsql) {
+      if (t == ".") { mode = None; continue; }
+      if (t == "/") {
+        if (set_->echo) out(raw);
+        mode = None;
+        runBuffer();
+        continue;
+      }
+      buffer_ << raw;
+      if (set_->echo) out(raw);
+      continue;
+    }
+    // mode == Sql
+    if (t.isEmpty() && !set_->sqlblanklines) { mode = None; continue; }
+    if (t == ".") { mode = None; continue; }
+    if (t == "/") {
+      if (set_->echo) out(raw);
+      mode = None;
+      runBuffer();
+      continue;
+    }
+    if (set_->echo) out(raw);
+    QString l = raw;
+    if (rtrim(l).endsWith(';')) {
+      l = rtrim(l);
+      l.chop(1);
+      buffer_ << l;
+      mode = None;
+      runBuffer();
+      continue;
+    }
+    buffer_ << l;
+  }
+  if (mode != None && !exited_ && set_->echo) {}
+  return !exited_;
+}
+
+bool SqlPlusRunner::runBuffer() {
+  if (buffer_.isEmpty()) {
+    out("SP2-0103: Nothing in SQL buffer to run.");
+    return true;
+  }
+  QStringList lines = buffer_;
+  for (int i = 0; i < lines.size(); ++i) {
+    QString l = lines[i];
+    bool changed = false;
+    if (!substitute(l, changed)) return false;
+    if (changed && set_->verify) {
+      out(QString("old%1: %2").arg(i + 1, 4).arg(lines[i]));
+      out(QString("new%1: %2").arg(i + 1, 4).arg(l));
+    }
+    lines[i] = l;
+  }
+  runStatement(lines.join('\n'), bufferPlsql_);
+  return true;
+}
+
+void SqlPlusRunner::sqlFailed() {
+  if (!set_->sqlError.isEmpty()) exitWith(set_->sqlError.join(' '), true);
+}
+
+void SqlPlusRunner::osFailed() {
+  if (!set_->osError.isEmpty()) exitWith(set_->osError.join(' '), true);
+}
+
+void SqlPlusRunner::reportError(const QString& sent, int, const QString& message, int line,
+                                int pos, bool) {
+  const QStringList sl = sent.split('\n');
+  if (line >= 1 && line <= sl.size()) {
+    out(sl[line - 1]);
+    out(QString(qMax(0, pos - 1), ' ') + '*');
+    out(QString("ERROR at line %1:").arg(line));
+  } else {
+    out("ERROR:");
+  }
+  for (const QString& l : message.split('\n')) out(l);
+  out(QString());
+}
+
+void SqlPlusRunner::runStatement(const QString& text, bool plsql) {
+  if (!session_ || !session_->Connected()) {
+    out("SP2-0640: Not connected");
+    sqlFailed();
+    return;
+  }
+  QElapsedTimer timer;
+  timer.start();
+  TOracleQuery q;
+  q.setSession(session_);
+  q.ReadBuffer = qMax(1, set_->arraysize);
+  QString sent = text;
+  if (plsql && !sent.trimmed().endsWith(';')) sent += ';';
+  q.setSQL(sent);
+  // Bind variables the statement names.
+  QStringList used;
+  for (auto it = binds_.begin(); it != binds_.end(); ++it) {
+    const QRegularExpression re(":" + QRegularExpression::escape(it.key()) + "\\b",
+                                QRegularExpression::CaseInsensitiveOption);
+    if (!re.match(sent).hasMatch()) continue;
+    const Var& v = it.value();
+    q.DeclareVariable(it.key(), v.type == "NUMBER" ? otFloat : otString);
+    if (!v.isNull) q.SetVariable(it.key(), v.type == "NUMBER" ? QVariant(v.value.toDouble()) : QVariant(v.value));
+    used << it.key();
+  }
+  interrupted_ = false;
+  try {
+    q.Execute();
+    for (const QString& name : used) {
+      const QVariant val = q.GetVariable(name);
+      Var& v = binds_[name];
+      v.isNull = !val.isValid() || val.isNull();
+      v.value = v.isNull ? QString()
+                         : (v.type == "NUMBER" ? TOracleQuery::FloatToString(val.toDouble()) : val.toString());
+    }
+    if (q.IsQuery()) {
+      printQuery(q);
+    } else {
+      showServerOutput();
+      const int kind = q.StatementKind();
+      const int rows = q.RowsProcessed();
+      if (q.WarningCode() == 24344) {
+        QString what = TOracleScript::FeedbackText(kind, rows, false);
+        what.replace(" created", "");
+        out(QString());
+        out("Warning: " + what + " created with compilation errors.");
+        out(QString());
+      } else if (set_->feedback > 0) {
+        QString t;
+        const QString n = QString::number(rows) + (rows == 1 ? " row" : " rows");
+        switch (kind) {
+          case skInsert: t = n + " created."; break;
+          case skUpdate: t = n + " updated."; break;
+          case skDelete: t = n + " deleted."; break;
+          case skPLSQL: t = "PL/SQL procedure successfully completed."; break;
+          default: t = TOracleScript::FeedbackText(kind, rows, false) + "."; break;
+        }
+        if (t != ".") feedback(t);
+      }
+      static const QRegularExpression nlsDate("^\\s*ALTER\\s+SESSION\\s+SET\\s.*NLS_DATE_FORMAT\\s*=\\s*'([^']*)'",
+                                              QRegularExpression::CaseInsensitiveOption |
+                                                  QRegularExpression::DotMatchesEverythingOption);
+      const auto m = nlsDate.match(sent);
+      if (m.hasMatch()) dateFormat_ = m.captured(1);
+    }
+  } catch (const EDatabaseError& e) {
+    const auto* oe = dynamic_cast<const EOracleError*>(&e);
+    const int code = oe ? oe->ErrorCode() : 0;
+    showServerOutput();
+    reportError(q.SentText().isEmpty() ? sent : q.SentText(), code, e.Message(), q.ErrorLine(),
+                q.ErrorPosition(), plsql);
+    if (set_->timing) out(elapsedText(timer.elapsed()));
+    if (!set_->sqlError.isEmpty()) exitWith(set_->sqlError.join(' '), true, code);
+    return;
+  }
+  if (set_->timing) out(elapsedText(timer.elapsed()));
+}
+
+void SqlPlusRunner::showServerOutput() {
+  if (!set_->serveroutput || !session_ || !session_->Connected()) return;
+  try {
+    TOracleQuery q;
+    q.setSession(session_);
+    q.setSQL("begin dbms_output.get_line(:line, :status); end;");
+    q.DeclareVariable("line", otString);
+    q.DeclareVariable("status", otInteger);
+    for (int guard = 0; guard < 1000000; ++guard) {
+      q.Execute();
+      if (q.GetVariable("status").toInt() != 0) break;
+      out(q.GetVariable("line").toString());
+    }
+  } catch (const EDatabaseError& e) {
+    out(e.Message());
+  }
+}
+
+QString SqlPlusRunner::plainNumber(const QString& text, int width) {
+  auto norm = [](QString s) {
+    if (s.startsWith("0.")) s = s.mid(1);
+    else if (s.startsWith("-0.")) s = "-" + s.mid(2);
+    return s;
+  };
+  QString s = norm(text.trimmed());
+  if (s.size() <= width) return s.rightJustified(width);
+  const double v = s.toDouble();
+  const QString intPart = QString::number(std::trunc(std::fabs(v)), 'f', 0);
+  const int intLen = intPart.size() + (v < 0 ? 1 : 0);
+  if (s.contains('.') && !s.contains('E', Qt::CaseInsensitive) && intLen < width) {
+    int dec = width - intLen - 1;
+    QString r = QString::number(v, 'f', qMax(0, dec));
+    if (r.contains('.')) {
+      while (r.endsWith('0')) r.chop(1);
+      if (r.endsWith('.')) r.chop(1);
+    }
+    r = norm(r);
+    if (r.size() <= width && r != "0" && r != "-0") return r.rightJustified(width);
+  }
+  // Scientific notation in the column's width.
+  for (int d = width - 6 - (v < 0 ? 1 : 0); d >= 0; --d) {
+    QString r = QString::number(v, 'E', d);
+    if (r.size() <= width) return r.rightJustified(width);
+  }
+  return QString(width, '#');
+}
+
+QString SqlPlusRunner::formatNumber(double v, const QString& format, int width) {
+  QString f = up(format);
+  const bool blankZero = f.startsWith('B');
+  if (blankZero) f = f.mid(1);
+  const bool dollar = f.startsWith('$');
+  if (dollar) f = f.mid(1);
+  const int point = f.indexOf('.');
+  const QString intFmt = point < 0 ? f : f.left(point);
+  const QString decFmt = point < 0 ? QString() : f.mid(point + 1);
+  const int decs = int(decFmt.count('9') + decFmt.count('0'));
+  if (blankZero && v == 0) return QString(width, ' ');
+  const double av = std::fabs(v);
+  QString digits = QString::number(av, 'f', decs);
+  QString ip = digits.section('.', 0, 0), dp = digits.section('.', 1);
+  if (ip == "0") ip.clear();
+  const int digitSlots = int(intFmt.count('9') + intFmt.count('0'));
+  if (ip.size() > digitSlots) return QString(width, '#');
+  QString r;
+  int di = ip.size() - 1;
+  const int firstZero = intFmt.indexOf('0');
+  for (int i = intFmt.size() - 1; i >= 0; --i) {
+    const QChar c = intFmt[i];
+    if (c == '9' || c == '0') {
+      if (di >= 0) r.prepend(ip[di--]);
+      else if (c == '0' || (firstZero >= 0 && i > firstZero)) r.prepend('0');
+      else r.prepend(' ');
+    } else if (c == ',') {
+      r.prepend(di >= 0 || (firstZero >= 0 && i > firstZero) ? ',' : ' ');
+    }
+  }
+  r = r.trimmed();
+  if (point >= 0) r += '.' + dp;
+  if (r.isEmpty() || r == ".") r = point >= 0 ? "." + QString(decs, '0') : "0";
+  if (r.startsWith('.') && decs == 0) r = "0";
+  if (dollar) r.prepend('$');
+  if (v < 0 && QString::number(av, 'f', decs).toDouble() != 0) r.prepend('-');
+  if (r.size() > width) return QString(width, '#');
+  return r.rightJustified(width);
+}
+
+// ---- query output -----------------------------------------------------------------------
+
+namespace {
+struct OutCol {
+  QString name;
+  QStringList heading;
+  int width = 0;
+  bool number = false, date = false;
+  QString format;
+  QString nullText;
+  bool noprint = false, truncated = false;
+  QChar justify;
+};
+}  // namespace
+
+void SqlPlusRunner::printQuery(TOracleQuery& q) {
+  QVector<OutCol> cols;
+  for (int i = 0; i < q.FieldCount(); ++i) {
+    const TOracleColumn& c = q.Column(i);
+    OutCol o;
+    o.name = up(c.name);
+    const Column* cc = columns_.value(o.name, nullptr);
+    o.number = c.isNumber();
+    o.date = c.internalType == otDate;
+    QString heading = (cc && cc->headingSet) ? cc->heading : c.name;
+    o.heading = heading.split('|');
+    int headW = 0;
+    for (const QString& h : o.heading) headW = qMax(headW, int(h.size()));
+    if (cc) {
+      o.format = cc->format;
+      o.noprint = cc->noprint;
+      o.truncated = cc->truncated;
+      o.justify = cc->justify;
+      o.nullText = cc->nullText;
+    }
+    if (o.number) {
+      if (o.format.isEmpty()) o.format = set_->numformat;
+      o.width = o.format.isEmpty() ? qMax(set_->numwidth, headW) : qMax(numberFormatWidth(o.format), headW);
+    } else {
+      int w;
+      if (o.format.startsWith('A', Qt::CaseInsensitive)) w = o.format.mid(1).toInt();
+      else if (o.date) w = formatDate(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59))).size();
+      else if (c.internalType == otLong) w = set_->longWidth;
+      else w = c.size > 0 ? c.size : 1;
+      if (!o.format.startsWith('A', Qt::CaseInsensitive) && cc && cc->headingSet) w = qMax(w, headW);
+      o.width = qMax(1, w);
+    }
+    cols << o;
+  }
+  const int headRows = [&] { int m = 1; for (const OutCol& o : cols) m = qMax(m, int(o.heading.size())); return m; }();
+
+  auto cellText = [&](int i) -> QString {
+    const OutCol& o = cols[i];
+    if (q.FieldIsNull(i)) return o.nullText;
+    if (o.number) {
+      if (!o.format.isEmpty()) return formatNumber(q.FieldAsFloat(i), o.format, o.width).trimmed();
+      QString t = q.FieldNumberText(i);
+      if (t.isEmpty()) t = q.FieldAsString(i);
+      return plainNumber(t, o.width).trimmed();
+    }
+    if (o.date) return formatDate(q.FieldAsDate(i));
+    return q.FieldAsString(i);
+  };
+  // One printed row: each column's text, split into as many lines as wrapping needs.
+  auto render = [&](const QStringList& cells) {
+    QVector<QStringList> parts;
+    int height = 1;
+    for (int i = 0; i < cols.size(); ++i) {
+      const OutCol& o = cols[i];
+      QStringList p;
+      QString s = cells[i];
+      if (o.number) {
+        p << (s.size() > o.width ? QString(o.width, '#') : s.rightJustified(o.width));
+      } else {
+        QStringList pieces = s.split('\n');
+        for (QString piece : pieces) {
+          if (o.truncated) { p << piece.left(o.width); continue; }
+          do { p << piece.left(o.width); piece = piece.mid(o.width); } while (!piece.isEmpty());
+        }
+        for (QString& x : p) x = x.leftJustified(o.width);
+      }
+      height = qMax(height, int(p.size()));
+      parts << p;
+    }
+    QStringList lines;
+    for (int r = 0; r < height; ++r) {
+      QStringList segs;
+      for (int i = 0; i < cols.size(); ++i) {
+        if (cols[i].noprint) continue;
+        segs << (r < parts[i].size() ? parts[i][r] : QString(cols[i].width, ' '));
+      }
+      lines << segs.join(set_->colsep);
+    }
+    return lines;
+  };
+  auto headingLines = [&] {
+    QStringList lines;
+    for (int r = 0; r < headRows; ++r) {
+      QStringList segs;
+      for (const OutCol& o : cols) {
+        if (o.noprint) continue;
+        const QString h = r < o.heading.size() ? o.heading[r] : QString();
+        const bool right = o.justify == 'R' || (o.justify.isNull() && o.number);
+        if (o.justify == 'C') {
+          const QString hh = h.left(o.width);
+          const int pad = (o.width - hh.size()) / 2;
+          segs << (QString(pad, ' ') + hh).leftJustified(o.width);
+        } else segs << fit(h, o.width, right);
+      }
+      lines << segs.join(set_->colsep);
+    }
+    if (set_->underline) {
+      QStringList segs;
+      for (const OutCol& o : cols)
+        if (!o.noprint) segs << QString(o.width, set_->underlineChar);
+      lines << segs.join(set_->colsep);
+    }
+    return lines;
+  };
+
+  const bool paged = set_->pagesize > 0;
+  int lineInPage = 0;
+  int rows = 0;
+  bool pageOpen = false;
+  const QStringList btitle = set_->btitleOn ? titleLines(false, 0) : QStringList();
+  auto closePage = [&] {
+    if (!pageOpen || !set_->btitleOn) return;
+    while (lineInPage < set_->pagesize - btitle.size()) { out(QString()); ++lineInPage; }
+    outLines(titleLines(false, page_));
+  };
+  auto openPage = [&] {
+    if (pageOpen) closePage();
+    ++page_;
+    pageOpen = true;
+    lineInPage = 0;
+    if (!paged) return;
+    for (int i = 0; i < set_->newpage; ++i) { out(QString()); ++lineInPage; }
+    if (set_->ttitleOn) {
+      const QStringList t = titleLines(true, page_);
+      outLines(t);
+      lineInPage += t.size();
+    }
+    if (set_->heading) {
+      const QStringList h = headingLines();
+      outLines(h);
+      lineInPage += h.size();
+    }
+  };
+  auto putLines = [&](const QStringList& lines) {
+    if (paged && (!pageOpen || lineInPage + lines.size() > set_->pagesize - btitle.size())) openPage();
+    else if (!pageOpen) openPage();
+    outLines(lines);
+    lineInPage += lines.size();
+  };
+
+  // Breaks and computes.
+  QVector<int> breakIdx;
+  for (const Settings::Break& b : set_->breaks) {
+    int idx = -1;
+    for (int i = 0; i < cols.size(); ++i) if (cols[i].name == up(b.col)) idx = i;
+    breakIdx << idx;
+  }
+  struct Acc { double sum = 0; int count = 0; double mn = 0, mx = 0; };
+  // Accumulators per compute, per column.
+  QVector<QVector<Acc>> accs(set_->computes.size());
+  QVector<Acc> reportAcc;
+  for (int c = 0; c < set_->computes.size(); ++c) accs[c].resize(cols.size());
+  QStringList prevBreak(set_->breaks.size());
+  bool first = true;
+  auto computeLines = [&](int ci, bool report) {
+    const Settings::Compute& cp = set_->computes[ci];
+    int labelCol = -1;
+    for (int i = 0; i < cols.size(); ++i) if (cols[i].name == up(cp.on)) labelCol = i;
+    if (report) { for (int i = 0; i < cols.size(); ++i) if (!cols[i].noprint) { labelCol = i; break; } }
+    QStringList lines;
+    QStringList marks;
+    QVector<int> target;
+    for (int i = 0; i < cols.size(); ++i)
+      if (cp.cols.contains(cols[i].name) && !cols[i].noprint) target << i;
+    if (target.isEmpty() || labelCol < 0) return QStringList();
+    for (int i = 0; i < cols.size(); ++i) {
+      if (cols[i].noprint) continue;
+      if (target.contains(i)) marks << QString(cols[i].width, '-');
+      else if (i == labelCol && !report) marks << QString(cols[i].width, '*');
+      else marks << QString(cols[i].width, ' ');
+    }
+    lines << marks.join(set_->colsep);
+    for (const QString& fn : cp.funcs) {
+      QStringList segs;
+      for (int i = 0; i < cols.size(); ++i) {
+        if (cols[i].noprint) continue;
+        if (target.contains(i)) {
+          const Acc& a = accs[ci][i];
+          double v = 0;
+          bool isNull = false;
+          if (fn == "SUM") v = a.sum;
+          else if (fn == "COUNT" || fn == "NUMBER") v = a.count;
+          else if (fn == "AVG") { isNull = a.count == 0; v = a.count ? a.sum / a.count : 0; }
+          else if (fn == "MIN") { isNull = a.count == 0; v = a.mn; }
+          else if (fn == "MAX") { isNull = a.count == 0; v = a.mx; }
+          QString t;
+          if (!isNull) {
+            if (!cols[i].format.isEmpty() && cols[i].number) t = formatNumber(v, cols[i].format, cols[i].width);
+            else t = plainNumber(TOracleQuery::FloatToString(v), cols[i].width);
+          }
+          segs << t.rightJustified(cols[i].width);
+        } else if (i == labelCol) {
+          static const QHash<QString, QString> labels = {{"SUM", "sum"}, {"COUNT", "count"}, {"AVG", "avg"},
+                                                         {"MIN", "minimum"}, {"MAX", "maximum"}, {"NUMBER", "number"}};
+          segs << fit(labels.value(fn, fn.toLower()), cols[i].width, false);
+        } else segs << QString(cols[i].width, ' ');
+      }
+      lines << segs.join(set_->colsep);
+    }
+    for (Acc& a : accs[ci]) a = Acc();
+    return lines;
+  };
+  auto endGroup = [&](int level) {  // breaks from level down end
+    for (int b = int(set_->breaks.size()) - 1; b >= level; --b) {
+      const QString col = up(set_->breaks[b].col);
+      if (col == "REPORT") continue;
+      for (int ci = 0; ci < set_->computes.size(); ++ci)
+        if (up(set_->computes[ci].on) == col) putLines(computeLines(ci, false));
+      if (set_->breaks[b].page) closePage(), pageOpen = false;
+      else for (int s = 0; s < set_->breaks[b].skip; ++s) putLines({QString()});
+    }
+  };
+
+  for (; !q.Eof(); q.Next()) {
+    QStringList cells;
+    for (int i = 0; i < cols.size(); ++i) cells << cellText(i);
+    // The first break column whose value changed ends its group and the groups below it.
+    int changed = -1;
+    for (int b = 0; b < breakIdx.size(); ++b)
+      if (breakIdx[b] >= 0 && !first && cells[breakIdx[b]] != prevBreak[b]) { changed = b; break; }
+    if (changed >= 0) endGroup(changed);
+    QStringList shown = cells;
+    for (int b = 0; b < breakIdx.size(); ++b) {
+      if (breakIdx[b] < 0) continue;
+      const bool same = !first && (changed < 0 || b < changed) && cells[breakIdx[b]] == prevBreak[b];
+      if (same) shown[breakIdx[b]] = QString();
+      prevBreak[b] = cells[breakIdx[b]];
+    }
+    for (int ci = 0; ci < set_->computes.size(); ++ci)
+      for (int i = 0; i < cols.size(); ++i) {
+        if (!set_->computes[ci].cols.contains(cols[i].name) || q.FieldIsNull(i)) continue;
+        Acc& a = accs[ci][i];
+        const double v = cols[i].number ? q.FieldAsFloat(i) : 0;
+        if (a.count == 0) a.mn = a.mx = v;
+        a.sum += v; a.count++; a.mn = qMin(a.mn, v); a.mx = qMax(a.mx, v);
+      }
+    for (int i = 0; i < cols.size(); ++i) {
+      const Column* cc = columns_.value(cols[i].name, nullptr);
+      if (cc && !cc->newValue.isEmpty()) define(cc->newValue, cells[i]);
+    }
+    putLines(render(shown));
+    first = false;
+    ++rows;
+    if (interrupted_) break;
+  }
+  if (rows > 0) {
+    endGroup(0);
+    for (int ci = 0; ci < set_->computes.size(); ++ci)
+      if (up(set_->computes[ci].on) == "REPORT") putLines(computeLines(ci, true));
+    closePage();
+  }
+  if (rows == 0) {
+    if (set_->feedback > 0) feedback("no rows selected");
+  } else if (set_->feedback > 0 && rows >= set_->feedback) {
+    feedback(QString::number(rows) + (rows == 1 ? " row selected." : " rows selected."));
+  } else if (paged) {
+    out(QString());
+  }
+}
+
+QStringList SqlPlusRunner::titleLines(bool top, int page) const {
+  const QString spec = top ? set_->ttitle : set_->btitle;
+  QStringList toks = words(spec, true);
+  static const QStringList keys = {"LEFT", "LE", "CENTER", "CE", "RIGHT", "R", "COL", "SKIP", "S", "TAB", "FORMAT", "FOR", "BOLD"};
+  bool oldForm = true;
+  for (const QString& t : toks)
+    if (keys.contains(up(t)) || up(t).startsWith("SQL.")) oldForm = false;
+  QStringList lines;
+  if (oldForm) {
+    const QString text = unquote(spec);
+    if (top) {
+      const QString date = oracleDate(QDateTime::currentDateTime(), "DY MON DD");
+      const QString pg = "page " + QString::number(page).rightJustified(4);
+      lines << date + QString(qMax(1, set_->linesize - int(date.size()) - int(pg.size())), ' ') + pg;
+    }
+    const int pad = qMax(0, (set_->linesize - int(text.size())) / 2);
+    lines << QString(pad, ' ') + text;
+    if (top) lines << QString();
+    return lines;
+  }
+  QString left, center, right;
+  int mode = 0;
+  QString fmt;
+  auto add = [&](const QString& s) { (mode == 0 ? left : mode == 1 ? center : right) += s; };
+  auto finish = [&] {
+    QString line = left;
+    if (!center.isEmpty()) {
+      const int pos = qMax(int(line.size()), (set_->linesize - int(center.size())) / 2);
+      line = line.leftJustified(pos) + center;
+    }
+    if (!right.isEmpty()) {
+      const int pos = qMax(int(line.size()), set_->linesize - int(right.size()));
+      line = line.leftJustified(pos) + right;
+    }
+    lines << line;
+    left.clear(); center.clear(); right.clear(); mode = 0;
+  };
+  auto num = [&](double v) {
+    return fmt.isEmpty() ? plainNumber(QString::number(v), set_->numwidth) : formatNumber(v, fmt, numberFormatWidth(fmt));
+  };
+  for (int i = 0; i < toks.size(); ++i) {
+    const QString t = toks[i];
+    const QString u = up(t);
+    if (u == "LEFT" || u == "LE") mode = 0;
+    else if (u == "CENTER" || u == "CE") mode = 1;
+    else if (u == "RIGHT" || u == "R") mode = 2;
+    else if (u == "BOLD") {}
+    else if ((u == "SKIP" || u == "S")) {
+      int n = 1;
+      if (i + 1 < toks.size() && toks[i + 1].toInt() > 0) n = toks[++i].toInt();
+      finish();
+      for (int k = 1; k < n; ++k) lines << QString();
+    } else if (u == "COL" && i + 1 < toks.size()) {
+      const int c = toks[++i].toInt();
+      mode = 0;
+      left = left.leftJustified(qMax(0, c - 1));
+    } else if (u == "TAB" && i + 1 < toks.size()) {
+      add(QString(qMax(0, toks[++i].toInt()), ' '));
+    } else if ((u == "FORMAT" || u == "FOR") && i + 1 < toks.size()) {
+      fmt = toks[++i];
+    } else if (u == "SQL.PNO") add(num(page));
+    else if (u == "SQL.LNO") add(num(1));
+    else if (u == "SQL.USER") add(session_ ? up(session_->LogonUsername()) : QString());
+    else if (t.startsWith('\'') || t.startsWith('"')) add(unquote(t));
+    else if (defines_.contains(u)) add(defines_.value(u));
+    else add(t);
+  }
+  if (!left.isEmpty() || !center.isEmpty() || !right.isEmpty() || lines.isEmpty()) finish();
+  return lines;
+}
+
+// ---- commands ---------------------------------------------------------------------------
+
+void SqlPlusRunner::exitWith(const QString& spec, bool fromWhenever, int sqlcode) {
+  QStringList w = words(spec);
+  if (fromWhenever && !w.isEmpty() && up(w[0]) == "CONTINUE") {
+    if (w.size() > 1 && up(w[1]) == "ROLLBACK" && session_) {
+      try { session_->Rollback(); } catch (...) {}
+    } else if (w.size() > 1 && up(w[1]) == "COMMIT" && session_) {
+      try { session_->Commit(); } catch (...) {}
+    }
+    return;
+  }
+  if (fromWhenever && !w.isEmpty() && up(w[0]) == "EXIT") w.removeFirst();
+  int status = 0;
+  bool commit = true;
+  for (const QString& x : w) {
+    const QString u = up(x);
+    if (u == "SUCCESS") status = 0;
+    else if (u == "FAILURE") status = 1;
+    else if (u == "WARNING") status = 2;
+    else if (u == "SQL.SQLCODE") status = sqlcode;
+    else if (u == "COMMIT") commit = true;
+    else if (u == "ROLLBACK") commit = false;
+    else if (u.startsWith(':')) status = binds_.value(u.mid(1)).value.toInt();
+    else {
+      bool ok = false;
+      const int n = x.toInt(&ok);
+      if (ok) status = n;
+      else {
+        out(QString("SP2-0584: EXIT variable \"%1\" was non-numeric").arg(x));
+        return;
+      }
+    }
+  }
+  if (session_ && session_->Connected()) {
+    try {
+      if (commit) session_->Commit(); else session_->Rollback();
+    } catch (...) {}
+  }
+  exited_ = true;
+  exitStatus_ = status & 0xff;
+}
+
+bool SqlPlusRunner::command(const QString& rawText, const QString& folder, int depth) {
+  QString text = rawText.trimmed();
+  const QString w0 = firstWord(text);
+  if (abbrev(w0, "REMARK", 3)) return true;
+  if (abbrev(w0, "DOCUMENT", 3)) return true;
+  // Substitution first, then the command as it reads.
+  bool changed = false;
+  if (!substitute(text, changed)) return false;
+  QString w = firstWord(text);
+  QString rest = text.mid(w.size()).trimmed();
+  auto stripSemi = [](QString s) {
+    s = rtrim(s);
+    if (s.endsWith(';')) s.chop(1);
+    return s.trimmed();
+  };
+  if (text.startsWith("@@")) return startScript(text.mid(2), folder, depth, true);
+  if (text.startsWith('@')) return startScript(text.mid(1), folder, depth, false);
+  if (text.startsWith('!') || abbrev(w, "HOST", 2)) {
+    const QString cmd = text.startsWith('!') ? text.mid(1).trimmed() : rest;
+    if (!AllowHost) {
+      out("SP2-0738: Restricted command \"HOST\" not available (run with --allow-host to allow it)");
+      return true;
+    }
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("/bin/sh", {"-c", cmd});
+    p.waitForFinished(-1);
+    for (const QString& l : QString::fromLocal8Bit(p.readAll()).split('\n')) if (!l.isEmpty()) out(l);
+    if (p.exitCode() != 0) osFailed();
+    return true;
+  }
+  if (abbrev(w, "PROMPT", 3)) {
+    // Text kept whole, dashes and quotes included.
+    const int sp = text.indexOf(QRegularExpression("\\s"));
+    out(sp < 0 ? QString() : text.mid(sp + 1));
+    return true;
+  }
+  rest = stripSemi(rest);
+  if (abbrev(w, "START", 3)) return startScript(rest, folder, depth, false);
+  if (abbrev(w, "DEFINE", 3)) { defineCommand(rest); return true; }
+  if (abbrev(w, "UNDEFINE", 5)) {
+    for (const QString& n : words(rest)) defines_.remove(up(n));
+    return true;
+  }
+  if (abbrev(w, "ACCEPT", 3)) { acceptCommand(rest); return !exited_; }
+  if (w == "SET") { setCommand(rest); return true; }
+  if (abbrev(w, "SHOW", 3)) { showCommand(rest); return true; }
+  if (abbrev(w, "SPOOL", 3)) { spoolCommand(rest); return !exited_; }
+  if (abbrev(w, "EXECUTE", 4)) {
+    QString body = rest;
+    if (!body.endsWith(';')) body += ';';
+    runStatement("BEGIN " + body + " END;", true);
+    return !exited_;
+  }
+  if (abbrev(w, "VARIABLE", 3)) { variableCommand(rest); return true; }
+  if (abbrev(w, "PRINT", 3)) { printCommand(rest); return true; }
+  if (w == "WHENEVER") { whenever(rest); return true; }
+  if (w == "EXIT" || w == "QUIT") { exitWith(rest, false); return false; }
+  if (abbrev(w, "CONNECT", 4)) {
+    if (!connect(rest)) {
+      out("Warning: You are no longer connected to ORACLE.");
+      sqlFailed();
+    } else out("Connected.");
+    return !exited_;
+  }
+  if (abbrev(w, "DISCONNECT", 4)) {
+    if (session_) {
+      try { session_->Commit(); session_->LogOff(); } catch (...) {}
+      owned_.reset();
+      session_ = nullptr;
+    }
+    return true;
+  }
+  if (abbrev(w, "COLUMN", 3)) { columnCommand(rest); return true; }
+  if (abbrev(w, "TTITLE", 3)) { titleCommand(true, rest); return true; }
+  if (abbrev(w, "BTITLE", 3)) { titleCommand(false, rest); return true; }
+  if (abbrev(w, "BREAK", 3)) { breakCommand(rest); return true; }
+  if (abbrev(w, "COMPUTE", 4)) { computeCommand(rest); return true; }
+  if (abbrev(w, "CLEAR", 2)) {
+    for (const QString& x : words(rest)) {
+      const QString u = up(x);
+      if (abbrev(u, "BREAKS", 3)) set_->breaks.clear();
+      else if (abbrev(u, "COMPUTES", 4)) set_->computes.clear();
+      else if (abbrev(u, "COLUMNS", 3)) { for (Column* c : columns_) delete c; columns_.clear(); }
+      else if (abbrev(u, "BUFFER", 3) || u == "SQL") buffer_.clear();
+      else if (abbrev(u, "SCREEN", 3) || abbrev(u, "TIMING", 3)) {}
+      else out(QString("SP2-0158: unknown CLEAR option \"%1\"").arg(x));
+    }
+    return true;
+  }
+  if (abbrev(w, "DESCRIBE", 4)) { describe(rest); return true; }
+  if (abbrev(w, "PAUSE", 3)) {
+    out(rest);
+    QString ignored;
+    ask_(QString(), false, ignored);
+    return true;
+  }
+  if (w == "R" || abbrev(w, "RUN", 3)) {
+    for (int i = 0; i < buffer_.size(); ++i) out(QString("%1%2 %3").arg(i + 1, 3).arg(i == 0 ? '*' : ' ').arg(buffer_[i]));
+    runBuffer();
+    return !exited_;
+  }
+  if (abbrev(w, "PASSWORD", 5) || abbrev(w, "STORE", 3) || abbrev(w, "SAVE", 3) ||
+      abbrev(w, "GET", 3) || abbrev(w, "EDIT", 2) || w == "INPUT" || w == "APPEND" ||
+      abbrev(w, "LIST", 1) || abbrev(w, "CHANGE", 1) || w == "DEL") {
+    out(QString("SP2-0738: Restricted command \"%1\" not available").arg(w));
+    return true;
+  }
+  out(QString("SP2-0734: unknown command beginning \"%1...\" - rest of line ignored.").arg(text.left(10)));
+  return true;
+}
+
+bool SqlPlusRunner::startScript(const QString& argsText, const QString& folder, int depth,
+                                bool relative) {
+  QStringList args = words(argsText.trimmed());
+  if (args.isEmpty()) {
+    out("SP2-1506: START, @ or @@ command has no arguments");
+    return true;
+  }
+  QString name = args.takeFirst();
+  if (name.endsWith(';')) name.chop(1);
+  if (QFileInfo(name).suffix().isEmpty()) name += ".sql";
+  QString path = name;
+  if (QFileInfo(name).isRelative() && relative) path = QDir(folder).filePath(name);
+  if (depth >= 20) {
+    out("SP2-0309: maximum command file nesting exceeded");
+    return true;
+  }
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    out(QString("SP2-0310: unable to open file \"%1\"").arg(name));
+    osFailed();
+    return !exited_;
+  }
+  for (int i = 0; i < args.size(); ++i) define(QString::number(i + 1), args[i]);
+  QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+  for (QString& l : lines)
+    if (l.endsWith('\r')) l.chop(1);
+  runLines(lines, QFileInfo(path).absolutePath(), depth + 1);
+  return !exited_;
+}
+
+void SqlPlusRunner::defineCommand(const QString& args) {
+  if (args.isEmpty()) {
+    QStringList names = defines_.keys();
+    std::sort(names.begin(), names.end());
+    for (const QString& n : names)
+      out(QString("DEFINE %1 = \"%2\" (CHAR)").arg(n.leftJustified(15)).arg(defines_.value(n)));
+    return;
+  }
+  const int eq = args.indexOf('=');
+  if (eq < 0) {
+    const QString n = up(args.trimmed());
+    if (defines_.contains(n)) out(QString("DEFINE %1 = \"%2\" (CHAR)").arg(n.leftJustified(15)).arg(defines_.value(n)));
+    else out(QString("SP2-0135: symbol %1 is UNDEFINED").arg(args.trimmed().toLower()));
+    return;
+  }
+  define(args.left(eq).trimmed(), unquote(args.mid(eq + 1)));
+}
+
+void SqlPlusRunner::acceptCommand(const QString& args) {
+  QStringList w = words(args, true);
+  if (w.isEmpty()) { out("SP2-0003: Ill-formed ACCEPT command starting as "); return; }
+  const QString name = w.takeFirst();
+  QString type = "CHAR", format, def, prompt;
+  bool hide = false, hasDefault = false, noPrompt = false, hasPrompt = false;
+  for (int i = 0; i < w.size(); ++i) {
+    const QString u = up(w[i]);
+    if (abbrev(u, "NUMBER", 3)) type = "NUMBER";
+    else if (u == "CHAR") type = "CHAR";
+    else if (u == "DATE") type = "DATE";
+    else if (abbrev(u, "FORMAT", 3) && i + 1 < w.size()) format = unquote(w[++i]);
+    else if (abbrev(u, "DEFAULT", 3) && i + 1 < w.size()) { def = unquote(w[++i]); hasDefault = true; }
+    else if (abbrev(u, "PROMPT", 3) && i + 1 < w.size()) { prompt = unquote(w[++i]); hasPrompt = true; }
+    else if (abbrev(u, "NOPROMPT", 4)) noPrompt = true;
+    else if (u == "HIDE") hide = true;
+  }
+  if (!hasPrompt && !noPrompt) prompt = "Enter value for " + name + ": ";
+  for (;;) {
+    QString v;
+    if (!ask_(prompt, hide, v)) {
+      out_(QString());
+      out_("End of input while asking for a value of " + name + ": the run is ended.");
+      exited_ = true;
+      exitStatus_ = 1;
+      return;
+    }
+    if (v.isEmpty() && hasDefault) v = def;
+    if (type == "NUMBER") {
+      bool ok = false;
+      v.trimmed().toDouble(&ok);
+      if (!ok && !v.isEmpty()) {
+        out(QString("SP2-0425: \"%1\" is not a valid NUMBER").arg(v));
+        continue;
+      }
+      v = v.trimmed();
+    }
+    define(name, v);
+    return;
+  }
+}
+
+void SqlPlusRunner::variableCommand(const QString& args) {
+  const QStringList w = words(args);
+  if (w.isEmpty()) {
+    QStringList names = binds_.keys();
+    std::sort(names.begin(), names.end());
+    for (const QString& n : names) {
+      out(QString());
+      out("variable   " + n);
+      const Var& v = binds_[n];
+      out("datatype   " + v.type + (v.size ? QString("(%1)").arg(v.size) : QString()));
+    }
+    return;
+  }
+  const QString name = up(w[0]);
+  if (w.size() == 1) {
+    if (!binds_.contains(name)) { out(QString("SP2-0553: Bind variable \"%1\" not declared.").arg(w[0])); return; }
+    const Var& v = binds_[name];
+    out(QString());
+    out("variable   " + name);
+    out("datatype   " + v.type + (v.size ? QString("(%1)").arg(v.size) : QString()));
+    return;
+  }
+  const QString spec = up(w.mid(1).join(""));
+  static const QRegularExpression re("^(NUMBER|VARCHAR2|CHAR|NCHAR|NVARCHAR2|REFCURSOR)(\\((\\d+)(BYTE|CHAR)?\\))?$");
+  const auto m = re.match(spec);
+  if (!m.hasMatch()) {
+    out("Usage: VAR[IABLE] [ <variable> [ NUMBER | CHAR | CHAR (n [CHAR|BYTE]) |");
+    out("                    VARCHAR2 (n [CHAR|BYTE]) | NCHAR | NCHAR (n) |");
+    out("                    NVARCHAR2 (n) | REFCURSOR ] ]");
+    return;
+  }
+  Var v;
+  v.type = m.captured(1) == "NVARCHAR2" ? "VARCHAR2" : m.captured(1) == "NCHAR" ? "CHAR" : m.captured(1);
+  v.size = m.captured(3).toInt();
+  if (v.type == "CHAR" && v.size == 0) v.size = 1;
+  if (v.type == "VARCHAR2" && v.size == 0) v.size = 1;
+  if (v.type == "REFCURSOR") {
+    out("SP2-0552: REFCURSOR bind variables cannot be used by this client library");
+    return;
+  }
+  binds_[name] = v;
+}
+
+void SqlPlusRunner::printCommand(const QString& args) {
+  QStringList names = words(args);
+  if (names.isEmpty()) { names = binds_.keys(); std::sort(names.begin(), names.end()); }
+  for (QString n : names) {
+    if (n.startsWith(':')) n = n.mid(1);
+    n = up(n);
+    if (!binds_.contains(n)) { out(QString("SP2-0552: Bind variable \"%1\" not declared.").arg(n)); continue; }
+    const Var& v = binds_[n];
+    const bool num = v.type == "NUMBER";
+    const int width = num ? qMax(set_->numwidth, int(n.size())) : qMax(1, v.size);
+    QString val = v.isNull ? QString() : v.value;
+    if (num && !v.isNull) val = set_->numformat.isEmpty() ? plainNumber(val, width)
+                                                           : formatNumber(val.toDouble(), set_->numformat, width);
+    out(QString());
+    if (set_->heading && set_->pagesize > 0) {
+      out(fit(n, width, num));
+      out(QString(width, set_->underlineChar));
+    }
+    out(num ? val.rightJustified(width) : val.leftJustified(width));
+    out(QString());
+  }
+}
+
+void SqlPlusRunner::spoolCommand(const QString& args) {
+  const QStringList w = words(args);
+  if (w.isEmpty()) {
+    out(spool_ ? QString("currently spooling to %1").arg(spool_->fileName()) : QString("not spooling currently"));
+    return;
+  }
+  const QString u = up(w[0]);
+  if (u == "OFF" || u == "OUT") {
+    if (!spool_) out("not spooling currently");
+    spool_.reset();
+    return;
+  }
+  QString name = w[0];
+  if (QFileInfo(name).suffix().isEmpty()) name += ".lst";
+  const bool append = w.size() > 1 && abbrev(w[1], "APPEND", 3);
+  spool_.reset();
+  auto f = std::make_unique<QFile>(name);
+  if (!f->open(append ? (QIODevice::WriteOnly | QIODevice::Append) : QIODevice::WriteOnly)) {
+    out(QString("SP2-0606: Cannot create SPOOL file \"%1\"").arg(name));
+    osFailed();
+    return;
+  }
+  spool_ = std::move(f);
+}
+
+void SqlPlusRunner::whenever(const QString& args) {
+  QStringList w = words(args);
+  if (w.size() < 2) { out("SP2-0591: Unable to allocate dynamic space needed"), void(); return; }
+  const QString which = up(w.takeFirst());
+  const QString action = up(w[0]);
+  QStringList* target = which == "SQLERROR" ? &set_->sqlError : which == "OSERROR" ? &set_->osError : nullptr;
+  if (!target || (action != "EXIT" && action != "CONTINUE")) {
+    out(QString("SP2-0734: unknown command beginning \"WHENEVER %1...\" - rest of line ignored.").arg(which.left(1)));
+    return;
+  }
+  if (action == "CONTINUE" && (w.size() == 1 || up(w[1]) == "NONE")) target->clear();
+  else *target = w;
+}
+
+namespace {
+QString onOff(bool v) { return v ? "ON" : "OFF"; }
+}
+
+void SqlPlusRunner::setCommand(const QString& args) {
+  QStringList w = words(args, true);
+  if (w.isEmpty()) { out("SP2-0265: set must be followed by an option"); return; }
+  Settings& s = *set_;
+  auto boolValue = [&](const QString& v, bool& target, const QString& name) {
+    const QString u = up(v);
+    if (u == "ON") target = true;
+    else if (u == "OFF") target = false;
+    else out(QString("SP2-0265: %1 must be set ON or OFF").arg(name.toLower()));
+  };
+  for (int i = 0; i < w.size(); ++i) {
+    const QString opt = up(w[i]);
+    const QString val = i + 1 < w.size() ? w[i + 1] : QString();
+    const QString uv = up(val);
+    const QString uq = up(unquote(val));
+    auto num = [&](int& target, int lo, int hi, const QString& name) {
+      bool ok = false;
+      const int n = val.toInt(&ok);
+      if (!ok || n < lo || n > hi) out(QString("SP2-0267: %1 option %2 out of range (%3 through %4)").arg(name).arg(val).arg(lo).arg(hi));
+      else target = n;
+    };
+    ++i;
+    if (abbrev(opt, "PAGESIZE", 5)) num(s.pagesize, 0, 50000, "pagesize");
+    else if (abbrev(opt, "LINESIZE", 3)) num(s.linesize, 1, 32767, "linesize");
+    else if (abbrev(opt, "FEEDBACK", 4)) {
+      if (uv == "ON") s.feedback = 1;
+      else if (uv == "OFF") s.feedback = 0;
+      else num(s.feedback, 0, 50000, "feedback");
+    } else if (abbrev(opt, "HEADING", 3)) boolValue(val, s.heading, "heading");
+    else if (opt == "ECHO") boolValue(val, s.echo, "echo");
+    else if (abbrev(opt, "TERMOUT", 4)) boolValue(val, s.termout, "termout");
+    else if (abbrev(opt, "TRIMSPOOL", 5)) boolValue(val, s.trimspool, "trimspool");
+    else if (abbrev(opt, "TRIMOUT", 4)) boolValue(val, s.trimout, "trimout");
+    else if (abbrev(opt, "TIMING", 4)) boolValue(val, s.timing, "timing");
+    else if (abbrev(opt, "NUMWIDTH", 4)) num(s.numwidth, 2, 50, "numwidth");
+    else if (abbrev(opt, "NUMFORMAT", 4)) s.numformat = unquote(val);
+    else if (opt == "LONG") num(s.longWidth, 1, 2000000000, "long");
+    else if (abbrev(opt, "ARRAYSIZE", 5)) num(s.arraysize, 1, 5000, "arraysize");
+    else if (abbrev(opt, "NEWPAGE", 4)) { if (uv == "NONE") s.newpage = 0; else num(s.newpage, 0, 999, "newpage"); }
+    else if (opt == "COLSEP") s.colsep = unquote(val);
+    else if (abbrev(opt, "UNDERLINE", 3)) {
+      if (uv == "ON" || uv == "OFF") s.underline = uv == "ON";
+      else { s.underline = true; s.underlineChar = unquote(val).isEmpty() ? QChar('-') : unquote(val)[0]; }
+    } else if (abbrev(opt, "DOCUMENT", 3)) boolValue(val, s.doc, "document");
+    else if (abbrev(opt, "VERIFY", 3)) boolValue(val, s.verify, "verify");
+    else if (abbrev(opt, "DEFINE", 3) || opt == "SCAN") {
+      if (uv == "ON" || uv == "OFF") { s.define = uv == "ON"; if (s.define && opt != "SCAN") s.defineChar = '&'; }
+      else if (!unquote(val).isEmpty()) { s.define = true; s.defineChar = unquote(val)[0]; }
+    } else if (abbrev(opt, "CONCAT", 3)) {
+      if (uv == "ON" || uv == "OFF") s.concat = uv == "ON";
+      else if (!unquote(val).isEmpty()) { s.concat = true; s.concatChar = unquote(val)[0]; }
+    } else if (abbrev(opt, "SERVEROUTPUT", 9)) {
+      bool on = s.serveroutput;
+      boolValue(val, on, "serveroutput");
+      while (i + 1 < w.size()) {
+        const QString k = up(w[i + 1]);
+        if (k == "SIZE" && i + 2 < w.size()) {
+          const QString sz = up(w[i + 2]);
+          s.serverSize = sz == "UNLIMITED" ? 1000000 : sz.toInt();
+          i += 2;
+        } else if (abbrev(k, "FORMAT", 3) && i + 2 < w.size()) { s.serverFormat = up(w[i + 2]); i += 2; }
+        else if (abbrev(k, "WRAPPED", 3) || abbrev(k, "WORD_WRAPPED", 3) || abbrev(k, "TRUNCATED", 3)) { s.serverFormat = k; ++i; }
+        else break;
+      }
+      s.serveroutput = on;
+      if (session_ && session_->Connected()) {
+        try {
+          TOracleQuery q;
+          q.setSession(session_);
+          q.setSQL(on ? QString("begin dbms_output.enable(%1); end;").arg(qMax(2000, s.serverSize))
+                      : QString("begin dbms_output.disable; end;"));
+          q.Execute();
+        } catch (const EDatabaseError& e) { out(e.Message()); }
+      }
+    } else if (abbrev(opt, "SQLBLANKLINES", 5)) boolValue(val, s.sqlblanklines, "sqlblanklines");
+    else if (abbrev(opt, "AUTOCOMMIT", 4)) {
+      bool on = false;
+      boolValue(val, on, "autocommit");
+      if (session_) session_->setAutoCommit(on);
+    } else if (abbrev(opt, "WRAP", 3) || opt == "TAB" || abbrev(opt, "SQLPROMPT", 4) ||
+               abbrev(opt, "HEADSEP", 5) || abbrev(opt, "ESCAPE", 3) || abbrev(opt, "PAUSE", 3) ||
+               abbrev(opt, "SHOWMODE", 4) || abbrev(opt, "FLUSH", 3) || abbrev(opt, "SPACE", 3) ||
+               abbrev(opt, "EMBEDDED", 3) || abbrev(opt, "LONGCHUNKSIZE", 5) ||
+               abbrev(opt, "SQLTERMINATOR", 7) || abbrev(opt, "SQLCASE", 4) || abbrev(opt, "TIME", 2)) {
+      // Known settings without an effect on a headless run.
+    } else {
+      out(QString("SP2-0158: unknown SET option \"%1\"").arg(w[i - 1]));
+      return;
+    }
+  }
+}
+
+void SqlPlusRunner::showCommand(const QString& args) {
+  const Settings& s = *set_;
+  const QString u = up(args.trimmed());
+  auto show = [&](const QString& opt) {
+    if (opt == "USER") { out(QString("USER is \"%1\"").arg(session_ && session_->Connected() ? up(session_->LogonUsername()) : QString())); return true; }
+    if (abbrev(opt, "PAGESIZE", 5)) { out(QString("pagesize %1").arg(s.pagesize)); return true; }
+    if (abbrev(opt, "LINESIZE", 3)) { out(QString("linesize %1").arg(s.linesize)); return true; }
+    if (abbrev(opt, "FEEDBACK", 4)) {
+      out(s.feedback ? QString("FEEDBACK ON for %1 or more rows").arg(s.feedback) : QString("feedback OFF")); return true;
+    }
+    if (abbrev(opt, "HEADING", 3)) { out("heading " + onOff(s.heading)); return true; }
+    if (opt == "ECHO") { out("echo " + onOff(s.echo)); return true; }
+    if (abbrev(opt, "TERMOUT", 4)) { out("termout " + onOff(s.termout)); return true; }
+    if (abbrev(opt, "TRIMSPOOL", 5)) { out("trimspool " + onOff(s.trimspool)); return true; }
+    if (abbrev(opt, "TRIMOUT", 4)) { out("trimout " + onOff(s.trimout)); return true; }
+    if (abbrev(opt, "TIMING", 4)) { out("timing " + onOff(s.timing)); return true; }
+    if (abbrev(opt, "NUMWIDTH", 4)) { out(QString("numwidth %1").arg(s.numwidth)); return true; }
+    if (abbrev(opt, "NUMFORMAT", 4)) { out(s.numformat.isEmpty() ? "numformat \"\"" : "numformat \"" + s.numformat + "\""); return true; }
+    if (opt == "LONG") { out(QString("long %1").arg(s.longWidth)); return true; }
+    if (abbrev(opt, "ARRAYSIZE", 5)) { out(QString("arraysize %1").arg(s.arraysize)); return true; }
+    if (abbrev(opt, "NEWPAGE", 4)) { out(QString("newpage %1").arg(s.newpage)); return true; }
+    if (opt == "COLSEP") { out("colsep \"" + s.colsep + "\""); return true; }
+    if (abbrev(opt, "UNDERLINE", 3)) { out(s.underline ? QString("underline \"%1\" (hex %2)").arg(s.underlineChar).arg(s.underlineChar.unicode(), 0, 16) : QString("underline OFF")); return true; }
+    if (abbrev(opt, "VERIFY", 3)) { out("verify " + onOff(s.verify)); return true; }
+    if (abbrev(opt, "DEFINE", 3)) { out(s.define ? QString("define \"%1\" (hex %2)").arg(s.defineChar).arg(s.defineChar.unicode(), 0, 16) : QString("define OFF")); return true; }
+    if (abbrev(opt, "CONCAT", 3)) { out(s.concat ? QString("concat \"%1\" (hex %2)").arg(s.concatChar).arg(s.concatChar.unicode(), 0, 16) : QString("concat OFF")); return true; }
+    if (abbrev(opt, "SERVEROUTPUT", 9)) {
+      out(s.serveroutput ? QString("serveroutput ON SIZE %1 FORMAT %2").arg(s.serverSize).arg(s.serverFormat) : QString("serveroutput OFF"));
+      return true;
+    }
+    if (abbrev(opt, "DOCUMENT", 3)) { out("document " + onOff(s.doc)); return true; }
+    if (abbrev(opt, "SPOOL", 3)) { out(spool_ ? "spool ON" : "spool OFF"); return true; }
+    if (abbrev(opt, "TTITLE", 3)) { out(QString("ttitle %1 and is the following %2 characters:").arg(onOff(s.ttitleOn)).arg(s.ttitle.size())); out(s.ttitle); return true; }
+    if (abbrev(opt, "BTITLE", 3)) { out(QString("btitle %1 and is the following %2 characters:").arg(onOff(s.btitleOn)).arg(s.btitle.size())); out(s.btitle); return true; }
+    if (opt == "SQLCODE") { out("sqlcode 0"); return true; }
+    return false;
+  };
+  if (u.startsWith("ERR")) { showErrors(args.trimmed().mid(args.trimmed().indexOf(QRegularExpression("\\s|$")))); return; }
+  if (u == "ALL") {
+    for (const char* o : {"ARRAYSIZE", "BTITLE", "COLSEP", "CONCAT", "DEFINE", "DOCUMENT", "ECHO", "FEEDBACK",
+                          "HEADING", "LINESIZE", "LONG", "NEWPAGE", "NUMFORMAT", "NUMWIDTH", "PAGESIZE",
+                          "SERVEROUTPUT", "SPOOL", "TERMOUT", "TIMING", "TRIMOUT", "TRIMSPOOL", "TTITLE",
+                          "UNDERLINE", "USER", "VERIFY"})
+      show(o);
+    return;
+  }
+  if (!show(u)) out(QString("SP2-0158: unknown SHOW option \"%1\"").arg(args.trimmed()));
+}
+
+void SqlPlusRunner::showErrors(const QString& argsText) {
+  if (!session_ || !session_->Connected()) { out("SP2-0640: Not connected"); return; }
+  QStringList w = words(argsText.trimmed());
+  QString type, name;
+  if (w.size() >= 2) {
+    type = up(w.mid(0, w.size() - 1).join(' '));
+    name = w.last();
+  } else if (w.size() == 1) {
+    name = w[0];
+  }
+  try {
+    TOracleQuery q;
+    q.setSession(session_);
+    if (name.isEmpty()) {
+      // The object last compiled in this session: the newest with errors of the user's.
+      q.setSQL("select type, name from user_errors order by sequence desc");
+      q.Execute();
+      if (q.Eof()) { out("No errors."); return; }
+      type = q.FieldAsString(0);
+      name = q.FieldAsString(1);
+      q.Close();
+    }
+    QString owner;
+    if (name.contains('.')) { owner = up(name.section('.', 0, 0)); name = name.section('.', 1); }
+    q.setSQL("select line, position, text from all_errors where owner = nvl(:o, user) and name = :n"
+             + QString(type.isEmpty() ? "" : " and type = :t") + " order by sequence");
+    q.DeclareVariable("o", otString);
+    q.DeclareVariable("n", otString);
+    if (!owner.isEmpty()) q.SetVariable("o", owner);
+    q.SetVariable("n", up(name));
+    if (!type.isEmpty()) { q.DeclareVariable("t", otString); q.SetVariable("t", type); }
+    q.Execute();
+    if (q.Eof()) { out("No errors."); return; }
+    out(QString("Errors for %1 %2:").arg(type.isEmpty() ? QString("OBJECT") : type, up(name)));
+    out(QString());
+    out("LINE/COL ERROR");
+    out("-------- " + QString(65, '-'));
+    for (; !q.Eof(); q.Next()) {
+      const QString lc = q.FieldAsString(0) + "/" + q.FieldAsString(1);
+      QString text = q.FieldAsString(2);
+      QString first = lc.leftJustified(8) + " ";
+      bool firstLine = true;
+      for (QString part : text.split('\n')) {
+        do {
+          out((firstLine ? first : QString(9, ' ')) + part.left(65));
+          part = part.mid(65);
+          firstLine = false;
+        } while (!part.isEmpty());
+      }
+    }
+  } catch (const EDatabaseError& e) {
+    out(e.Message());
+  }
+}
+
+void SqlPlusRunner::describe(const QString& args) {
+  if (!session_ || !session_->Connected()) { out("SP2-0640: Not connected"); return; }
+  const QString name = args.trimmed();
+  static const QRegularExpression ok("^[A-Za-z][A-Za-z0-9_$#]*(\\.[A-Za-z][A-Za-z0-9_$#]*)?(@[A-Za-z0-9_.]+)?$");
+  if (!ok.match(name).hasMatch()) { out("Usage: DESCRIBE [schema.]object[@db_link]"); return; }
+  TOracleQuery q;
+  q.setSession(session_);
+  q.setSQL("select * from " + name);
+  try {
+    q.Describe();
+  } catch (const EDatabaseError&) {
+    out("ERROR:");
+    out(QString("ORA-04043: object %1 does not exist").arg(name));
+    out(QString());
+    return;
+  }
+  out(QString(" %1 %2 %3").arg(QString("Name").leftJustified(41), QString("Null?").leftJustified(8), "Type"));
+  out(QString(" %1 %2 %3").arg(QString(41, '-'), QString(8, '-'), QString(28, '-')));
+  for (int i = 0; i < q.FieldCount(); ++i) {
+    const TOracleColumn& c = q.Column(i);
+    QString type;
+    switch (c.oracleType) {
+      case 2:
+        if (c.precision == 0 && (c.scale == 0 || c.scale == -127)) type = "NUMBER";
+        else if (c.scale == 0) type = QString("NUMBER(%1)").arg(c.precision);
+        else type = QString("NUMBER(%1,%2)").arg(c.precision).arg(c.scale);
+        break;
+      case 1: type = QString("VARCHAR2(%1)").arg(c.size); break;
+      case 96: type = QString("CHAR(%1)").arg(c.size); break;
+      case 12: type = "DATE"; break;
+      case 8: type = "LONG"; break;
+      case 23: type = QString("RAW(%1)").arg(c.size); break;
+      case 24: type = "LONG RAW"; break;
+      case 11: case 104: type = "ROWID"; break;
+      case 112: type = "CLOB"; break;
+      case 113: type = "BLOB"; break;
+      default: type = c.isNumber() ? "NUMBER" : QString("VARCHAR2(%1)").arg(c.size);
+    }
+    out(QString(" %1 %2 %3").arg(up(c.name).leftJustified(41), QString(c.nullable ? "" : "NOT NULL").leftJustified(8), type));
+  }
+}
+
+void SqlPlusRunner::columnCommand(const QString& args) {
+  QStringList w = words(args, true);
+  if (w.isEmpty()) return;
+  const QString name = up(unquote(w.takeFirst()));
+  if (w.isEmpty()) {
+    const Column* c = columns_.value(name, nullptr);
+    if (!c) { out(QString("SP2-0046: COLUMN '%1' not defined").arg(name.toLower())); return; }
+    out(QString("COLUMN   %1 ON").arg(name));
+    if (c->headingSet) out("HEADING  '" + c->heading + "'");
+    if (!c->format.isEmpty()) out("FORMAT   " + c->format);
+    return;
+  }
+  Column*& c = columns_[name];
+  if (!c) c = new Column;
+  for (int i = 0; i < w.size(); ++i) {
+    const QString u = up(w[i]);
+    const QString next = i + 1 < w.size() ? w[i + 1] : QString();
+    if (abbrev(u, "FORMAT", 3)) { c->format = up(unquote(next)); ++i; }
+    else if (abbrev(u, "HEADING", 3)) { c->heading = unquote(next); c->headingSet = true; ++i; }
+    else if (abbrev(u, "NEW_VALUE", 5)) { c->newValue = next; ++i; }
+    else if (abbrev(u, "NOPRINT", 5)) c->noprint = true;
+    else if (abbrev(u, "PRINT", 3)) c->noprint = false;
+    else if (abbrev(u, "NULL", 3)) { c->nullText = unquote(next); ++i; }
+    else if (abbrev(u, "JUSTIFY", 3)) { c->justify = up(next).isEmpty() ? QChar() : up(next)[0]; ++i; }
+    else if (abbrev(u, "TRUNCATED", 3)) c->truncated = true;
+    else if (abbrev(u, "WRAPPED", 3) || abbrev(u, "WORD_WRAPPED", 3)) c->truncated = false;
+    else if (abbrev(u, "CLEAR", 3)) { delete c; columns_.remove(name); return; }
+    else if (u == "ON" || u == "OFF" || abbrev(u, "OLD_VALUE", 5) || abbrev(u, "ALIAS", 3) || abbrev(u, "LIKE", 3)) {
+      if (u != "ON" && u != "OFF") ++i;
+    } else {
+      out(QString("SP2-0158: unknown COLUMN option \"%1\"").arg(w[i]));
+      return;
+    }
+  }
+}
+
+void SqlPlusRunner::titleCommand(bool top, const QString& args) {
+  const QString u = up(args.trimmed());
+  QString& spec = top ? set_->ttitle : set_->btitle;
+  bool& on = top ? set_->ttitleOn : set_->btitleOn;
+  if (u.isEmpty()) {
+    out(QString("%1 %2 and is the following %3 characters:").arg(top ? "ttitle" : "btitle", onOff(on)).arg(spec.size()));
+    out(spec);
+    return;
+  }
+  if (u == "OFF") { on = false; return; }
+  if (u == "ON") { on = !spec.isEmpty(); return; }
+  spec = args.trimmed();
+  on = true;
+}
+
+void SqlPlusRunner::breakCommand(const QString& args) {
+  const QStringList w = words(args);
+  if (w.isEmpty()) {
+    if (set_->breaks.isEmpty()) out("SP2-0045: * no break(s) defined");
+    for (const auto& b : set_->breaks)
+      out(QString("break on %1 %2").arg(b.col.toLower(), b.page ? QString("page") : QString("skip %1").arg(b.skip)));
+    return;
+  }
+  set_->breaks.clear();
+  for (int i = 0; i < w.size(); ++i) {
+    if (up(w[i]) != "ON" || i + 1 >= w.size()) continue;
+    Settings::Break b;
+    b.col = up(w[++i]);
+    while (i + 1 < w.size() && up(w[i + 1]) != "ON") {
+      const QString o = up(w[++i]);
+      if (o == "SKIP" && i + 1 < w.size()) {
+        if (up(w[i + 1]) == "PAGE") { b.page = true; ++i; }
+        else b.skip = w[++i].toInt();
+      } else if (o == "PAGE") b.page = true;
+    }
+    set_->breaks << b;
+  }
+}
+
+void SqlPlusRunner::computeCommand(const QString& args) {
+  const QStringList w = words(args);
+  if (w.isEmpty()) {
+    for (const auto& c : set_->computes)
+      out(QString("COMPUTE %1 OF %2 ON %3").arg(c.funcs.join(' ').toLower(), c.cols.join(' '), c.on));
+    return;
+  }
+  Settings::Compute c;
+  int i = 0;
+  for (; i < w.size() && up(w[i]) != "OF"; ++i) {
+    QString f = up(w[i]);
+    if (abbrev(f, "AVG", 3)) f = "AVG";
+    else if (abbrev(f, "COUNT", 3)) f = "COUNT";
+    else if (abbrev(f, "MINIMUM", 3)) f = "MIN";
+    else if (abbrev(f, "MAXIMUM", 3)) f = "MAX";
+    else if (abbrev(f, "NUMBER", 3)) f = "NUMBER";
+    else if (f == "SUM") f = "SUM";
+    else { out(QString("SP2-0158: unknown COMPUTE option \"%1\"").arg(w[i])); return; }
+    c.funcs << f;
+  }
+  for (++i; i < w.size() && up(w[i]) != "ON"; ++i) c.cols << up(w[i]);
+  if (i + 1 < w.size()) c.on = up(w[i + 1]);
+  if (c.funcs.isEmpty() || c.cols.isEmpty() || c.on.isEmpty()) { out("SP2-0084: COMPUTE ON keyword specified already"); return; }
+  for (int k = 0; k < set_->computes.size(); ++k)
+    if (set_->computes[k].on == c.on) { set_->computes.remove(k); break; }
+  set_->computes << c;
+}

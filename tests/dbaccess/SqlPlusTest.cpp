@@ -1,0 +1,309 @@
+// quillmark-script --sqlplus against the simulated server: small scripts and the exact text the
+// classic line-mode client prints for each, with its exit status.
+#include "SimFixture.h"
+
+#include "SqlPlusRunner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+
+namespace {
+
+struct CliRun {
+  QString out;
+  int status = -1;
+};
+
+class SqlPlusCli {
+public:
+  QTemporaryDir dir;
+  QString write(const QString& name, const QString& text) {
+    const QString path = dir.filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(text.toUtf8());
+    return path;
+  }
+  QString read(const QString& name) {
+    QFile f(dir.filePath(name));
+    if (!f.open(QIODevice::ReadOnly)) return "(missing)";
+    return QString::fromUtf8(f.readAll());
+  }
+  QStringList base() const {
+    return {"--sqlplus", "OCIDLL=" + QString::fromStdString(qmtest::SimDb::clientLibrary())};
+  }
+  CliRun run(const QStringList& args, const QByteArray& input = QByteArray()) {
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(QM_SCRIPT_TOOL, base() + args);
+    p.waitForStarted();
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return {QString::fromUtf8(p.readAllStandardOutput()), p.exitCode()};
+  }
+  // A script as scott, silent.
+  CliRun script(const QString& text, const QByteArray& input = QByteArray()) {
+    write("main.sql", text);
+    return run({"-S", "scott/tiger", "@main.sql"}, input);
+  }
+};
+
+struct Case {
+  const char* name;
+  const char* script;
+  const char* input;
+  const char* expected;
+  int status;
+};
+
+// Feedback lines sit between blank lines; queries open with NEWPAGE's blank line and close with
+// one; terminal output has its trailing blanks trimmed (TRIMOUT ON).
+const Case kCases[] = {
+    {"feedback", "create table t1 (n number);\ninsert into t1 values (1);\nupdate t1 set n = 2;\n"
+                 "delete from t1;\ncommit;\ndrop table t1;\n",
+     "", "\nTable created.\n\n\n1 row created.\n\n\n1 row updated.\n\n\n1 row deleted.\n\n"
+         "\nCommit complete.\n\n\nTable dropped.\n\n", 0},
+    {"numbers in NUMWIDTH", "create table n1 (k number, n number);\n"
+                            "insert into n1 values (1, 11704);\ninsert into n1 values (2, -0.5);\n"
+                            "insert into n1 values (3, 12345678901);\ninsert into n1 values (4, null);\n"
+                            "set feedback off\nselect n from n1 order by k;\n",
+     "", "\nTable created.\n\n\n1 row created.\n\n\n1 row created.\n\n\n1 row created.\n\n\n1 row created.\n\n"
+         "\n         N\n----------\n     11704\n       -.5\n1.2346E+10\n\n\n", 0},
+    {"text and dates", "alter session set nls_date_format = 'DD-MON-YYYY';\n"
+                       "select ename, hiredate from emp where empno = 7839;\n",
+     "", "\nSession altered.\n\n\nENAME      HIREDATE\n---------- -----------\nKING       17-NOV-1981\n\n", 0},
+    {"column formats", "column sal format 99,999.99 heading 'Salary'\ncolumn ename format a6 heading 'Name'\n"
+                       "column empno format 99 heading E\n"
+                       "select empno, ename, sal from emp where empno = 7839;\n",
+     "", "\n  E Name       Salary\n--- ------ ----------\n### KING     5,000.00\n\n", 0},
+    {"wrapped and truncated text", "column dname format a4\nselect dname from dept where deptno = 40;\n"
+                                   "column dname truncated\nselect dname from dept where deptno = 40;\n",
+     "", "\nDNAM\n----\nOPER\nATIO\nNS\n\n\nDNAM\n----\nOPER\n\n", 0},
+    {"feedback threshold", "set feedback 2\nselect empno from emp where empno in (7369, 7499) order by 1;\n"
+                           "select empno from emp where empno = 0;\nset feedback off\nselect empno from emp where empno = 0;\n",
+     "", "\n     EMPNO\n----------\n      7369\n      7499\n\n2 rows selected.\n\n\nno rows selected\n\n", 0},
+    {"page headings every PAGESIZE lines", "set pagesize 6 feedback off\n"
+                                           "select empno from emp where empno < 7700 order by empno;\n",
+     "", "\n     EMPNO\n----------\n      7369\n      7499\n      7521\n\n     EMPNO\n----------\n"
+         "      7566\n      7654\n      7698\n\n", 0},
+    {"script generation", "set pagesize 0 feedback off heading off\n"
+                          "select 'x' from dual union all select 'y' from dual;\n",
+     "", "x\ny\n", 0},
+    {"substitution", "set verify off\ndefine tab = emp\nprompt &tab._list &tab..sql\n"
+                     "select count(*) from &tab where deptno = &&dept and &dept > 0;\n"
+                     "prompt dept is &dept\nundefine dept\nset define off\nprompt a&b\n",
+     "10\n", "emp_list emp.sql\nEnter value for dept: \n  COUNT(*)\n----------\n         3\n\ndept is 10\na&b\n", 0},
+    {"verify lines", "define x = 5\nselect &x n\n  from dual;\n",
+     "", "old   1: select &x n\nnew   1: select 5 n\n\n         N\n----------\n         5\n\n", 0},
+    {"define listing and prompt text kept whole", "define owner = 'SCOTT'\ndefine owner\ndefine nosuch\n"
+                                                  "prompt -- keep 'this' -- too\n",
+     "", "DEFINE OWNER           = \"SCOTT\" (CHAR)\nSP2-0135: symbol nosuch is UNDEFINED\n-- keep 'this' -- too\n", 0},
+    {"accept", "accept who char prompt 'Name: ' default nobody\nprompt [&who]\n"
+               "accept n number prompt 'N: '\nprompt &n\n",
+     "\nabc\n12\n", "Name: [nobody]\nN: SP2-0425: \"abc\" is not a valid NUMBER\nN: 12\n", 0},
+    {"bind variables", "variable n number\nvariable v varchar2(10)\nexec :n := 42\n"
+                       "begin\n  :v := 'hi';\nend;\n/\nprint n v\nselect :n + 1 x from dual;\n",
+     "", "\nPL/SQL procedure successfully completed.\n\n\nPL/SQL procedure successfully completed.\n\n"
+         "\n         N\n----------\n        42\n\n\nV\n----------\nhi\n\n\n         X\n----------\n        43\n\n", 0},
+    {"server output", "set serveroutput on\nexec dbms_output.put_line('hi')\n"
+                      "begin\n  dbms_output.put_line('one');\n  dbms_output.put_line('two');\nend;\n/\n",
+     "", "hi\n\nPL/SQL procedure successfully completed.\n\none\ntwo\n\nPL/SQL procedure successfully completed.\n\n", 0},
+    {"error layout", "select empno,\n  nosuchcol\nfrom emp;\nselect * from nosuch;\n",
+     "", "  nosuchcol\n  *\nERROR at line 2:\nORA-00904: invalid column name\n\n"
+         "select * from nosuch\n              *\nERROR at line 1:\nORA-00942: table or view does not exist\n\n", 0},
+    {"unknown commands are named, not skipped", "frobnicate the widgets\nprompt after\n",
+     "", "SP2-0734: unknown command beginning \"frobnicate...\" - rest of line ignored.\nafter\n", 0},
+    {"whenever sqlerror exit sql.sqlcode", "whenever sqlerror exit sql.sqlcode\nselect * from nosuch;\nprompt not here\n",
+     "", "select * from nosuch\n              *\nERROR at line 1:\nORA-00942: table or view does not exist\n\n", 942 % 256},
+    {"whenever sqlerror continue", "whenever sqlerror exit failure\nwhenever sqlerror continue\n"
+                                   "select * from nosuch;\nprompt still here\n",
+     "", "select * from nosuch\n              *\nERROR at line 1:\nORA-00942: table or view does not exist\n\nstill here\n", 0},
+    {"exit n", "prompt one\nexit 3\nprompt two\n", "", "one\n", 3},
+    {"exit failure", "exit failure\n", "", "", 1},
+    {"quit", "quit\nprompt two\n", "", "", 0},
+    {"end of input at a prompt", "prompt before\nprompt &missing\nprompt after\n", "", nullptr, 1},
+    {"host refused", "host ls\n!ls\nprompt after\n", "",
+     "SP2-0738: Restricted command \"HOST\" not available (run with --allow-host to allow it)\n"
+     "SP2-0738: Restricted command \"HOST\" not available (run with --allow-host to allow it)\nafter\n", 0},
+    {"show user and settings", "show user\nset pages 20 lin 100 feed off ver off\nshow pagesize\nshow linesize\n"
+                               "show feedback\nshow verify\n",
+     "", "USER is \"SCOTT\"\npagesize 20\nlinesize 100\nfeedback OFF\nverify OFF\n", 0},
+    {"describe", "desc dept\n", "",
+     " Name                                      Null?    Type\n"
+     " ----------------------------------------- -------- ----------------------------\n"
+     " DEPTNO                                    NOT NULL NUMBER(2)\n"
+     " DNAME                                              VARCHAR2(14)\n"
+     " LOC                                                VARCHAR2(13)\n", 0},
+    {"break and compute on a group", "set pagesize 50\nbreak on deptno skip 1\ncompute sum of sal on deptno\n"
+                                     "select deptno, ename, sal from emp where deptno in (10, 30) and sal > 1500 "
+                                     "order by deptno, ename;\n",
+     "", "\n    DEPTNO ENAME             SAL\n---------- ---------- ----------\n        10 CLARK            2450\n"
+         "           KING             5000\n**********            ----------\nsum                         7450\n\n"
+         "        30 ALLEN            1600\n           BLAKE            2850\n**********            ----------\n"
+         "sum                         4450\n\n\n", 0},
+    {"compute on report", "break on report\ncompute sum avg count of sal on report\n"
+                          "select ename, sal from emp where deptno = 10 order by ename;\n"
+                          "select count(*) n from dept;\n",
+     "", "\nENAME             SAL\n---------- ----------\nCLARK            2450\nKING             5000\n"
+         "MILLER           1300\n           ----------\nsum              8750\navg        2916.66667\n"
+         "count               3\n\n\n         N\n----------\n         4\n\n", 0},
+    {"top title", "set linesize 40\nttitle left 'Space' right 'Page ' format 99 sql.pno skip 2\n"
+                  "select 'x' a from dual;\n",
+     "", "\nSpace                           Page   1\n\nA\n-\nx\n\n", 0},
+    {"new_value", "column ename new_value boss noprint\nset feedback off\n"
+                  "select ename, 'x' y from emp where empno = 7839;\nprompt boss is &boss\n",
+     "", "\nY\n-\nx\n\nboss is KING\n", 0},
+};
+
+}  // namespace
+
+TEST_F(SimTest, SqlPlusScriptsPrintWhatTheLineClientPrints) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SqlPlusCli cli;
+    const CliRun r = cli.script(c.script, c.input);
+    if (c.expected) EXPECT_EQ(r.out.toStdString(), std::string(c.expected));
+    EXPECT_EQ(r.status, c.status) << r.out.toStdString();
+    if (!c.expected) EXPECT_FALSE(r.out.contains("after")) << r.out.toStdString();
+  }
+}
+
+TEST_F(SimTest, SqlPlusNestedScriptsTakeArgumentsRelativeToTheCaller) {
+  SqlPlusCli cli;
+  cli.write("sub/child.sql", "prompt child &1 &2\n@@grand\n");
+  cli.write("sub/grand.sql", "prompt grand &1\n");
+  cli.write("elsewhere.sql", "prompt from the current folder\n");
+  const CliRun r = cli.script("@@sub/child one 'two words'\nprompt back &1\nstart elsewhere\n@nosuch\n");
+  EXPECT_EQ(r.out, "child one two words\ngrand one\nback one\nfrom the current folder\n"
+                   "SP2-0310: unable to open file \"nosuch.sql\"\n");
+  EXPECT_EQ(r.status, 0);
+  // A script that only calls others runs them, and the command line's arguments are &1...
+  cli.write("only.sql", "@@sub/child &1 &2\n");
+  const CliRun r2 = cli.run({"-S", "scott/tiger", "@only", "a", "b"});
+  EXPECT_EQ(r2.out, "child a b\ngrand a\n");
+}
+
+TEST_F(SimTest, SqlPlusSpoolsGeneratedStatementsAndRunsThem) {
+  SqlPlusCli cli;
+  const CliRun r = cli.script(
+      "spool plain\nselect 1 n, 'ab' a from dual;\nspool off\n"
+      "set pagesize 0 feedback off heading off trimspool on verify off\n"
+      "spool gen.sql\nselect 'prompt generated ' || ename from emp where empno = 7839;\nspool off\n"
+      "@gen\nspool plain append\nprompt appended\nspool off\n");
+  EXPECT_EQ(r.out, "\n         N A\n---------- --\n         1 ab\n\nprompt generated KING\ngenerated KING\nappended\n");
+  // TRIMSPOOL is off by default: the spool keeps the padding the terminal loses.
+  EXPECT_EQ(cli.read("plain.lst"), "\n         N A \n---------- --\n         1 ab\n\nappended\n");
+  EXPECT_EQ(cli.read("gen.sql"), "prompt generated KING\n");
+}
+
+TEST_F(SimTest, SqlPlusCompileErrorsAndShowErrors) {
+  SqlPlusCli cli;
+  const CliRun r = cli.script("create or replace procedure bad_p as\nbegin\n  nosuch_call;\nend;\n/\nshow errors\n"
+                           "create or replace procedure good_p as\nbegin\n  null;\nend;\n/\n"
+                           "show errors procedure good_p\n");
+  EXPECT_TRUE(r.out.startsWith("\nWarning: Procedure created with compilation errors.\n\n"
+                               "Errors for PROCEDURE BAD_P:\n\nLINE/COL ERROR\n-------- " + QString(65, '-') + "\n"))
+      << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains("\n3/3      PLS-00201: identifier 'NOSUCH_CALL' must be declared\n"));
+  EXPECT_TRUE(r.out.endsWith("\nProcedure created.\n\nNo errors.\n")) << r.out.toStdString();
+}
+
+TEST_F(SimTest, SqlPlusWheneverRollsBackAndTheRowIsGone) {
+  SqlPlusCli cli;
+  const CliRun r = cli.script("create table wr (n number);\nwhenever sqlerror exit failure rollback\n"
+                           "insert into wr values (1);\ninsert into nosuch values (1);\n");
+  EXPECT_EQ(r.status, 1);
+  const CliRun check = cli.script("set feedback off heading off pagesize 0\nselect count(*) from wr;\n");
+  EXPECT_EQ(check.out, "         0\n");
+  // Without WHENEVER the end of the script commits, as EXIT does.
+  cli.script("insert into wr values (1);\n");
+  EXPECT_EQ(cli.script("set feedback off heading off pagesize 0\nselect count(*) from wr;\n").out, "         1\n");
+}
+
+TEST_F(SimTest, SqlPlusCommandLineLogons) {
+  SqlPlusCli cli;
+  cli.write("u.sql", "show user\nexit\n");
+  // A missing password is the first line of standard input when that is not a terminal.
+  CliRun r = cli.run({"-S", "scott", "@u"}, "tiger\n");
+  EXPECT_EQ(r.out, "Enter password: USER is \"SCOTT\"\n");
+  EXPECT_EQ(r.status, 0);
+  // AS SYSDBA as separate words or inside the logon, never taken for the alias.
+  r = cli.run({"-S", "sys/change_on_install@SIMDB", "AS", "SYSDBA", "@u"});
+  EXPECT_EQ(r.status, 0) << r.out.toStdString();
+  EXPECT_FALSE(r.out.contains("ORA-")) << r.out.toStdString();
+  // /nolog and CONNECT inside the script, with AS SYSDBA after the alias.
+  cli.write("n.sql", "select 1 from dual;\nconnect scott/tiger\nshow user\n"
+                     "connect sys/change_on_install@SIMDB as sysdba\nexit\n");
+  r = cli.run({"-S", "/nolog", "@n"});
+  EXPECT_EQ(r.out, "SP2-0640: Not connected\nConnected.\nUSER is \"SCOTT\"\nConnected.\n");
+  // -L: one try, then status 1.
+  r = cli.run({"-S", "-L", "scott/wrong", "@u"});
+  EXPECT_EQ(r.out, "ERROR:\nORA-01017: invalid username/password; logon denied\n\n"
+                   "SP2-0751: Unable to connect to Oracle.  Exiting\n");
+  EXPECT_EQ(r.status, 1);
+  // Without -L it asks again; end of input ends with status 1.
+  r = cli.run({"-S", "scott/wrong", "@u"});
+  EXPECT_TRUE(r.out.contains("Enter user-name: ")) << r.out.toStdString();
+  EXPECT_EQ(r.status, 1);
+  // Without -S: the banner.
+  r = cli.run({"scott/tiger", "@u"});
+  EXPECT_TRUE(r.out.startsWith("\nConnected to:\n")) << r.out.toStdString();
+  // Without a file the commands come from standard input.
+  EXPECT_EQ(cli.run({"-S", "scott/tiger"}, "prompt from stdin\n").out, "from stdin\n");
+}
+
+TEST_F(SimTest, SqlPlusCtrlCBreaksTheStatementAndASecondEndsTheProgram) {
+  SqlPlusCli cli;
+  const QString slow = "select count(*) from emp a, emp b, emp c, emp d, emp e, emp f, emp g "
+                       "where a.sal + b.sal + c.sal + d.sal + e.sal + f.sal + g.sal > 0;\n";
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop);
+    cli.write("slow.sql", (stop ? "whenever sqlerror exit 5\n" : "") + slow + "prompt after\nexit 7\n");
+    QProcess p;
+    p.setWorkingDirectory(cli.dir.path());
+    p.start(QM_SCRIPT_TOOL, cli.base() + QStringList{"-S", "scott/tiger", "@slow"});
+    ASSERT_TRUE(p.waitForStarted());
+    QThread::msleep(1500);
+    ::kill(pid_t(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(out.contains("ERROR at line 1:\nORA-01013: user requested cancel of current operation\n"))
+        << out.toStdString();
+    EXPECT_EQ(out.contains("after"), !stop);
+    EXPECT_EQ(p.exitCode(), stop ? 5 : 7);
+  }
+  // Two within a second end the program.
+  cli.write("slow2.sql", slow + slow + slow + "prompt after\n");
+  QProcess p;
+  p.setWorkingDirectory(cli.dir.path());
+  p.start(QM_SCRIPT_TOOL, cli.base() + QStringList{"-S", "scott/tiger", "@slow2"});
+  ASSERT_TRUE(p.waitForStarted());
+  QThread::msleep(1500);
+  ::kill(pid_t(p.processId()), SIGINT);
+  QThread::msleep(200);
+  ::kill(pid_t(p.processId()), SIGINT);
+  ASSERT_TRUE(p.waitForFinished(20000));
+  EXPECT_EQ(p.exitCode(), 1);
+  EXPECT_FALSE(QString::fromUtf8(p.readAllStandardOutput()).contains("after"));
+}
+
+TEST(SqlPlusFormat, NumberFormatsAndPlainNumbers) {
+  struct { double v; const char* fmt; int width; const char* expected; } formatted[] = {
+      {1234.5, "9,999.99", 9, " 1,234.50"}, {0.5, "999.99", 7, "    .50"}, {0.5, "990.99", 7, "   0.50"},
+      {-12, "999", 4, " -12"}, {1234, "999", 4, "####"}, {5, "0999", 5, " 0005"}, {1234567, "9,999,999", 10, " 1,234,567"},
+      {12, "$999", 5, "  $12"}, {0, "B999", 4, "    "}, {2.5, "9", 2, " 3"}};
+  for (const auto& c : formatted)
+    EXPECT_EQ(SqlPlusRunner::formatNumber(c.v, c.fmt, c.width).toStdString(), c.expected) << c.v << " " << c.fmt;
+  EXPECT_EQ(SqlPlusRunner::plainNumber("11704", 10), "     11704");
+  EXPECT_EQ(SqlPlusRunner::plainNumber("0.25", 10), "       .25");
+  EXPECT_EQ(SqlPlusRunner::plainNumber("3.14159265358979", 10), "3.14159265");
+  EXPECT_EQ(SqlPlusRunner::plainNumber("-12345678901", 10), "-1.235E+10");
+  EXPECT_TRUE(SqlPlusRunner::abbrev("pages", "PAGESIZE", 5));
+  EXPECT_FALSE(SqlPlusRunner::abbrev("page", "PAGESIZE", 5));
+}
