@@ -307,8 +307,8 @@ void TBrowserTree::ExpandSelectedNode() {
     fill(node, dm->QryConsColumn, {{"owner", x}, {"table_name", o}, {"constraint_name", node->text(0)}},
          QStringLiteral("COLUMN_NAME"), fixed(ImgFolder));
   }
+  // The children are all new and have none of their own: expanding the node expands them all.
   node->setExpanded(true);
-  expandRecursively(indexFromItem(node));
 }
 
 bool TBrowserTree::isTableNode(const QTreeWidgetItem* node) const {
