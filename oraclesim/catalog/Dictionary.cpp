@@ -7,6 +7,7 @@
 #include "sql/Translator.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <set>
@@ -732,6 +733,59 @@ std::optional<Body> scriptViewBody(const std::string& name, SessionCore& s) {
                 "JOIN OSIM_USER GR ON GR.USERNO = G.GRANTOR WHERE G.GRANTEE = " + uid,
                 {{"OWNER", "OU.NAME"}, {"TABLE_NAME", "O.NAME"}, {"GRANTOR", "GR.NAME"}, {"PRIVILEGE", "G.PRIVILEGE"},
                  {"GRANTABLE", "CASE WHEN G.GRANTABLE = 1 THEN 'YES' ELSE 'NO' END"}}};
+  if (name == "V$SYSTEM_EVENT" || name == "V$SESSION_EVENT") {
+    // Waits as the work counted in the statistics implies them (times in hundredths of a second).
+    const bool perSession = name == "V$SESSION_EVENT";
+    auto stat = [&](int no) {
+      return perSession ? "COALESCE((SELECT VALUE FROM OSIM_SESSTAT X WHERE X.SID = S.SID AND X.STATNO = " +
+                              std::to_string(no) + "), 0)"
+                        : "(COALESCE((SELECT VALUE FROM OSIM_SYSSTAT X WHERE X.STATNO = " + std::to_string(no) +
+                              "), 0) + COALESCE((SELECT SUM(V.VALUE) FROM OSIM_SESSTAT V WHERE V.STATNO = " +
+                              std::to_string(no) + "), 0))";
+    };
+    // Each call the client makes (counted as user calls, or at least as an execution) is a round trip.
+    const std::string calls = "max(" + stat(6) + ", " + stat(128) + ")";
+    const std::string commits = stat(4), reads = stat(39), enq = stat(23);
+    const std::string up = "CAST((osim_now() - (SELECT VALUE FROM OSIM_META WHERE KEY = 'startup')) * 86400 AS INTEGER)";
+    std::vector<std::array<std::string, 4>> events = {
+        {"SQL*Net message from client", calls, "0", calls + " * 120"},
+        {"SQL*Net message to client", calls, "0", "0"},
+        {"db file sequential read", reads + " * 4 / 5", "0", reads + " * 4 / 5"},
+        {"db file scattered read", reads + " / 40", "0", reads + " / 20"},
+        {"log file sync", commits, "0", perSession ? commits : stat(81)},
+        {"enqueue", enq, "0", enq + " * 300"},
+    };
+    if (!perSession) {
+      events.push_back({"pmon timer", up + " / 3", up + " / 3", up + " * 100"});
+      events.push_back({"smon timer", up + " / 300 + 1", up + " / 300 + 1", up + " * 100"});
+      events.push_back({"rdbms ipc message", up + " * 2", up, up + " * 300"});
+      events.push_back({"log file parallel write", stat(87), "0", stat(87) + " / 2"});
+      events.push_back({"latch free", calls + " / 200", calls + " / 400", calls + " / 200"});
+    }
+    std::string rows;
+    for (auto& e : events)
+      rows += std::string(rows.empty() ? "" : " UNION ALL ") + "SELECT " + (perSession ? "S.SID" : "0") + " AS SID, " +
+              sqlLiteral(e[0]) + " AS EV, " + e[1] + " AS W, " + e[2] + " AS T, " + e[3] + " AS TM" +
+              (perSession ? " FROM OSIM_SESSION S" : "");
+    return Body{"FROM (" + rows + ") E WHERE E.W > 0",
+                {{"SID", "E.SID"}, {"EVENT", "E.EV"}, {"TOTAL_WAITS", "E.W"}, {"TOTAL_TIMEOUTS", "E.T"},
+                 {"TIME_WAITED", "E.TM"}, {"AVERAGE_WAIT", "ROUND(CAST(E.TM AS REAL) / E.W, 2)"},
+                 {"MAX_WAIT", "CASE WHEN E.TM > 0 THEN E.TM / E.W + 1 ELSE 0 END"}}};
+  }
+  if (name == "V$WAITSTAT") {
+    std::vector<std::pair<std::string, std::string>> classes;
+    for (const char* c : {"data block", "sort block", "save undo block", "segment header", "save undo header",
+                          "free list", "system undo header", "system undo block", "undo header", "undo block"})
+      classes.push_back({c, ""});
+    // Buffer busy waits land on data blocks and, less often, on undo headers.
+    const std::string enq = "COALESCE((SELECT VALUE FROM OSIM_SYSSTAT X WHERE X.STATNO = 23), 0)";
+    return Body{"FROM " + pairRows(classes) + " C",
+                {{"CLASS", "C.column1"},
+                 {"COUNT", "CASE C.column1 WHEN 'data block' THEN " + enq + " WHEN 'undo header' THEN " + enq +
+                               " / 4 ELSE 0 END"},
+                 {"TIME", "CASE C.column1 WHEN 'data block' THEN " + enq + " * 2 WHEN 'undo header' THEN " + enq +
+                              " / 2 ELSE 0 END"}}};
+  }
   if (name == "PUBLIC_DEPENDENCY")
     return Body{"FROM OSIM_DEPENDENCY D JOIN OSIM_USER U ON U.NAME = D.REF_OWNER "
                 "JOIN OSIM_OBJ R ON R.OWNER = U.USERNO AND R.NAME = D.REF_NAME AND R.TYPE NOT IN (11, 12, 14)",

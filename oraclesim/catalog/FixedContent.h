@@ -55,6 +55,7 @@ enum Stat : int {
   kStatBufferIsPinned = 68,
   kStatBufferIsNotPinned = 69,
   kStatRedoSynchWrites = 80,
+  kStatRedoSynchTime = 81,
   kStatTransactionRollbacks = 109,
   kStatRollbackUndoApplied = 108,
   kStatTableScanBlocks = 119,

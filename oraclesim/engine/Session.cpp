@@ -594,6 +594,7 @@ void SessionCore::commitWork() {
   if (!tx.xid) return;
   // The commit waits for the log writer, releases the TX lock and cleans its blocks out.
   count(kStatRedoSynchWrites);
+  count(kStatRedoSynchTime, 2);  // timed statistics: a commit waits a little for the log writer
   count(kStatEnqueueReleases);
   count(kStatCommitCleanouts);
   count(kStatCommitCleanoutsDone);

@@ -17,6 +17,7 @@
 #include "dbaccess/OracleDataSet.h"
 #include "dbaccess/OracleSession.h"
 #include "shell/Frame.h"
+#include "controls/Icons.h"
 #include "shell/ListKit.h"
 
 namespace qm {
@@ -101,7 +102,13 @@ QIcon TBrowserTree::ImageOf(int index) {
   // Painted once: a branch of thousands of nodes shares them.
   static QIcon icons[7];
   if (index < 0 || index > 6) index = ImgFolder;
-  if (icons[index].isNull()) icons[index] = QIcon(picture(index));
+  if (icons[index].isNull()) {
+    // The theme's pictures; the painted ones only where no theme is installed.
+    static const char* const names[7] = {"folder", "folder", "table", "folder",
+                                         "qm-object-valid", "qm-object-invalid", "user-identity"};
+    icons[index] = themeIcon(QString::fromLatin1(names[index]));
+    if (icons[index].isNull()) icons[index] = QIcon(picture(index));
+  }
   return icons[index];
 }
 

@@ -27,6 +27,7 @@
 #include "controls/Dialogs.h"
 #include "controls/ErrorHandler.h"
 #include "controls/KeywordList.h"
+#include "controls/Icons.h"
 #include "controls/Splitter.h"
 #include "controls/SqlEditor.h"
 #include "dbaccess/OracleDataSet.h"
@@ -236,8 +237,48 @@ QObject* TOracleForm::Module(const QString& className) {
 
 // ---- menus and toolbar ---------------------------------------------------------------------
 
+namespace {
+
+// The pictures of the tool bar buttons and the menu items (by caption); ours are "qm-...".
+const std::pair<const char*, const char*> kButtonIcons[] = {
+    {"BtnConnect", "network-connect"}, {"BtnCheckConnection", "network-wired-activated"},
+    {"BtnSql", "text-x-sql"}, {"BtnScript", "utilities-terminal"},
+    {"BtnSession", "view-process-users"}, {"BtnLock", "object-locked"},
+    {"BtnParameters", "configure"}, {"BtnTablespace", "qm-tablespace"},
+    {"BtnSequence", "qm-sequence"}, {"BtnLinks", "qm-dblink"}, {"BtnLog", "qm-redo-log"},
+    {"BtnJob", "view-time-schedule"}, {"SpeedButton1", "qm-invalid"},
+    {"BtnExplorer", "view-list-tree"}, {"BtnCloseAll", "window-close"},
+    {"BtnTsFrag", "qm-block-map"}, {"BtnTime", "chronometer"}, {"BtnFindObject", "edit-find"},
+    {"BtnStat", "view-statistics"}, {"BtnOpenReport", "document-open"},
+    {"BtnClose", "application-exit"}};
+
+const std::pair<const char*, const char*> kMenuIcons[] = {
+    {"Logon DataBase", "network-connect"}, {"Commit", "dialog-ok-apply"}, {"RollBack", "edit-undo"},
+    {"Exit", "application-exit"}, {"Users", "system-users"},
+    {"Database Properties", "document-properties"}, {"Log's", "qm-redo-log"},
+    {"Parameters", "configure"}, {"Links", "qm-dblink"}, {"Sequences", "qm-sequence"},
+    {"Session", "view-process-users"}, {"Lock's", "object-locked"}, {"DataFiles", "drive-harddisk"},
+    {"TableSpaces", "qm-tablespace"}, {"RollBack Segments", "qm-rollback-segment"},
+    {"Jobs", "view-time-schedule"}, {"Jobs Running", "media-playback-start"},
+    {"Trigger", "qm-trigger"}, {"Snapshots", "qm-snapshot"}, {"Extents", "qm-block-map"},
+    {"Graphic Extent", "qm-block-map"}, {"System Statistics", "view-statistics"},
+    {"Transactions", "view-list-details"}, {"All Invalid Objects", "qm-invalid"},
+    {"Submit Job", "appointment-new"}, {"About", "help-about"},
+    {"Close All Windows", "window-close"}, {"Find Object", "edit-find"}};
+
+template <size_t N>
+QString iconNameFor(const std::pair<const char*, const char*> (&table)[N], const QString& key) {
+  for (const auto& e : table)
+    if (key == QLatin1String(e.first)) return QString::fromLatin1(e.second);
+  return QString();
+}
+
+}  // namespace
+
 QAction* TOracleForm::addMenuItem(QMenu* menu, const QString& caption, const Command& command) {
   QAction* a = menu->addAction(caption);
+  const QString iconName = iconNameFor(kMenuIcons, caption);
+  if (!iconName.isEmpty()) a->setIcon(themeIcon(iconName));
   a->setObjectName(objectNameFor(caption));
   connect(a, &QAction::triggered, this, [this, command] { execute(command); });
   items_.push_back({a, nullptr, command, false});
@@ -263,8 +304,10 @@ QToolButton* TOracleForm::addButton(const QString& name, const QString& hint, co
   QColor colour(0x45, 0x5A, 0x64);
   for (const auto& f : families)
     if (QString::fromLatin1(f.first).split(QLatin1Char(' ')).contains(name)) colour = f.second;
-  b->setIcon(glyph(text, colour));
-  b->setIconSize(QSize(28, 28));
+  // The theme's picture; the lettered tile only where no theme is installed at all.
+  const QIcon icon = themeIcon(iconNameFor(kButtonIcons, name));
+  b->setIcon(icon.isNull() ? glyph(text, colour) : icon);
+  b->setIconSize(QSize(24, 24));
   PanelTop->addWidget(b);
   connect(b, &QToolButton::clicked, this, [this, command] { execute(command); });
   items_.push_back({nullptr, b, command, alwaysEnabled});

@@ -124,6 +124,15 @@ const Case kCases[] = {
     {"whenever sqlerror continue", "whenever sqlerror exit failure\nwhenever sqlerror continue\n"
                                    "select * from nosuch;\nprompt still here\n",
      "", "select * from nosuch\n              *\nERROR at line 1:\nORA-00942: table or view does not exist\n\nstill here\n", 0},
+    {"whenever oserror", "whenever oserror exit 9\nspool nosuchdir/x.lst\nprompt not here\n",
+     "", "SP2-0606: Cannot create SPOOL file \"nosuchdir/x.lst\"\n", 9},
+    {"echo in a silent run", "set echo on feedback off\nselect 1 n\nfrom dual;\nprompt x\n",
+     "", "select 1 n\nfrom dual;\n\n         N\n----------\n         1\n\nprompt x\nx\n", 0},
+    {"server output formats", "set serveroutput on format word_wrapped linesize 20 feedback off\n"
+                              "exec dbms_output.put_line('   indented words that run past the line')\n"
+                              "set serveroutput on format wrapped\n"
+                              "exec dbms_output.put_line('   indented words that run past')\n",
+     "", "indented words that\nrun past the line\n   indented words th\nat run past\n", 0},
     {"exit n", "prompt one\nexit 3\nprompt two\n", "", "one\n", 3},
     {"exit failure", "exit failure\n", "", "", 1},
     {"quit", "quit\nprompt two\n", "", "", 0},
@@ -156,6 +165,8 @@ const Case kCases[] = {
     {"top title", "set linesize 40\nttitle left 'Space' right 'Page ' format 99 sql.pno skip 2\n"
                   "select 'x' a from dual;\n",
      "", "\nSpace                           Page   1\n\nA\n-\nx\n\n", 0},
+    {"bottom title closes the page", "set pagesize 8 feedback off\nbtitle center 'End'\nselect 'x' a from dual;\n",
+     "", "\nA\n-\nx\n\n\n\n                                      End\n\n", 0},
     {"new_value", "column ename new_value boss noprint\nset feedback off\n"
                   "select ename, 'x' y from emp where empno = 7839;\nprompt boss is &boss\n",
      "", "\nY\n-\nx\n\nboss is KING\n", 0},

@@ -186,6 +186,7 @@ SqlPlusRunner::~SqlPlusRunner() {
 }
 
 void SqlPlusRunner::useSession(TOracleSession* session) {
+  std::lock_guard<std::mutex> lock(sessionMutex_);
   owned_.reset();
   session_ = session;
   if (session_) {
@@ -218,6 +219,7 @@ QString SqlPlusRunner::value(const QString& name) const { return defines_.value(
 
 void SqlPlusRunner::interrupt() {
   interrupted_ = true;
+  std::lock_guard<std::mutex> lock(sessionMutex_);
   if (session_) session_->Break();
 }
 
@@ -244,8 +246,11 @@ bool SqlPlusRunner::connect(const QString& logonText) {
   if (session_ && session_->Connected()) {
     try { session_->Commit(); session_->LogOff(); } catch (...) {}
   }
-  owned_ = std::make_unique<TOracleSession>();
-  session_ = owned_.get();
+  {
+    std::lock_guard<std::mutex> lock(sessionMutex_);
+    owned_ = std::make_unique<TOracleSession>();
+    session_ = owned_.get();
+  }
   session_->setBusyCursor(false);
   session_->setThreadSafe(true);  // the interrupt breaks calls from another thread
   session_->setLogonUsername(p.user);
@@ -255,8 +260,11 @@ bool SqlPlusRunner::connect(const QString& logonText) {
   try {
     session_->LogOn();
   } catch (const EDatabaseError& e) {
-    owned_.reset();
-    session_ = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(sessionMutex_);
+      owned_.reset();
+      session_ = nullptr;
+    }
     out("ERROR:");
     out(e.Message());
     out(QString());
@@ -350,6 +358,13 @@ bool SqlPlusRunner::substitute(QString& t, bool& changed) {
 bool SqlPlusRunner::runLines(const QStringList& lines, const QString& folder, int depth) {
   enum { None, Sql, Plsql } mode = None;
   bool inComment = false;
+  // Echoed as typed at the prompt: "SQL> " first, then numbered lines; bare when silent.
+  auto echo = [this](const QString& line, int number) {
+    if (!set_->echo) return;
+    if (Silent) out(line);
+    else if (number < 0) out("> " + line);
+    else out((number <= 1 ? QString("SQL> ") : QString("%1  ").arg(number, 3)) + line);
+  };
   for (int li = 0; li < lines.size() && !exited_; ++li) {
     const QString& raw = lines[li];
     const QString t = raw.trimmed();
@@ -365,7 +380,7 @@ bool SqlPlusRunner::runLines(const QStringList& lines, const QString& folder, in
         continue;
       }
       if (t == "/") {
-        if (set_->echo) out(raw);
+        echo(raw, 1);
         runBuffer();
         continue;
       }
@@ -378,7 +393,7 @@ bool SqlPlusRunner::runLines(const QStringList& lines, const QString& folder, in
         mode = Plsql;
         buffer_ = QStringList{raw};
         bufferPlsql_ = true;
-        if (set_->echo) out(raw);
+        echo(raw, 1);
         continue;
       }
       if ((isSqlStart(w) && !t.startsWith('@')) || setSql || t.startsWith('(')) {
@@ -389,12 +404,12 @@ bool SqlPlusRunner::runLines(const QStringList& lines, const QString& folder, in
       } else {
         // A command of this program; a trailing '-' continues it on the next line.
         QString cmd = raw;
-        if (set_->echo) out(raw);
+        echo(raw, 1);
         while (cmd.trimmed().endsWith('-') && li + 1 < lines.size()) {
           cmd = cmd.trimmed();
           cmd.chop(1);
           cmd += ' ' + lines[++li];
-          if (set_->echo) out(lines[li]);
+          echo(lines[li], -1);
         }
         if (w == "DOC" || w == "DOCUMENT") {
           while (li + 1 < lines.size() && !lines[li + 1].trimmed().startsWith('#')) ++li;
@@ -408,25 +423,25 @@ bool SqlPlusRunner::runLines(const QStringList& lines, const QString& folder, in
     if (mode == Plsql) {
       if (t == ".") { mode = None; continue; }
       if (t == "/") {
-        if (set_->echo) out(raw);
+        echo(raw, int(buffer_.size()) + 1);
         mode = None;
         runBuffer();
         continue;
       }
       buffer_ << raw;
-      if (set_->echo) out(raw);
+      echo(raw, int(buffer_.size()));
       continue;
     }
     // mode == Sql
     if (t.isEmpty() && !set_->sqlblanklines) { mode = None; continue; }
     if (t == ".") { mode = None; continue; }
     if (t == "/") {
-      if (set_->echo) out(raw);
+      echo(raw, int(buffer_.size()) + 1);
       mode = None;
       runBuffer();
       continue;
     }
-    if (set_->echo) out(raw);
+    echo(raw, int(buffer_.size()) + 1);
     QString l = raw;
     if (rtrim(l).endsWith(';')) {
       l = rtrim(l);
@@ -438,7 +453,6 @@ bool SqlPlusRunner::runLines(const QStringList& lines, const QString& folder, in
     }
     buffer_ << l;
   }
-  if (mode != None && !exited_ && set_->echo) {}
   return !exited_;
 }
 
@@ -573,10 +587,32 @@ void SqlPlusRunner::showServerOutput() {
     for (int guard = 0; guard < 1000000; ++guard) {
       q.Execute();
       if (q.GetVariable("status").toInt() != 0) break;
-      out(q.GetVariable("line").toString());
+      serverLine(q.GetVariable("line").toString());
     }
   } catch (const EDatabaseError& e) {
     out(e.Message());
+  }
+}
+
+// One DBMS_OUTPUT line as SET SERVEROUTPUT's FORMAT lays it out in LINESIZE.
+void SqlPlusRunner::serverLine(const QString& text) {
+  const int width = qMax(1, set_->linesize);
+  const QString f = set_->serverFormat;
+  if (f.startsWith("TRU")) { out(text.left(width)); return; }
+  if (f.startsWith("WRA")) {
+    QString t = text;
+    do { out(t.left(width)); t = t.mid(width); } while (!t.isEmpty());
+    return;
+  }
+  // WORD_WRAPPED: leading blanks go, lines break between words.
+  QString t = text.trimmed();
+  if (t.isEmpty()) { out(QString()); return; }
+  while (!t.isEmpty()) {
+    if (t.size() <= width) { out(t); break; }
+    int cut = t.lastIndexOf(' ', width);
+    if (cut <= 0) cut = width;
+    out(t.left(cut));
+    t = t.mid(cut).trimmed();
   }
 }
 
@@ -710,6 +746,7 @@ void SqlPlusRunner::printQuery(TOracleQuery& q) {
       return plainNumber(t, o.width).trimmed();
     }
     if (o.date) return formatDate(q.FieldAsDate(i));
+    if (q.Column(i).internalType == otLong) return q.FieldAsString(i).left(set_->longWidth);
     return q.FieldAsString(i);
   };
   // One printed row: each column's text, split into as many lines as wrapping needs.
@@ -1106,6 +1143,7 @@ bool SqlPlusRunner::command(const QString& rawText, const QString& folder, int d
   if (abbrev(w, "DISCONNECT", 4)) {
     if (session_) {
       try { session_->Commit(); session_->LogOff(); } catch (...) {}
+      std::lock_guard<std::mutex> lock(sessionMutex_);
       owned_.reset();
       session_ = nullptr;
     }

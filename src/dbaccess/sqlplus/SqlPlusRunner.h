@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class TOracleSession;
 class TOracleQuery;
@@ -75,6 +76,7 @@ private:
   void sqlFailed();
   void osFailed();
   void showServerOutput();
+  void serverLine(const QString& text);
   void printQuery(TOracleQuery& q);
   void exitWith(const QString& spec, bool fromWhenever, int sqlcode = 0);
   QString formatDate(const QDateTime& d) const;
@@ -101,6 +103,7 @@ private:
   AskFn ask_;
   std::unique_ptr<TOracleSession> owned_;
   TOracleSession* session_ = nullptr;
+  std::mutex sessionMutex_;  // the interrupt thread reads session_ while CONNECT replaces it
   std::unique_ptr<Settings> set_;
   QHash<QString, QString> defines_;
   QHash<QString, Var> binds_;

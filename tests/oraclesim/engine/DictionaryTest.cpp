@@ -571,3 +571,29 @@ TEST_F(EngineTest, ColumnGrantsAndCascadingRevokes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, WaitEventsFollowTheWork) {
+  auto s = sys();
+  auto waits = [&](const std::string& view, const std::string& event) {
+    return std::stoll(scalar(*s, "select nvl(sum(total_waits), 0) from " + view + " where event = :e" +
+                                     (view == "v$session_event" ? " and sid = " + std::to_string(s->sid()) : ""),
+                             {{"E", Value::text(event)}}));
+  };
+  const long long before = waits("v$session_event", "SQL*Net message from client");
+  for (int i = 0; i < 5; ++i) run(*s, "select 1 from dual");
+  EXPECT_GT(waits("v$session_event", "SQL*Net message from client"), before);
+  // The instance's waits include every session's.
+  EXPECT_GE(waits("v$system_event", "SQL*Net message from client"), waits("v$session_event", "SQL*Net message from client"));
+  run(*s, "create table ev_t (n number)");
+  run(*s, "insert into ev_t values (1)");
+  s->commit();
+  EXPECT_GT(waits("v$session_event", "log file sync"), 0);
+  // A commit's wait for the log writer is timed.
+  EXPECT_NE(scalar(*s, "select value from v$sysstat where name = 'redo synch time'"), "0");
+  EXPECT_EQ(scalar(*s, "select count(*) from v$system_event where abs(average_wait * total_waits - time_waited) > total_waits"), "0");
+  EXPECT_EQ(scalar(*s, "select count(*) from v$waitstat where class in ('data block', 'undo header')"), "2");
+}
+
+}  // namespace
