@@ -190,7 +190,7 @@ QStringList BuildModifyColumn(const QString& owner, const QString& table, const 
   if (!typeChanged && !nullChanged) return {};
   QStringList lines;
   lines << QStringLiteral("ALTER TABLE ");
-  lines << QStringLiteral("  ") + owner + QLatin1Char('.') + table;
+  lines << QStringLiteral("  ") + QuoteName(owner) + QLatin1Char('.') + QuoteName(table);
   lines << QStringLiteral(" MODIFY (");
   QString line = QuoteName(column) + QLatin1Char(' ') + ModifyTypePart(edited);
   if (nullChanged) line += QStringLiteral("  ") + edited.nullability.trimmed();
@@ -203,7 +203,8 @@ QStringList BuildColumnComment(const QString& owner, const QString& table, const
                                const QString& comment) {
   QStringList lines;
   lines << QStringLiteral("COMMENT ON COLUMN ");
-  lines << QStringLiteral("  ") + owner + QLatin1Char('.') + table + QLatin1Char('.') + QuoteName(column);
+  lines << QStringLiteral("  ") + QuoteName(owner) + QLatin1Char('.') + QuoteName(table) + QLatin1Char('.') +
+               QuoteName(column);
   lines << QStringLiteral(" IS");
   lines << QuoteLiteral(comment.trimmed());
   return lines;
