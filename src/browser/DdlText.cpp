@@ -44,7 +44,8 @@ QStringList BuildCreateTableScript(const QString& owner, const QString& table,
                                    const QVector<ColumnDesc>& columns) {
   if (columns.isEmpty()) return {};
   QStringList lines;
-  lines << QStringLiteral(" create table ") + owner + QLatin1Char('.') + table + QStringLiteral(" (");
+  lines << QStringLiteral(" create table ") + QuoteName(owner) + QLatin1Char('.') + QuoteName(table) +
+               QStringLiteral(" (");
   for (const ColumnDesc& c : columns) {
     QString size;
     if (hasLengthPart(c.dataType))

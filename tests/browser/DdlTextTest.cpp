@@ -60,6 +60,9 @@ TEST_F(DdlText, CreateTableScriptSizesRawQuotesOddNamesAndLeavesBareNumbers) {
   run(main_.get(), "create table scott.one (n number)");
   EXPECT_EQ(BuildCreateTableScript(&ds, "SCOTT", "ONE"), (QStringList{" create table SCOTT.ONE (", "   N NUMBER", ")"}));
   EXPECT_TRUE(BuildCreateTableScript(&ds, "SCOTT", "NO_SUCH_TABLE").isEmpty());
+  // A table name that needs quotes keeps them.
+  run(main_.get(), "create table scott.\"lower t\" (n number)");
+  EXPECT_EQ(BuildCreateTableScript(&ds, "SCOTT", "lower t").value(0), " create table SCOTT.\"lower t\" (");
 }
 
 TEST_F(DdlText, ForeignKeyScriptOfEmpIsExactAndAddsTheKeyBack) {
