@@ -165,6 +165,8 @@ const Case kCases[] = {
     {"top title", "set linesize 40\nttitle left 'Space' right 'Page ' format 99 sql.pno skip 2\n"
                   "select 'x' a from dual;\n",
      "", "\nSpace                           Page   1\n\nA\n-\nx\n\n", 0},
+    {"bottom title closes the page", "set pagesize 8 feedback off\nbtitle center 'End'\nselect 'x' a from dual;\n",
+     "", "\nA\n-\nx\n\n\n\n                                      End\n\n", 0},
     {"new_value", "column ename new_value boss noprint\nset feedback off\n"
                   "select ename, 'x' y from emp where empno = 7839;\nprompt boss is &boss\n",
      "", "\nY\n-\nx\n\nboss is KING\n", 0},

@@ -186,6 +186,7 @@ SqlPlusRunner::~SqlPlusRunner() {
 }
 
 void SqlPlusRunner::useSession(TOracleSession* session) {
+  std::lock_guard<std::mutex> lock(sessionMutex_);
   owned_.reset();
   session_ = session;
   if (session_) {
@@ -218,6 +219,7 @@ QString SqlPlusRunner::value(const QString& name) const { return defines_.value(
 
 void SqlPlusRunner::interrupt() {
   interrupted_ = true;
+  std::lock_guard<std::mutex> lock(sessionMutex_);
   if (session_) session_->Break();
 }
 
@@ -244,8 +246,11 @@ bool SqlPlusRunner::connect(const QString& logonText) {
   if (session_ && session_->Connected()) {
     try { session_->Commit(); session_->LogOff(); } catch (...) {}
   }
-  owned_ = std::make_unique<TOracleSession>();
-  session_ = owned_.get();
+  {
+    std::lock_guard<std::mutex> lock(sessionMutex_);
+    owned_ = std::make_unique<TOracleSession>();
+    session_ = owned_.get();
+  }
   session_->setBusyCursor(false);
   session_->setThreadSafe(true);  // the interrupt breaks calls from another thread
   session_->setLogonUsername(p.user);
@@ -255,8 +260,11 @@ bool SqlPlusRunner::connect(const QString& logonText) {
   try {
     session_->LogOn();
   } catch (const EDatabaseError& e) {
-    owned_.reset();
-    session_ = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(sessionMutex_);
+      owned_.reset();
+      session_ = nullptr;
+    }
     out("ERROR:");
     out(e.Message());
     out(QString());
@@ -1135,6 +1143,7 @@ bool SqlPlusRunner::command(const QString& rawText, const QString& folder, int d
   if (abbrev(w, "DISCONNECT", 4)) {
     if (session_) {
       try { session_->Commit(); session_->LogOff(); } catch (...) {}
+      std::lock_guard<std::mutex> lock(sessionMutex_);
       owned_.reset();
       session_ = nullptr;
     }

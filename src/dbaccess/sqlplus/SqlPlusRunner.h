@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class TOracleSession;
 class TOracleQuery;
@@ -102,6 +103,7 @@ private:
   AskFn ask_;
   std::unique_ptr<TOracleSession> owned_;
   TOracleSession* session_ = nullptr;
+  std::mutex sessionMutex_;  // the interrupt thread reads session_ while CONNECT replaces it
   std::unique_ptr<Settings> set_;
   QHash<QString, QString> defines_;
   QHash<QString, Var> binds_;
