@@ -142,7 +142,8 @@ void TFrmExportConstraint::BtnSaveClick() {
   const QStringList lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
   QByteArray out;
   for (const QString& l : lines) out += l.toUtf8() + "\r\n";
-  if (f.write(out) != out.size())
+  // The write only fills the file's buffer; a full disk shows at the flush.
+  if (f.write(out) != out.size() || !f.flush())
     throw EDatabaseError(QStringLiteral("Cannot write ") + name + QStringLiteral(": ") + f.errorString());
 }
 

@@ -16,6 +16,7 @@
 #include "controls/ErrorHandler.h"
 #include "dbaccess/BusyCursor.h"
 #include "dbaccess/OracleDataSet.h"
+#include "dbaccess/OracleError.h"
 #include "dbaccess/OracleNavigator.h"
 #include "dbaccess/OracleQuery.h"
 #include "dbaccess/OracleSession.h"
@@ -251,8 +252,10 @@ void TFrmTableModify::LoadColumns() {
   if (!WorkSession->Connected()) WorkSession->LogOn();
   try {
     QryTableSt->Execute();
-  } catch (...) {
-    // The work table is there already.
+  } catch (const EOracleError& e) {
+    // ORA-00955: the work table is there already. Anything else (no privilege, no quota) is
+    // the user's to see, not a later "table does not exist".
+    if (e.ErrorCode() != 955) throw;
   }
   QryAddTable->Close();
   QryAddTable->ClearVariables();

@@ -12,6 +12,7 @@
 #include "dbaccess/OracleDataSet.h"
 #include "dbaccess/OracleError.h"
 #include "dbaccess/OracleQuery.h"
+#include "dbaccess/SqlText.h"
 #include "CommandRegistry.h"
 #include "Frame.h"
 #include "UnitDmMain.h"
@@ -131,13 +132,8 @@ void reopenAt(TOracleDataSet* ds, const QString& field, const QString& value) {
   if (value.isEmpty() || !ds->Locate({field}, {value})) ds->First();
 }
 
-namespace {
-QString literalPart(QString v) { return v.replace(QLatin1Char('\''), QStringLiteral("''")); }
-}  // namespace
-
 QString KillStatement(const QString& sid, const QString& serial) {
-  return QStringLiteral("ALTER SYSTEM KILL SESSION '") + literalPart(sid) + QLatin1Char(',') +
-         literalPart(serial) + QLatin1Char('\'');
+  return QStringLiteral("ALTER SYSTEM KILL SESSION ") + QuoteLiteral(sid + QLatin1Char(',') + serial);
 }
 
 bool KillSession(QWidget* parent, const QString& title, const QString& sid, const QString& serial) {

@@ -9,8 +9,6 @@
 namespace qm::storage {
 
 namespace {
-QString literalPart(QString v) { return v.replace(QLatin1Char('\''), QStringLiteral("''")); }
-
 QString sizeOrRaise(const QString& typed, const QString& field) {
   QString clause;
   if (!SizeClause(typed, clause))
@@ -59,7 +57,7 @@ QStringList CreateTablespaceLines(const CreateTablespace& c) {
   const QString size = sizeOrRaise(c.size, QStringLiteral("Size MB"));
   QStringList lines;
   lines << QStringLiteral(" create tablespace ") << c.name
-        << QStringLiteral(" datafile '") + literalPart(c.file) + QLatin1Char('\'')
+        << QStringLiteral(" datafile ") + QuoteLiteral(c.file)
         << QStringLiteral(" size ") + size + QLatin1Char(' ');
   if (c.autoextend)
     lines << QStringLiteral(" autoextend on next ") + sizeOrRaise(c.increment, QStringLiteral("Size Increment"));
@@ -75,7 +73,7 @@ QStringList AddDatafileLines(const AddDatafile& a) {
   const QString size = sizeOrRaise(a.size, QStringLiteral("Size MB"));
   QStringList lines;
   lines << QStringLiteral("ALTER TABLESPACE ") << QStringLiteral("   ") + QuoteName(a.tablespace) + QLatin1Char(' ')
-        << QStringLiteral("ADD DATAFILE ") << QStringLiteral("   '") + literalPart(a.file) + QStringLiteral("' ")
+        << QStringLiteral("ADD DATAFILE ") << QStringLiteral("   ") + QuoteLiteral(a.file) + QLatin1Char(' ')
         << QStringLiteral("SIZE ") << QStringLiteral("   ") + size + QLatin1Char(' ');
   if (a.autoextend)
     lines << QStringLiteral("AUTOEXTEND ON NEXT ") + sizeOrRaise(a.increment, QStringLiteral("Increment MB"));

@@ -17,7 +17,7 @@
 #include <functional>
 #include <memory>
 
-#include "EditorParts.h"
+#include "EditorPieces.h"
 #include "StoredCodeText.h"
 #include "UnitProcDependencia.h"
 #include "controls/Dialogs.h"

@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <memory>
 
-#include "EditorParts.h"
+#include "EditorPieces.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -26,6 +26,7 @@
 #include "controls/DataGrid.h"
 #include "controls/SortGrid.h"
 #include "dbaccess/OracleDataSet.h"
+#include "dbaccess/OracleError.h"
 
 using namespace qm;
 using browsertest::BrowserTest;
@@ -161,7 +162,8 @@ TEST_F(TableTools, TableWithoutConstraintsStillAddsAPrimaryKeyAndAForeignKey) {
     EXPECT_EQ(d->CbTableOwner->currentText(), "SCOTT");
     EXPECT_FALSE(d->CbUnique->isVisible());
     EXPECT_EQ(d->LblName->text(), "Constraint Name");
-    QTest::qWait(30);  // its activation, which loads the columns, is over
+    // Its activation loads the columns: it has to be over before a column is picked.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
     d->LoadColumns();
     d->SrcList->findItems("ID", Qt::MatchExactly).first()->setSelected(true);
     d->IncludeBtnClick();
@@ -177,7 +179,7 @@ TEST_F(TableTools, TableWithoutConstraintsStillAddsAPrimaryKeyAndAForeignKey) {
     EXPECT_EQ(d->CbOwner->currentText(), "SCOTT");
     EXPECT_EQ(d->CbTable->currentText(), "BARE");
     EXPECT_EQ(d->CbOwnerRefer->currentText(), "SCOTT");
-    QTest::qWait(30);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
     d->FormActivate();
     EXPECT_EQ(d->CbColumn->count(), 3);
     d->CbTableRefer->setEditText("DEPT");
@@ -255,8 +257,7 @@ TEST_F(TableTools, IndexDialogMovesColumnsCreatesAndStartsOver) {
   TFrmIndexCreate d;
   d.OpenObject("SCOTT", "IXT", QString());
   d.show();  // its activation loads the columns again
-  QTest::qWaitForWindowExposed(&d);
-  QTest::qWait(30);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
   EXPECT_EQ(d.SrcList->count(), 3);
   EXPECT_FALSE(d.ExcludeBtn->isEnabled());
   for (int i = 0; i < 3; ++i) d.SrcList->item(i)->setSelected(true);
@@ -320,6 +321,12 @@ TEST_F(TableTools, ExportAppendsScriptsAndSavesThemWithCrLf) {
   d.BtnSaveClick();
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), saved);
+  // A disk that takes nothing is an error, not a silent save.
+  if (QFile::exists("/dev/full")) {
+    d.Memo1->setPlainText("alter table SCOTT.EMP drop constraint PK_EMP");
+    dialogs_->files.push_back("/dev/full");
+    EXPECT_THROW(d.BtnSaveClick(), EDatabaseError);
+  }
 
   // The owner list binds what is typed: a quote is only text.
   d.CbOwner->setEditText("sc");
@@ -383,6 +390,20 @@ TEST_F(TableTools, ModifyAppliesRealChangesOnItsOwnSessionAndLeavesMainsWorkPend
   EXPECT_EQ(value(scott.get(), "select count(*) from scott.bonus where ename = 'PENDING'"), "0");
   main_->Rollback();
   EXPECT_EQ(value(main_.get(), "select count(*) from scott.bonus where ename = 'PENDING'"), "0");
+}
+
+TEST_F(TableTools, ModifyByAUserWhoCannotCreateItsWorkTableShowsWhy) {
+  run(main_.get(), "create user notab identified by notab");
+  run(main_.get(), "grant create session to notab");
+  main_->LogOff();
+  main_->setLogonUsername("NOTAB");
+  main_->setLogonPassword("NOTAB");
+  main_->LogOn();
+  TFrmTableModify w;
+  w.OpenObject("SCOTT", "EMP", QString());
+  // The refused CREATE TABLE is the message, not the missing table the next step trips on.
+  ASSERT_FALSE(dialogs_->messages().isEmpty());
+  EXPECT_TRUE(dialogs_->lastMessage().startsWith("ORA-01031")) << dialogs_->lastMessage().toStdString();
 }
 
 }  // namespace

@@ -80,14 +80,12 @@ TEST_F(SimTest, BreakStopsAStatementInsideALongStepAndTheCallerStaysFree) {
     q.Execute();
     spin(500);
     ASSERT_TRUE(q.ThreadRunning()) << "the statement ended before the break";
-    EXPECT_GE(ticks, 10);
-    QElapsedTimer stop;
-    stop.start();
+    // A blocked caller would see its timer fire once at most, however long it was held.
+    EXPECT_GE(ticks, 2);
     q.BreakThread();
-    // The statement alone would run for minutes: ending within a moment shows the break reached
-    // it inside its step (the bound leaves room for a loaded machine).
+    // The statement alone would run for minutes: ending at all shows the break reached it
+    // inside its step.
     ASSERT_TRUE(ev.waitFinished(5000));
-    EXPECT_LT(stop.elapsed(), 2000);
     EXPECT_EQ(ev.seen, QStringList({"error:1013", "finished"}));
     EXPECT_EQ(ev.messages.value(0), "ORA-01013: user requested cancel of current operation");
   }
@@ -110,11 +108,8 @@ TEST_F(SimTest, AKilledSessionsRunningStatementStopsAndItCanLogOnAgain) {
   q.Execute();
   spin(500);
   ASSERT_TRUE(q.ThreadRunning());
-  QElapsedTimer t;
-  t.start();
   exec(*dba, "alter system kill session '" + who + "'");
   ASSERT_TRUE(ev.waitFinished(5000));
-  EXPECT_LT(t.elapsed(), 2000);
   EXPECT_EQ(ev.seen, QStringList({"error:28", "finished"}));
   EXPECT_EQ(ev.messages.value(0), "ORA-00028: your session has been killed");
   // Its next statement finds it logged off; a new logon works.

@@ -16,7 +16,7 @@
 #include "dbaccess/OracleDataSet.h"
 #include "dbaccess/OracleNavigator.h"
 #include "dbaccess/OracleQuery.h"
-#include "storedcode/EditorParts.h"
+#include "storedcode/EditorPieces.h"
 #include "storedcode/UnitErroProc.h"
 #include "storedcode/UnitFunction.h"
 #include "storedcode/UnitFunctionMDI.h"

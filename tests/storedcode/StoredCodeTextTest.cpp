@@ -1,6 +1,10 @@
 // The texts the stored-code editors assemble, checked on their own.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "storedcode/EditorPieces.h"
 #include "storedcode/StoredCodeText.h"
 
 using namespace qm::storedcode;
@@ -160,6 +164,23 @@ TEST(ClampCaret, KeepsTheErrorPlaceInsideTheText) {
   ClampCaret({}, 5, 5, line, column);
   EXPECT_EQ(line, 0);
   EXPECT_EQ(column, 0);
+}
+
+TEST(WriteLines, WritesEachLineAndReportsAFullDisk) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath(QStringLiteral("proc.sql"));
+  QString error;
+  ASSERT_TRUE(WriteLines(file, {QStringLiteral("begin"), QStringLiteral("  null;"), QStringLiteral("end;")}, error))
+      << error.toStdString();
+  QFile in(file);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  EXPECT_EQ(in.readAll(), QByteArray("begin\n  null;\nend;\n"));
+  // Opening succeeds and every write fails: the source must not be reported as saved.
+  if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
+  error.clear();
+  EXPECT_FALSE(WriteLines(QStringLiteral("/dev/full"), {QStringLiteral("begin null; end;")}, error));
+  EXPECT_FALSE(error.isEmpty());
 }
 
 }  // namespace

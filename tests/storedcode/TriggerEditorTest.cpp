@@ -11,7 +11,7 @@
 #include "dbaccess/OracleDataSet.h"
 #include "dbaccess/OracleError.h"
 #include "dbaccess/OracleNavigator.h"
-#include "storedcode/EditorParts.h"
+#include "storedcode/EditorPieces.h"
 #include "storedcode/UnitErroProc.h"
 #include "storedcode/UnitTriggerMdi.h"
 #include "storedcode/UnitTriggerTable.h"

@@ -1,4 +1,4 @@
-#include "EditorParts.h"
+#include "EditorPieces.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -234,7 +234,7 @@ bool WriteLines(const QString& file, const QStringList& lines, QString& error) {
   }
   QTextStream out(&f);
   for (const QString& l : lines) out << l << '\n';
-  out.flush();
+  out.flush();  // also flushes the file: a full disk shows in its error
   if (f.error() != QFileDevice::NoError) {
     error = f.errorString();
     return false;
