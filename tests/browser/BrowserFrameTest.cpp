@@ -78,7 +78,7 @@ TEST_F(BrowserFrame, PlainUserAfterADbaBrowsesOnTheAllViewsAndOpensTheTableEdito
   ASSERT_TRUE(explorer && explorer->isEnabled());
   explorer->click();
   frame->show();
-  QTest::qWaitForWindowExposed(frame.get());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
   EXPECT_TRUE(frame->pnBrowser->isVisible());
 
   QTreeWidgetItem* scott = child(expand(top("TABLE")), "SCOTT");

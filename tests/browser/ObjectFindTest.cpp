@@ -44,7 +44,7 @@ TEST_F(ObjectFind, FindObjectCapitalisesAndListsEveryOwnersObjects) {
             QString::number(names.size()));
   w.resize(900, 520);
   w.show();
-  QTest::qWaitForWindowExposed(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   qmtest::saveShot(&w, "browser_object_find");
 }
 

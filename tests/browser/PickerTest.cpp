@@ -124,7 +124,7 @@ TEST_F(Picker, StatementsAreWrittenAndRun) {
   EXPECT_GT(w_->QryResult->RecordCount(), 0);
   w_->resize(900, 520);
   w_->show();
-  QTest::qWaitForWindowExposed(w_.get());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w_.get()));
   qmtest::saveShot(w_.get(), "browser_sql_picker");
 }
 

@@ -39,7 +39,7 @@ TEST_F(TableEdit, OpensInLowerCaseLocksOnEditAndPostsWithoutCommitting) {
   EXPECT_EQ(w->QryTable->RecordCount(), 4);
   w->resize(760, 360);
   w->show();
-  QTest::qWaitForWindowExposed(w);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
   qmtest::saveShot(w, "browser_table_edit");
 
   auto other = logon("SCOTT", "TIGER");

@@ -43,7 +43,7 @@ QStringList gridColumn(DataGrid* g, const QString& field) {
 
 void showAndShoot(QWidget* w, const char* name) {
   w->show();
-  QTest::qWaitForWindowExposed(w);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
   qmtest::saveShot(w, QString::fromLatin1(name));
 }
 

@@ -212,7 +212,9 @@ TEST_F(SimTest, PasswordsAreNeverEchoedKeptOrStored) {
     EXPECT_FALSE(all.contains(secret, Qt::CaseInsensitive)) << secret << "\n" << all.toStdString();
     // The statements keep theirs to run; a CONNECT keeps none.
     for (const TOracleCommand& c : script.Commands())
-      if (c.kind == ckLineCommand) EXPECT_FALSE(c.text.contains(secret, Qt::CaseInsensitive)) << c.text.toStdString();
+      if (c.kind == ckLineCommand) {
+        EXPECT_FALSE(c.text.contains(secret, Qt::CaseInsensitive)) << c.text.toStdString();
+      }
   }
   EXPECT_TRUE(all.contains("create user pwtest identified by * default tablespace users"));
   EXPECT_TRUE(all.contains("Connecting as pwtest"));

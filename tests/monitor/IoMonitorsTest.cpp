@@ -52,7 +52,9 @@ TEST_F(IoMonitors, DiskReadsThresholdIsInclusiveAndViewSqlShowsTheWholeText) {
   for (int r = 0; r < g->model()->rowCount(); ++r) {
     EXPECT_GE(reads(r), 1000);
     thousand = thousand || reads(r) == 1000;
-    if (r > 0) EXPECT_GE(reads(r - 1), reads(r)) << "the most disk reads first";
+    if (r > 0) {
+      EXPECT_GE(reads(r - 1), reads(r)) << "the most disk reads first";
+    }
   }
   EXPECT_TRUE(thousand) << "a statement with exactly 1000 disk reads is listed";
 
@@ -72,7 +74,9 @@ TEST_F(IoMonitors, DiskReadsThresholdIsInclusiveAndViewSqlShowsTheWholeText) {
   EXPECT_EQ(g->cellText(never, "EXEC_RATIO"), QStringLiteral("500")) << "0 executions count as 1";
   for (int r = 0; r < rows; ++r) {
     const double exec = g->cellText(r, "EXECUTIONS").toDouble();
-    if (exec > 0) EXPECT_NEAR(g->cellText(r, "EXEC_RATIO").toDouble(), reads(r) / exec, 0.0051);
+    if (exec > 0) {
+      EXPECT_NEAR(g->cellText(r, "EXEC_RATIO").toDouble(), reads(r) / exec, 0.0051);
+    }
   }
 
   const int mine = rowWhere(g, "SQL_TEXT", statement);
@@ -204,7 +208,9 @@ TEST_F(IoMonitors, DataFileBarsAreTheRowsAndARedrawRunsNothing) {
       EXPECT_EQ(axis->at(r), ds->RowText(r, 7));
       EXPECT_DOUBLE_EQ(reads->at(r), ds->RowValue(r, 4).toDouble());
       EXPECT_DOUBLE_EQ(writes->at(r), ds->RowValue(r, 5).toDouble());
-      if (r > 0) EXPECT_LT(ds->RowValue(r - 1, 7).toInt(), ds->RowValue(r, 7).toInt());
+      if (r > 0) {
+        EXPECT_LT(ds->RowValue(r - 1, 7).toInt(), ds->RowValue(r, 7).toInt());
+      }
     }
     EXPECT_TRUE(series->isLabelsVisible());
     EXPECT_TRUE(w->ChartDataFile->chart()->legend()->reverseMarkers());

@@ -220,7 +220,9 @@ TEST_F(SharedPool, ThresholdsCaptionsAndNotes) {
   for (int r = 0; r < rows(); ++r) {
     EXPECT_GT(w->GridPool->cellText(r, "EXECUTIONS").toInt(), 30);
     EXPECT_TRUE(QStringList({"PACKAGE", "PACKAGE BODY", "FUNCTION", "PROCEDURE"}).contains(w->GridPool->cellText(r, "TYPE")));
-    if (r > 0) EXPECT_GE(w->GridPool->cellText(r - 1, "EXECUTIONS").toInt(), w->GridPool->cellText(r, "EXECUTIONS").toInt());
+    if (r > 0) {
+      EXPECT_GE(w->GridPool->cellText(r - 1, "EXECUTIONS").toInt(), w->GridPool->cellText(r, "EXECUTIONS").toInt());
+    }
   }
   EXPECT_TRUE(has("STANDARD", "PACKAGE")) << "31 executions";
   EXPECT_FALSE(has("DBMS_OUTPUT", "PACKAGE")) << "exactly 30 executions";

@@ -38,7 +38,9 @@ TEST_F(Statistics, SystemStatisticsFilterByWordAnywhereCaseSensitively) {
   // Every counter shown is above zero, in the order of its upper-cased name.
   for (int r = 0; r < all.size(); ++r) {
     EXPECT_GT(w->QrySysStat->RowValue(r, 1).toDouble(), 0) << all[r].toStdString();
-    if (r > 0) EXPECT_LE(all[r - 1].toUpper(), all[r].toUpper());
+    if (r > 0) {
+      EXPECT_LE(all[r - 1].toUpper(), all[r].toUpper());
+    }
   }
 
   QStringList items;

@@ -34,7 +34,9 @@ TEST(StorageText, SizesAreWholeNumbersWithAnOptionalUnit) {
     QString clause;
     const bool ok = SizeClause(c.typed, clause);
     EXPECT_EQ(ok, c.clause != nullptr) << c.typed;
-    if (ok && c.clause) EXPECT_EQ(clause, c.clause) << c.typed;
+    if (ok && c.clause) {
+      EXPECT_EQ(clause, c.clause) << c.typed;
+    }
   }
 }
 
