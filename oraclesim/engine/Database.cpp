@@ -262,6 +262,14 @@ std::string oraText(int code, const std::vector<std::string>& args) {
   return head + body;
 }
 
+std::string clientTerminal() {
+  // The client's terminal as a Unix client reports it: its tty without /dev/, or UNKNOWN.
+  const char* tty = isatty(0) ? ttyname(0) : nullptr;
+  if (!tty) return "UNKNOWN";
+  std::string t = tty;
+  return t.rfind("/dev/", 0) == 0 ? t.substr(5) : t;
+}
+
 void oraFail(int code, const std::vector<std::string>& args, int offset) {
   throw OraError(code, oraText(code, args), offset);
 }
@@ -641,7 +649,7 @@ std::unique_ptr<Session> DatabaseImpl::logon(const LogonInfo& info) {
   SessionRow row;
   row.osUser = osUser;
   row.machine = info.machine.empty() ? thisHost() : info.machine;
-  row.terminal = "pts/0";
+  row.terminal = clientTerminal();
   row.program = info.program;
   row.mode = info.mode == ConnectMode::SysDba ? "SYSDBA" : info.mode == ConnectMode::SysOper ? "SYSOPER" : "NORMAL";
   registerSession(*core, row);

@@ -40,6 +40,8 @@ private:
 // Raises OraError CODE with the message of the server's error table.
 [[noreturn]] void oraFail(int code, const std::vector<std::string>& args = {}, int offset = 0);
 std::string oraText(int code, const std::vector<std::string>& args = {});
+// The terminal of this (client) process, as V$SESSION.TERMINAL and USERENV('TERMINAL') give it.
+std::string clientTerminal();
 
 // Current time as SQLite stores a DATE (REAL julian day, local time), by the simulator's clock
 // (see setClock); ORACLESIM_SYSDATE ("YYYY-MM-DD HH24:MI:SS") stops it at one instant.

@@ -247,7 +247,7 @@ void SessionCore::refreshContext() {
   ctx.user = user;
   ctx.uid = userNo;
   ctx.sessionId = audsid;
-  ctx.terminal = "pts/0";
+  ctx.terminal = clientTerminal();
   ctx.isDba = mode == ConnectMode::SysDba;
   ctx.entryId = 0;
   ctx.sysdate = nowDate();

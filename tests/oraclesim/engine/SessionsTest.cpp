@@ -1,6 +1,9 @@
 // Logon outcomes, session identity, kill and faults through the engine interface.
 #include "EngineFixture.h"
 
+#include <cstdlib>
+#include <unistd.h>
+
 using namespace osimtest;
 using osim::ConnectMode;
 
@@ -250,3 +253,24 @@ TEST_F(EngineTest, FaultTextsThatCannotBeReadAreRefused) {
   for (const char* good : {"error:1000:a message of its own", "slow", "server-gone", ""})
     EXPECT_TRUE(osim::setFault(good)) << good;
 }
+
+namespace {
+
+// OSUSER, MACHINE and TERMINAL are the client's own (here the test process is the client).
+TEST_F(EngineTest, SessionShowsTheClientsOwnUserMachineAndTerminal) {
+  auto s = sys();
+  const char* tty = isatty(0) ? ttyname(0) : nullptr;
+  std::string terminal = tty ? std::string(tty) : "UNKNOWN";
+  if (terminal.rfind("/dev/", 0) == 0) terminal = terminal.substr(5);
+  char host[256] = {0};
+  gethostname(host, sizeof host - 1);
+  const char* user = std::getenv("USER");
+  auto row = run(*s, "select osuser, machine, terminal, userenv('TERMINAL') from v$session where audsid = userenv('SESSIONID')");
+  ASSERT_EQ(row.size(), 1u);
+  EXPECT_EQ(text(row[0][0]), user && *user ? user : "oracle");
+  EXPECT_EQ(text(row[0][1]), host);
+  EXPECT_EQ(text(row[0][2]), terminal);
+  EXPECT_EQ(text(row[0][3]), terminal);
+}
+
+}  // namespace
