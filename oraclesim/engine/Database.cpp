@@ -415,7 +415,7 @@ DatabaseImpl::DatabaseImpl(const std::string& p) : path(p) {
   registerEngineFunctions(admin);
   sql::registerFunctions(admin, nullptr);
   if (queryInt(admin, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'OSIM_META'") == 0) {
-    sqlite3_close(admin);
+    closeConnection(admin);
     admin = nullptr;
     oraFail(1034);
   }
@@ -433,7 +433,7 @@ DatabaseImpl::DatabaseImpl(const std::string& p) : path(p) {
 }
 
 DatabaseImpl::~DatabaseImpl() {
-  if (admin) sqlite3_close(admin);
+  if (admin) closeConnection(admin);
 }
 
 std::string DatabaseImpl::versionBanner() const {
@@ -734,7 +734,7 @@ bool isDatabaseFile(const std::string& path) {
       ours = sqlite3_column_int(q, 0) == 3;
     sqlite3_finalize(q);
   }
-  sqlite3_close(c);
+  closeConnection(c);
   return ours;
 }
 
@@ -770,10 +770,10 @@ void createDatabase(const std::string& path, const CreateOptions& options) {
     registerFixedObjects(c, options.oracle7);
     w.commit();
   } catch (...) {
-    sqlite3_close(c);
+    closeConnection(c);
     throw;
   }
-  sqlite3_close(c);
+  closeConnection(c);
 }
 
 bool setFault(const std::string& fault) {

@@ -76,9 +76,9 @@ SessionCore::~SessionCore() {
     db->cores.erase(this);
   }
   stmtCache.clear();
-  for (auto* c : idle) sqlite3_close(c);
-  if (conn) sqlite3_close(conn);
-  if (watch) sqlite3_close(watch);
+  for (auto* c : idle) closeConnection(c);
+  if (conn) closeConnection(conn);
+  if (watch) closeConnection(watch);
 }
 
 namespace {
@@ -212,7 +212,7 @@ void SessionCore::count(int stat, int64_t by) {
 
 void SessionCore::releaseReader(sqlite3* c) {
   if (idle.size() < 4) idle.push_back(c);
-  else sqlite3_close(c);
+  else closeConnection(c);
 }
 
 bool SessionCore::hasRole(const std::string& name) const {

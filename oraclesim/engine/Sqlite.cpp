@@ -2,6 +2,9 @@
 
 #include "sql/Functions.h"
 
+#include <mutex>
+#include <unordered_map>
+
 namespace osim {
 
 namespace {
@@ -11,7 +14,37 @@ namespace {
 }
 }  // namespace
 
+namespace {
+// Prepared statements put back after use, by connection and text. The engine's own SQL is the
+// same few hundred texts over and over; preparing them at every use was most of a write's cost.
+// Texts made with names in them can fill a connection's pool: past the limit it starts over.
+constexpr size_t kPoolLimit = 400;
+struct StmtPool {
+  std::mutex m;
+  std::unordered_map<sqlite3*, std::unordered_multimap<std::string, sqlite3_stmt*>> idle;
+};
+StmtPool& stmtPool() {
+  static StmtPool* p = new StmtPool;  // outlives connections closed at exit
+  return *p;
+}
+}  // namespace
+
 Stmt::Stmt(sqlite3* db, const std::string& sql) {
+  {
+    StmtPool& p = stmtPool();
+    std::lock_guard<std::mutex> g(p.m);
+    auto c = p.idle.find(db);
+    if (c != p.idle.end()) {
+      pooled_ = true;
+      key_ = sql;
+      auto it = c->second.find(sql);
+      if (it != c->second.end()) {
+        st_ = it->second;
+        c->second.erase(it);
+        return;
+      }
+    }
+  }
   int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st_, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = sqlite3_errmsg(db);
@@ -19,6 +52,30 @@ Stmt::Stmt(sqlite3* db, const std::string& sql) {
     st_ = nullptr;
     fail(db, rc, msg + " in: " + sql);
   }
+}
+
+void Stmt::release() noexcept {
+  if (!st_) return;
+  sqlite3_stmt* st = std::exchange(st_, nullptr);
+  if (pooled_) {
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    StmtPool& p = stmtPool();
+    std::lock_guard<std::mutex> g(p.m);
+    auto c = p.idle.find(sqlite3_db_handle(st));
+    if (c != p.idle.end()) {
+      try {
+        if (c->second.size() >= kPoolLimit) {
+          for (auto& [text, old] : c->second) sqlite3_finalize(old);
+          c->second.clear();
+        }
+        c->second.emplace(std::move(key_), st);
+        return;
+      } catch (...) {
+      }
+    }
+  }
+  sqlite3_finalize(st);
 }
 
 void Stmt::check(int rc) {
@@ -113,7 +170,24 @@ sqlite3* openConnection(const std::string& path, bool create) {
     sqlite3_close(db);
     throw;
   }
+  StmtPool& p = stmtPool();
+  std::lock_guard<std::mutex> g(p.m);
+  p.idle[db];
   return db;
+}
+
+void closeConnection(sqlite3* db) {
+  if (!db) return;
+  {
+    StmtPool& p = stmtPool();
+    std::lock_guard<std::mutex> g(p.m);
+    auto c = p.idle.find(db);
+    if (c != p.idle.end()) {
+      for (auto& [text, st] : c->second) sqlite3_finalize(st);
+      p.idle.erase(c);
+    }
+  }
+  sqlite3_close(db);
 }
 
 }  // namespace osim

@@ -20,10 +20,16 @@ class Stmt {
 public:
   Stmt() = default;
   Stmt(sqlite3* db, const std::string& sql);
-  ~Stmt() { if (st_) sqlite3_finalize(st_); }
-  Stmt(Stmt&& o) noexcept : st_(std::exchange(o.st_, nullptr)) {}
+  ~Stmt() { release(); }
+  Stmt(Stmt&& o) noexcept
+      : st_(std::exchange(o.st_, nullptr)), pooled_(std::exchange(o.pooled_, false)), key_(std::move(o.key_)) {}
   Stmt& operator=(Stmt&& o) noexcept {
-    if (this != &o) { if (st_) sqlite3_finalize(st_); st_ = std::exchange(o.st_, nullptr); }
+    if (this != &o) {
+      release();
+      st_ = std::exchange(o.st_, nullptr);
+      pooled_ = std::exchange(o.pooled_, false);
+      key_ = std::move(o.key_);
+    }
     return *this;
   }
   Stmt(const Stmt&) = delete;
@@ -59,7 +65,11 @@ public:
 
 private:
   void check(int rc);
+  // Back to its connection's pool when it came from a pooled connection, else finalized.
+  void release() noexcept;
   sqlite3_stmt* st_ = nullptr;
+  bool pooled_ = false;
+  std::string key_;
 };
 
 // Runs SQL text with no result (may hold several statements).
@@ -89,7 +99,11 @@ private:
   bool nested_ = false;
 };
 
-// Opens a connection with the engine's settings (WAL, busy timeout, synchronous NORMAL).
+// Opens a connection with the engine's settings (WAL, busy timeout, synchronous NORMAL). Its
+// statements are kept prepared after use, for the next Stmt of the same text on it; close it
+// with closeConnection.
 sqlite3* openConnection(const std::string& path, bool create);
+// Finalizes the statements kept for DB, then closes it (any connection).
+void closeConnection(sqlite3* db);
 
 }  // namespace osim
