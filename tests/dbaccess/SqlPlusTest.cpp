@@ -262,6 +262,10 @@ TEST_F(SimTest, SqlPlusCommandLineLogons) {
   r = cli.run({"-S", "scott/wrong", "@u"});
   EXPECT_TRUE(r.out.contains("Enter user-name: ")) << r.out.toStdString();
   EXPECT_EQ(r.status, 1);
+  // HOST runs only when allowed.
+  cli.write("h.sql", "host echo from the shell\nexit\n");
+  r = cli.run({"-S", "--allow-host", "scott/tiger", "@h"});
+  EXPECT_EQ(r.out, "from the shell\n");
   // Without -S: the banner.
   r = cli.run({"scott/tiger", "@u"});
   EXPECT_TRUE(r.out.startsWith("\nConnected to:\n")) << r.out.toStdString();
