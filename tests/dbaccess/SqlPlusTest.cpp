@@ -179,9 +179,13 @@ TEST_F(SimTest, SqlPlusScriptsPrintWhatTheLineClientPrints) {
     SCOPED_TRACE(c.name);
     SqlPlusCli cli;
     const CliRun r = cli.script(c.script, c.input);
-    if (c.expected) EXPECT_EQ(r.out.toStdString(), std::string(c.expected));
+    if (c.expected) {
+      EXPECT_EQ(r.out.toStdString(), std::string(c.expected));
+    }
     EXPECT_EQ(r.status, c.status) << r.out.toStdString();
-    if (!c.expected) EXPECT_FALSE(r.out.contains("after")) << r.out.toStdString();
+    if (!c.expected) {
+      EXPECT_FALSE(r.out.contains("after")) << r.out.toStdString();
+    }
   }
 }
 
