@@ -75,13 +75,14 @@ void BM_OpenUserManager(benchmark::State& state) {
     state.SkipWithError("simulator not built");
     return;
   }
-  double alone = 0, window = 0;
+  double alone = 0, window = 0, construct = 0;
   int users = 0;
   for (auto _ : state) {
     alone += statementsOfOpen(frame().session);
     const auto t0 = Clock::now();
     {
       TFrmUser w;
+      construct += std::chrono::duration<double>(Clock::now() - t0).count();
       w.resize(1200, 700);
       w.show();
       QApplication::processEvents();
@@ -96,6 +97,7 @@ void BM_OpenUserManager(benchmark::State& state) {
   state.counters["window_ms"] = 1000 * window / n;
   state.counters["window_vs_statements"] = window / alone;
   state.counters["users"] = users;
+  state.counters["construct_ms"] = 1000 * construct / n;
 }
 BENCHMARK(BM_OpenUserManager)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -108,7 +110,7 @@ void BM_SwitchUser(benchmark::State& state) {
   w.resize(1200, 700);
   w.show();
   QApplication::processEvents();
-  double alone = 0, window = 0;
+  double alone = 0, window = 0, select = 0;
   int step = 0, shown = 0;
   for (auto _ : state) {
     const int row = 1 + (step++ * 397) % (w.QryUser->RecordCount() - 1);
@@ -118,6 +120,7 @@ void BM_SwitchUser(benchmark::State& state) {
     alone += std::chrono::duration<double>(Clock::now() - a0).count();
     const auto t0 = Clock::now();
     w.QryUser->setRecNo(row);  // as a click on the grid's row does
+    select += std::chrono::duration<double>(Clock::now() - t0).count();
     QApplication::processEvents();
     const double t = std::chrono::duration<double>(Clock::now() - t0).count();
     window += t;
@@ -129,6 +132,7 @@ void BM_SwitchUser(benchmark::State& state) {
   state.counters["window_ms"] = 1000 * window / n;
   state.counters["window_vs_statement"] = window / alone;
   state.counters["grants_shown"] = shown;
+  state.counters["select_ms"] = 1000 * select / n;
 }
 BENCHMARK(BM_SwitchUser)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -160,6 +161,8 @@ TFrmUser::TFrmUser(QWidget* parent) : QWidget(parent) {
 
   DBGridUser = makeGrid(this, "DBGridUser", QryUser);
   DsUser = qobject_cast<TOracleDataModel*>(DBGridUser->model());
+  // Columns fitted to the first rows, not to every user of a large database.
+  DBGridUser->horizontalHeader()->setResizeContentsPrecision(100);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

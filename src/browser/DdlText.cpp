@@ -44,7 +44,8 @@ QStringList BuildCreateTableScript(const QString& owner, const QString& table,
                                    const QVector<ColumnDesc>& columns) {
   if (columns.isEmpty()) return {};
   QStringList lines;
-  lines << QStringLiteral(" create table ") + owner + QLatin1Char('.') + table + QStringLiteral(" (");
+  lines << QStringLiteral(" create table ") + QuoteName(owner) + QLatin1Char('.') + QuoteName(table) +
+               QStringLiteral(" (");
   for (const ColumnDesc& c : columns) {
     QString size;
     if (hasLengthPart(c.dataType))
@@ -190,7 +191,7 @@ QStringList BuildModifyColumn(const QString& owner, const QString& table, const 
   if (!typeChanged && !nullChanged) return {};
   QStringList lines;
   lines << QStringLiteral("ALTER TABLE ");
-  lines << QStringLiteral("  ") + owner + QLatin1Char('.') + table;
+  lines << QStringLiteral("  ") + QuoteName(owner) + QLatin1Char('.') + QuoteName(table);
   lines << QStringLiteral(" MODIFY (");
   QString line = QuoteName(column) + QLatin1Char(' ') + ModifyTypePart(edited);
   if (nullChanged) line += QStringLiteral("  ") + edited.nullability.trimmed();
@@ -203,7 +204,8 @@ QStringList BuildColumnComment(const QString& owner, const QString& table, const
                                const QString& comment) {
   QStringList lines;
   lines << QStringLiteral("COMMENT ON COLUMN ");
-  lines << QStringLiteral("  ") + owner + QLatin1Char('.') + table + QLatin1Char('.') + QuoteName(column);
+  lines << QStringLiteral("  ") + QuoteName(owner) + QLatin1Char('.') + QuoteName(table) + QLatin1Char('.') +
+               QuoteName(column);
   lines << QStringLiteral(" IS");
   lines << QuoteLiteral(comment.trimmed());
   return lines;

@@ -18,7 +18,8 @@ struct ColumnDesc {
 // The lines joined as a statement or a text (each line followed by CR LF).
 QString JoinLines(const QStringList& lines);
 
-// " create table OWNER.TABLE (" ... ")"; no text at all without columns.
+// " create table OWNER.TABLE (" ... ")", names quoted where they need it; no text at all without
+// columns.
 QStringList BuildCreateTableScript(const QString& owner, const QString& table,
                                    const QVector<ColumnDesc>& columns);
 

@@ -53,6 +53,9 @@ void RowColourDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   }
   if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus))
     colour = QColor(0xFF, 0xFF, 0xFF);
+  // Plain black text under a dark palette takes the palette's text colour, so it stays readable.
+  else if (colour == QColor(0, 0, 0) && option.palette.color(QPalette::Base).lightness() < 128)
+    colour = option.palette.color(QPalette::Text);
 
   QFont f = option.font;
   f.setFamily(QStringLiteral("MS Sans Serif"));

@@ -60,6 +60,9 @@ TEST_F(DdlText, CreateTableScriptSizesRawQuotesOddNamesAndLeavesBareNumbers) {
   run(main_.get(), "create table scott.one (n number)");
   EXPECT_EQ(BuildCreateTableScript(&ds, "SCOTT", "ONE"), (QStringList{" create table SCOTT.ONE (", "   N NUMBER", ")"}));
   EXPECT_TRUE(BuildCreateTableScript(&ds, "SCOTT", "NO_SUCH_TABLE").isEmpty());
+  // A table name that needs quotes keeps them.
+  run(main_.get(), "create table scott.\"lower t\" (n number)");
+  EXPECT_EQ(BuildCreateTableScript(&ds, "SCOTT", "lower t").value(0), " create table SCOTT.\"lower t\" (");
 }
 
 TEST_F(DdlText, ForeignKeyScriptOfEmpIsExactAndAddsTheKeyBack) {
@@ -195,6 +198,17 @@ TEST_F(DdlText, ModifyIsWrittenOnlyForARealChangeAndWithTheTypeOfEveryKind) {
   EXPECT_EQ(rows(main_.get(), "select column_name, data_length, nvl(data_precision, 0), nullable from dba_tab_columns "
                               "where table_name = 'M' order by column_id"),
             (QStringList{"NAME|30|0|Y", "QTY|22|0|N", "BORN|7|0|N", "PRICE|22|9|Y", "TAG|16|0|Y"}));
+
+  // A table whose name needs quotes, as the dictionary gives it: both statements still run.
+  run(main_.get(), "create table scott.\"Mixed Case\" (name varchar2(30))");
+  const QStringList m2 = BuildModifyColumn("SCOTT", "Mixed Case", "NAME", longer, name);
+  EXPECT_EQ(m2[1], "  SCOTT.\"Mixed Case\"");
+  exec(m2);
+  const QStringList c2 = BuildColumnComment("SCOTT", "Mixed Case", "NAME", "wider");
+  EXPECT_EQ(c2[1], "  SCOTT.\"Mixed Case\".NAME");
+  exec(c2);
+  EXPECT_EQ(value(main_.get(), "select data_length from dba_tab_columns where table_name = 'Mixed Case'"), "40");
+  EXPECT_EQ(value(main_.get(), "select comments from dba_col_comments where table_name = 'Mixed Case'"), "wider");
 }
 
 TEST(DdlTextBuilders, CreateIndexCommandOfNoRowsAndOfTwoColumns) {

@@ -69,3 +69,38 @@ TEST_F(GridOnData, ColumnsAreFieldsAndRowsComeAsTheUserScrolls) {
   EXPECT_FALSE(grid.model()->flags(grid.model()->index(0, 0)) & Qt::ItemIsEditable);
   qmtest::saveShot(&grid, "datagrid-rows");
 }
+
+TEST_F(GridOnData, PlainRowsStayReadableUnderADarkPalette) {
+  TOracleDataSet ds;
+  ds.setSession(&session);
+  ds.setSQL("select 'WWWWWWWWWW' label, 'ACTIVE' status from dual union all select 'WWWWWWWWWW', 'INACTIVE' from dual");
+  ds.Open();
+  qm::DataGrid grid;
+  grid.setDataSet(&ds);
+  qm::RowColouring colouring;
+  colouring.column = "STATUS";
+  colouring.cases.push_back({"ACTIVE", QColor(0xFF, 0, 0), true});
+  grid.setRowColouring(colouring);
+  QPalette dark;
+  dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+  dark.setColor(QPalette::Text, QColor(0xE0, 0xE0, 0xE0));
+  grid.setPalette(dark);
+  grid.resize(300, 120);
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  grid.clearSelection();
+  grid.setCurrentIndex(QModelIndex());
+  // Counts the light and the red pixels of the label cell of ROW.
+  auto pixels = [&](int row, bool red) {
+    const QImage img = grid.viewport()->grab(grid.visualRect(grid.model()->index(row, 0))).toImage();
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const QColor c = img.pixelColor(x, y);
+        if (red ? (c.red() > 180 && c.green() < 80) : (c.lightness() > 150 && c.saturation() < 40)) ++n;
+      }
+    return n;
+  };
+  EXPECT_GT(pixels(1, false), 10) << "the plain row's text is drawn light on the dark base";
+  EXPECT_GT(pixels(0, true), 10) << "the ACTIVE row stays red";
+}

@@ -179,9 +179,13 @@ TEST_F(SimTest, SqlPlusScriptsPrintWhatTheLineClientPrints) {
     SCOPED_TRACE(c.name);
     SqlPlusCli cli;
     const CliRun r = cli.script(c.script, c.input);
-    if (c.expected) EXPECT_EQ(r.out.toStdString(), std::string(c.expected));
+    if (c.expected) {
+      EXPECT_EQ(r.out.toStdString(), std::string(c.expected));
+    }
     EXPECT_EQ(r.status, c.status) << r.out.toStdString();
-    if (!c.expected) EXPECT_FALSE(r.out.contains("after")) << r.out.toStdString();
+    if (!c.expected) {
+      EXPECT_FALSE(r.out.contains("after")) << r.out.toStdString();
+    }
   }
 }
 
@@ -262,6 +266,10 @@ TEST_F(SimTest, SqlPlusCommandLineLogons) {
   r = cli.run({"-S", "scott/wrong", "@u"});
   EXPECT_TRUE(r.out.contains("Enter user-name: ")) << r.out.toStdString();
   EXPECT_EQ(r.status, 1);
+  // HOST runs only when allowed.
+  cli.write("h.sql", "host echo from the shell\nexit\n");
+  r = cli.run({"-S", "--allow-host", "scott/tiger", "@h"});
+  EXPECT_EQ(r.out, "from the shell\n");
   // Without -S: the banner.
   r = cli.run({"scott/tiger", "@u"});
   EXPECT_TRUE(r.out.startsWith("\nConnected to:\n")) << r.out.toStdString();

@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <cmath>
+#include <csignal>
+#include <pthread.h>
 
 struct SqlPlusRunner::Column {
   QString heading;
@@ -1100,6 +1102,13 @@ bool SqlPlusRunner::command(const QString& rawText, const QString& folder, int d
     }
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
+    // The runner blocks SIGINT for its interrupt thread; the command gets it back.
+    p.setChildProcessModifier([] {
+      sigset_t set;
+      sigemptyset(&set);
+      sigaddset(&set, SIGINT);
+      pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    });
     p.start("/bin/sh", {"-c", cmd});
     p.waitForFinished(-1);
     for (const QString& l : QString::fromLocal8Bit(p.readAll()).split('\n')) if (!l.isEmpty()) out(l);

@@ -1,0 +1,103 @@
+// Export of a result to CSV and XLSX against fetching the same rows alone through the same
+// result set and model, measured alternately in one process, and the memory the export adds.
+//
+//   QT_QPA_PLATFORM=offscreen bench_controls_export      (EXPORT_ROWS=1000000 for the full size)
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "FakeFrame.h"
+#include "controls/DataGrid.h"
+#include "controls/GridExport.h"
+#include "dbaccess/OracleDataSet.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long rowsWanted() {
+  const QByteArray env = qgetenv("EXPORT_ROWS");
+  return env.isEmpty() ? 200000 : env.toLong();
+}
+
+QString sixColumns(long rows) {
+  int digits = 1;
+  for (long r = 10; r < rows; r *= 10) ++digits;
+  return "select n, c, n * 2 twice, 'row ' || n label, n / 7 seventh, c || c cc from (" +
+         qmtest::FakeFrame::numbersQuery(rows, digits) + ")";
+}
+
+long residentKb() {
+  QFile f("/proc/self/statm");
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> parts = f.readAll().split(' ');
+  return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
+}
+
+qmtest::FakeFrame& frame() {
+  static std::unique_ptr<qmtest::FakeFrame> f = std::make_unique<qmtest::FakeFrame>();
+  return *f;
+}
+
+// One pass: open, then either fetch every row through the model or export (which fetches too).
+double pass(const QString& sql, const QString& file, int mode) {
+  TOracleDataSet ds;
+  ds.setSession(&frame().session);
+  ds.setSQL(sql);
+  ds.QueryAllRecords = false;
+  ds.ReadBuffer = 25;
+  qm::DataGrid grid;
+  grid.setDataSet(&ds);
+  const auto t0 = Clock::now();
+  ds.Open();
+  if (mode == 0) {
+    QAbstractItemModel* m = grid.model();
+    while (m->canFetchMore(QModelIndex())) m->fetchMore(QModelIndex());
+    for (int r = 0; r < m->rowCount(); ++r)
+      for (int c = 0; c < m->columnCount(); ++c) benchmark::DoNotOptimize(m->index(r, c).data(Qt::UserRole));
+  } else {
+    qm::ExportModel(grid.model(), file, mode == 1 ? qm::ExportFormat::Csv : qm::ExportFormat::Xlsx);
+  }
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+void ExportAgainstFetch(benchmark::State& state) {
+  static bool seeded = false;
+  if (!seeded) {
+    qmtest::FakeFrame::makeDigits(frame().session);
+    seeded = true;
+  }
+  const long rows = rowsWanted();
+  const QString sql = sixColumns(rows);
+  QTemporaryDir dir;
+  double fetch = 0, csv = 0, xlsx = 0;
+  long kbBefore = 0, kbAfterCsv = 0;
+  for (auto _ : state) {
+    fetch += pass(sql, QString(), 0);
+    kbBefore = residentKb();
+    csv += pass(sql, dir.filePath("out.csv"), 1);
+    kbAfterCsv = residentKb();
+    xlsx += pass(sql, dir.filePath("out.xlsx"), 2);
+  }
+  state.counters["rows"] = rows;
+  state.counters["csv_speed_vs_fetch"] = fetch / csv;    // at least 0.5 wanted
+  state.counters["xlsx_speed_vs_fetch"] = fetch / xlsx;  // at least 0.25 wanted
+  state.counters["csv_resident_growth_kb"] = kbAfterCsv - kbBefore;
+}
+BENCHMARK(ExportAgainstFetch)->Iterations(2)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
