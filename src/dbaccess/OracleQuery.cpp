@@ -154,7 +154,15 @@ void TOracleQuery::runPendingEvent() {
 }
 
 void TOracleQuery::waitForIdle() {
+  // A break that reaches the server before the call has begun there is lost with the call's
+  // start: while a stop is asked for, it is sent again now and then until the worker is idle.
+  auto lastBreak = std::chrono::steady_clock::now();
   while (worker_->busy) {
+    if (worker_->stop && executing_ == 1 && session_ &&
+        std::chrono::steady_clock::now() - lastBreak > std::chrono::milliseconds(200)) {
+      session_->Break();
+      lastBreak = std::chrono::steady_clock::now();
+    }
     runPendingEvent();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     std::unique_lock<std::mutex> g(worker_->taskLock);
