@@ -167,6 +167,9 @@ TFrmSqlDb::~TFrmSqlDb() {
   // The statement object outlives this class's members (it is a child, freed by QObject): its
   // worker must be stopped now, and its last events must not reach a window being torn down.
   disconnect(Query, nullptr, this, nullptr);
+  // The result set closes when QObject frees it, after this class is gone: its signals must not
+  // reach the window either.
+  disconnect(QryResult, nullptr, this, nullptr);
   if (Query->ThreadRunning()) Query->BreakThread();
 }
 

@@ -44,7 +44,9 @@ void expectSame(const QVariant& want, const QVariant& got, int i) {
   EXPECT_EQ(want.isValid(), got.isValid());
   EXPECT_EQ(want.typeId(), got.typeId());
   EXPECT_EQ(want, got);
-  if (want.typeId() == QMetaType::QString) EXPECT_EQ(want.toString().isNull(), got.toString().isNull());
+  if (want.typeId() == QMetaType::QString) {
+    EXPECT_EQ(want.toString().isNull(), got.toString().isNull());
+  }
   if (want.typeId() == QMetaType::QDateTime) {
     EXPECT_EQ(want.toDateTime().timeSpec(), got.toDateTime().timeSpec());
     EXPECT_EQ(want.toDateTime().offsetFromUtc(), got.toDateTime().offsetFromUtc());
