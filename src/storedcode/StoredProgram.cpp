@@ -421,6 +421,8 @@ void ProgramEditor::BtnCompileClick() {
     QryExec->DeleteVariables();
     QryExec->SQL() = MemoProc->lines();
     QryExec->Execute();
+    // The server keeps the text now, errors or not.
+    MemoProc->setModified(false);
     QryProcedure->Close();
     QryProcedure->Open();
   } catch (...) {
@@ -434,6 +436,16 @@ void ProgramEditor::BtnCompileClick() {
 void ProgramEditor::BtnShowErrorsClick() {
   ShowErrors(this, MemoProc, LblUsuario->text(), LblProcedure->text(), kind_.objectType,
              QStringLiteral("No Errors Found!"));
+}
+
+bool ProgramEditor::MayClose() {
+  if (loading_) return false;
+  if (!MemoProc->isModified()) return true;
+  return Dialogs::confirm(this,
+                          QStringLiteral("The source of %1.%2 was changed and not compiled. Close it and lose "
+                                         "the changes?")
+                              .arg(LblUsuario->text(), LblProcedure->text()),
+                          QApplication::applicationName(), QMessageBox::Warning);
 }
 
 void ProgramEditor::BtnReloadClick() {

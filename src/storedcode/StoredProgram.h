@@ -104,6 +104,9 @@ public:
   QPointer<TReplaceDialog> ReplaceDialog;
 
   bool Loading() const { return loading_; }
+  // True when the window may close: nothing was changed since the source was loaded or
+  // compiled, or the user agrees to lose the changes.
+  bool MayClose();
   bool Loaded() const { return loaded_; }
   int RowsRead() const { return rows_; }
 

@@ -35,11 +35,12 @@ void TFrmProcedure::showEvent(QShowEvent* event) {
 }
 
 void TFrmProcedure::closeEvent(QCloseEvent* event) {
+  // Closing runs done(), which asks about changes once.
   if (Editor->Loading()) event->ignore();
   else QDialog::closeEvent(event);
 }
 
 void TFrmProcedure::done(int result) {
-  if (Editor->Loading()) return;
+  if (!Editor->MayClose()) return;
   QDialog::done(result);
 }

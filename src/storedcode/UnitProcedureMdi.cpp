@@ -28,6 +28,6 @@ void TFrmProcedureMdi::OpenObject(const QString& owner, const QString& name, con
 }
 
 void TFrmProcedureMdi::closeEvent(QCloseEvent* event) {
-  if (Editor->Loading()) event->ignore();
+  if (!Editor->MayClose()) event->ignore();
   else QWidget::closeEvent(event);
 }

@@ -411,3 +411,28 @@ TEST_F(ProgramEditorTest, SaveWritesTheTextUnderTheObjectsName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProgramEditorTest, ChangedSourceIsNotClosedAwayWithoutAsking) {
+  ProgramEditor* e = open("TFrmProcedureMdi", "SCOTT", "RAISE_SALARY");
+  ASSERT_NE(e, nullptr);
+  QPointer<QWidget> window(frame_->childWindows.back().data());
+  // Unchanged: closes without a word.
+  EXPECT_TRUE(e->MayClose());
+  EXPECT_TRUE(dialogs_->shown.empty());
+
+  setLine(e->MemoProc, 2, "  update emp set sal = sal * 1.2 where empno = emp_id;");
+  dialogs_->buttons.push_back(QMessageBox::No);
+  EXPECT_FALSE(window->close());
+  ASSERT_EQ(dialogs_->messages().size(), 1);
+  EXPECT_TRUE(dialogs_->lastMessage().contains("SCOTT.RAISE_SALARY")) << dialogs_->lastMessage().toStdString();
+  EXPECT_TRUE(window->isVisible());
+
+  // Once compiled the server has the text: nothing is asked.
+  e->BtnCompile->click();
+  EXPECT_TRUE(e->MayClose());
+  EXPECT_EQ(dialogs_->messages().size(), 1);
+}
+
+}  // namespace
