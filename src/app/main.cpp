@@ -3,7 +3,6 @@
 #include <QMdiSubWindow>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "Screenshot.h"
 #include "controls/ErrorHandler.h"
@@ -69,9 +68,7 @@ QString objectTypeOf(const QString& id) {
 // A window that shows one object opens on the first such object the user owns (else any).
 bool openOnFirstObject(qm::TOracleForm& frame, const QString& id) {
   const qm::WindowCommand* cmd = qm::CommandRegistry::instance().find(id);
-  std::unique_ptr<QWidget> probe(cmd && cmd->create ? cmd->create(nullptr) : nullptr);
-  if (!dynamic_cast<qm::ObjectWindow*>(probe.get())) return false;
-  probe.reset();
+  if (!cmd || !cmd->showsObject) return false;
   const QString type = objectTypeOf(id);
   TOracleQuery q;
   q.setSession(frame.Session);

@@ -10,8 +10,11 @@
 #include <QMetaObject>
 #include <QString>
 #include <QStringList>
+
+#include "ObjectWindow.h"
 #include <functional>
 #include <map>
+#include <type_traits>
 #include <vector>
 
 class QObject;
@@ -25,6 +28,7 @@ class Frame;
 struct WindowCommand {
   const QMetaObject* kind = nullptr;
   std::function<QWidget*(QWidget* parent)> create;
+  bool showsObject = false;  // the window is an ObjectWindow, opened on an owner and a name
 };
 
 class CommandRegistry {
@@ -33,7 +37,8 @@ public:
 
   template <class W>
   void addWindow(const QString& id) {
-    add(id, {&W::staticMetaObject, [](QWidget* parent) -> QWidget* { return new W(parent); }});
+    add(id, {&W::staticMetaObject, [](QWidget* parent) -> QWidget* { return new W(parent); },
+             std::is_base_of_v<ObjectWindow, W>});
   }
   void add(const QString& id, const WindowCommand& command);
   void remove(const QString& id);

@@ -159,6 +159,7 @@ void openObjectWindow(const QString& id, const QString& owner, const QString& na
                       const QString& type) {
   const WindowCommand* command = CommandRegistry::instance().find(id);
   if (!command || !command->create) throw EDatabaseError(QStringLiteral("Window %1 is not available").arg(id));
+  if (!command->showsObject) throw EDatabaseError(QStringLiteral("Window %1 cannot show an object").arg(id));
   QWidget* w = command->create(nullptr);
   auto* target = dynamic_cast<ObjectWindow*>(w);
   if (!target) {

@@ -88,6 +88,33 @@ TEST(WindowShots, EveryRegisteredWindowOpensAfterACommandLineLogon) {
   }
 }
 
+// A plain developer opens every window too: those he may use say nothing; those that need
+// privileges he lacks say so with the server's message (or the window's own), and still open.
+TEST(WindowShots, EveryWindowOpensForAPlainUser) {
+  if (!qmtest::SimDb::available()) GTEST_SKIP() << "simulated server not built";
+  qmtest::SimDb db;
+  qm::CommandRegistry registry;
+  qmRegisterAllCommands(registry);
+  const QString dir = QStringLiteral(QM_SHOT_DIR "/plain-user");
+  QDir().mkpath(dir);
+  const QString logon = QStringLiteral("SCOTT/TIGER@") + QString::fromStdString(db.alias());
+  std::vector<QStringList> runs;
+  for (const QString& id : registry.ids())
+    runs.push_back({logon, "--screenshot", dir + "/" + id + ".png", "--window", id});
+  const std::vector<ProgramRun> results = runAll(runs);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const QString id = runs[i][4];
+    SCOPED_TRACE(id.toStdString());
+    EXPECT_EQ(results[i].exitCode, 0) << results[i].err.toStdString();
+    for (const QString& m : messages(results[i].err))
+      EXPECT_TRUE(m.contains(QLatin1String("ORA-0")) || m.contains(QLatin1String("DBA")) ||
+                  m.contains(QLatin1String("SYS")))
+          << m.toStdString();
+    const QImage shot(runs[i][2]);
+    EXPECT_FALSE(shot.isNull());
+  }
+}
+
 TEST(WindowShots, UnknownNameOrFailedLogonEndsAtOnce) {
   if (!qmtest::SimDb::available()) GTEST_SKIP() << "simulated server not built";
   qmtest::SimDb db;
