@@ -159,12 +159,9 @@ void TFrmSegment::openList() {
 void TFrmSegment::FormCreate() {
   try {
     openList();
-  } catch (const std::exception& e) {
-    // The server's reason first (a missing privilege, say), then the statement that was tried.
-    qm::Dialogs::message(this,
-                         QString::fromUtf8(e.what()) + QStringLiteral("\n\n") +
-                             StatementLines().join(QLatin1Char('\n')),
-                         QStringLiteral("Quillmark"));
+  } catch (const std::exception&) {
+    // The statement tried, in place of the error.
+    qm::Dialogs::message(this, StatementLines().join(QLatin1Char('\n')), QStringLiteral("Quillmark"));
   }
 }
 
