@@ -167,6 +167,15 @@ const Case kCases[] = {
      "", "\nSpace                           Page   1\n\nA\n-\nx\n\n", 0},
     {"bottom title closes the page", "set pagesize 8 feedback off\nbtitle center 'End'\nselect 'x' a from dual;\n",
      "", "\nA\n-\nx\n\n\n\n                                      End\n\n", 0},
+    {"ref cursor from a block, closed once printed",
+     "variable rc refcursor\nbegin\n  open :rc for select deptno, dname from dept where deptno <= 20 order by deptno;\n"
+     "end;\n/\nprint rc\nprint rc\n",
+     "", "\nPL/SQL procedure successfully completed.\n\n"
+         "\n    DEPTNO DNAME\n---------- --------------\n        10 ACCOUNTING\n        20 RESEARCH\n\n"
+         "ERROR:\nORA-24338: statement handle not executed\n\n\nSP2-0625: Error printing variable \"rc\"\n", 0},
+    {"ref cursor never opened", "var rc refcursor\nexec null\nprint :rc\n",
+     "", "\nPL/SQL procedure successfully completed.\n\n"
+         "ERROR:\nORA-24338: statement handle not executed\n\n\nSP2-0625: Error printing variable \"rc\"\n", 0},
     {"new_value", "column ename new_value boss noprint\nset feedback off\n"
                   "select ename, 'x' y from emp where empno = 7839;\nprompt boss is &boss\n",
      "", "\nY\n-\nx\n\nboss is KING\n", 0},
@@ -227,6 +236,28 @@ TEST_F(SimTest, SqlPlusCompileErrorsAndShowErrors) {
       << r.out.toStdString();
   EXPECT_TRUE(r.out.contains("\n3/3      PLS-00201: identifier 'NOSUCH_CALL' must be declared\n"));
   EXPECT_TRUE(r.out.endsWith("\nProcedure created.\n\nNo errors.\n")) << r.out.toStdString();
+}
+
+TEST_F(SimTest, SqlPlusPrintsCursorsStoredProceduresOpen) {
+  SqlPlusCli cli;
+  // A procedure's OUT SYS_REFCURSOR, and an Oracle 8 package's own REF CURSOR type.
+  const CliRun r = cli.script(
+      "create or replace procedure emps_of(d number, c out sys_refcursor) as\nbegin\n"
+      "  open c for select ename from emp where deptno = d order by ename;\nend;\n/\n"
+      "create or replace package emp_rc as\n  type rc is ref cursor;\n"
+      "  procedure by_dept(d in number, c in out rc);\nend;\n/\n"
+      "create or replace package body emp_rc as\n  procedure by_dept(d in number, c in out rc) is\n"
+      "  begin\n    open c for select ename, sal from emp where deptno = d and sal > 2000 order by ename;\n"
+      "  end;\nend;\n/\n"
+      "variable c refcursor\nvariable d refcursor\nset feedback 1\n"
+      "exec emps_of(10, :c)\nexecute emp_rc.by_dept(20, :d)\nprint c d\n");
+  EXPECT_EQ(r.out.toStdString(),
+            "\nProcedure created.\n\n\nPackage created.\n\n\nPackage body created.\n\n"
+            "\nPL/SQL procedure successfully completed.\n\n\nPL/SQL procedure successfully completed.\n\n"
+            "\nENAME\n----------\nCLARK\nKING\nMILLER\n\n3 rows selected.\n\n"
+            "\nENAME             SAL\n---------- ----------\nFORD             3000\nJONES            2975\n"
+            "SCOTT            3000\n\n3 rows selected.\n\n");
+  EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(SimTest, SqlPlusWheneverRollsBackAndTheRowIsGone) {

@@ -245,6 +245,7 @@ bool SqlPlusRunner::connect(const QString& logonText) {
     if (!ask_("Enter password: ", true, pw)) return false;
     p.password = pw;
   }
+  cursors_.clear();
   if (session_ && session_->Connected()) {
     try { session_->Commit(); session_->LogOff(); } catch (...) {}
   }
@@ -521,16 +522,31 @@ void SqlPlusRunner::runStatement(const QString& text, bool plsql) {
                                 QRegularExpression::CaseInsensitiveOption);
     if (!re.match(sent).hasMatch()) continue;
     const Var& v = it.value();
+    used << it.key();
+    if (v.type == "REFCURSOR") {
+      q.DeclareVariable(it.key(), otCursor);
+      continue;
+    }
     q.DeclareVariable(it.key(), v.type == "NUMBER" ? otFloat : otString);
     if (!v.isNull) q.SetVariable(it.key(), v.type == "NUMBER" ? QVariant(v.value.toDouble()) : QVariant(v.value));
-    used << it.key();
   }
   interrupted_ = false;
   try {
     q.Execute();
     for (const QString& name : used) {
-      const QVariant val = q.GetVariable(name);
       Var& v = binds_[name];
+      if (v.type == "REFCURSOR") {
+        // The cursor the call opened waits for PRINT; one it left unopened fails there.
+        cursors_.remove(name);
+        auto c = std::make_shared<TOracleQuery>();
+        c->ReadBuffer = qMax(1, set_->arraysize);
+        try {
+          if (q.OpenCursorVariable(name, *c)) cursors_[name] = c;
+        } catch (const EDatabaseError&) {
+        }
+        continue;
+      }
+      const QVariant val = q.GetVariable(name);
       v.isNull = !val.isValid() || val.isNull();
       v.value = v.isNull ? QString()
                          : (v.type == "NUMBER" ? TOracleQuery::FloatToString(val.toDouble()) : val.toString());
@@ -1150,6 +1166,7 @@ bool SqlPlusRunner::command(const QString& rawText, const QString& folder, int d
     return !exited_;
   }
   if (abbrev(w, "DISCONNECT", 4)) {
+    cursors_.clear();
     if (session_) {
       try { session_->Commit(); session_->LogOff(); } catch (...) {}
       std::lock_guard<std::mutex> lock(sessionMutex_);
@@ -1323,11 +1340,8 @@ void SqlPlusRunner::variableCommand(const QString& args) {
   v.size = m.captured(3).toInt();
   if (v.type == "CHAR" && v.size == 0) v.size = 1;
   if (v.type == "VARCHAR2" && v.size == 0) v.size = 1;
-  if (v.type == "REFCURSOR") {
-    out("SP2-0552: REFCURSOR bind variables cannot be used by this client library");
-    return;
-  }
   binds_[name] = v;
+  cursors_.remove(name);
 }
 
 void SqlPlusRunner::printCommand(const QString& args) {
@@ -1335,9 +1349,14 @@ void SqlPlusRunner::printCommand(const QString& args) {
   if (names.isEmpty()) { names = binds_.keys(); std::sort(names.begin(), names.end()); }
   for (QString n : names) {
     if (n.startsWith(':')) n = n.mid(1);
+    const QString shown = n;
     n = up(n);
     if (!binds_.contains(n)) { out(QString("SP2-0552: Bind variable \"%1\" not declared.").arg(n)); continue; }
     const Var& v = binds_[n];
+    if (v.type == "REFCURSOR") {
+      printCursor(n, shown);
+      continue;
+    }
     const bool num = v.type == "NUMBER";
     const int width = num ? qMax(set_->numwidth, int(n.size())) : qMax(1, v.size);
     QString val = v.isNull ? QString() : v.value;
@@ -1350,6 +1369,28 @@ void SqlPlusRunner::printCommand(const QString& args) {
     }
     out(num ? val.rightJustified(width) : val.leftJustified(width));
     out(QString());
+  }
+}
+
+// A REF CURSOR's rows as a query prints them; the cursor is closed after (printing it again,
+// or one never opened, fails as the statement handle is not executed).
+void SqlPlusRunner::printCursor(const QString& name, const QString& shown) {
+  std::shared_ptr<TOracleQuery> c = cursors_.take(name);
+  if (!c) {
+    out("ERROR:");
+    out("ORA-24338: statement handle not executed");
+    out(QString());
+    out(QString());
+    out(QString("SP2-0625: Error printing variable \"%1\"").arg(shown));
+    return;
+  }
+  try {
+    printQuery(*c);
+  } catch (const EDatabaseError& e) {
+    out("ERROR:");
+    for (const QString& l : e.Message().split('\n')) out(l);
+    out(QString());
+    sqlFailed();
   }
 }
 

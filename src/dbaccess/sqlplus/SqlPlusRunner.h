@@ -91,6 +91,7 @@ private:
   void defineCommand(const QString& args);
   void variableCommand(const QString& args);
   void printCommand(const QString& args);
+  void printCursor(const QString& name, const QString& shown);
   void spoolCommand(const QString& args);
   void whenever(const QString& args);
   void describe(const QString& args);
