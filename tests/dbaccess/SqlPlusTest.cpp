@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -176,6 +177,26 @@ const Case kCases[] = {
     {"ref cursor never opened", "var rc refcursor\nexec null\nprint :rc\n",
      "", "\nPL/SQL procedure successfully completed.\n\n"
          "ERROR:\nORA-24338: statement handle not executed\n\n\nSP2-0625: Error printing variable \"rc\"\n", 0},
+    {"accept checks the type and the format and asks again",
+     "accept code char format A3 prompt 'Code: '\naccept qty number format 999.99 prompt 'Qty: '\naccept d date format 'DD-MON-YYYY' prompt 'Day: '\naccept d2 date prompt 'Day2: '\naccept n number default 7 prompt 'N: '\nprompt &code &qty &d &d2 &n\n",
+     "abcd\nabc\n1234\n12.345\nlots\n12.5\n31-FEB-2024\n29-feb-2024\nxx\n17-NOV-81\n\n",
+     "Code: SP2-0598: \"abcd\" does not match input format \"A3\"\nCode: Qty: SP2-0598: \"1234\" does not match input format \"999.99\"\nQty: SP2-0598: \"12.345\" does not match input format \"999.99\"\nQty: SP2-0425: \"lots\" is not a valid NUMBER\nQty: Day: SP2-0685: The date \"31-FEB-2024\" is invalid or format mismatched \"DD-MON-YYYY\"\nDay: Day2: SP2-0685: The date \"xx\" is invalid or format mismatched \"DD-MON-YY\"\nDay2: N: abc 12.5 29-feb-2024 17-NOV-81 7\n", 0},
+    {"wrap on: columns past LINESIZE go on the next line",
+     "set linesize 24 feedback off\nselect empno, ename, job, sal from emp where empno = 7839;\n",
+     "",
+     "\n     EMPNO ENAME\n---------- ----------\nJOB              SAL\n--------- ----------\n      7839 KING\nPRESIDENT       5000\n\n", 0},
+    {"wrap off: rows cut at LINESIZE",
+     "set linesize 24 feedback off wrap off\nselect empno, ename, job, sal from emp where empno = 7839;\nshow wrap\nset wrap on\nshow wrap\n",
+     "",
+     "rows will be truncated\n\n\n     EMPNO ENAME      JO\n---------- ---------- --\n      7839 KING       PR\n\nwrap : lines will be truncated\nwrap : lines will be wrapped\n", 0},
+    {"tab on: blanks to a tab stop become tabs",
+     "set tab on\nprompt a       b\nset tab off\nprompt a       b\nshow tab\n",
+     "",
+     "a\tb\na       b\ntab OFF\n", 0},
+    {"headsep splits headings; off keeps the bar",
+     "column ename heading 'Emp|Name'\nselect ename from emp where empno = 7839;\nset headsep off\nselect ename from emp where empno = 7839;\n",
+     "",
+     "\nEmp\nName\n----------\nKING\n\n\nEmp|Name\n----------\nKING\n\n", 0},
     {"new_value", "column ename new_value boss noprint\nset feedback off\n"
                   "select ename, 'x' y from emp where empno = 7839;\nprompt boss is &boss\n",
      "", "\nY\n-\nx\n\nboss is KING\n", 0},
@@ -224,6 +245,31 @@ TEST_F(SimTest, SqlPlusSpoolsGeneratedStatementsAndRunsThem) {
   // TRIMSPOOL is off by default: the spool keeps the padding the terminal loses.
   EXPECT_EQ(cli.read("plain.lst"), "\n         N A \n---------- --\n         1 ab\n\nappended\n");
   EXPECT_EQ(cli.read("gen.sql"), "prompt generated KING\n");
+}
+
+TEST_F(SimTest, SqlPlusSpoolKeepsPromptsAsTheTerminalShowsThem) {
+  SqlPlusCli cli;
+  const CliRun r = cli.script("spool acc\naccept who prompt 'Who: '\nprompt hello &who\n"
+                              "select '&what' w from dual;\nspool off\n",
+                              "bob\nx\n");
+  const QString expected = "Who: hello bob\nEnter value for what: old   1: select '&what' w from dual\n"
+                           "new   1: select 'x' w from dual\n\nW\n-\nx\n\n";
+  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(cli.read("acc.lst"), expected);
+}
+
+TEST_F(SimTest, SqlPlusOldFormTitles) {
+  // One quoted text: the date left and the page right, the text centred ('|' a new line), a
+  // blank line; at the bottom a blank line and the text centred.
+  SqlPlusCli cli;
+  const CliRun r = cli.script("set linesize 40 pagesize 12 feedback off\nttitle 'Space Report|by tablespace'\n"
+                              "btitle End\nselect 'x' a from dual;\nselect 'x' a from dual;\n");
+  const QString date = QLocale::c().toString(QDate::currentDate(), "ddd MMM dd");
+  const QString first = date + QString(40 - date.size() - 9, ' ') + "page    1";
+  const QString report = "\n" + first + "\n" + QString(14, ' ') + "Space Report\n" + QString(13, ' ') +
+                         "by tablespace\n\nA\n-\nx\n\n\n\n" + QString(18, ' ') + "End\n\n";
+  // Each query's report starts again on page 1.
+  EXPECT_EQ(r.out, report + report);
 }
 
 TEST_F(SimTest, SqlPlusCompileErrorsAndShowErrors) {
@@ -354,6 +400,21 @@ TEST(SqlPlusFormat, NumberFormatsAndPlainNumbers) {
   EXPECT_EQ(SqlPlusRunner::plainNumber("0.25", 10), "       .25");
   EXPECT_EQ(SqlPlusRunner::plainNumber("3.14159265358979", 10), "3.14159265");
   EXPECT_EQ(SqlPlusRunner::plainNumber("-12345678901", 10), "-1.235E+10");
+  struct { const char* text; const char* format; bool fits; } numbers[] = {
+      {"123.45", "999.99", true}, {"67", "999.99", true}, {"1234", "999.99", false}, {"1.234", "999.99", false},
+      {"-12", "999", true}, {"abc", "999", false}, {"1,234", "9,999", true}, {"007", "999", true},
+      {"3e2", "9EEEE", true}, {"300", "9EEEE", false}, {"12e2", "9EEEE", false}, {".", "999", false}};
+  for (const auto& c : numbers)
+    EXPECT_EQ(SqlPlusRunner::numberMatches(c.text, c.format), c.fits) << c.text << " " << c.format;
+  struct { const char* text; const char* model; bool fits; } dates[] = {
+      {"17-NOV-81", "DD-MON-RR", true}, {"17-nov-1981", "DD-MON-YYYY", true},
+      {"31-FEB-2024", "DD-MON-YYYY", false}, {"29-FEB-2024", "DD-MON-YYYY", true},
+      {"29-FEB-2023", "DD-MON-YYYY", false}, {"2024/03/05", "YYYY-MM-DD", true},
+      {"05-13-2024", "DD-MM-YYYY", false}, {"xx", "DD-MON-RR", false}, {"17-NOV-81 x", "DD-MON-RR", false},
+      {"01-JAN-2000 13:45", "DD-MON-YYYY HH24:MI", true}, {"01-JAN-2000 25:00", "DD-MON-YYYY HH24:MI", false},
+      {"1 march 2020", "DD MONTH YYYY", true}, {"03/04/05 11 PM", "MM/DD/YY HH AM", true}};
+  for (const auto& c : dates)
+    EXPECT_EQ(SqlPlusRunner::dateMatches(c.text, c.model), c.fits) << c.text << " " << c.model;
   EXPECT_TRUE(SqlPlusRunner::abbrev("pages", "PAGESIZE", 5));
   EXPECT_FALSE(SqlPlusRunner::abbrev("page", "PAGESIZE", 5));
 }
