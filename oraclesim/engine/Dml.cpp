@@ -356,6 +356,7 @@ struct TableRules {
   std::vector<ForeignKey> parents, children;
   std::vector<CheckQuery> checks;
   std::shared_ptr<TriggerSet> triggers;
+  SegmentPlan segments;
 };
 
 const TableRules& rulesOf(SessionCore& s, int64_t obj, const std::string& owner, const std::string& table) {
@@ -370,6 +371,7 @@ const TableRules& rulesOf(SessionCore& s, int64_t obj, const std::string& owner,
   r.checks = checkQueries(s, obj, owner, table);
   r.triggers = loadTriggers(s, obj);
   if (!hasTriggers(*r.triggers)) r.triggers.reset();
+  r.segments = segmentPlan(s.conn, obj, tableColumns(s.conn, obj));
   return r;
 }
 
@@ -688,7 +690,11 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
           StmtRef up = s.cached("UPDATE OSIM_TX SET USED_UREC = USED_UREC + ? WHERE XID = ?");
           up->bind(1, static_cast<int64_t>(count)).bind(2, me).exec();
         }
-        if (d.kind == sql::StmtKind::Insert) growTableSegment(c, obj, static_cast<int64_t>(count), insertedBytes);
+        if (d.kind == sql::StmtKind::Insert) {
+          // Row triggers may have changed the stored values: then the rows are read back.
+          if (trig) growTableSegment(c, obj, static_cast<int64_t>(count), insertedBytes);
+          else growTableSegment(c, rules.segments, rows.rows, insertedBytes);
+        }
         if (auto* cost = s.costTarget()) cost->rows += static_cast<int64_t>(count);
         if (finishCall) {
           s.count(kStatDbBlockChanges, static_cast<int64_t>(count * 2));

@@ -97,6 +97,14 @@ public:
   StmtRef cached(const std::string& sql);
   std::map<std::string, std::unique_ptr<Stmt>> stmtCache;
   int64_t ddlSerial = 0;             // dictionary changes seen at the start of the call
+  // User tables as names resolved to them, with the objects the resolution touched; good while
+  // ddlSerial stays what it was.
+  struct CachedSource {
+    int64_t serial = -1;
+    sql::RowSource source;
+    std::vector<Access> touched;
+  };
+  std::map<std::string, CachedSource> sourceCache;
   std::map<int64_t, std::shared_ptr<void>> dmlRules;  // per table: constraints the DML enforces
 
   int sid = 0, serial = 0;
@@ -284,6 +292,7 @@ private:
   // While a view's query compiles: its owner, for unqualified names and rights.
   std::string definer_;
   int64_t definerNo_ = -1;
+  bool resolvedUserTable_ = false;   // the last resolution ended at a user table
 };
 
 // Marks the views of viewsToValidate VALID (at the end of a call).

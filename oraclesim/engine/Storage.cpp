@@ -557,7 +557,10 @@ void growSegment(sqlite3* c, int64_t seg, int64_t bytes, int64_t pctFree) {
   const int64_t perBlock = std::max<int64_t>(64, bs * (100 - pctFree) / 100 - 90);
   const int64_t need = 1 + (used + perBlock - 1) / perBlock;
   const std::string sg = std::to_string(seg);
-  execSql(c, "UPDATE OSIM_SEGMENT SET USED_BYTES = " + std::to_string(used) + " WHERE SEG = " + sg);
+  {
+    Stmt u(c, "UPDATE OSIM_SEGMENT SET USED_BYTES = ? WHERE SEG = ?");
+    u.bind(1, used).bind(2, seg).exec();
+  }
   for (;;) {
     const int64_t have = queryInt(c, "SELECT COALESCE(SUM(BLOCKS), 0) FROM OSIM_EXTENT WHERE SEG = " + sg);
     if (have >= need) break;
@@ -705,6 +708,85 @@ void growTableSegment(sqlite3* c, int64_t obj, int64_t rows, int64_t bytes) {
   for (auto& [iseg, ix] : indexes) {
     const int64_t entries = bytes >= 0 ? storedIndexBytes(c, ix, from) : -1;
     growSegment(c, iseg, entries >= 0 ? entries : rows * indexEntryBytes(c, ix), 10);
+  }
+}
+
+SegmentPlan segmentPlan(sqlite3* c, int64_t obj, const std::vector<sql::CatalogColumn>& cols) {
+  SegmentPlan p;
+  p.table = obj;
+  {
+    Stmt q(c, "SELECT SEG FROM OSIM_SEGMENT WHERE OBJ = ? AND TYPE = 'TABLE'");
+    q.bind(1, obj);
+    p.tableSeg = q.step() ? q.i64(0) : 0;
+  }
+  {
+    Stmt q(c, "SELECT COALESCE(PCT_FREE, 10) FROM OSIM_TAB WHERE OBJ = ?");
+    q.bind(1, obj);
+    p.pctFree = q.step() ? q.i64(0) : 10;
+  }
+  {
+    Stmt q(c, "SELECT G.SEG, X.OBJ FROM OSIM_INDEX X JOIN OSIM_SEGMENT G ON G.OBJ = X.OBJ WHERE X.TABLE_OBJ = ?");
+    q.bind(1, obj);
+    while (q.step()) {
+      SegmentPlan::Index ix;
+      ix.seg = q.i64(0);
+      ix.obj = q.i64(1);
+      p.indexes.push_back(ix);
+    }
+  }
+  Stmt k(c, "SELECT C.COLNO, C.TYPE FROM OSIM_IND_COL I JOIN OSIM_INDEX X ON X.OBJ = I.OBJ "
+            "JOIN OSIM_COL C ON C.OBJ = X.TABLE_OBJ AND C.COLNO = I.COLNO WHERE I.OBJ = ? ORDER BY I.POSITION");
+  for (auto& ix : p.indexes) {
+    k.reset();
+    k.bind(1, ix.obj);
+    while (k.step()) {
+      const std::string name = "C" + std::to_string(k.i64(0));
+      int at = -1;
+      for (size_t i = 0; i < cols.size(); ++i)
+        if (cols[i].sqlName == name) at = static_cast<int>(i);
+      if (at < 0) ix.plain = false;
+      ix.cols.push_back(at);
+      const std::string t = k.text(1);
+      ix.types.push_back(t == "NUMBER" || t == "FLOAT" ? OraType::Number : t == "DATE" ? OraType::Date
+                                                                                        : OraType::Varchar2);
+    }
+    if (ix.cols.empty()) ix.plain = false;
+  }
+  return p;
+}
+
+void growTableSegment(sqlite3* c, const SegmentPlan& plan, const std::vector<std::vector<sqlite3_value*>>& rows,
+                      int64_t bytes) {
+  if (rows.empty() || !plan.tableSeg) return;
+  growSegment(c, plan.tableSeg, bytes, plan.pctFree);
+  int64_t from = -1;
+  for (auto& ix : plan.indexes) {
+    int64_t entries = 0;
+    if (ix.plain) {
+      // The entries of the new rows, measured from the values as they were stored.
+      for (auto& r : rows) {
+        int64_t entry = 10;
+        bool any = false;
+        for (size_t k = 0; k < ix.cols.size(); ++k) {
+          sqlite3_value* v = static_cast<size_t>(ix.cols[k]) < r.size() ? r[ix.cols[k]] : nullptr;
+          if (!v || sqlite3_value_type(v) == SQLITE_NULL) {
+            entry += 1;
+            continue;
+          }
+          any = true;
+          const int64_t data = storedValueBytes(ix.types[k], v);
+          entry += data + (data > 250 ? 3 : 1);
+        }
+        if (any) entries += entry;
+      }
+    } else {
+      if (from < 0)
+        from = queryInt(c, "SELECT NEXT_ROW FROM OSIM_TAB WHERE OBJ = " + std::to_string(plan.table), 1) -
+               static_cast<int64_t>(rows.size());
+      entries = storedIndexBytes(c, ix.obj, from);
+      if (entries < 0) entries = static_cast<int64_t>(rows.size()) * indexEntryBytes(c, ix.obj);
+    }
+    growSegment(c, ix.seg, entries, 10);
   }
 }
 
