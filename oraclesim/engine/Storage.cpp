@@ -545,15 +545,16 @@ void createObjectSegment(sqlite3* c, int64_t obj, const std::string& ts, const c
   createSegment(c, q.text(0), q.text(1), type, ts, obj, p);
 }
 
-// Adds BYTES of rows or entries to segment SEG, taking new extents while they do not fit.
-void growSegment(sqlite3* c, int64_t seg, int64_t bytes, int64_t pctFree) {
+// Adds BYTES of rows or entries to segment SEG, taking new extents while they do not fit (BS:
+// the block size when the caller knows it).
+void growSegment(sqlite3* c, int64_t seg, int64_t bytes, int64_t pctFree, int64_t bs = 0) {
   Stmt q(c, "SELECT USED_BYTES, MAX_EXT FROM OSIM_SEGMENT WHERE SEG = ?");
   q.bind(1, seg);
   if (!q.step()) return;
   const int64_t used = q.i64(0) + bytes;
   const bool limited = !q.isNull(1);
   const int64_t maxExt = q.i64(1);
-  const int64_t bs = blockSize(c);
+  if (bs <= 0) bs = blockSize(c);
   const int64_t perBlock = std::max<int64_t>(64, bs * (100 - pctFree) / 100 - 90);
   const int64_t need = 1 + (used + perBlock - 1) / perBlock;
   const std::string sg = std::to_string(seg);
@@ -714,6 +715,7 @@ void growTableSegment(sqlite3* c, int64_t obj, int64_t rows, int64_t bytes) {
 SegmentPlan segmentPlan(sqlite3* c, int64_t obj, const std::vector<sql::CatalogColumn>& cols) {
   SegmentPlan p;
   p.table = obj;
+  p.blockSize = blockSize(c);
   {
     Stmt q(c, "SELECT SEG FROM OSIM_SEGMENT WHERE OBJ = ? AND TYPE = 'TABLE'");
     q.bind(1, obj);
@@ -758,7 +760,7 @@ SegmentPlan segmentPlan(sqlite3* c, int64_t obj, const std::vector<sql::CatalogC
 void growTableSegment(sqlite3* c, const SegmentPlan& plan, const std::vector<std::vector<sqlite3_value*>>& rows,
                       int64_t bytes) {
   if (rows.empty() || !plan.tableSeg) return;
-  growSegment(c, plan.tableSeg, bytes, plan.pctFree);
+  growSegment(c, plan.tableSeg, bytes, plan.pctFree, plan.blockSize);
   int64_t from = -1;
   for (auto& ix : plan.indexes) {
     int64_t entries = 0;
@@ -786,7 +788,7 @@ void growTableSegment(sqlite3* c, const SegmentPlan& plan, const std::vector<std
       entries = storedIndexBytes(c, ix.obj, from);
       if (entries < 0) entries = static_cast<int64_t>(rows.size()) * indexEntryBytes(c, ix.obj);
     }
-    growSegment(c, ix.seg, entries, 10);
+    growSegment(c, ix.seg, entries, 10, plan.blockSize);
   }
 }
 
@@ -921,15 +923,23 @@ void dropDeferredRollback(sqlite3* c, const std::string& ts) {
 }
 }  // namespace
 
-void checkTablespaceWritable(sqlite3* c, int64_t obj) {
+TablespaceState tablespaceState(sqlite3* c, int64_t obj) {
   Stmt q(c, "SELECT T.STATUS, (SELECT MIN(F.FILE_ID) FROM OSIM_DATAFILE F WHERE F.TS = T.NAME) "
             "FROM OSIM_TAB B JOIN OSIM_TABLESPACE T ON T.NAME = B.TABLESPACE WHERE B.OBJ = ?");
   q.bind(1, obj);
-  if (!q.step()) return;
-  const std::string status = q.text(0), file = q.text(1);
-  if (status == "OFFLINE") fail(376, "file " + file + " cannot be read at this time");
-  if (status == "READ ONLY") fail(372, "file " + file + " cannot be modified at this time");
+  TablespaceState st;
+  if (!q.step()) return st;
+  st.status = q.text(0);
+  st.file = q.text(1);
+  return st;
 }
+
+void checkTablespaceWritable(const TablespaceState& st) {
+  if (st.status == "OFFLINE") fail(376, "file " + st.file + " cannot be read at this time");
+  if (st.status == "READ ONLY") fail(372, "file " + st.file + " cannot be modified at this time");
+}
+
+void checkTablespaceWritable(sqlite3* c, int64_t obj) { checkTablespaceWritable(tablespaceState(c, obj)); }
 
 void checkTablespaceReadable(sqlite3* c, int64_t obj) {
   Stmt q(c, "SELECT (SELECT MIN(F.FILE_ID) FROM OSIM_DATAFILE F WHERE F.TS = T.NAME) "

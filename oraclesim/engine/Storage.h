@@ -28,7 +28,7 @@ void growTableSegment(sqlite3* c, int64_t obj, int64_t rows, int64_t bytes = -1)
 // as it is: its segment and PCTFREE, and each index's segment and key columns (positions in the
 // table's column list).
 struct SegmentPlan {
-  int64_t table = 0, tableSeg = 0, pctFree = 10;
+  int64_t table = 0, tableSeg = 0, pctFree = 10, blockSize = 0;
   struct Index {
     int64_t seg = 0, obj = 0;
     std::vector<int> cols;
@@ -57,6 +57,13 @@ void deferRollback(sqlite3* c, int64_t xid);
 void alterSegmentStorage(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalClause>& clauses);
 // ORA-00376 when table OBJ's tablespace is offline, ORA-00372 when it is read only.
 void checkTablespaceWritable(sqlite3* c, int64_t obj);
+// The same from the tablespace's state as read before (it changes only with a command that
+// moves the dictionary's change counter).
+struct TablespaceState {
+  std::string status, file;
+};
+TablespaceState tablespaceState(sqlite3* c, int64_t obj);
+void checkTablespaceWritable(const TablespaceState& st);
 // ORA-00376 when table OBJ's tablespace is offline (queries).
 void checkTablespaceReadable(sqlite3* c, int64_t obj);
 // Drops table OBJ with its columns, indexes, constraints and grants (in Ddl.cpp).
