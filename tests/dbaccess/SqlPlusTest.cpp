@@ -389,6 +389,114 @@ TEST_F(SimTest, SqlPlusCtrlCBreaksTheStatementAndASecondEndsTheProgram) {
   EXPECT_FALSE(QString::fromUtf8(p.readAllStandardOutput()).contains("after"));
 }
 
+// Three scripts of the kind DBAs keep, run unchanged.
+TEST_F(SimTest, SqlPlusSpaceReportWithTitlesBreaksAndComputes) {
+  SqlPlusCli cli;
+  cli.write("space.sql",
+            "set pagesize 50 linesize 72 feedback off verify off\n"
+            "ttitle left 'Space report' right 'Page ' format 99 sql.pno skip 2\n"
+            "column tablespace_name format a10 heading 'Tablespace'\n"
+            "column file_name format a34 heading 'Data file'\n"
+            "column mb format 9,990.9 heading 'MB'\n"
+            "break on tablespace_name skip 1 on report\n"
+            "compute sum of mb on tablespace_name\n"
+            "compute sum of mb on report\n"
+            "select tablespace_name, file_name, bytes / 1048576 mb\n"
+            "  from dba_data_files\n"
+            " where tablespace_name in ('TOOLS', 'USERS', 'SYSTEM')\n"
+            " order by tablespace_name, file_name;\n"
+            "exit\n");
+  const CliRun r = cli.run({"-S", "system/manager", "@space"});
+  EXPECT_EQ(r.out.toStdString(),
+            "\nSpace report                                                    Page   1\n\n"
+            "Tablespace Data file                                MB\n"
+            "---------- ---------------------------------- --------\n"
+            "SYSTEM     /u02/oradata/SIMDB/system01.dbf        40.0\n"
+            "**********                                    --------\n"
+            "sum                                               40.0\n\n"
+            "TOOLS      /u02/oradata/SIMDB/tools01.dbf          8.0\n"
+            "           /u02/oradata/SIMDB/tools02.dbf         12.3\n"
+            "**********                                    --------\n"
+            "sum                                               20.3\n\n"
+            "USERS      /u02/oradata/SIMDB/users01.dbf         20.0\n"
+            "           /u02/oradata/SIMDB/users02.dbf         10.0\n"
+            "**********                                    --------\n"
+            "sum                                               30.0\n\n"
+            "                                              --------\n"
+            "sum                                               90.3\n\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(SimTest, SqlPlusRecompileScriptSpoolsStatementsAndRunsThem) {
+  SqlPlusCli cli;
+  // Two objects left invalid by a table dropped and made again, next to the demo schema's own
+  // invalid ones (which fail to compile: warnings, not errors, so WHENEVER lets the script go on).
+  cli.script("create table rt (n number);\ncreate or replace procedure rp as\n  x number;\nbegin\n"
+             "  select count(*) into x from rt;\nend;\n/\ncreate view rv as select n from rt;\n"
+             "drop table rt;\ncreate table rt (n number);\n");
+  cli.write("recompile.sql",
+            "whenever sqlerror exit failure\n"
+            "set pagesize 0 feedback off heading off verify off trimspool on\n"
+            "spool recomp.sql\n"
+            "select 'alter ' || lower(object_type) || ' ' || lower(object_name) || ' compile;'\n"
+            "  from user_objects where status = 'INVALID' order by object_name;\n"
+            "spool off\n"
+            "set feedback on\n"
+            "@recomp\n"
+            "set heading on pagesize 14 feedback off\n"
+            "select object_name, status from user_objects where object_name in ('RP', 'RV') order by 1;\n"
+            "exit success\n");
+  const CliRun r = cli.run({"-S", "scott/tiger", "@recompile"});
+  EXPECT_EQ(r.out.toStdString(),
+            "alter function commission_rate compile;\nalter trigger emp_projects_history compile;\n"
+            "alter procedure fire_clerk compile;\nalter package payroll compile;\n"
+            "alter procedure rp compile;\nalter view rv compile;\n"
+            "\nWarning: Function altered with compilation errors.\n\n"
+            "\nWarning: Trigger altered with compilation errors.\n\n"
+            "\nWarning: Procedure altered with compilation errors.\n\n"
+            "\nWarning: Package altered with compilation errors.\n\n"
+            "\nProcedure altered.\n\n\nView altered.\n\n"
+            "\nOBJECT_NAME                    STATUS\n------------------------------ -------\n"
+            "RP                             VALID\nRV                             VALID\n\n");
+  EXPECT_EQ(cli.read("recomp.sql").toStdString(),
+            "alter function commission_rate compile;\nalter trigger emp_projects_history compile;\n"
+            "alter procedure fire_clerk compile;\nalter package payroll compile;\n"
+            "alter procedure rp compile;\nalter view rv compile;\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(SimTest, SqlPlusUserSetupScriptAsksAndReportsToTheScheduler) {
+  SqlPlusCli cli;
+  cli.write("setup.sql",
+            "whenever sqlerror exit failure rollback\n"
+            "set verify off\n"
+            "accept uname char format a30 prompt 'User name: '\n"
+            "accept pw char prompt 'Password: ' hide\n"
+            "accept ts char default USERS prompt 'Default tablespace [USERS]: '\n"
+            "create user &uname identified by &pw default tablespace &ts quota 10m on &ts;\n"
+            "grant create session, create table to &uname;\n"
+            "set serveroutput on\n"
+            "begin\n"
+            "  for r in (select privilege from dba_sys_privs where grantee = upper('&uname') order by privilege) loop\n"
+            "    dbms_output.put_line('granted: ' || r.privilege);\n"
+            "  end loop;\n"
+            "end;\n"
+            "/\n"
+            "exit\n");
+  CliRun r = cli.run({"-S", "system/manager", "@setup"}, "newbie\nsecret\n\n");
+  EXPECT_EQ(r.out.toStdString(),
+            "User name: Password: Default tablespace [USERS]: \nUser created.\n\n\nGrant succeeded.\n\n"
+            "granted: CREATE SESSION\ngranted: CREATE TABLE\n\nPL/SQL procedure successfully completed.\n\n");
+  EXPECT_EQ(r.status, 0);
+  cli.write("who.sql", "show user\nexit\n");
+  EXPECT_EQ(cli.run({"-S", "newbie/secret", "@who"}).out, "USER is \"NEWBIE\"\n");
+  // Run again for the same name: the error stops the script and the status says so.
+  r = cli.run({"-S", "system/manager", "@setup"}, "newbie\nsecret\n\n");
+  EXPECT_TRUE(r.out.contains("ORA-01920")) << r.out.toStdString();
+  EXPECT_FALSE(r.out.contains("Grant succeeded.")) << r.out.toStdString();
+  EXPECT_EQ(r.status, 1);
+}
+
 TEST(SqlPlusFormat, NumberFormatsAndPlainNumbers) {
   struct { double v; const char* fmt; int width; const char* expected; } formatted[] = {
       {1234.5, "9,999.99", 9, " 1,234.50"}, {0.5, "999.99", 7, "    .50"}, {0.5, "990.99", 7, "   0.50"},

@@ -593,10 +593,11 @@ void SqlPlusRunner::runStatement(const QString& text, bool plsql) {
       const int kind = q.StatementKind();
       const int rows = q.RowsProcessed();
       if (q.WarningCode() == 24344) {
+        // "Procedure created" / "Function altered"; the warning names a body "Body".
         QString what = TOracleScript::FeedbackText(kind, rows, false);
-        what.replace(" created", "");
+        what.replace(" body ", " Body ");
         out(QString());
-        out("Warning: " + what + " created with compilation errors.");
+        out("Warning: " + what + " with compilation errors.");
         out(QString());
       } else if (set_->feedback > 0) {
         QString t;
