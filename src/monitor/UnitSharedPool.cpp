@@ -12,6 +12,7 @@
 #include "controls/ErrorHandler.h"
 #include "dbaccess/OracleDataSet.h"
 #include "dbaccess/OracleNavigator.h"
+#include "shell/AutoRefresh.h"
 #include "shell/ListKit.h"
 
 using namespace qm::kit;
@@ -162,6 +163,13 @@ TFrmSharedPool::TFrmSharedPool(QWidget* parent) : QWidget(parent) {
     Views->addView({tag, v.button, v.ds, v.note, nullptr, v.columns});
     connect(v.button, &QToolButton::clicked, this, [this, tag] { qm::guard(this, [&] { Views->Switch(tag); }); });
   }
+
+  Refresher = new qm::kit::AutoRefresh(this, bar);
+  Refresher->setTargets([this] {
+    QVector<qm::kit::AutoRefresh::Target> shown;
+    if (const ViewSwitcher::View* v = Views->view(Views->currentTag())) shown.append({v->dataSet, GridPool, {}});
+    return shown;
+  });
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
