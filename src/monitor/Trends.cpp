@@ -76,7 +76,7 @@ void TrendChart::recordFields(TOracleDataSet* ds, const QString& prefix) {
 }
 
 void TrendChart::addButtons(QToolBar* bar, std::function<QString()> current) {
-  bar->addSeparator();
+  if (!bar->actions().isEmpty()) bar->addSeparator();
   add_ = qm::kit::toolButton(bar, "BtnTrendAdd", QStringLiteral("Add to Trend"),
                              QStringLiteral("Draw the selected figure over time"));
   clear_ = qm::kit::toolButton(bar, "BtnTrendClear", QStringLiteral("Clear Trend"),
@@ -139,11 +139,13 @@ void TrendChart::redraw() {
     lowV = 0;
     highV = 1;
   }
-  // A single reading still gets a span to be drawn in.
-  if (highT - lowT < 1000) highT = lowT + 1000;
+  // A single reading still gets a span to be drawn in, and the labels differ.
+  if (highT - lowT < 10000) highT = lowT + 10000;
   const double pad = highV > lowV ? (highV - lowV) * 0.05 : qMax(1.0, std::abs(highV) * 0.05);
   timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(qint64(lowT)), QDateTime::fromMSecsSinceEpoch(qint64(highT)));
-  valueAxis_->setRange(lowV - pad, highV + pad);
+  // Counters and ratios are never negative: the axis does not reach below zero for them.
+  valueAxis_->setRange(lowV >= 0 ? qMax(0.0, lowV - pad) : lowV - pad, highV + pad);
+  valueAxis_->applyNiceNumbers();
   valueAxis_->setLabelFormat(highV - lowV < 10 ? QStringLiteral("%.2f") : QStringLiteral("%.0f"));
   view_->setVisible(drawn);
 }

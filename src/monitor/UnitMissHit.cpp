@@ -133,8 +133,10 @@ TFrmMissHit::TFrmMissHit(QWidget* parent) : QWidget(parent) {
     connect(ds, &TOracleDataSet::AfterOpen, this, [this, ds, prefix] { Trend->recordFields(ds, prefix); });
     Trend->choose(prefix + QStringLiteral("HIT_RATIO"));
   }
-  Trend->addButtons(bar, [this] { return CurrentFigure(); });
-  Refresher = new qm::kit::AutoRefresh(this, bar);
+  // The first tool bar is full: the trend and the refresh get a row of their own.
+  QToolBar* watchBar = toolBar(this, "ToolBarWatch");
+  Trend->addButtons(watchBar, [this] { return CurrentFigure(); });
+  Refresher = new qm::kit::AutoRefresh(this, watchBar);
   Refresher->setTargets([this] {
     QVector<qm::kit::AutoRefresh::Target> shown;
     if (const ViewSwitcher::View* v = Views->view(Views->currentTag())) shown.append({v->dataSet, GridRatio, {}});
@@ -145,6 +147,7 @@ TFrmMissHit::TFrmMissHit(QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(bar);
+  layout->addWidget(watchBar);
   layout->addWidget(split, 1);
 
   connect(BtnBuffer, &QToolButton::clicked, this, [this] { qm::guard(this, [this] { BtnBufferClick(); }); });

@@ -164,7 +164,9 @@ TFrmSharedPool::TFrmSharedPool(QWidget* parent) : QWidget(parent) {
     connect(v.button, &QToolButton::clicked, this, [this, tag] { qm::guard(this, [&] { Views->Switch(tag); }); });
   }
 
-  Refresher = new qm::kit::AutoRefresh(this, bar);
+  // The first tool bar is full: the refresh gets a row of its own.
+  QToolBar* watchBar = toolBar(this, "ToolBarWatch");
+  Refresher = new qm::kit::AutoRefresh(this, watchBar);
   Refresher->setTargets([this] {
     QVector<qm::kit::AutoRefresh::Target> shown;
     if (const ViewSwitcher::View* v = Views->view(Views->currentTag())) shown.append({v->dataSet, GridPool, {}});
@@ -175,6 +177,7 @@ TFrmSharedPool::TFrmSharedPool(QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(bar);
+  layout->addWidget(watchBar);
   layout->addWidget(split, 1);
 }
 

@@ -65,16 +65,19 @@ TFrmSysStat::TFrmSysStat(QWidget* parent) : QWidget(parent) {
   split->addWidget(Trend->view());
   split->setStretchFactor(0, 1);
   split->setStretchFactor(1, 1);
-  Trend->addButtons(bar, [this] { return currentText(QrySysStat, QStringLiteral("NAME")); });
+  // The first tool bar is full: the trend and the refresh get a row of their own.
+  QToolBar* watchBar = toolBar(this, "ToolBarWatch");
+  Trend->addButtons(watchBar, [this] { return currentText(QrySysStat, QStringLiteral("NAME")); });
   connect(QrySysStat, &TOracleDataSet::AfterOpen, this,
           [this] { Trend->recordRows(QrySysStat, QStringLiteral("NAME"), QStringLiteral("VALUE")); });
-  Refresher = new qm::kit::AutoRefresh(this, bar);
+  Refresher = new qm::kit::AutoRefresh(this, watchBar);
   Refresher->addTarget(QrySysStat, GridSysStat, QStringLiteral("NAME"));
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(bar);
+  layout->addWidget(watchBar);
   layout->addWidget(split, 1);
 
   connect(BtnClose, &QToolButton::clicked, this, &QWidget::close);

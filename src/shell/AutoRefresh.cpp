@@ -120,7 +120,7 @@ struct AutoRefresh::Place {
 AutoRefresh::AutoRefresh(QWidget* window, QToolBar* bar, const QString& key)
     : QObject(window), window_(window), key_(key.isEmpty() ? window->objectName() : key) {
   setObjectName(QStringLiteral("AutoRefresh"));
-  bar->addSeparator();
+  if (!bar->actions().isEmpty()) bar->addSeparator();
   auto* label = new QLabel(QStringLiteral("Auto Refresh"), bar);
   label->setObjectName(QStringLiteral("LblAutoRefresh"));
   label->setContentsMargins(6, 0, 4, 0);

@@ -3,6 +3,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMdiArea>
@@ -95,6 +96,9 @@ TEST_F(AutoRefreshTest, EveryMonitorOffersTheChoiceOffByDefault) {
     EXPECT_EQ(items, QStringList({"Off", "5 s", "15 s", "60 s"})) << id;
     EXPECT_EQ(choice->currentText(), QStringLiteral("Off")) << id;
     EXPECT_EQ(refresh->interval(), 0) << id;
+    w->show();
+    EXPECT_TRUE(choice->isVisible()) << id;  // not pushed off a full tool bar
+    qmtest::saveShot(w.get(), QStringLiteral("autorefresh_%1").arg(QString::fromLatin1(id)));
   }
 }
 
@@ -284,10 +288,11 @@ TEST_F(AutoRefreshTest, StatisticsKeepTheirFiguresAndDrawTheChosenOnes) {
   ASSERT_TRUE(w);
   FakeClock* clock = fakeClock(w.get());
   w->Refresher->setInterval(5);
-  qint64 now = 1'700'000'000'000;
-  w->Trend->now = [&now] { return now; };
   // Read once at the open: every counter shown, none drawn yet.
   const QString figure = QStringLiteral("user commits");
+  ASSERT_EQ(w->Trend->points(figure).size(), 1);
+  qint64 now = qint64(w->Trend->points(figure)[0].x());
+  w->Trend->now = [&now] { return now; };
   const int row = rowWhere(w->GridSysStat, QStringLiteral("NAME"), figure);
   ASSERT_GE(row, 0);
   EXPECT_EQ(w->Trend->figures().size(), w->GridSysStat->model()->rowCount());
@@ -307,9 +312,9 @@ TEST_F(AutoRefreshTest, StatisticsKeepTheirFiguresAndDrawTheChosenOnes) {
   }
   const QVector<QPointF> pts = w->Trend->points(figure);
   ASSERT_EQ(pts.size(), 4);
-  // Read at the times of the ticks (the first at the open, on the real clock).
+  // Read at the times of the ticks.
   for (int i = 1; i < pts.size(); ++i) {
-    EXPECT_EQ(pts[i].x(), double(now - (3 - i) * 5000)) << i;
+    EXPECT_EQ(pts[i].x() - pts[i - 1].x(), 5000.0) << i;
     EXPECT_GE(pts[i].y() - pts[i - 1].y(), 4.0) << i;
   }
   EXPECT_EQ(pts[0].y(), first);
@@ -344,6 +349,8 @@ TEST_F(AutoRefreshTest, RatiosDrawTheirHitRatiosOverTime) {
   ASSERT_TRUE(w);
   FakeClock* clock = fakeClock(w.get());
   w->Refresher->setInterval(5);
+  qint64 now = QDateTime::currentMSecsSinceEpoch();
+  w->Trend->now = [&now] { return now; };
   w->BtnBuffer->click();
   ASSERT_EQ(w->CurrentView(), QStringLiteral("BUF"));
   const QString figure = QStringLiteral("Buffer: HIT_RATIO");
@@ -352,6 +359,7 @@ TEST_F(AutoRefreshTest, RatiosDrawTheirHitRatiosOverTime) {
 
   for (int round = 0; round < 3; ++round) {
     workload(3);
+    now += 5000;
     ASSERT_TRUE(tickAndWait(w->Refresher, clock));
   }
   const QVector<QPointF> pts = w->Trend->points(figure);
@@ -371,7 +379,9 @@ TEST_F(AutoRefreshTest, RatiosDrawTheirHitRatiosOverTime) {
   QStringList lines;
   for (QAbstractSeries* s : w->Trend->view()->chart()->series()) lines << s->name();
   EXPECT_EQ(lines, QStringList{figure});
+  now += 5000;
   w->BtnLibrary->click();
+  now += 5000;
   ASSERT_TRUE(tickAndWait(w->Refresher, clock));
   EXPECT_EQ(w->Trend->points(QStringLiteral("Library Cache: HIT_RATIO")).size(), 2);
   EXPECT_EQ(w->Trend->points(figure).size(), 4);  // a view not shown is not read
