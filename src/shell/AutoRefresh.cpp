@@ -9,6 +9,7 @@
 #include <QToolBar>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "dbaccess/ErrorHandler.h"
 #include "dbaccess/OracleDataSet.h"
@@ -86,6 +87,7 @@ struct AutoRefresh::Place {
   int column = 0;
   int vertical = 0;
   int horizontal = 0;
+  std::optional<std::chrono::steady_clock::time_point> handOver;
 
   void take(TOracleDataSet* ds) {
     if (!view) return;
@@ -196,12 +198,16 @@ void AutoRefresh::Tick() {
     try {
       started = t.dataSet->RefreshInBackground(
           [place, ds] {
+            place->handOver = std::chrono::steady_clock::now();
             if (ds) place->take(ds);
           },
           [self, place, ds](const QString& error) {
             if (!self) return;
-            Busy handing(self->busyNs_);
+            // The hand-over is timed from before the rows were swapped in (grid, charts).
+            const auto start = place->handOver ? *place->handOver : std::chrono::steady_clock::now();
             if (error.isEmpty() && ds) place->restore(ds);
+            self->busyNs_ += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now() - start).count();
             self->finished(error);
           });
     } catch (const std::exception& e) {
