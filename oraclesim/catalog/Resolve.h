@@ -35,6 +35,7 @@ private:
   // While a view's query compiles: its owner, for unqualified names and rights.
   std::string definer_;
   int64_t definerNo_ = -1;
+  bool resolvedUserTable_ = false;   // the last resolution ended at a user table
 };
 
 }  // namespace osim

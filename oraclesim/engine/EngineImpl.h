@@ -57,7 +57,6 @@ public:
   void releaseReader(sqlite3* c);
   sqlite3* newConnection();
   std::map<std::string, std::unique_ptr<Stmt>> stmtCache;
-  int64_t ddlSerial = 0;             // dictionary changes seen at the start of the call
   std::map<int64_t, std::shared_ptr<void>> dmlRules;  // per table: constraints the DML enforces
 
   int64_t audsid = 0;
@@ -92,8 +91,13 @@ public:
   // session row is only marked by the call's own write transaction (startCallInTxn and
   // finishCallInTxn), so a short DML costs one transaction of the file.
   int64_t beginCall(const std::string* text, int command, bool deferWrites = false);
-  void startCallInTxn();
-  void finishCallInTxn();
+  // STATS false: the statistics stay in memory for now (a DML call that reads none of them).
+  void startCallInTxn(bool stats = true);
+  void finishCallInTxn(bool stats = true);
+  // Statistics of a run of DML calls are written at the next other call (a query, a commit) or
+  // logoff, or once a second meanwhile, so that other sessions see them move.
+  int64_t statsWrittenMs = 0;
+  bool statsDue() const;
   void endCall();
   std::string pendingText;
   bool hasPendingText = false;

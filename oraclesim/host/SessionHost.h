@@ -99,6 +99,17 @@ public:
   bool gone = false;                 // killed or server-gone: every call fails
   sqlite3* conn = nullptr;           // DML, DDL and bookkeeping
 
+  // Name resolution (catalog/) keeps its results on the session.
+  int64_t ddlSerial = 0;             // dictionary changes seen at the start of the call
+  // User tables as names resolved to them, with the objects the resolution touched; good while
+  // ddlSerial stays what it was.
+  struct CachedSource {
+    int64_t serial = -1;
+    sql::RowSource source;
+    std::vector<Access> touched;
+  };
+  std::map<std::string, CachedSource> sourceCache;
+
   // Privileges: system privileges through direct grants and (enabled) roles.
   std::set<std::string> sysPrivs;
   std::set<int64_t> roles;           // every role reachable, PUBLIC included
