@@ -857,6 +857,10 @@ void SessionImpl::end() {
   close(true);
 }
 
+std::string SessionImpl::dateText(const OraDate& d) const {
+  return sql::formatDate(d, core_->ctx.dateFormat, core_->ctx.dateLanguage);
+}
+
 void SessionImpl::commit() {
   SessionCore& s = *core_;
   s.beginCall(nullptr, 44);
