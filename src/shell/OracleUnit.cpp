@@ -1,6 +1,7 @@
 #include "OracleUnit.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -29,6 +30,7 @@
 #include "controls/ErrorHandler.h"
 #include "controls/KeywordList.h"
 #include "controls/Icons.h"
+#include "controls/Palette.h"
 #include "controls/Splitter.h"
 #include "controls/SqlEditor.h"
 #include "dbaccess/OracleDataSet.h"
@@ -399,6 +401,19 @@ void TOracleForm::buildMenus() {
                                 custom([this] { ToggleMultiSession(); }));
   MnuMultiSession->setCheckable(true);
   MnuMultiSession->setChecked(true);
+  QMenu* palette = cfg->addMenu(QStringLiteral("Palette"));
+  palette->setObjectName(QStringLiteral("MenuPalette"));
+  auto* paletteGroup = new QActionGroup(palette);
+  const QString stored = StoredPalette();
+  for (const auto& [caption, value] : {std::pair{"As the Desktop", "desktop"}, std::pair{"Light", "light"},
+                                       std::pair{"Dark", "dark"}}) {
+    QAction* a = palette->addAction(QString::fromLatin1(caption));
+    a->setCheckable(true);
+    a->setActionGroup(paletteGroup);
+    a->setChecked(stored == QLatin1String(value));
+    const QString v = QString::fromLatin1(value);
+    connect(a, &QAction::triggered, this, [this, v] { guard(this, [&] { ChoosePalette(v); }); });
+  }
 
   QMenu* help = menu(QStringLiteral("Help"), "MenuHelp");
   addMenuItem(help, QStringLiteral("Client Library..."), custom([this] { ShowClientLibrary(); }));
@@ -957,6 +972,23 @@ void TOracleForm::SaveMultiSession() {
   const QString key = storedKey(*store, QStringLiteral("MultiSession"));
   if (key != QLatin1String("MultiSession")) store->remove(key);
   store->setValue(QStringLiteral("MultiSession"), multiSession_);
+  SettingsStore::protect(*store);
+}
+
+QString TOracleForm::StoredPalette() {
+  auto store = SettingsStore::open(QString::fromLatin1(kSettingsKey));
+  if (!store || store->status() != QSettings::NoError) return QStringLiteral("desktop");
+  const QString v = store->value(storedKey(*store, QStringLiteral("Palette"))).toString().toLower();
+  return v == QLatin1String("light") || v == QLatin1String("dark") ? v : QStringLiteral("desktop");
+}
+
+void TOracleForm::ChoosePalette(const QString& choice) {
+  applyPalette(paletteChoiceFrom(choice));
+  auto store = SettingsStore::open(QString::fromLatin1(kSettingsKey));
+  if (!store || store->status() != QSettings::NoError) return;
+  const QString key = storedKey(*store, QStringLiteral("Palette"));
+  if (key != QLatin1String("Palette")) store->remove(key);
+  store->setValue(QStringLiteral("Palette"), choice);
   SettingsStore::protect(*store);
 }
 
