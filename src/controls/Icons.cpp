@@ -1,6 +1,9 @@
 #include "Icons.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImageReader>
+#include <QPixmap>
 #include <QDir>
 #include <QFile>
 #include <QPalette>
@@ -38,7 +41,23 @@ QIcon themeIcon(const QString& name) {
   setupIcons();
   if (name.startsWith(QLatin1String("qm-"))) {
     const QString file = QStringLiteral(":/qm-icons/") + name + QStringLiteral(".svg");
-    if (QFile::exists(file)) return QIcon(file);
+    if (!QFile::exists(file)) return QIcon();
+    const bool dark = qApp && qApp->palette().color(QPalette::Window).lightness() < 128;
+    if (!dark) return QIcon(file);
+    // Our pictures draw their outlines in Breeze's dark ink; Breeze Dark draws them light.
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return QIcon(file);
+    const QByteArray svg = f.readAll().replace("#232629", "#eff0f1");
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48}) {
+      QBuffer buffer;
+      buffer.setData(svg);
+      QImageReader reader(&buffer, "svg");
+      reader.setScaledSize(QSize(size, size));
+      const QImage image = reader.read();
+      if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon.isNull() ? QIcon(file) : icon;
   }
   return QIcon::fromTheme(name);
 }

@@ -137,7 +137,7 @@ TOracleForm::TOracleForm(QWidget* parent) : QMainWindow(parent) {
 
   Mdi = new QMdiArea(this);
   Mdi->setObjectName(QStringLiteral("MdiArea"));
-  Mdi->setBackground(QColor(0x80, 0x80, 0x80));
+  Mdi->setBackground(darkPalette() ? QColor(0x1B, 0x1E, 0x20) : QColor(0x80, 0x80, 0x80));
   buildBrowserPanel();
   Splitter1 = new Splitter(Qt::Horizontal, this);
   Splitter1->setObjectName(QStringLiteral("Splitter1"));
@@ -1005,6 +1005,9 @@ void TOracleForm::FormActivate() {
 void TOracleForm::changeEvent(QEvent* e) {
   QMainWindow::changeEvent(e);
   if (e->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+  // The work space's grey is the light palette's; a dark one gets a darker ground.
+  if (e->type() == QEvent::PaletteChange && Mdi)
+    Mdi->setBackground(darkPalette() ? QColor(0x1B, 0x1E, 0x20) : QColor(0x80, 0x80, 0x80));
 }
 
 void TOracleForm::closeEvent(QCloseEvent* e) {

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
 #include <Qsci/qsciscintillabase.h>
 
+#include "controls/Icons.h"
 #include "controls/KeywordList.h"
 #include "controls/Palette.h"
 #include "controls/SqlEditor.h"
@@ -82,6 +85,29 @@ TEST_F(PaletteTest, TheEditorsStylesReadOnTheirPaperAndFollowASwitch) {
   QApplication::processEvents();
   EXPECT_EQ(fore(styles[1]), keywordLight);
   EXPECT_EQ(back(0), QColor(Qt::white));
+}
+
+// Our own pictures are outlined in dark ink for the light theme and in light ink for the dark.
+TEST_F(PaletteTest, OwnPicturesAreOutlinedToReadOnEitherPalette) {
+  auto inks = [](PaletteChoice choice) {
+    applyPalette(choice);
+    const QImage img = themeIcon("qm-tablespace").pixmap(22, 22).toImage().convertToFormat(QImage::Format_ARGB32);
+    int dark = 0, light = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const QColor c = img.pixelColor(x, y);
+        if (c.alpha() < 200) continue;
+        if (c.lightnessF() < 0.3) ++dark;
+        else if (c.lightnessF() > 0.8) ++light;
+      }
+    return std::pair{dark, light};
+  };
+  const auto [lightDark, lightLight] = inks(PaletteChoice::Light);
+  EXPECT_GT(lightDark, 0);
+  EXPECT_EQ(lightLight, 0);
+  const auto [darkDark, darkLight] = inks(PaletteChoice::Dark);
+  EXPECT_EQ(darkDark, 0);
+  EXPECT_GT(darkLight, 0);
 }
 
 TEST(PaletteChoice, ReadFromItsName) {
