@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -143,6 +144,8 @@ TEST_F(AutoRefreshTest, ATickReadsTheListAgainWithoutBlockingTheWindow) {
   EXPECT_EQ(clock->seconds, 5);
   ASSERT_EQ(rowWhere(w->GridSession, QStringLiteral("USERNAME"), QStringLiteral("SCOTT")), -1);
 
+  const qint64 countBefore = w->EditSession->text().toLongLong();
+  ASSERT_GT(countBefore, 0);
   auto scott = logon(QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
   QSignalSpy done(w->Refresher, &AutoRefresh::refreshed);
   const int rowsBefore = w->GridSession->model()->rowCount();
@@ -160,6 +163,8 @@ TEST_F(AutoRefreshTest, ATickReadsTheListAgainWithoutBlockingTheWindow) {
   ASSERT_GE(row, 0);
   EXPECT_EQ(w->GridSession->cellText(row, QStringLiteral("SID")),
             value(main_.get(), QStringLiteral("select sid from v$session where username = 'SCOTT'")));
+  // The session count is read with the list: one more.
+  EXPECT_EQ(w->EditSession->text().toLongLong(), countBefore + 1);
   EXPECT_TRUE(w->Refresher->lastError().isEmpty());
   EXPECT_TRUE(dialogs_->shown.empty()) << shownText();
 
