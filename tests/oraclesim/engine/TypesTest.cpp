@@ -51,7 +51,9 @@ TEST_F(EngineTest, LobAndNationalColumnsAsTheDictionaryShowsThem) {
   };
   for (size_t r = 0; r < want.size(); ++r)
     for (size_t k = 0; k < want[r].size(); ++k) {
-      if (!want[r][k].empty()) EXPECT_EQ(text(lobs[r][k]), want[r][k]) << r << "," << k;
+      if (!want[r][k].empty()) {
+        EXPECT_EQ(text(lobs[r][k]), want[r][k]) << r << "," << k;
+      }
     }
   EXPECT_EQ(text(lobs[2][1]).rfind("SYS_LOB", 0), 0u);
   EXPECT_EQ(scalar(*s, "select count(*) from user_lobs where table_name = 'DOCS'"), "3");
@@ -112,6 +114,35 @@ TEST_F(EngineTest, StringLengthLimitsOfOracle8) {
   EXPECT_EQ(errorOf(*s, "create table badlob (c clob) lob (c) store as (chunk 65536)"), 22851);
 }
 
+std::string messageOf(osim::Session& s, const std::string& sql) {
+  try {
+    run(s, sql);
+  } catch (const osim::OraError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+// The NOT NULL errors as each version words them.
+struct NotNullCase {
+  const char* sql;
+  const char* oracle8;
+  const char* oracle7;
+};
+const NotNullCase kNotNull[] = {
+    {"insert into nn (id) values (null)", "ORA-01400: cannot insert NULL into (\"SYSTEM\".\"NN\".\"ID\")",
+     "ORA-01400: mandatory (NOT NULL) column is missing or NULL during insert"},
+    {"update nn set id = null", "ORA-01407: cannot update (\"SYSTEM\".\"NN\".\"ID\") to NULL",
+     "ORA-01407: cannot update mandatory (NOT NULL) column to NULL"},
+};
+
+TEST_F(EngineTest, NotNullErrorsNameTheColumn) {
+  auto s = sys();
+  run(*s, "create table nn (id number not null)");
+  run(*s, "insert into nn values (1)");
+  for (const auto& c : kNotNull) EXPECT_EQ(messageOf(*s, c.sql), c.oracle8) << c.sql;
+}
+
 class Oracle7TypesTest : public EngineTest {
 protected:
   bool oracle7() const override { return true; }
@@ -152,6 +183,16 @@ TEST_F(Oracle7TypesTest, RestrictedRowids) {
   run(*s, "create table r7b (n number)");
   run(*s, "insert into r7b values (1)");
   EXPECT_NE(scalar(*s, "select rowid from r7b"), text(rows[0][0]));
+}
+
+TEST_F(Oracle7TypesTest, NotNullErrorsInOracle7Words) {
+  auto s = sys();
+  run(*s, "create table nn (id number not null)");
+  run(*s, "insert into nn values (1)");
+  for (const auto& c : kNotNull) EXPECT_EQ(messageOf(*s, c.sql), c.oracle7) << c.sql;
+  // Inside PL/SQL the error keeps its line of the block.
+  const std::string inBlock = messageOf(*s, "begin insert into nn values (null); end;");
+  EXPECT_EQ(inBlock.substr(0, inBlock.find('\n')), kNotNull[0].oracle7);
 }
 
 }  // namespace
