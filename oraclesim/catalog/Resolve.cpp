@@ -141,6 +141,7 @@ std::optional<sql::RowSource> CatalogImpl::userObject(const std::string& owner,
   touched.push_back({o->ownerName, o->name, o->type == kObjView ? "VIEW" : "TABLE"});
   if (o->type == kObjTable) {
     checkTablespaceReadable(c_, o->obj);
+    resolvedUserTable_ = true;
     rs.objectType = "TABLE";
     rs.columns = tableColumns(c_, o->obj);
     const std::string t = userTableName(o->obj);
@@ -324,9 +325,31 @@ std::optional<sql::RowSource> CatalogImpl::table(const std::string& schema,
                                                  const std::string& name,
                                                  const std::string& dblink) {
   if (!dblink.empty()) return remoteTable(schema, name, dblink);
-  if (!schema.empty()) return userObject(schema, name, 0);
-  if (auto own = userObject(definer_.empty() ? s_.user : definer_, name, 0)) return own;
-  return userObject("PUBLIC", name, 0);
+  // A user table resolves the same way until the dictionary changes (every such change moves
+  // the file's change counter, read at the start of each call).
+  const bool cacheable = s_.ddlSerial >= 0;
+  std::string key;
+  if (cacheable) {
+    key = definer_ + '\x01' + s_.user + '\x01' + schema + '\x01' + name;
+    auto hit = s_.sourceCache.find(key);
+    if (hit != s_.sourceCache.end() && hit->second.serial == s_.ddlSerial) {
+      touched.insert(touched.end(), hit->second.touched.begin(), hit->second.touched.end());
+      return hit->second.source;
+    }
+  }
+  const size_t touchedBefore = touched.size();
+  resolvedUserTable_ = false;
+  std::optional<sql::RowSource> found;
+  if (!schema.empty()) found = userObject(schema, name, 0);
+  else if (!(found = userObject(definer_.empty() ? s_.user : definer_, name, 0))) found = userObject("PUBLIC", name, 0);
+  if (cacheable && found && resolvedUserTable_) {
+    if (s_.sourceCache.size() > 2000) s_.sourceCache.clear();
+    auto& slot = s_.sourceCache[key];
+    slot.serial = s_.ddlSerial;
+    slot.source = *found;
+    slot.touched.assign(touched.begin() + static_cast<long>(touchedBefore), touched.end());
+  }
+  return found;
 }
 
 std::optional<sql::SequenceRef> CatalogImpl::sequence(const std::string& schema,

@@ -7,6 +7,7 @@
 #include "engine/Storage.h"
 #include "plsql/DbmsJob.h"
 #include "sql/Functions.h"
+#include "sql/Nls.h"
 
 #include <cmath>
 
@@ -1502,7 +1503,17 @@ uint64_t alterSession(SessionCore& s, const AlterSessionStmt& st, std::map<std::
       w.commit();
     } else if (set.name == "NLS_DATE_FORMAT") {
       std::string raw = set.value ? valueText(*set.value) : "";
+      sql::formatDate(OraDate{2000, 1, 1, 0, 0, 0}, raw);  // ORA-01821 for a format it cannot read
       s.ctx.dateFormat = raw;
+    } else if (set.name == "NLS_DATE_LANGUAGE" || set.name == "NLS_LANGUAGE") {
+      const sql::DateLanguage* lang = sql::findDateLanguage(v);
+      if (!lang) oraFail(12705);
+      // NLS_LANGUAGE also sets the date language, as a new session would take it
+      s.ctx.dateLanguage = lang->name == std::string("AMERICAN") && v == "ENGLISH" ? "ENGLISH" : lang->name;
+    } else if (set.name == "NLS_NUMERIC_CHARACTERS") {
+      std::string raw = set.value ? valueText(*set.value) : "";
+      if (!sql::validNumericCharacters(raw)) oraFail(12705);
+      s.ctx.numericChars = raw;
     } else if (set.name == "CURRENT_SCHEMA" || set.name.rfind("NLS_", 0) == 0 ||
                set.name == "HASH_JOIN_ENABLED" || set.name == "SORT_AREA_SIZE" ||
                set.name == "ISOLATION_LEVEL" || set.name == "TIMED_STATISTICS" ||

@@ -126,6 +126,10 @@ public:
   virtual void end() = 0;
   // Warning from logon (28002 text), empty when none.
   virtual std::string logonWarning() const = 0;
+  // A DATE as text the way this session converts it (NLS_DATE_FORMAT, NLS_DATE_LANGUAGE):
+  // what a client reads when it fetches a DATE into a character buffer. Empty: the default
+  // form (DD-MON-YY).
+  virtual std::string dateText(const OraDate& d) const { (void)d; return std::string(); }
 };
 
 struct LogonInfo {

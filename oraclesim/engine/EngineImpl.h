@@ -99,6 +99,14 @@ public:
   StmtRef cached(const std::string& sql);
   std::map<std::string, std::unique_ptr<Stmt>> stmtCache;
   int64_t ddlSerial = 0;             // dictionary changes seen at the start of the call
+  // User tables as names resolved to them, with the objects the resolution touched; good while
+  // ddlSerial stays what it was.
+  struct CachedSource {
+    int64_t serial = -1;
+    sql::RowSource source;
+    std::vector<Access> touched;
+  };
+  std::map<std::string, CachedSource> sourceCache;
   std::map<int64_t, std::shared_ptr<void>> dmlRules;  // per table: constraints the DML enforces
 
   int sid = 0, serial = 0;
@@ -154,8 +162,13 @@ public:
   // session row is only marked by the call's own write transaction (startCallInTxn and
   // finishCallInTxn), so a short DML costs one transaction of the file.
   int64_t beginCall(const std::string* text, int command, bool deferWrites = false);
-  void startCallInTxn();
-  void finishCallInTxn();
+  // STATS false: the statistics stay in memory for now (a DML call that reads none of them).
+  void startCallInTxn(bool stats = true);
+  void finishCallInTxn(bool stats = true);
+  // Statistics of a run of DML calls are written at the next other call (a query, a commit) or
+  // logoff, or once a second meanwhile, so that other sessions see them move.
+  int64_t statsWrittenMs = 0;
+  bool statsDue() const;
   void endCall();
   std::string pendingText;
   bool hasPendingText = false;
@@ -286,6 +299,7 @@ private:
   // While a view's query compiles: its owner, for unqualified names and rights.
   std::string definer_;
   int64_t definerNo_ = -1;
+  bool resolvedUserTable_ = false;   // the last resolution ended at a user table
 };
 
 // Marks the views of viewsToValidate VALID (at the end of a call).

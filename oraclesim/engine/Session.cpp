@@ -364,16 +364,35 @@ int64_t SessionCore::registerSql(const std::string& rawText, int commandType) {
 }
 
 namespace {
+// The statement writing N statistics of a session in one go (one row per statistic).
+std::string sesstatUpsert(size_t n) {
+  std::string sql = "INSERT INTO OSIM_SESSTAT(SID, STATNO, VALUE) VALUES";
+  for (size_t i = 0; i < n; ++i) sql += i ? ", (?1, ?, ?)" : " (?1, ?, ?)";
+  return sql + " ON CONFLICT(SID, STATNO) DO UPDATE SET VALUE = excluded.VALUE";
+}
+
+int64_t steadyMs();
+
 void flushStats(SessionCore& s) {
-  StmtRef up = s.cached("INSERT INTO OSIM_SESSTAT(SID, STATNO, VALUE) VALUES(?, ?, ?) "
-                  "ON CONFLICT(SID, STATNO) DO UPDATE SET VALUE = excluded.VALUE");
+  s.statsWrittenMs = steadyMs();
+  // The statistics that moved since the last write, written in batches: one statement per
+  // statistic was most of what a short call cost.
+  constexpr size_t kBatch = 16;
+  std::vector<std::pair<int, int64_t>> moved;
   for (auto& [k, v] : s.stats) {
     auto it = s.flushed.find(k);
     if (it != s.flushed.end() && it->second == v) continue;
-    up->reset();
-    up->bind(1, s.sid).bind(2, k).bind(3, v).exec();
-    s.flushed[k] = v;
+    moved.emplace_back(k, v);
   }
+  for (size_t from = 0; from < moved.size(); from += kBatch) {
+    const size_t n = std::min(kBatch, moved.size() - from);
+    StmtRef up = s.cached(sesstatUpsert(n));
+    up->bind(1, s.sid);
+    for (size_t i = 0; i < n; ++i)
+      up->bind(static_cast<int>(2 + 2 * i), moved[from + i].first).bind(static_cast<int>(3 + 2 * i), moved[from + i].second);
+    up->exec();
+  }
+  for (auto& [k, v] : moved) s.flushed[k] = v;
   if (!s.sqlCosts.empty()) {
     StmtRef cost = s.cached("UPDATE OSIM_SQL SET BUFFER_GETS = BUFFER_GETS + ?, DISK_READS = DISK_READS + ?, "
                             "ROWS_PROCESSED = ROWS_PROCESSED + ?, SORTS = SORTS + ? WHERE ID = ?");
@@ -480,7 +499,9 @@ int64_t SessionCore::beginCall(const std::string* text, int command, bool deferW
   return currentSqlId;
 }
 
-void SessionCore::startCallInTxn() {
+bool SessionCore::statsDue() const { return steadyMs() - statsWrittenMs >= 1000; }
+
+void SessionCore::startCallInTxn(bool stats) {
   if (!inCall || callStarted) return;
   if (hasPendingText) {
     currentSqlId = registerSql(pendingText, pendingCommand);
@@ -500,25 +521,26 @@ void SessionCore::startCallInTxn() {
                       "LAST_CALL = osim_now() WHERE SID = ?");
   if (currentSqlId) up->bind(1, currentSqlId); else up->bindNull(1);
   up->bind(2, pendingCommand).bind(3, sid).exec();
-  flushStats(*this);
+  if (stats) flushStats(*this);
   callStarted = true;
 }
 
-void SessionCore::finishCallInTxn() {
+void SessionCore::finishCallInTxn(bool stats) {
   if (!inCall) return;
-  startCallInTxn();
+  startCallInTxn(stats);
   inCall = false;
   if (currentCursor && currentSqlId) openCursors[currentCursor] = currentSqlId;
   currentCursor = 0;
   StmtRef up = cached("UPDATE OSIM_SESSION SET STATUS = CASE STATUS WHEN 'KILLED' THEN 'KILLED' ELSE 'INACTIVE' END, "
                       "PREV_SQL_ID = COALESCE(SQL_ID, PREV_SQL_ID), SQL_ID = NULL, LAST_CALL = osim_now() WHERE SID = ?");
   up->bind(1, sid).exec();
-  flushStats(*this);
-  const std::string sidText = std::to_string(sid);
+  if (stats || statsDue()) flushStats(*this);
   for (int c : closedCursors) {
     openCursors.erase(c);
-    if (cursorsWritten.erase(c))
-      execSql(conn, "DELETE FROM OSIM_CURSOR WHERE SID = " + sidText + " AND CURNO = " + std::to_string(c));
+    if (cursorsWritten.erase(c)) {
+      StmtRef del = cached("DELETE FROM OSIM_CURSOR WHERE SID = ? AND CURNO = ?");
+      del->bind(1, sid).bind(2, c).exec();
+    }
   }
   closedCursors.clear();
   StmtRef cur = cached("INSERT OR REPLACE INTO OSIM_CURSOR(SID, CURNO, SQL_ID) VALUES(?, ?, ?)");
@@ -858,6 +880,10 @@ void SessionImpl::end() {
     return;
   }
   close(true);
+}
+
+std::string SessionImpl::dateText(const OraDate& d) const {
+  return sql::formatDate(d, core_->ctx.dateFormat, core_->ctx.dateLanguage);
 }
 
 void SessionImpl::commit() {

@@ -24,6 +24,24 @@ void createTableSegment(sqlite3* c, int64_t obj, const std::vector<sql::Physical
 // Grows the segment of table OBJ for ROWS new rows of BYTES in all (ORA-01653 / ORA-01631 when it
 // cannot); BYTES < 0: as the rows' declared column sizes suggest.
 void growTableSegment(sqlite3* c, int64_t obj, int64_t rows, int64_t bytes = -1);
+// What growing the segments of a table for new rows needs, read once while the dictionary stays
+// as it is: its segment and PCTFREE, and each index's segment and key columns (positions in the
+// table's column list).
+struct SegmentPlan {
+  int64_t table = 0, tableSeg = 0, pctFree = 10, blockSize = 0;
+  struct Index {
+    int64_t seg = 0, obj = 0;
+    std::vector<int> cols;
+    std::vector<OraType> types;
+    bool plain = true;  // every key column is a column of the table
+  };
+  std::vector<Index> indexes;
+};
+SegmentPlan segmentPlan(sqlite3* c, int64_t obj, const std::vector<sql::CatalogColumn>& cols);
+// As above for the rows just inserted with these values (as bound, one vector a row) taking
+// BYTES in all; their index entries are measured from the same values.
+void growTableSegment(sqlite3* c, const SegmentPlan& plan, const std::vector<std::vector<sqlite3_value*>>& rows,
+                      int64_t bytes);
 // Bytes a row of these values takes in its block: row header and directory entry, and for each
 // column a length byte (three past 250) and its data as the server stores it.
 int64_t storedRowBytes(const std::vector<sql::CatalogColumn>& cols, sqlite3_value* const* values, size_t count);
@@ -39,6 +57,13 @@ void deferRollback(sqlite3* c, int64_t xid);
 void alterSegmentStorage(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalClause>& clauses);
 // ORA-00376 when table OBJ's tablespace is offline, ORA-00372 when it is read only.
 void checkTablespaceWritable(sqlite3* c, int64_t obj);
+// The same from the tablespace's state as read before (it changes only with a command that
+// moves the dictionary's change counter).
+struct TablespaceState {
+  std::string status, file;
+};
+TablespaceState tablespaceState(sqlite3* c, int64_t obj);
+void checkTablespaceWritable(const TablespaceState& st);
 // ORA-00376 when table OBJ's tablespace is offline (queries).
 void checkTablespaceReadable(sqlite3* c, int64_t obj);
 // Drops table OBJ with its columns, indexes, constraints and grants (in Ddl.cpp).

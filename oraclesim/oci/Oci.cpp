@@ -299,7 +299,16 @@ sword fetchRows(StmtH* st, ErrorH* err, ub4 nrows) {
       slot.len = d->rlen ? d->rlen + r : nullptr;
       slot.rcode = d->rcode ? d->rcode + r : nullptr;
       if (!slot.buf) continue;
-      int rc = lobDty ? putLocator(st->row[c], col, slot) : putValue(st->row[c], slot);
+      const Value* v = &st->row[c];
+      Value asText;
+      if (v->kind == Value::Kind::Date && st->owner && st->owner->session &&
+          (slot.dty == SQLT_STR || slot.dty == SQLT_CHR || slot.dty == SQLT_AFC ||
+           slot.dty == SQLT_AVC || slot.dty == SQLT_LVC)) {
+        // the session's own date form
+        asText = Value::text(st->owner->session->dateText(v->date));
+        if (!asText.s.empty()) v = &asText;
+      }
+      int rc = lobDty ? putLocator(*v, col, slot) : putValue(*v, slot);
       if (rc == 1405) hardError = hardError ? hardError : 1405;
       else if (rc == 1406) {
         if (slot.rcode) truncatedInfo = true;

@@ -1260,12 +1260,12 @@ private:
     static const std::set<std::string>& nums = *new std::set<std::string>{
         "INSTR", "LENGTH", "MOD", "ABS", "SIGN", "CEIL", "FLOOR", "POWER", "SQRT", "ASCII",
         "MONTHS_BETWEEN", "VSIZE", "TO_NUMBER", "EXP", "LN", "LOG", "SIN", "COS", "TAN", "COUNT",
-        "SUM", "AVG", "STDDEV", "VARIANCE"};
+        "SUM", "AVG", "STDDEV", "VARIANCE", "LENGTHB", "INSTRB", "BITAND"};
     static const std::set<std::string>& dates = *new std::set<std::string>{"ADD_MONTHS", "LAST_DAY", "NEXT_DAY", "TO_DATE", "SYSDATE"};
     static const std::set<std::string>& chars = *new std::set<std::string>{
         "SUBSTR", "LPAD", "RPAD", "LTRIM", "RTRIM", "TRIM", "UPPER", "LOWER", "INITCAP", "REPLACE",
         "TRANSLATE", "CHR", "USERENV", "DUMP", "TO_CHAR", "SOUNDEX", "RAWTOHEX", "ROWIDTOCHAR",
-        "NLS_UPPER", "NLS_LOWER"};
+        "NLS_UPPER", "NLS_LOWER", "SUBSTRB", "CONCAT"};
     if (nums.count(n)) return numType();
     if (dates.count(n)) return dateType();
     if (chars.count(n)) return charType();

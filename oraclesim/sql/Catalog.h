@@ -88,6 +88,8 @@ struct SessionContext {
   bool isDba = false;               // USERENV('ISDBA')
   int64_t entryId = 0;              // USERENV('ENTRYID')
   std::string dateFormat = "DD-MON-YY";  // NLS_DATE_FORMAT (ALTER SESSION may change it)
+  std::string dateLanguage = "AMERICAN"; // NLS_DATE_LANGUAGE
+  std::string numericChars = ".,";       // NLS_NUMERIC_CHARACTERS: decimal, then group
   OraDate sysdate;                  // SYSDATE; the engine fixes it per statement execution
 };
 

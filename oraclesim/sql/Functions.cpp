@@ -11,16 +11,12 @@
 #include <cstring>
 #include <ctime>
 
+#include "sql/Nls.h"
 #include "sql/Parser.h"
 
 namespace osim::sql {
 
 namespace {
-
-const char* kMonths[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
-                         "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
-const char* kDays[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY",
-                       "SATURDAY"};
 
 std::string upper(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -194,13 +190,16 @@ struct FmtToken {
   std::string text;  // literal text, or the element upper-cased
   int caseMode = 0;  // 0 upper, 1 capitalised, 2 lower (from how the element was written)
   bool fm = false;   // fill mode in effect
+  enum Suffix { None, Th, Sp, SpTh } suffix = None;
+  bool suffixLower = false;  // "th" written in lower case
 };
 
 std::vector<FmtToken> tokenizeDateFormat(const std::string& fmt) {
-  static const char* elements[] = {"SYYYY", "YYYY", "RRRR", "YEAR", "SSSSS", "MONTH", "HH24",
-                                   "HH12", "A.M.", "P.M.", "YYY", "MON", "DDD", "DAY", "YY",
-                                   "RR", "MM", "DD", "DY", "HH", "MI", "SS", "AM", "PM", "CC",
-                                   "WW", "IW", "Y", "D", "J", "Q", "W"};
+  static const char* elements[] = {"SYYYY", "SYEAR", "YYYY", "RRRR", "YEAR", "SSSSS", "MONTH",
+                                   "HH24", "HH12", "A.M.", "P.M.", "A.D.", "B.C.", "YYY", "MON",
+                                   "DDD", "DAY", "YY", "RR", "MM", "DD", "DY", "HH", "MI", "SS",
+                                   "AM", "PM", "AD", "BC", "CC", "WW", "IW", "RM", "Y", "D",
+                                   "J", "Q", "W"};
   std::vector<FmtToken> out;
   bool fm = false;
   size_t i = 0;
@@ -229,12 +228,22 @@ std::vector<FmtToken> tokenizeDateFormat(const std::string& fmt) {
             t.caseMode = std::islower(static_cast<unsigned char>(fmt[i])) ? 2 : 1;
           else if (std::islower(static_cast<unsigned char>(fmt[i])))
             t.caseMode = 2;
-          out.push_back(t);
           i += n;
+          // ordinal and spelled suffixes
+          std::string sfx = upper(fmt.substr(i, 4));
+          if (sfx == "SPTH" || sfx == "THSP") {
+            t.suffix = FmtToken::SpTh;
+            i += 4;
+          } else if (sfx.compare(0, 2, "SP") == 0) {
+            t.suffix = FmtToken::Sp;
+            i += 2;
+          } else if (sfx.compare(0, 2, "TH") == 0) {
+            t.suffix = FmtToken::Th;
+            t.suffixLower = std::islower(static_cast<unsigned char>(fmt[i])) != 0;
+            i += 2;
+          }
+          out.push_back(t);
           found = true;
-          // TH / SP suffixes are accepted and ignored
-          std::string sfx = upper(fmt.substr(i, 2));
-          if (sfx == "TH" || sfx == "SP") i += 2;
           break;
         }
       }
@@ -396,6 +405,22 @@ std::string sessionDateFormat(sqlite3_context* ctx) {
   FunctionHost* h = host(ctx);
   return h ? h->context().dateFormat : std::string("DD-MON-YY");
 }
+std::string sessionDateLanguage(sqlite3_context* ctx) {
+  FunctionHost* h = host(ctx);
+  return h ? h->context().dateLanguage : std::string("AMERICAN");
+}
+std::string textArg(sqlite3_value* v);
+// The date language of a call: its NLS argument (ARGC > INDEX) or the session's.
+std::string dateLanguageArg(sqlite3_context* ctx, int argc, sqlite3_value** a, int index) {
+  if (argc > index && sqlite3_value_type(a[index]) != SQLITE_NULL) {
+    std::string v = nlsArgument(textArg(a[index]), "NLS_DATE_LANGUAGE");
+    if (!v.empty()) {
+      if (!findDateLanguage(v)) ora(12702);
+      return v;
+    }
+  }
+  return sessionDateLanguage(ctx);
+}
 
 using Fn = void (*)(sqlite3_context*, int, sqlite3_value**);
 
@@ -415,7 +440,7 @@ void guarded(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 double dateArg(sqlite3_context* ctx, sqlite3_value* v) {
   int t = sqlite3_value_type(v);
   if (t == SQLITE_FLOAT || t == SQLITE_INTEGER) return sqlite3_value_double(v);
-  return dateToJulian(parseDate(textArg(v), sessionDateFormat(ctx)));
+  return dateToJulian(parseDate(textArg(v), sessionDateFormat(ctx), sessionDateLanguage(ctx)));
 }
 
 // ---- the functions -----------------------------------------------------------------------
@@ -430,7 +455,8 @@ void fNtext(sqlite3_context* ctx, int, sqlite3_value** a) { resultText(ctx, text
 void fDtext(sqlite3_context* ctx, int, sqlite3_value** a) {
   if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
   if (sqlite3_value_type(a[0]) == SQLITE_TEXT) return resultText(ctx, textArg(a[0]));
-  resultText(ctx, formatDate(julianToDate(sqlite3_value_double(a[0])), sessionDateFormat(ctx)));
+  resultText(ctx, formatDate(julianToDate(sqlite3_value_double(a[0])), sessionDateFormat(ctx),
+                             sessionDateLanguage(ctx)));
 }
 void fConcat(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   std::string s;
@@ -458,12 +484,12 @@ void fToDate(sqlite3_context* ctx, int argc, sqlite3_value** a) {
     return sqlite3_result_double(ctx, dateToJulian(julianToDate(sqlite3_value_double(a[0]))));
   std::string fmt = argc > 1 && sqlite3_value_type(a[1]) != SQLITE_NULL ? textArg(a[1])
                                                                         : sessionDateFormat(ctx);
-  sqlite3_result_double(ctx, dateToJulian(parseDate(textArg(a[0]), fmt)));
+  sqlite3_result_double(ctx, dateToJulian(parseDate(textArg(a[0]), fmt, dateLanguageArg(ctx, argc, a, 2))));
 }
-void fToCharDate(sqlite3_context* ctx, int, sqlite3_value** a) {
+void fToCharDate(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
   std::string fmt = sqlite3_value_type(a[1]) != SQLITE_NULL ? textArg(a[1]) : sessionDateFormat(ctx);
-  resultText(ctx, formatDate(julianToDate(dateArg(ctx, a[0])), fmt));
+  resultText(ctx, formatDate(julianToDate(dateArg(ctx, a[0])), fmt, dateLanguageArg(ctx, argc, a, 2)));
 }
 void fToCharNum(sqlite3_context* ctx, int, sqlite3_value** a) {
   Num n = numArg(a[0]);
@@ -554,7 +580,7 @@ void fRoundDate(sqlite3_context* ctx, int, sqlite3_value** a) {
 void fSubstr(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   if (anyNull(argc, a)) return sqlite3_result_null(ctx);
   std::string s = textArg(a[0]);
-  int64_t n = static_cast<int64_t>(s.size());
+  int64_t n = charLength(s);
   int64_t pos = static_cast<int64_t>(std::trunc(numArg(a[1]).value()));
   if (pos == 0) pos = 1;
   if (pos < 0) pos = n + pos + 1;
@@ -565,11 +591,18 @@ void fSubstr(sqlite3_context* ctx, int argc, sqlite3_value** a) {
     if (l < 1) return sqlite3_result_null(ctx);
     len = std::min<int64_t>(len, static_cast<int64_t>(std::trunc(l)));
   }
-  resultText(ctx, s.substr(static_cast<size_t>(pos - 1), static_cast<size_t>(len)));
+  size_t from = charOffset(s, pos - 1);
+  resultText(ctx, s.substr(from, charOffset(s, pos - 1 + len) - from));
 }
 void fInstr(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   if (anyNull(argc, a)) return sqlite3_result_null(ctx);
-  std::string s = textArg(a[0]), sub = textArg(a[1]);
+  // work on the database bytes (one per character), so positions count characters
+  auto single = [](const std::string& t) {
+    std::string r;
+    for (int b : databaseBytes(t)) r += static_cast<char>(b);
+    return r;
+  };
+  std::string s = single(textArg(a[0])), sub = single(textArg(a[1]));
   int64_t pos = argc > 2 ? static_cast<int64_t>(std::trunc(numArg(a[2]).value())) : 1;
   int64_t occ = argc > 3 ? static_cast<int64_t>(std::trunc(numArg(a[3]).value())) : 1;
   if (pos == 0 || occ < 1) {
@@ -600,7 +633,7 @@ void fLength(sqlite3_context* ctx, int, sqlite3_value** a) {
   if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
   std::string s = textArg(a[0]);
   if (s.empty()) return sqlite3_result_null(ctx);
-  sqlite3_result_int64(ctx, static_cast<int64_t>(s.size()));
+  sqlite3_result_int64(ctx, charLength(s));
 }
 void padImpl(sqlite3_context* ctx, int argc, sqlite3_value** a, bool left) {
   if (anyNull(argc, a)) return sqlite3_result_null(ctx);
@@ -610,10 +643,12 @@ void padImpl(sqlite3_context* ctx, int argc, sqlite3_value** a, bool left) {
   size_t n = static_cast<size_t>(nd);
   std::string p = argc > 2 ? textArg(a[2]) : " ";
   if (p.empty()) return sqlite3_result_null(ctx);
-  if (s.size() >= n) return resultText(ctx, s.substr(0, n));
+  size_t have = static_cast<size_t>(charLength(s));
+  if (have >= n) return resultText(ctx, s.substr(0, charOffset(s, static_cast<int64_t>(n))));
+  size_t want = n - have, pchars = static_cast<size_t>(charLength(p));
   std::string fill;
-  while (fill.size() < n - s.size()) fill += p;
-  fill.resize(n - s.size());
+  for (size_t k = 0; k < want / pchars; ++k) fill += p;
+  fill += p.substr(0, charOffset(p, static_cast<int64_t>(want % pchars)));
   resultText(ctx, left ? fill + s : s + fill);
 }
 void fLpad(sqlite3_context* ctx, int argc, sqlite3_value** a) { padImpl(ctx, argc, a, true); }
@@ -622,9 +657,30 @@ void trimImpl(sqlite3_context* ctx, int argc, sqlite3_value** a, bool l, bool r)
   if (anyNull(argc, a)) return sqlite3_result_null(ctx);
   std::string s = textArg(a[0]);
   std::string set = argc > 1 ? textArg(a[1]) : " ";
+  // whole characters: a set's byte must not cut into a two-byte character
+  auto inSet = [&](size_t at, size_t len) {
+    std::string c = s.substr(at, len);
+    for (size_t k = 0; k < set.size();) {
+      size_t n = charOffset(set.substr(k, 4), 1);
+      if (set.compare(k, n, c) == 0) return true;
+      k += n;
+    }
+    return false;
+  };
   size_t b = 0, e = s.size();
-  if (l) while (b < e && set.find(s[b]) != std::string::npos) ++b;
-  if (r) while (e > b && set.find(s[e - 1]) != std::string::npos) --e;
+  if (l)
+    while (b < e) {
+      size_t n = charOffset(s.substr(b, 4), 1);
+      if (!inSet(b, n)) break;
+      b += n;
+    }
+  if (r)
+    while (e > b) {
+      size_t k = e - 1;
+      while (k > b && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80) --k;
+      if (!inSet(k, e - k)) break;
+      e = k;
+    }
   resultText(ctx, s.substr(b, e - b));
 }
 void fLtrim(sqlite3_context* ctx, int argc, sqlite3_value** a) { trimImpl(ctx, argc, a, true, false); }
@@ -632,18 +688,7 @@ void fRtrim(sqlite3_context* ctx, int argc, sqlite3_value** a) { trimImpl(ctx, a
 void fTrim(sqlite3_context* ctx, int argc, sqlite3_value** a) { trimImpl(ctx, argc, a, true, true); }
 void fInitcap(sqlite3_context* ctx, int, sqlite3_value** a) {
   if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-  std::string s = textArg(a[0]);
-  bool start = true;
-  for (auto& c : s) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (std::isalnum(u)) {
-      c = static_cast<char>(start ? std::toupper(u) : std::tolower(u));
-      start = false;
-    } else {
-      start = true;
-    }
-  }
-  resultText(ctx, s);
+  resultText(ctx, nlsCase(textArg(a[0]), 1));
 }
 void fReplace(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
@@ -659,11 +704,20 @@ void fReplace(sqlite3_context* ctx, int argc, sqlite3_value** a) {
 }
 void fTranslate(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   if (anyNull(argc, a)) return sqlite3_result_null(ctx);
-  std::string s = textArg(a[0]), from = textArg(a[1]), to = textArg(a[2]);
+  auto chars = [](const std::string& t) {
+    std::vector<std::string> r;
+    for (size_t i = 0; i < t.size();) {
+      size_t n = charOffset(t.substr(i, 4), 1);
+      r.push_back(t.substr(i, n));
+      i += n;
+    }
+    return r;
+  };
+  std::vector<std::string> from = chars(textArg(a[1])), to = chars(textArg(a[2]));
   std::string out;
-  for (char c : s) {
-    size_t k = from.find(c);
-    if (k == std::string::npos) out += c;
+  for (const std::string& c : chars(textArg(a[0]))) {
+    size_t k = static_cast<size_t>(std::find(from.begin(), from.end(), c) - from.begin());
+    if (k == from.size()) out += c;
     else if (k < to.size()) out += to[k];
   }
   resultText(ctx, out);
@@ -711,13 +765,19 @@ void fChr(sqlite3_context* ctx, int, sqlite3_value** a) {
   Num n = numArg(a[0]);
   if (n.isNull) return sqlite3_result_null(ctx);
   int v = static_cast<int>(n.value()) & 0xFF;
-  char c = static_cast<char>(v);
-  sqlite3_result_text(ctx, &c, 1, SQLITE_TRANSIENT);  // CHR(0) is a real character
+  char c[2] = {static_cast<char>(v), 0};
+  int len = 1;
+  if (v >= 0x80) {  // a Latin-1 character, kept as UTF-8
+    c[0] = static_cast<char>(0xC0 | (v >> 6));
+    c[1] = static_cast<char>(0x80 | (v & 0x3F));
+    len = 2;
+  }
+  sqlite3_result_text(ctx, c, len, SQLITE_TRANSIENT);  // CHR(0) is a real character
 }
 void fAscii(sqlite3_context* ctx, int, sqlite3_value** a) {
   std::string s = textArg(a[0]);
   if (s.empty()) return sqlite3_result_null(ctx);
-  sqlite3_result_int64(ctx, static_cast<unsigned char>(s[0]));
+  sqlite3_result_int64(ctx, databaseBytes(s.substr(0, charOffset(s, 1)))[0]);
 }
 void fAddMonths(sqlite3_context* ctx, int, sqlite3_value** a) {
   if (anyNull(2, a)) return sqlite3_result_null(ctx);
@@ -743,10 +803,14 @@ void fLastDay(sqlite3_context* ctx, int, sqlite3_value** a) {
 void fNextDay(sqlite3_context* ctx, int, sqlite3_value** a) {
   if (anyNull(2, a)) return sqlite3_result_null(ctx);
   OraDate d = julianToDate(dateArg(ctx, a[0]));
-  std::string name = upper(textArg(a[1]));
+  std::string name = nlsCase(textArg(a[1]), 0);
+  const DateLanguage* lang = findDateLanguage(sessionDateLanguage(ctx));
+  if (!lang) lang = &americanLanguage();
   int target = -1;
   for (int i = 0; i < 7; ++i)
-    if (name.size() >= 3 && std::string(kDays[i]).compare(0, name.size(), name) == 0) target = i;
+    if ((name.size() >= 3 && std::string(lang->days[i]).compare(0, name.size(), name) == 0) ||
+        name == lang->dayAbbr[i])
+      target = i;
   if (target < 0) ora(1846);
   int wd = weekday(d);
   int add = (target - wd + 7) % 7;
@@ -934,8 +998,7 @@ std::vector<int> storedBytes(sqlite3_context* ctx, sqlite3_value* v, int type, i
     int c = d.year / 100 + 100, y = d.year % 100 + 100;
     b = {c, y, d.month, d.day, d.hour + 1, d.minute + 1, d.second + 1};
   } else {
-    std::string s = textArg(v);
-    for (unsigned char ch : s) b.push_back(ch);
+    b = databaseBytes(textArg(v));
     if (type == static_cast<int>(OraType::Char)) typ = 96;
     else typ = 1;
   }
@@ -946,15 +1009,127 @@ void fVsize(sqlite3_context* ctx, int, sqlite3_value** a) {
   int typ = 0;
   sqlite3_result_int64(ctx, static_cast<int64_t>(storedBytes(ctx, a[0], sqlite3_value_int(a[1]), typ).size()));
 }
-void fDump(sqlite3_context* ctx, int, sqlite3_value** a) {
+// DUMP(expr, format, start, length): format 8 octal, 10 decimal, 16 hex, 17 characters;
+// adding 1000 names the character set. START and LENGTH pick bytes (a negative start counts
+// from the end).
+void fDump(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   if (sqlite3_value_type(a[0]) == SQLITE_NULL) return resultText(ctx, "NULL");
   int typ = 0;
   std::vector<int> b = storedBytes(ctx, a[0], sqlite3_value_int(a[1]), typ);
-  std::string s = "Typ=" + std::to_string(typ) + " Len=" + std::to_string(b.size()) + ": ";
-  for (size_t i = 0; i < b.size(); ++i) s += (i ? "," : "") + std::to_string(b[i]);
+  int64_t fmt = argc > 2 && sqlite3_value_type(a[2]) != SQLITE_NULL ? sqlite3_value_int64(a[2]) : 10;
+  bool charset = fmt >= 1000;
+  fmt %= 1000;
+  if (fmt != 8 && fmt != 16 && fmt != 17) fmt = 10;
+  int64_t n = static_cast<int64_t>(b.size());
+  int64_t start = argc > 3 && sqlite3_value_type(a[3]) != SQLITE_NULL ? sqlite3_value_int64(a[3]) : 1;
+  if (start == 0) start = 1;
+  if (start < 0) start = std::max<int64_t>(1, n + start + 1);
+  int64_t len = argc > 4 && sqlite3_value_type(a[4]) != SQLITE_NULL ? sqlite3_value_int64(a[4]) : n;
+  if (len < 1) len = n;
+  std::string s = "Typ=" + std::to_string(typ) + " Len=" + std::to_string(n);
+  if (charset && (typ == 1 || typ == 96)) s += " CharacterSet=WE8ISO8859P1";
+  s += ": ";
+  bool first = true;
+  for (int64_t i = start - 1; i < n && i < start - 1 + len; ++i) {
+    char buf[16];
+    int v = b[static_cast<size_t>(i)];
+    if (fmt == 8) std::snprintf(buf, sizeof buf, "%o", v);
+    else if (fmt == 16) std::snprintf(buf, sizeof buf, "%x", v);
+    else if (fmt == 17) {
+      // a printable character as itself, a control character as ^ and its letter
+      if (v >= 32 && v < 127) std::snprintf(buf, sizeof buf, "%c", v);
+      else if (v < 32) std::snprintf(buf, sizeof buf, "^%c", v + 64);
+      else std::snprintf(buf, sizeof buf, "%x", v);
+    } else std::snprintf(buf, sizeof buf, "%d", v);
+    s += (first ? "" : ",") + std::string(buf);
+    first = false;
+  }
   resultText(ctx, s);
 }
 void fIdentity(sqlite3_context* ctx, int, sqlite3_value** a) { sqlite3_result_value(ctx, a[0]); }
+
+// NLS_NUMERIC_CHARACTERS of a call (decimal, then group): its NLS argument or the session's.
+std::string numericChars(sqlite3_context* ctx, sqlite3_value* nls) {
+  if (sqlite3_value_type(nls) != SQLITE_NULL) {
+    std::string v = nlsArgument(textArg(nls), "NLS_NUMERIC_CHARACTERS");
+    if (!v.empty()) {
+      if (!validNumericCharacters(v)) ora(12702);
+      return v;
+    }
+  }
+  FunctionHost* h = host(ctx);
+  return h ? h->context().numericChars : std::string(".,");
+}
+struct NumberMarks {
+  bool decimal = false, group = false;  // the format has D / G
+};
+NumberMarks numberMarks(sqlite3_value* fmt, bool& noFormat) {
+  NumberMarks m;
+  noFormat = sqlite3_value_type(fmt) == SQLITE_NULL;
+  if (noFormat) return m;
+  std::string f = upper(textArg(fmt));
+  m.decimal = f.find('D') != std::string::npos;
+  m.group = f.find('G') != std::string::npos;
+  return m;
+}
+// The text of TO_CHAR(number, fmt, nls): D and G (or the plain decimal point without a format)
+// become the NLS characters.
+void fNlsNumOut(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  std::string chars = numericChars(ctx, a[2]);
+  std::string s = textArg(a[0]);
+  if (chars == ".,") return resultText(ctx, s);
+  bool none = false;
+  NumberMarks m = numberMarks(a[1], none);
+  for (char& c : s) {
+    if (c == '.' && (none || m.decimal)) c = chars[0];
+    else if (c == ',' && m.group) c = chars[1];
+  }
+  resultText(ctx, s);
+}
+// The input of TO_NUMBER(text, fmt, nls) in the plain characters the number reader takes.
+void fNlsNumIn(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (sqlite3_value_type(a[0]) != SQLITE_TEXT) return sqlite3_result_value(ctx, a[0]);
+  std::string chars = numericChars(ctx, a[2]);
+  std::string s = textArg(a[0]);
+  if (chars == ".,") return resultText(ctx, s);
+  bool none = false;
+  NumberMarks m = numberMarks(a[1], none);
+  std::string out;
+  for (char c : s) {
+    if (none) {
+      if (c == '.' || c == ',') {
+        if (c != chars[0]) ora(1722);
+      }
+      out += c == chars[0] ? '.' : c;
+    } else if (m.group && c == chars[1]) {
+      out += ',';
+    } else if (m.decimal && c == chars[0]) {
+      out += '.';
+    } else if ((c == '.' || c == ',') && (m.decimal || m.group)) {
+      ora(1722);
+    } else {
+      out += c;
+    }
+  }
+  resultText(ctx, out);
+}
+void fBitand(sqlite3_context* ctx, int, sqlite3_value** a) {
+  Num x = numArg(a[0]), y = numArg(a[1]);
+  if (x.isNull || y.isNull) return sqlite3_result_null(ctx);
+  auto whole = [](const Num& n) {
+    return n.isInt ? n.i : static_cast<int64_t>(std::trunc(n.d));
+  };
+  sqlite3_result_int64(ctx, whole(x) & whole(y));
+}
+void fUpper(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  resultText(ctx, nlsCase(textArg(a[0]), 0));
+}
+void fLower(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  resultText(ctx, nlsCase(textArg(a[0]), 2));
+}
 void fRawToHex(sqlite3_context* ctx, int, sqlite3_value** a) {
   if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
   const unsigned char* p = static_cast<const unsigned char*>(sqlite3_value_blob(a[0]));
@@ -1113,7 +1288,19 @@ Value textToNumber(const std::string& text) {
   return Value::real(d);
 }
 
-std::string formatDate(const OraDate& d, const std::string& format) {
+std::string formatDate(const OraDate& d, const std::string& format, const std::string& language) {
+  const DateLanguage* langp = findDateLanguage(language);
+  const DateLanguage& lang = langp ? *langp : americanLanguage();
+  auto widest = [](const char* const* names, int count) {
+    int64_t w = 0;
+    for (int k = 0; k < count; ++k) w = std::max(w, charLength(names[k]));
+    return w;
+  };
+  auto padName = [](std::string s, int64_t width) {
+    int64_t n = charLength(s);
+    if (n < width) s.append(static_cast<size_t>(width - n), ' ');
+    return s;
+  };
   std::string out;
   for (const FmtToken& t : tokenizeDateFormat(format)) {
     if (t.kind == FmtToken::Literal) {
@@ -1122,57 +1309,66 @@ std::string formatDate(const OraDate& d, const std::string& format) {
     }
     const std::string& e = t.text;
     bool fm = t.fm;
+    // a numeric element, with its TH / SP / SPTH suffix
+    auto number = [&](int64_t v, int width) {
+      if (t.suffix == FmtToken::Sp || t.suffix == FmtToken::SpTh)
+        return nlsCase(spellNumber(v, t.suffix == FmtToken::SpTh), t.caseMode);
+      std::string s = pad(static_cast<int>(v), width, fm);
+      if (t.suffix == FmtToken::Th) s += t.suffixLower ? lower(ordinalSuffix(v)) : ordinalSuffix(v);
+      return s;
+    };
     int hour12 = d.hour % 12 == 0 ? 12 : d.hour % 12;
-    if (e == "YYYY" || e == "RRRR") out += pad(d.year, 4, fm);
-    else if (e == "SYYYY") out += (d.year < 0 ? "-" : " ") + pad(std::abs(d.year), 4, fm);
-    else if (e == "YYY") out += pad(d.year % 1000, 3, fm);
-    else if (e == "YY" || e == "RR") out += pad(d.year % 100, 2, fm);
-    else if (e == "Y") out += pad(d.year % 10, 1, fm);
-    else if (e == "CC") out += pad((d.year + 99) / 100, 2, fm);
-    else if (e == "MM") out += pad(d.month, 2, fm);
-    else if (e == "MON") out += applyCase(std::string(kMonths[d.month - 1]).substr(0, 3), t.caseMode);
+    int doy = static_cast<int>(civilToJdn(d.year, d.month, d.day) - civilToJdn(d.year, 1, 1)) + 1;
+    if (e == "YYYY" || e == "RRRR") out += number(d.year, 4);
+    else if (e == "SYYYY") out += (d.year < 0 ? "-" : fm ? "" : " ") + number(std::abs(d.year), 4);
+    else if (e == "YYY") out += number(d.year % 1000, 3);
+    else if (e == "YY" || e == "RR") out += number(d.year % 100, 2);
+    else if (e == "Y") out += number(d.year % 10, 1);
+    else if (e == "CC") out += number((d.year + 99) / 100, 2);
+    else if (e == "MM") out += number(d.month, 2);
+    else if (e == "MON") out += nlsCase(lang.monthAbbr[d.month - 1], t.caseMode);
     else if (e == "MONTH") {
-      std::string m = applyCase(kMonths[d.month - 1], t.caseMode);
-      if (!fm) m.resize(9, ' ');
-      out += m;
-    } else if (e == "DD") out += pad(d.day, 2, fm);
-    else if (e == "DDD") {
-      int doy = static_cast<int>(civilToJdn(d.year, d.month, d.day) - civilToJdn(d.year, 1, 1)) + 1;
-      out += pad(doy, 3, fm);
-    } else if (e == "D") out += std::to_string(weekday(d) + 1);
-    else if (e == "DY") out += applyCase(std::string(kDays[weekday(d)]).substr(0, 3), t.caseMode);
+      std::string m = nlsCase(lang.months[d.month - 1], t.caseMode);
+      out += fm ? m : padName(m, widest(lang.months, 12));
+    } else if (e == "RM") {
+      static const char* roman[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
+      std::string m = t.caseMode == 2 ? lower(roman[d.month - 1]) : roman[d.month - 1];
+      out += fm ? m : padName(m, 4);
+    } else if (e == "DD") out += number(d.day, 2);
+    else if (e == "DDD") out += number(doy, 3);
+    else if (e == "D") out += number(weekday(d) + 1, 1);
+    else if (e == "DY") out += nlsCase(lang.dayAbbr[weekday(d)], t.caseMode);
     else if (e == "DAY") {
-      std::string m = applyCase(kDays[weekday(d)], t.caseMode);
-      if (!fm) m.resize(9, ' ');
-      out += m;
-    } else if (e == "HH24") out += pad(d.hour, 2, fm);
-    else if (e == "HH" || e == "HH12") out += pad(hour12, 2, fm);
-    else if (e == "MI") out += pad(d.minute, 2, fm);
-    else if (e == "SS") out += pad(d.second, 2, fm);
-    else if (e == "SSSSS") out += pad(d.hour * 3600 + d.minute * 60 + d.second, 5, fm);
+      std::string m = nlsCase(lang.days[weekday(d)], t.caseMode);
+      out += fm ? m : padName(m, widest(lang.days, 7));
+    } else if (e == "HH24") out += number(d.hour, 2);
+    else if (e == "HH" || e == "HH12") out += number(hour12, 2);
+    else if (e == "MI") out += number(d.minute, 2);
+    else if (e == "SS") out += number(d.second, 2);
+    else if (e == "SSSSS") out += number(d.hour * 3600 + d.minute * 60 + d.second, 5);
     else if (e == "AM" || e == "PM") out += applyCase(d.hour < 12 ? "AM" : "PM", t.caseMode);
     else if (e == "A.M." || e == "P.M.") out += applyCase(d.hour < 12 ? "A.M." : "P.M.", t.caseMode);
-    else if (e == "J") out += std::to_string(civilToJdn(d.year, d.month, d.day));
-    else if (e == "Q") out += std::to_string((d.month - 1) / 3 + 1);
-    else if (e == "WW") {
-      int doy = static_cast<int>(civilToJdn(d.year, d.month, d.day) - civilToJdn(d.year, 1, 1));
-      out += pad(doy / 7 + 1, 2, fm);
-    } else if (e == "W") out += std::to_string((d.day - 1) / 7 + 1);
-    else if (e == "IW") {
-      int doy = static_cast<int>(civilToJdn(d.year, d.month, d.day) - civilToJdn(d.year, 1, 1));
-      out += pad(doy / 7 + 1, 2, fm);
-    } else if (e == "YEAR") out += applyCase(std::to_string(d.year), t.caseMode);
+    else if (e == "AD" || e == "BC") out += applyCase(d.year < 0 ? "BC" : "AD", t.caseMode);
+    else if (e == "A.D." || e == "B.C.") out += applyCase(d.year < 0 ? "B.C." : "A.D.", t.caseMode);
+    else if (e == "J") out += number(civilToJdn(d.year, d.month, d.day), 1);
+    else if (e == "Q") out += number((d.month - 1) / 3 + 1, 1);
+    else if (e == "WW" || e == "IW") out += number((doy - 1) / 7 + 1, 2);
+    else if (e == "W") out += number((d.day - 1) / 7 + 1, 1);
+    else if (e == "YEAR") out += nlsCase(spellYear(d.year), t.caseMode);
+    else if (e == "SYEAR") out += (d.year < 0 ? "-" : fm ? "" : " ") + nlsCase(spellYear(d.year), t.caseMode);
   }
   return out;
 }
 
-OraDate parseDate(const std::string& text, const std::string& format) {
+OraDate parseDate(const std::string& text, const std::string& format, const std::string& language) {
+  const DateLanguage* langp = findDateLanguage(language);
+  const DateLanguage& lang = langp ? *langp : americanLanguage();
   OraDate cur = now();
   OraDate d;
   d.year = cur.year;
   d.month = cur.month;
   d.day = 1;
-  bool pm = false, hasMeridian = false;
+  bool pm = false, hasMeridian = false, bc = false;
   int hour12 = -1;
   size_t i = 0;
   auto skipBlanks = [&]() {
@@ -1193,19 +1389,18 @@ OraDate parseDate(const std::string& text, const std::string& format) {
     int v = std::atoi(text.substr(s, i - s).c_str());
     return neg ? -v : v;
   };
-  auto word = [&](const char* const* names, int count, bool abbrev, int code) {
+  // a month or day name: the full name or its abbreviation, in any case
+  auto word = [&](const char* const* names, const char* const* abbr, int count, bool, int code) {
     skipBlanks();
-    std::string rest = upper(text.substr(i));
-    for (int k = 0; k < count; ++k) {
-      std::string n = names[k];
-      std::string w = abbrev ? n.substr(0, 3) : n;
-      if (rest.compare(0, w.size(), w) == 0) {
-        i += w.size();
-        return k;
-      }
-      if (!abbrev && rest.compare(0, 3, n.substr(0, 3)) == 0) {  // accept MON for MONTH
-        i += 3;
-        return k;
+    std::string rest = nlsCase(text.substr(i), 0);
+    for (int pass = 0; pass < 2; ++pass) {
+      bool full = pass == 0;  // the longer form first: MARCH is no MAR followed by CH
+      for (int k = 0; k < count; ++k) {
+        std::string w = full ? names[k] : abbr[k];
+        if (rest.compare(0, w.size(), w) == 0) {
+          i += w.size();
+          return k;
+        }
       }
     }
     ora(code);
@@ -1244,16 +1439,16 @@ OraDate parseDate(const std::string& text, const std::string& format) {
     } else if (e == "MM") {
       d.month = digits(2, 1843);
       if (d.month < 1 || d.month > 12) ora(1843);
-    } else if (e == "MON") d.month = word(kMonths, 12, true, 1843) + 1;
-    else if (e == "MONTH") d.month = word(kMonths, 12, false, 1843) + 1;
+    } else if (e == "MON") d.month = word(lang.months, lang.monthAbbr, 12, true, 1843) + 1;
+    else if (e == "MONTH") d.month = word(lang.months, lang.monthAbbr, 12, false, 1843) + 1;
     else if (e == "DD") d.day = digits(2, 1847);
     else if (e == "DDD") {
       int doy = digits(3, 1848);
       OraDate j = julianToDate(dateToJulian(OraDate{d.year, 1, 1, 0, 0, 0}) + doy - 1);
       d.month = j.month;
       d.day = j.day;
-    } else if (e == "DY") word(kDays, 7, true, 1846);
-    else if (e == "DAY") word(kDays, 7, false, 1846);
+    } else if (e == "DY") word(lang.days, lang.dayAbbr, 7, true, 1846);
+    else if (e == "DAY") word(lang.days, lang.dayAbbr, 7, false, 1846);
     else if (e == "D") digits(1, 1846);
     else if (e == "HH24") {
       d.hour = digits(2, 1850);
@@ -1279,6 +1474,25 @@ OraDate parseDate(const std::string& text, const std::string& format) {
       if (rest.compare(0, 2, "PM") == 0 || rest.compare(0, 4, "P.M.") == 0) pm = true;
       else if (rest.compare(0, 2, "AM") != 0 && rest.compare(0, 4, "A.M.") != 0) ora(1855);
       i += rest[1] == '.' ? 4 : 2;
+    } else if (e == "AD" || e == "BC" || e == "A.D." || e == "B.C.") {
+      skipBlanks();
+      std::string rest = upper(text.substr(i, 4));
+      if (rest.compare(0, 2, "BC") == 0 || rest.compare(0, 4, "B.C.") == 0) bc = true;
+      else if (rest.compare(0, 2, "AD") != 0 && rest.compare(0, 4, "A.D.") != 0) ora(1856);
+      i += rest.size() > 1 && rest[1] == '.' ? 4 : 2;
+    } else if (e == "RM") {
+      static const char* roman[] = {"VIII", "III", "XII", "VII", "II", "IV", "IX", "XI", "VI", "I", "V", "X"};
+      static const int month[] = {8, 3, 12, 7, 2, 4, 9, 11, 6, 1, 5, 10};
+      skipBlanks();
+      std::string rest = upper(text.substr(i, 4));
+      int m = 0;
+      for (int k = 0; k < 12 && !m; ++k)
+        if (rest.compare(0, std::strlen(roman[k]), roman[k]) == 0) {
+          m = month[k];
+          i += std::strlen(roman[k]);
+        }
+      if (!m) ora(1843);
+      d.month = m;
     } else if (e == "J") {
       int64_t jd = digits(7, 1854);
       jdnToCivil(jd, d.year, d.month, d.day);
@@ -1289,6 +1503,7 @@ OraDate parseDate(const std::string& text, const std::string& format) {
   skipBlanks();
   if (i < text.size()) ora(1830);
   if (hour12 >= 0) d.hour = hour12 % 12 + ((hasMeridian && pm) ? 12 : 0);
+  if (bc && d.year > 0) d.year = -d.year;
   if (d.year == 0 || d.year < -4712 || d.year > 9999) ora(1841);
   if (d.day < 1 || d.day > daysIn(d.year, d.month)) ora(d.day > 31 || d.day < 1 ? 1847 : 1839);
   return d;
@@ -1374,8 +1589,10 @@ Value coerceToColumn(const Value& value, const CatalogColumn& column,
       else if (value.kind == Value::Kind::Real) s = numberText(value.d);
       else s = formatDate(value.date, dateFormat);
       bool limited = column.type == OraType::Varchar2 || column.type == OraType::Char;
-      if (limited && column.size > 0 && static_cast<int>(s.size()) > column.size) ora(1401);
-      if (column.type == OraType::Char && column.size > 0) s.resize(static_cast<size_t>(column.size), ' ');
+      int64_t chars = charLength(s);
+      if (limited && column.size > 0 && chars > column.size) ora(1401);
+      if (column.type == OraType::Char && column.size > 0 && chars < column.size)
+        s.append(static_cast<size_t>(column.size - chars), ' ');
       return Value::text(s);
     }
   }
@@ -1474,7 +1691,9 @@ void registerFunctions(sqlite3* db, FunctionHost* h) {
       {"osim_date_add", 2, guarded<fDateAdd>, false},
       {"osim_to_date", 1, guarded<fToDate>, false},
       {"osim_to_date", 2, guarded<fToDate>, false},
+      {"osim_to_date", 3, guarded<fToDate>, false},
       {"osim_to_char_date", 2, guarded<fToCharDate>, false},
+      {"osim_to_char_date", 3, guarded<fToCharDate>, false},
       {"osim_to_char_num", 2, guarded<fToCharNum>, true},
       {"osim_to_number", 1, guarded<fToNumber>, true},
       {"osim_to_number", 2, guarded<fToNumber>, true},
@@ -1532,7 +1751,13 @@ void registerFunctions(sqlite3* db, FunctionHost* h) {
       {"osim_greatest", -1, guarded<fGreatest>, true},
       {"osim_least", -1, guarded<fLeast>, true},
       {"osim_vsize", 2, guarded<fVsize>, false},
-      {"osim_dump", 2, guarded<fDump>, false},
+      {"osim_dump", -1, guarded<fDump>, false},
+      {"osim_bitand", 2, guarded<fBitand>, true},
+      {"osim_nls_num_out", 3, guarded<fNlsNumOut>, false},
+      {"osim_nls_num_in", 3, guarded<fNlsNumIn>, false},
+      {"osim_to_number", 3, guarded<fToNumber>, true},
+      {"osim_upper", -1, guarded<fUpper>, true},
+      {"osim_lower", -1, guarded<fLower>, true},
       {"osim_identity", 1, guarded<fIdentity>, true},
       {"osim_rawtohex", 1, guarded<fRawToHex>, true},
       {"osim_hextoraw", 1, guarded<fHexToRaw>, true},

@@ -35,9 +35,12 @@ void bindValue(sqlite3_stmt* stmt, int index, const Value& value);
 Value columnValue(sqlite3_stmt* stmt, int col, OraType type);
 
 // Formatting shared with the client-library surface (implicit conversions in defines).
-std::string formatDate(const OraDate& d, const std::string& format);  // Oracle format model
+// Oracle format model; month and day names in LANGUAGE (an NLS_DATE_LANGUAGE).
+std::string formatDate(const OraDate& d, const std::string& format,
+                       const std::string& language = "AMERICAN");
 // Oracle format model; ORA-01861/01830/01843/01847 style errors as OraError.
-OraDate parseDate(const std::string& text, const std::string& format);
+OraDate parseDate(const std::string& text, const std::string& format,
+                  const std::string& language = "AMERICAN");
 // Oracle's text for a number without a format (0.5 -> ".5", 100, -1.25, 1E+21 ...).
 std::string numberText(double v);
 std::string numberText(int64_t v);

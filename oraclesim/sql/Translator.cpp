@@ -110,7 +110,7 @@ const FunctionSpec kFunctions[] = {
     {"LENGTH", "osim_length", 1, 1},   {"LPAD", "osim_lpad", 2, 3},
     {"RPAD", "osim_rpad", 2, 3},       {"LTRIM", "osim_ltrim", 1, 2},
     {"RTRIM", "osim_rtrim", 1, 2},     {"TRIM", "osim_trim", 1, 1},
-    {"UPPER", "upper", 1, 1},          {"LOWER", "lower", 1, 1},
+    {"UPPER", "osim_upper", 1, 1},     {"LOWER", "osim_lower", 1, 1},
     {"INITCAP", "osim_initcap", 1, 1}, {"REPLACE", "osim_replace", 2, 3},
     {"TRANSLATE", "osim_translate", 3, 3}, {"MOD", "osim_mod", 2, 2},
     {"ABS", "abs", 1, 1},              {"SIGN", "osim_sign", 1, 1},
@@ -120,14 +120,18 @@ const FunctionSpec kFunctions[] = {
     {"ADD_MONTHS", "osim_add_months", 2, 2}, {"MONTHS_BETWEEN", "osim_months_between", 2, 2},
     {"LAST_DAY", "osim_last_day", 1, 1}, {"NEXT_DAY", "osim_next_day", 2, 2},
     {"USERENV", "osim_userenv", 1, 1}, {"VSIZE", "osim_vsize", 1, 1},
-    {"DUMP", "osim_dump", 1, 1},       {"TO_NUMBER", "osim_to_number", 1, 2},
-    {"TO_DATE", "osim_to_date", 1, 2}, {"EXP", "osim_exp", 1, 1},
+    {"DUMP", "osim_dump", 1, 4},       {"TO_NUMBER", "osim_to_number", 1, 3},
+    {"TO_DATE", "osim_to_date", 1, 3}, {"EXP", "osim_exp", 1, 1},
     {"LN", "osim_ln", 1, 1},           {"LOG", "osim_log", 2, 2},
     {"SIN", "osim_sin", 1, 1},         {"COS", "osim_cos", 1, 1},
     {"TAN", "osim_tan", 1, 1},         {"SOUNDEX", "osim_soundex", 1, 1},
     {"HEXTORAW", "osim_hextoraw", 1, 1}, {"RAWTOHEX", "osim_rawtohex", 1, 1},
     {"ROWIDTOCHAR", "osim_identity", 1, 1}, {"CHARTOROWID", "osim_identity", 1, 1},
-    {"NLS_UPPER", "upper", 1, 2},      {"NLS_LOWER", "lower", 1, 2},
+    {"NLS_UPPER", "osim_upper", 1, 2}, {"NLS_LOWER", "osim_lower", 1, 2},
+    // one byte per character in the database character set
+    {"LENGTHB", "osim_length", 1, 1},  {"SUBSTRB", "osim_substr", 2, 3},
+    {"INSTRB", "osim_instr", 2, 4},    {"CONCAT", "osim_concat", 2, 2},
+    {"BITAND", "osim_bitand", 2, 2},
 };
 
 }  // namespace
@@ -911,15 +915,21 @@ TExpr Translator::call(const Expr& e, Block* b) {
   }
   if (fn == "TO_CHAR") {
     if (argc < 1 || argc > 3) wrongArgs();
+    std::string fmt = argc > 1 ? toText(a[1]) : "NULL";
+    std::string nls = argc > 2 ? toText(a[2]) : "NULL";
+    // decimal and group characters of the session or the NLS argument
+    auto numeric = [&](const std::string& x) {
+      return "osim_nls_num_out(osim_to_char_num(" + x + "," + fmt + ")," + fmt + "," + nls + ")";
+    };
     if (isDate(a[0].type)) {
-      r.sql = "osim_to_char_date(" + a[0].sql + "," + (argc > 1 ? toText(a[1]) : "NULL") + ")";
+      r.sql = "osim_to_char_date(" + a[0].sql + "," + fmt + "," + nls + ")";
       r.type = textType(75);
     } else if (isNumber(a[0].type)) {
-      r.sql = "osim_to_char_num(" + a[0].sql + "," + (argc > 1 ? toText(a[1]) : "NULL") + ")";
+      r.sql = numeric(a[0].sql);
       r.type = textType(40);
     } else if (argc > 1 && (a[0].type.type == OraType::Varchar2 || a[0].type.type == OraType::Char)) {
       // With a format, a character argument is read as a number (ORA-01722 when it is not one).
-      r.sql = "osim_to_char_num(" + a[0].sql + "," + toText(a[1]) + ")";
+      r.sql = numeric("osim_nls_num_in(" + a[0].sql + "," + fmt + "," + nls + ")");
       r.type = textType(40);
     } else {
       r.sql = a[0].sql;
@@ -980,6 +990,7 @@ TExpr Translator::call(const Expr& e, Block* b) {
     // Argument types: D date, N number, T text (the rest repeat the last letter).
     static const std::map<std::string, std::string>& kinds = *new std::map<std::string, std::string>{
         {"SUBSTR", "TNN"}, {"INSTR", "TTNN"}, {"LPAD", "TNT"}, {"RPAD", "TNT"},
+        {"SUBSTRB", "TNN"}, {"INSTRB", "TTNN"}, {"BITAND", "N"}, {"DUMP", "TNNN"},
         {"ADD_MONTHS", "DN"}, {"MONTHS_BETWEEN", "DD"}, {"LAST_DAY", "D"}, {"NEXT_DAY", "DT"},
         {"MOD", "N"}, {"ABS", "N"}, {"SIGN", "N"}, {"CEIL", "N"}, {"FLOOR", "N"},
         {"POWER", "N"}, {"SQRT", "N"}, {"CHR", "N"}, {"EXP", "N"}, {"LN", "N"}, {"LOG", "N"},
@@ -995,14 +1006,22 @@ TExpr Translator::call(const Expr& e, Block* b) {
                                                  "SQRT", "CHR", "EXP", "LN", "LOG", "SIN",
                                                  "COS", "TAN"};
     r.sql = std::string(f.sqlite) + "(" + s + ")";
-    if (fn == "VSIZE" || fn == "DUMP")  // the stored form depends on the Oracle type
+    if (fn == "VSIZE" || fn == "DUMP") {  // the stored form depends on the Oracle type
       r.sql = std::string(f.sqlite) + "(" + a[0].sql + "," +
-              std::to_string(static_cast<int>(a[0].type.type)) + ")";
+              std::to_string(static_cast<int>(a[0].type.type));
+      for (size_t i = 1; i < argc; ++i) r.sql += "," + toNumber(a[i]);
+      r.sql += ")";
+    }
     if (fn == "TO_DATE" && argc == 1) r.sql = "osim_to_date(" + s + ",NULL)";
+    if (fn == "TO_NUMBER") {
+      std::string fmt = argc > 1 ? toText(a[1]) : "NULL";
+      r.sql = "osim_to_number(osim_nls_num_in(" + toText(a[0]) + "," + fmt + "," +
+              (argc > 2 ? toText(a[2]) : "NULL") + ")" + (argc > 1 ? "," + fmt : "") + ")";
+    }
     // Result types
     if (numFns.count(fn) && fn != "CHR") r.type = numberType();
     else if (fn == "INSTR" || fn == "LENGTH" || fn == "ASCII" || fn == "MONTHS_BETWEEN" ||
-             fn == "VSIZE" || fn == "TO_NUMBER")
+             fn == "VSIZE" || fn == "TO_NUMBER" || fn == "LENGTHB" || fn == "INSTRB" || fn == "BITAND")
       r.type = numberType();
     else if (fn == "ADD_MONTHS" || fn == "LAST_DAY" || fn == "NEXT_DAY" || fn == "TO_DATE")
       r.type = dateType();

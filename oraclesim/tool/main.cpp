@@ -112,7 +112,10 @@ int exec(const std::string& path, const std::string& credentials, const std::map
         std::cout << '\n';
         std::vector<osim::Value> row;
         while (st->fetch(row)) {
-          for (size_t i = 0; i < row.size(); ++i) std::cout << (i ? "\t" : "") << ocisim::valueText(row[i]);
+          for (size_t i = 0; i < row.size(); ++i) {
+            std::string t = row[i].kind == osim::Value::Kind::Date ? session->dateText(row[i].date) : "";
+            std::cout << (i ? "\t" : "") << (t.empty() ? ocisim::valueText(row[i]) : t);
+          }
           std::cout << '\n';
         }
       } else {

@@ -6,6 +6,7 @@
 
 #include "Screenshot.h"
 #include "controls/ErrorHandler.h"
+#include "controls/Palette.h"
 #include "dbaccess/OciLibrary.h"
 #include "dbaccess/OracleQuery.h"
 #include "dbaccess/OracleSession.h"
@@ -108,6 +109,15 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Quillmark"));
   QStringList args = QApplication::arguments();
   const qm::ScreenshotRequest shot = qm::takeScreenshotRequest(args);
+  // --palette light|dark|desktop wins over the one kept in the settings (for this run only).
+  QString palette = qm::TOracleForm::StoredPalette();
+  for (int i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == QLatin1String("--palette")) {
+      palette = args[i + 1];
+      args.remove(i, 2);
+      break;
+    }
+  qm::applyPalette(qm::paletteChoiceFrom(palette));
   OciLibrary::setCommandLine(args);
   qmRegisterAllCommands(qm::CommandRegistry::instance());
 

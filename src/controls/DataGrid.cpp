@@ -12,6 +12,7 @@
 
 #include "Dialogs.h"
 #include "GridExport.h"
+#include "Palette.h"
 
 namespace qm {
 
@@ -53,9 +54,10 @@ void RowColourDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   }
   if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus))
     colour = QColor(0xFF, 0xFF, 0xFF);
-  // Plain black text under a dark palette takes the palette's text colour, so it stays readable.
-  else if (colour == QColor(0, 0, 0) && option.palette.color(QPalette::Base).lightness() < 128)
-    colour = option.palette.color(QPalette::Text);
+  // Under a dark palette black becomes the palette's text and red a red that reads on it.
+  else if (darkPalette(option.palette))
+    colour = colour == QColor(0, 0, 0) ? option.palette.color(QPalette::Text)
+                                       : readableOn(colour, option.palette.color(QPalette::Base));
 
   QFont f = option.font;
   f.setFamily(QStringLiteral("MS Sans Serif"));

@@ -1,5 +1,10 @@
 #include "SortGrid.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
+
+#include "GridExport.h"
+
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <algorithm>
@@ -96,6 +101,16 @@ bool SortGrid::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QTableWidget::eventFilter(watched, event);
+}
+
+void SortGrid::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  if (contextMenuPolicy() == Qt::ActionsContextMenu && !actions().isEmpty()) {
+    menu.addActions(actions());
+    menu.addSeparator();
+  }
+  addExportActions(&menu, this);
+  menu.exec(event->globalPos());
 }
 
 }  // namespace qm

@@ -33,6 +33,8 @@ signals:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The export entries every grid of the program offers.
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
   int pressColumn_ = -1;

@@ -3,6 +3,8 @@
 #include <Qsci/qscilexercustom.h>
 #include <Qsci/qsciprinter.h>
 
+#include <QApplication>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QHash>
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <QPrintPreviewDialog>
 
 #include "Dialogs.h"
+#include "Palette.h"
 
 namespace qm {
 
@@ -27,16 +30,21 @@ public:
     return QString();
   }
 
-  void configure(const KeywordList& kw, const StartStopList& ss, const QFont& base) {
+  // DARK: the configured colours (chosen for white paper) turned into ones that read on the
+  // palette's base; the printout always takes them as configured.
+  void configure(const KeywordList& kw, const StartStopList& ss, const QFont& base, bool dark) {
     words_.clear();
     stops_.clear();
+    dark_ = dark;
     bool sectionSet[5] = {false, false, false, false, false};
     setDefaultFont(base);
     setFont(base, -1);
-    setColor(Qt::black, 0);
-    setPaper(Qt::white, -1);
-    setDefaultPaper(Qt::white);
-    setDefaultColor(Qt::black);
+    const QColor paper = dark ? themedBackground(Qt::white) : QColor(Qt::white);
+    const QColor ink = dark ? themedText(Qt::black) : QColor(Qt::black);
+    setColor(ink, 0);
+    setPaper(paper, -1);
+    setDefaultPaper(paper);
+    setDefaultColor(ink);
     for (const KeywordEntry& e : kw) {
       if (e.section < 1 || e.section > 4) continue;
       if (!sectionSet[e.section]) {
@@ -160,12 +168,19 @@ private:
     if (bits & ksEditorColours) {
       setColor(QColor(Qt::white), style);
       setPaper(QColor(Qt::darkBlue), style);
+    } else if (dark_) {
+      const QColor paper = themedBackground(bg);
+      setPaper(paper, style);
+      setColor(fg == QColor(Qt::black) && paper == themedBackground(Qt::white) ? themedText(fg)
+                                                                              : readableOn(fg, paper),
+               style);
     } else {
       setColor(fg, style);
       setPaper(bg, style);
     }
   }
 
+  bool dark_ = false;
   QHash<QString, int> words_;
   std::vector<Stop> stops_;
 };
@@ -180,6 +195,8 @@ SqlEditor::SqlEditor(QWidget* parent) : QsciScintilla(parent) {
   setEolMode(EolUnix);
   connect(this, &QsciScintilla::cursorPositionChanged, this,
           [this](int line, int index) { emit caretMoved(line, index); });
+  darkColours_ = darkPalette();
+  if (darkColours_) applyColours(true);
 }
 
 SqlEditor::~SqlEditor() = default;
@@ -244,10 +261,44 @@ bool SqlEditor::chooseFont() {
 }
 
 void SqlEditor::applyHighlighting() {
-  if (!lexer_) lexer_ = new KeywordLexer(this);
-  lexer_->configure(keywords_, startStops_, font_);
-  setLexer(lexer_);
-  recolor();
+  applyColours(darkPalette());
+}
+
+void SqlEditor::applyColours(bool dark) {
+  const QPalette p = QApplication::palette();
+  const QColor paper = dark ? p.color(QPalette::Base) : QColor(Qt::white);
+  const QColor ink = dark ? p.color(QPalette::Text) : QColor(Qt::black);
+  if (lexer_ || !keywords_.empty() || !startStops_.empty()) {
+    if (!lexer_) lexer_ = new KeywordLexer(this);
+    lexer_->configure(keywords_, startStops_, font_, dark);
+    setLexer(lexer_);
+    recolor();
+  } else {
+    setPaper(paper);
+    setColor(ink);
+  }
+  // Under the light palette the editor keeps Scintilla's own caret, margin and selection colours.
+  if (!dark && !coloursChanged_) return;
+  coloursChanged_ = true;
+  setCaretForegroundColor(ink);
+  setMarginsBackgroundColor(p.color(dark ? QPalette::Window : QPalette::Button));
+  setMarginsForegroundColor(p.color(dark ? QPalette::Text : QPalette::ButtonText));
+  if (dark) {
+    setSelectionBackgroundColor(p.color(QPalette::Highlight));
+    setSelectionForegroundColor(p.color(QPalette::HighlightedText));
+  } else {
+    resetSelectionBackgroundColor();
+    resetSelectionForegroundColor();
+  }
+}
+
+void SqlEditor::changeEvent(QEvent* event) {
+  QsciScintilla::changeEvent(event);
+  // The desktop (or the user) switched between light and dark while the editor was open.
+  if (event->type() == QEvent::PaletteChange && darkPalette() != darkColours_) {
+    darkColours_ = darkPalette();
+    applyColours(darkColours_);
+  }
 }
 
 void SqlEditor::loadKeywords(const QStringList& lines) {
@@ -296,7 +347,11 @@ void SqlEditor::printTo(QPrinter* printer, const QString& header) {
   p.setPageMargins(QMarginsF(0.75, 0.75, 0.5, 0.75), QPageLayout::Inch);
   p.setFullPage(false);
   p.setMagnification(-1);
+  // Paper is white: the printout takes the colours chosen for it, not the dark screen's.
+  const bool dark = darkColours_;
+  if (dark) applyColours(false);
   p.printRange(this);
+  if (dark) applyColours(true);
 }
 
 void SqlEditor::printPreview(const QString& header) {

@@ -63,7 +63,15 @@ public:
 signals:
   void caretMoved(int line, int column);
 
+protected:
+  void changeEvent(QEvent* event) override;
+
 private:
+  // Paper, text, caret, margins and highlight colours for a light or a dark palette.
+  void applyColours(bool dark);
+
+  bool darkColours_ = false;
+  bool coloursChanged_ = false;
   KeywordLexer* lexer_ = nullptr;
   KeywordList keywords_;
   StartStopList startStops_;

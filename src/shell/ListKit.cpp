@@ -9,6 +9,7 @@
 
 #include "controls/DataGrid.h"
 #include "controls/Dialogs.h"
+#include "controls/Icons.h"
 #include "dbaccess/OracleDataSet.h"
 #include "dbaccess/OracleError.h"
 #include "dbaccess/OracleQuery.h"
@@ -93,7 +94,11 @@ QToolButton* toolButton(QToolBar* bar, const char* name, const QString& caption,
   b->setObjectName(QString::fromLatin1(name));
   b->setText(caption);
   if (!hint.isEmpty()) b->setToolTip(hint);
-  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  QIcon icon = captionIcon(caption);
+  if (icon.isNull()) icon = captionIcon(hint);
+  if (!icon.isNull()) b->setIcon(icon);
+  b->setIconSize(QSize(16, 16));
+  b->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
   b->setAutoRaise(true);
   bar->addWidget(b);
   return b;

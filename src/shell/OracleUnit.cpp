@@ -1,6 +1,7 @@
 #include "OracleUnit.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -28,6 +29,7 @@
 #include "controls/ErrorHandler.h"
 #include "controls/KeywordList.h"
 #include "controls/Icons.h"
+#include "controls/Palette.h"
 #include "controls/Splitter.h"
 #include "controls/SqlEditor.h"
 #include "dbaccess/OracleDataSet.h"
@@ -134,7 +136,7 @@ TOracleForm::TOracleForm(QWidget* parent) : QMainWindow(parent) {
 
   Mdi = new QMdiArea(this);
   Mdi->setObjectName(QStringLiteral("MdiArea"));
-  Mdi->setBackground(QColor(0x80, 0x80, 0x80));
+  Mdi->setBackground(darkPalette() ? QColor(0x1B, 0x1E, 0x20) : QColor(0x80, 0x80, 0x80));
   buildBrowserPanel();
   Splitter1 = new Splitter(Qt::Horizontal, this);
   Splitter1->setObjectName(QStringLiteral("Splitter1"));
@@ -397,6 +399,19 @@ void TOracleForm::buildMenus() {
                                 custom([this] { ToggleMultiSession(); }));
   MnuMultiSession->setCheckable(true);
   MnuMultiSession->setChecked(true);
+  QMenu* palette = cfg->addMenu(QStringLiteral("Palette"));
+  palette->setObjectName(QStringLiteral("MenuPalette"));
+  auto* paletteGroup = new QActionGroup(palette);
+  const QString stored = StoredPalette();
+  for (const auto& [caption, value] : {std::pair{"As the Desktop", "desktop"}, std::pair{"Light", "light"},
+                                       std::pair{"Dark", "dark"}}) {
+    QAction* a = palette->addAction(QString::fromLatin1(caption));
+    a->setCheckable(true);
+    a->setActionGroup(paletteGroup);
+    a->setChecked(stored == QLatin1String(value));
+    const QString v = QString::fromLatin1(value);
+    connect(a, &QAction::triggered, this, [this, v] { guard(this, [&] { ChoosePalette(v); }); });
+  }
 
   QMenu* help = menu(QStringLiteral("Help"), "MenuHelp");
   addMenuItem(help, QStringLiteral("About"), custom([this] { ShowAbout(); }));
@@ -951,6 +966,23 @@ void TOracleForm::SaveMultiSession() {
   SettingsStore::protect(*store);
 }
 
+QString TOracleForm::StoredPalette() {
+  auto store = SettingsStore::open(QString::fromLatin1(kSettingsKey));
+  if (!store || store->status() != QSettings::NoError) return QStringLiteral("desktop");
+  const QString v = store->value(storedKey(*store, QStringLiteral("Palette"))).toString().toLower();
+  return v == QLatin1String("light") || v == QLatin1String("dark") ? v : QStringLiteral("desktop");
+}
+
+void TOracleForm::ChoosePalette(const QString& choice) {
+  applyPalette(paletteChoiceFrom(choice));
+  auto store = SettingsStore::open(QString::fromLatin1(kSettingsKey));
+  if (!store || store->status() != QSettings::NoError) return;
+  const QString key = storedKey(*store, QStringLiteral("Palette"));
+  if (key != QLatin1String("Palette")) store->remove(key);
+  store->setValue(QStringLiteral("Palette"), choice);
+  SettingsStore::protect(*store);
+}
+
 // ---- activation and closing ----------------------------------------------------------------
 
 void TOracleForm::FormActivate() {
@@ -964,6 +996,9 @@ void TOracleForm::FormActivate() {
 void TOracleForm::changeEvent(QEvent* e) {
   QMainWindow::changeEvent(e);
   if (e->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+  // The work space's grey is the light palette's; a dark one gets a darker ground.
+  if (e->type() == QEvent::PaletteChange && Mdi)
+    Mdi->setBackground(darkPalette() ? QColor(0x1B, 0x1E, 0x20) : QColor(0x80, 0x80, 0x80));
 }
 
 void TOracleForm::closeEvent(QCloseEvent* e) {

@@ -81,6 +81,10 @@ public:
   void ToggleMultiSession();
   void LoadMultiSession();
   void SaveMultiSession();
+  // The palette the user chose in Cfg > Palette ("desktop", "light" or "dark"), kept in the
+  // settings; choosing one applies it to every open window at once.
+  static QString StoredPalette();
+  void ChoosePalette(const QString& choice);
   void OpenInvalidObjects(const QString& objectType);
   QWidget* NewSqlWindow();
   void ShowAbout();

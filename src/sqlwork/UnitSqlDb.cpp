@@ -29,6 +29,7 @@
 #include "UnitExporta.h"
 #include "browser/BrowserCommon.h"
 #include "controls/DataGrid.h"
+#include "controls/Icons.h"
 #include "controls/Dialogs.h"
 #include "controls/ErrorHandler.h"
 #include "controls/GridExport.h"
@@ -180,7 +181,12 @@ QToolButton* TFrmSqlDb::toolButton(QWidget* bar, const char* name, const QString
   b->setAutoRaise(true);
   b->setToolTip(hint);
   b->setText(glyph);
-  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  // A picture with the hint, as a speed button has; the word only where no picture fits.
+  QIcon icon = captionIcon(hint);
+  if (icon.isNull()) icon = captionIcon(glyph);
+  if (!icon.isNull()) b->setIcon(icon);
+  b->setIconSize(QSize(20, 20));
+  b->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
   bar->layout()->addWidget(b);
   return b;
 }

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/Palette.h"
+
 namespace qm::storage {
 
 void BlockMapLayout::build(double totalBlocks, int scale) {
@@ -84,11 +86,12 @@ BlockMapView::BlockMapView(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 QColor BlockMapView::colourOf(char state) {
+  // Under a dark palette each colour keeps its hue, lightened until it stands out of the base.
   switch (state) {
-    case BlockMapLayout::Allocated: return QColor(0xFF, 0x00, 0x00);
-    case BlockMapLayout::Free: return QColor(0x00, 0x80, 0x00);
-    case BlockMapLayout::Extent: return QColor(0x00, 0x00, 0xFF);
-    default: return QColor(kBlank);
+    case BlockMapLayout::Allocated: return themedFill(QColor(0xFF, 0x00, 0x00));
+    case BlockMapLayout::Free: return themedFill(QColor(0x00, 0x80, 0x00));
+    case BlockMapLayout::Extent: return themedFill(QColor(0x00, 0x00, 0xFF));
+    default: return themedFill(QColor(kBlank));
   }
 }
 
@@ -222,7 +225,9 @@ void BlockMapView::paintEvent(QPaintEvent* event) {
   QImage image(inContent.size(), QImage::Format_RGB32);
   std::vector<QRgb> cellLine(size_t(inContent.width()));
   const QRgb highlight = palette().color(QPalette::Highlight).rgb();
-  const QRgb colours[4] = {kBlank, colourOf(BlockMapLayout::Allocated).rgb(),
+  // Cell borders: light grey on white, a shade above the base on a dark palette.
+  const QRgb line = darkPalette() ? qRgb(0x4D, 0x53, 0x58) : kLine;
+  const QRgb colours[4] = {colourOf(0).rgb(), colourOf(BlockMapLayout::Allocated).rgb(),
                            colourOf(BlockMapLayout::Free).rgb(), colourOf(BlockMapLayout::Extent).rgb()};
   auto colourIndex = [](char s) {
     return s == BlockMapLayout::Allocated ? 1 : s == BlockMapLayout::Free ? 2 : s == BlockMapLayout::Extent ? 3 : 0;
@@ -230,12 +235,12 @@ void BlockMapView::paintEvent(QPaintEvent* event) {
   for (int y = y0; y <= y1; ++y) {
     QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y - y0));
     if (y % p == 0) {
-      std::fill(out, out + inContent.width(), kLine);
+      std::fill(out, out + inContent.width(), line);
       continue;
     }
     const int row = y / p;
     if (row > lastRow) {
-      std::fill(out, out + inContent.width(), kLine);
+      std::fill(out, out + inContent.width(), line);
       continue;
     }
     if (y == y0 || (y - 1) % p == 0) {
@@ -244,13 +249,13 @@ void BlockMapView::paintEvent(QPaintEvent* event) {
         const int pos = row * BlockMapLayout::Columns + c + 1;
         const char state = map_->stateOf(pos);
         QRgb colour = colours[colourIndex(state)];
-        if (state == BlockMapLayout::None) colour = pos == selected_ ? highlight : kBlank;
+        if (state == BlockMapLayout::None) colour = pos == selected_ ? highlight : colours[0];
         else ++paintedCells_;
         const int left = c * p;
         for (int x = std::max(left, x0); x <= std::min(left + p - 1, x1); ++x)
-          cellLine[size_t(x - x0)] = (x == left) ? kLine : colour;
+          cellLine[size_t(x - x0)] = (x == left) ? line : colour;
       }
-      if (x1 >= BlockMapLayout::Columns * p) cellLine[size_t(BlockMapLayout::Columns * p - x0)] = kLine;
+      if (x1 >= BlockMapLayout::Columns * p) cellLine[size_t(BlockMapLayout::Columns * p - x0)] = line;
     }
     std::copy(cellLine.begin(), cellLine.end(), out);
   }

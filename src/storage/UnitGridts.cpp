@@ -1,4 +1,5 @@
 #include "UnitGridts.h"
+#include "controls/Palette.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -69,8 +70,11 @@ QLabel* legend(QWidget* parent, const char* name, const QString& text, const QCo
   l->setObjectName(QString::fromLatin1(name));
   l->setAlignment(Qt::AlignCenter);
   l->setMinimumWidth(70);
-  l->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: white; font-weight: bold; padding: 2px 6px; }")
-                       .arg(colour.name()));
+  // The map's own colours (lighter under a dark palette), with text that reads on them.
+  const QColor back = qm::themedFill(colour);
+  const QColor ink = !qm::darkPalette() || qm::contrastRatio(Qt::white, back) >= 4.5 ? QColor(Qt::white) : QColor(Qt::black);
+  l->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; font-weight: bold; padding: 2px 6px; }")
+                       .arg(back.name(), ink.name()));
   return l;
 }
 

@@ -1,4 +1,5 @@
 #include "UnitSegment.h"
+#include "controls/Palette.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -52,7 +53,7 @@ public:
     f.setFamily(QStringLiteral("MS Sans Serif"));
     f.setBold(true);
     painter->setFont(f);
-    painter->setPen(over ? QColor(0xFF, 0x00, 0x00) : QColor(0x00, 0x00, 0x00));
+    painter->setPen(qm::themedText(over ? QColor(0xFF, 0x00, 0x00) : QColor(0x00, 0x00, 0x00)));
     painter->setClipRect(option.rect);
     const QFontMetrics fm(f);
     painter->drawText(option.rect.left() + 2, option.rect.top() + 3 + fm.ascent(), index.data().toString());

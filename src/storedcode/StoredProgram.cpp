@@ -1,4 +1,5 @@
 #include "StoredProgram.h"
+#include "controls/Palette.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -291,7 +292,7 @@ void ProgramEditor::showHeader() {
   const QString status = headerText(QStringLiteral("STATUS"));
   EditStatus->setText(status);
   QPalette p = EditStatus->palette();
-  p.setColor(QPalette::Text, status == QLatin1String("INVALID") ? QColor(Qt::red) : QColor(Qt::black));
+  p.setColor(QPalette::Text, themedText(status == QLatin1String("INVALID") ? QColor(Qt::red) : QColor(Qt::black)));
   EditStatus->setPalette(p);
   for (QLineEdit* e : {EditName, EditOwner, EditCreated, EditLastChange, EditStatus}) e->setCursorPosition(0);
 }

@@ -329,7 +329,18 @@ void TriggerEditor::BtnCompileClick() {
     Dialogs::message(this, e.Message(), QApplication::applicationName());
     return;
   }
+  // The server keeps the text now, compiled with errors or not.
+  MemoCorpoTrigger->setModified(false);
   readStatus();
+}
+
+bool TriggerEditor::MayClose() {
+  if (!MemoCorpoTrigger->isModified()) return true;
+  return Dialogs::confirm(this,
+                          QStringLiteral("The body of trigger %1.%2 was changed and not compiled. Close it and "
+                                         "lose the changes?")
+                              .arg(triggerOwner(), loadedName_),
+                          QApplication::applicationName(), QMessageBox::Warning);
 }
 
 bool TriggerEditor::runTriggerStatement(const QString& question, const QString& statement) {

@@ -87,6 +87,9 @@ public:
   StatusStrip* Status;
 
   bool Loaded() const { return loaded_; }
+  // True when the window may close: the body was not changed since it was loaded or compiled,
+  // or the user agrees to lose the changes.
+  bool MayClose();
   void SetObject(const QString& owner, const QString& triggerOrTable);
   void LoadObject();
   // The statement Compile runs, from the form and the body as they are now.

@@ -31,3 +31,9 @@ void TFrmTrigger::showEvent(QShowEvent* event) {
   // Loaded once: coming back from a window opened here keeps the edited body.
   if (!Editor->Loaded()) qm::guard(this, [this] { LoadObject(); });
 }
+
+// The close box and Escape come here too (QDialog::closeEvent rejects).
+void TFrmTrigger::done(int result) {
+  if (!Editor->MayClose()) return;
+  QDialog::done(result);
+}

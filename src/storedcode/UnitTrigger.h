@@ -16,6 +16,8 @@ public:
 
   void LoadObject() { Editor->LoadObject(); }
   void OpenObject(const QString& owner, const QString& name, const QString& type) override;
+  // Asks before changes to the body are lost; the close box and Escape come here too.
+  void done(int result) override;
 
 protected:
   TFrmTrigger(QWidget* parent, bool tableList);

@@ -1,5 +1,6 @@
 #include "UnitTriggerMdi.h"
 
+#include <QCloseEvent>
 #include <QVBoxLayout>
 
 using namespace qm::storedcode;
@@ -19,4 +20,9 @@ void TFrmTriggerMdi::OpenObject(const QString& owner, const QString& name, const
   Editor->SetObject(owner, name);
   setWindowTitle(QStringLiteral("Trigger ") + owner + QLatin1Char('.') + name);
   LoadObject();
+}
+
+void TFrmTriggerMdi::closeEvent(QCloseEvent* event) {
+  if (!Editor->MayClose()) event->ignore();
+  else QWidget::closeEvent(event);
 }

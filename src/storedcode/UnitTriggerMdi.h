@@ -16,4 +16,7 @@ public:
   void LoadObject() { Editor->LoadObject(); }
   // Takes the trigger, captions the window "Trigger " + owner.name and loads it.
   void OpenObject(const QString& owner, const QString& name, const QString& type) override;
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
 };

@@ -1,4 +1,5 @@
 #include "ViewEditor.h"
+#include "controls/Palette.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -125,7 +126,7 @@ void ViewEditor::readStatus() {
   q->Close();
   q->DeleteVariables();
   QPalette p = LblStatus->palette();
-  p.setColor(QPalette::WindowText, LblStatus->text() == QLatin1String("INVALID") ? QColor(Qt::red) : QColor(Qt::black));
+  p.setColor(QPalette::WindowText, themedText(LblStatus->text() == QLatin1String("INVALID") ? QColor(Qt::red) : QColor(Qt::black)));
   LblStatus->setPalette(p);
 }
 

@@ -116,6 +116,45 @@ TEST(WindowShots, EveryWindowOpensForAPlainUser) {
   }
 }
 
+// Share of a picture's pixels that are light (as white paper would be).
+double lightShare(const QImage& image) {
+  const QImage img = image.convertToFormat(QImage::Format_RGB32);
+  qint64 light = 0;
+  for (int y = 0; y < img.height(); ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(line[x]) > 190) ++light;
+  }
+  return img.isNull() ? 1.0 : double(light) / (double(img.width()) * img.height());
+}
+
+// Under the dark palette every window opens as under the light one, and reads dark: no window
+// keeps white paper of its own. The charts' backgrounds are drawn as the windows have them.
+TEST(WindowShots, EveryWindowOpensUnderTheDarkPalette) {
+  if (!qmtest::SimDb::available()) GTEST_SKIP() << "simulated server not built";
+  qmtest::SimDb db;
+  qm::CommandRegistry registry;
+  qmRegisterAllCommands(registry);
+  const QString dir = QStringLiteral(QM_SHOT_DIR "/dark");
+  QDir().mkpath(dir);
+  const QString logon = QStringLiteral("SYSTEM/MANAGER@") + QString::fromStdString(db.alias());
+  const QString sys = QStringLiteral("SYS/CHANGE_ON_INSTALL@") + QString::fromStdString(db.alias());
+  std::vector<QStringList> runs;
+  for (const QString& id : registry.ids())
+    runs.push_back({id == QLatin1String("TFrmBlockBuffer") ? sys : logon, "--palette", "dark", "--screenshot",
+                    dir + "/" + id + ".png", "--window", id});
+  const std::vector<ProgramRun> results = runAll(runs);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const QString id = runs[i][6];
+    SCOPED_TRACE(id.toStdString());
+    EXPECT_EQ(results[i].exitCode, 0) << results[i].err.toStdString();
+    EXPECT_EQ(messages(results[i].err), QStringList()) << results[i].err.toStdString();
+    const QImage shot(runs[i][4]);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_LT(lightShare(shot), 0.5) << "the window is mostly light under the dark palette";
+  }
+}
+
 TEST(WindowShots, UnknownNameOrFailedLogonEndsAtOnce) {
   if (!qmtest::SimDb::available()) GTEST_SKIP() << "simulated server not built";
   qmtest::SimDb db;

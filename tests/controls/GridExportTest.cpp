@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QTimer>
 #include <QDir>
 #include <QMenu>
 #include <QFile>
@@ -17,6 +19,7 @@
 #include "controls/DataGrid.h"
 #include "controls/Dialogs.h"
 #include "controls/GridExport.h"
+#include "controls/SortGrid.h"
 #include "dbaccess/OciLibrary.h"
 #include "dbaccess/OracleDataSet.h"
 #include "dbaccess/OracleQuery.h"
@@ -234,3 +237,37 @@ TEST_F(GridExport, MenuEntriesExportThroughTheFileDialogAndCopyInserts) {
   menu.actions()[4]->trigger();
   EXPECT_TRUE(QApplication::clipboard()->text().startsWith("insert into DEPT_COPY (ID, "));
 }
+
+namespace {
+
+// A string grid (the statistics page, the browser's column lists) offers the same entries on
+// its right button, and its rows go out whole, separators, quotes and line breaks included.
+TEST(StringGridExport, RightButtonOffersTheExportsAndTheRowsReadBack) {
+  qm::SortGrid grid;
+  grid.setTitles({"NAME", "VALUE"});
+  grid.setRows({{"parse count", "12"}, {"a;b \"quoted\"", "line\nbreak"}});
+  grid.resize(300, 200);
+  grid.show();
+  QStringList captions;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      for (QAction* a : popup->actions()) captions << a->text();
+      popup->close();
+    }
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), grid.viewport()->mapToGlobal(QPoint(10, 10)));
+  QApplication::sendEvent(grid.viewport(), &event);
+  EXPECT_EQ(captions, QStringList({"Export to CSV...", "Export to JSON...", "Export to HTML...",
+                                   "Export to Excel (XLSX)...", "Copy as INSERT statements"}));
+
+  QTemporaryDir dir;
+  qm::ExportOptions options;
+  options.separator = QLatin1Char(';');
+  EXPECT_EQ(qm::ExportModel(grid.model(), dir.filePath("grid.csv"), qm::ExportFormat::Csv, options), 2);
+  const QJsonArray rows = python(kCsvReader, dir.filePath("grid.csv")).array();
+  ASSERT_EQ(rows.size(), 3);
+  EXPECT_EQ(rows[0].toArray(), QJsonArray({"NAME", "VALUE"}));
+  EXPECT_EQ(rows[2].toArray(), QJsonArray({"a;b \"quoted\"", "line\nbreak"}));
+}
+
+}  // namespace

@@ -15,11 +15,13 @@
 #include <QAbstractItemDelegate>
 #include <QTest>
 #include <QToolButton>
+#include <Qsci/qsciscintillabase.h>
 
 #include "FakeFrame.h"
 #include "Shots.h"
 #include "controls/DataGrid.h"
 #include "controls/Dialogs.h"
+#include "controls/Palette.h"
 #include "controls/SortGrid.h"
 #include "controls/SqlEditor.h"
 #include "dbaccess/OracleError.h"
@@ -663,4 +665,32 @@ TEST(SqlWindow, Screenshots) {
   EXPECT_EQ(w.GridVar->item(1, 1)->text(), "SINCE");
   EXPECT_FALSE(qmtest::saveShot(&w, "sqlwork-sql-window-variables").isEmpty());
   QLocale::setDefault(QLocale::c());
+}
+
+// The same window under the dark palette: editor, result and output all on dark paper.
+TEST(SqlWindow, ScreenshotUnderTheDarkPalette) {
+  REQUIRE_SIM();
+  qm::applyPalette(qm::PaletteChoice::Dark);
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  {
+    FakeFrame f;
+    qm::ScriptedDialogs dialogs;
+    TFrmSqlDb w;
+    w.resize(1000, 700);
+    w.show();
+    run(w, "select empno, ename, 'clerk' kind, sal, hiredate\n  from emp -- every employee\n order by empno");
+    QApplication::processEvents();
+    EXPECT_TRUE(w.QryResult->Active());
+    const QColor base = QApplication::palette().color(QPalette::Base);
+    const long paper = w.QueryMemo->SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, 0);
+    EXPECT_EQ(QColor(int(paper & 0xFF), int((paper >> 8) & 0xFF), int((paper >> 16) & 0xFF)), base);
+    const QImage shot = w.grab().toImage();
+    int light = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) light += qGray(shot.pixel(x, y)) > 190;
+    EXPECT_LT(light, shot.width() * shot.height() / 5) << "mostly dark";
+    EXPECT_FALSE(qmtest::saveShot(&w, "sqlwork-sql-window-dark").isEmpty());
+  }
+  QLocale::setDefault(QLocale::c());
+  qm::applyPalette(qm::PaletteChoice::Light);
 }

@@ -6,6 +6,9 @@
 #include <QToolButton>
 
 #include "Shots.h"
+#include "controls/Palette.h"
+#include <QApplication>
+#include <QLabel>
 #include "StorageFixture.h"
 #include "dbaccess/OracleQuery.h"
 #include "dbaccess/OracleSession.h"
@@ -277,6 +280,42 @@ TEST_F(Oracle7StorageTest, BlockMapOnAVersion7Server) {
             value(main_.get(), "select sum(blocks) from dba_free_space where tablespace_name = 'USERS'").toInt());
   EXPECT_EQ(w->Map.count(BlockMapLayout::Extent),
             value(main_.get(), "select blocks from dba_segments where segment_name = 'ORDERS_HIST'").toInt());
+}
+
+}  // namespace
+
+namespace {
+
+// Under a dark palette the map keeps its three hues, each standing out of the dark base (3:1,
+// as for any mark that is not text), and the legend shows the colours the map draws.
+TEST_F(BlockMapWindow, UnderADarkPaletteTheCellsKeepTheirHuesAndStandOutOfTheBase) {
+  qm::applyPalette(qm::PaletteChoice::Dark);
+  openWindow();
+  choose("USERS", "SCOTT", "TABLE", "ORDERS_HIST", "10");
+  w_->BtnUsedFreeClick();
+  w_->BtnExtentsClick();
+  const QImage shot = w_->GridTs->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QColor base = QApplication::palette().color(QPalette::Base);
+  const struct {
+    char state;
+    int hue;
+    QLabel* legend;
+  } cases[] = {{BlockMapLayout::Allocated, 0, w_->LblUsed},
+               {BlockMapLayout::Free, 120, w_->LblFree},
+               {BlockMapLayout::Extent, 240, w_->LblExtent}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    const QColor colour = qm::storage::BlockMapView::colourOf(c.state);
+    EXPECT_GE(qm::contrastRatio(colour, base), 3.0);
+    EXPECT_NEAR(colour.hslHue(), c.hue, 2);
+    bool drawn = false;
+    for (int y = 0; y < shot.height() && !drawn; ++y)
+      for (int x = 0; x < shot.width() && !drawn; ++x) drawn = shot.pixel(x, y) == colour.rgb();
+    EXPECT_TRUE(drawn) << "a cell of the state is painted in the colour";
+    EXPECT_TRUE(c.legend->styleSheet().contains(colour.name())) << c.legend->styleSheet().toStdString();
+  }
+  qmtest::saveShot(w_, QStringLiteral("storage-block-map-dark"));
+  qm::applyPalette(qm::PaletteChoice::Light);
 }
 
 }  // namespace

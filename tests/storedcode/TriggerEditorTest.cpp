@@ -1,6 +1,8 @@
 // The trigger editor: the form, the assembled statement, compiling a trigger without losing what
 // it was, its errors at body lines, enable, disable, drop, and the table's trigger list.
 #include <QCheckBox>
+#include <QMessageBox>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -255,6 +257,32 @@ TEST_F(TriggerEditorTest, APlainUserSeesAnothersTriggerOnHisTableAndIsToldHeMayN
     EXPECT_EQ(e->QryTrigger->RecordCount(), 2);
   });
   EXPECT_EQ(value(main_.get(), "select count(*) from all_triggers where trigger_name = 'SCOTT_EMP_WATCH'"), "1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TriggerEditorTest, AChangedBodyIsNotClosedAwayWithoutAsking) {
+  TriggerEditor* e = open("SCOTT", "EMP_SAL_CHECK");
+  ASSERT_NE(e, nullptr);
+  QPointer<QWidget> window(e->window());
+  EXPECT_TRUE(e->MayClose());
+  EXPECT_TRUE(dialogs_->shown.empty());
+
+  e->MemoCorpoTrigger->insertAt("-- checked\n", 1, 0);
+  dialogs_->buttons.push_back(QMessageBox::No);
+  EXPECT_FALSE(window->close());
+  ASSERT_EQ(dialogs_->messages().size(), 1);
+  EXPECT_TRUE(dialogs_->lastMessage().contains("SCOTT.EMP_SAL_CHECK")) << dialogs_->lastMessage().toStdString();
+  EXPECT_TRUE(window->isVisible());
+
+  // Compiled, the server keeps the body: nothing more to ask.
+  dialogs_->buttons.push_back(QMessageBox::Yes);
+  e->BtnCompile->click();
+  EXPECT_EQ(status("SCOTT", "EMP_SAL_CHECK"), "VALID");
+  EXPECT_TRUE(described("SCOTT", "EMP_SAL_CHECK").join("").contains("-- checked"));
+  EXPECT_TRUE(e->MayClose());
 }
 
 }  // namespace

@@ -1,0 +1,157 @@
+// Date and number formats with the session's NLS settings, the single-byte character set's
+// character functions, and DUMP, each against what Oracle returns.
+#include "EngineFixture.h"
+
+using namespace osimtest;
+
+namespace {
+
+struct Case {
+  const char* expr;
+  const char* expected;
+};
+
+void expectAll(osim::Session& s, const std::vector<Case>& cases, const char* from = "dual") {
+  for (const Case& c : cases) {
+    try {
+      EXPECT_EQ(scalar(s, std::string("select ") + c.expr + " from " + from), c.expected) << c.expr;
+    } catch (const osim::OraError& e) {
+      ADD_FAILURE() << c.expr << ": " << e.what();
+    }
+  }
+}
+
+TEST_F(EngineTest, DateSuffixesSpellAndOrderNumbersInTheCaseOfTheFormat) {
+  auto s = sys();
+  // 21 March 1999 (a Sunday), 2 March 2010, 3 January 2000, 12 December 1905
+  expectAll(*s, {
+      {"to_char(to_date('21-03-1999','DD-MM-YYYY'),'Ddspth')", "Twenty-First"},
+      {"to_char(to_date('21-03-1999','DD-MM-YYYY'),'DDSPTH')", "TWENTY-FIRST"},
+      {"to_char(to_date('21-03-1999','DD-MM-YYYY'),'ddspth')", "twenty-first"},
+      {"to_char(to_date('03-01-2000','DD-MM-YYYY'),'Ddthsp')", "Third"},
+      {"to_char(to_date('21-03-1999','DD-MM-YYYY'),'DDSP')", "TWENTY-ONE"},
+      {"to_char(to_date('12-12-1905','DD-MM-YYYY'),'MMSP')", "TWELVE"},
+      {"to_char(to_date('12-12-1905','DD-MM-YYYY'),'Mmspth')", "Twelfth"},
+      {"to_char(to_date('02-03-2010','DD-MM-YYYY'),'DDTH')", "02ND"},
+      {"to_char(to_date('02-03-2010','DD-MM-YYYY'),'DDth')", "02nd"},
+      {"to_char(to_date('02-03-2010','DD-MM-YYYY'),'fmDDth')", "2nd"},
+      {"to_char(to_date('12-12-1905','DD-MM-YYYY'),'DDTH')", "12TH"},
+      {"to_char(to_date('03-01-2000','DD-MM-YYYY'),'DDDTH')", "003RD"},
+      {"to_char(to_date('03-01-2000','DD-MM-YYYY'),'DDDSPTH')", "THIRD"},
+      {"to_char(to_date('21-03-1999','DD-MM-YYYY'),'YYYYSP')", "ONE THOUSAND NINE HUNDRED NINETY-NINE"},
+      {"to_char(to_date('21-03-1999','DD-MM-YYYY'),'YEAR')", "NINETEEN NINETY-NINE"},
+      {"to_char(to_date('21-03-1999','DD-MM-YYYY'),'Year')", "Nineteen Ninety-Nine"},
+      {"to_char(to_date('02-03-2010','DD-MM-YYYY'),'year')", "twenty ten"},
+      {"to_char(to_date('21-03-1999','DD-MM-YYYY'),'fmDay, \"the\" Ddspth \"of\" Month')",
+       "Sunday, the Twenty-First of March"},
+      {"to_char(to_date('21-03-1999','DD-MM-YYYY'),'RM')", "III "},
+  });
+}
+
+TEST_F(EngineTest, SessionDateFormatAndLanguage) {
+  auto s = sys();
+  run(*s, "create table nls_d (d date)");
+  run(*s, "insert into nls_d values (to_date('21-03-1999 10:30','DD-MM-YYYY HH24:MI'))");
+  EXPECT_EQ(scalar(*s, "select to_char(d) from nls_d"), "21-MAR-99");
+  run(*s, "alter session set nls_date_format = 'YYYY-MM-DD HH24:MI'");
+  // every conversion without a format follows the session: TO_CHAR, ||, TO_DATE, comparisons
+  expectAll(*s, {
+      {"to_char(d)", "1999-03-21 10:30"},
+      {"d || '!'", "1999-03-21 10:30!"},
+      {"count(*)", "1"},
+  }, "nls_d where d = '1999-03-21 10:30'");
+  EXPECT_EQ(scalar(*s, "select to_char(to_date('2001-02-03 04:05'), 'DD.MM.YYYY HH24:MI') from dual"),
+            "03.02.2001 04:05");
+  EXPECT_EQ(errorOf(*s, "alter session set nls_date_format = 'DD-XX-YYYY'"), 1821);
+
+  run(*s, "alter session set nls_date_language = german");
+  expectAll(*s, {
+      {"to_char(d, 'DD-MON-YYYY')", "21-M\u00c4R-1999"},
+      {"to_char(d, 'Month')", "M\u00e4rz     "},  // padded to the widest name, SEPTEMBER
+      {"to_char(d, 'fmDay')", "Sonntag"},
+      {"to_char(d, 'DY')", "SO"},
+      {"to_char(to_date('01-OKTOBER-2000', 'DD-MONTH-YYYY'), 'YYYY-MM-DD')", "2000-10-01"},
+      {"to_char(d, 'Day', 'NLS_DATE_LANGUAGE = American')", "Sunday   "},
+      {"to_char(d, 'fmDay DD Month', 'NLS_DATE_LANGUAGE = French')", "Dimanche 21 Mars"},
+      {"to_char(to_date('3 junio 2001', 'DD MONTH YYYY', 'nls_date_language=spanish'), 'YYYYMMDD')",
+       "20010603"},
+      {"value", "GERMAN"},
+  }, "nls_d, nls_session_parameters where parameter = 'NLS_DATE_LANGUAGE'");
+  EXPECT_EQ(errorOf(*s, "select to_date('21-MAR-1999', 'DD-MON-YYYY') from dual"), 1843);
+  EXPECT_EQ(errorOf(*s, "alter session set nls_date_language = klingon"), 12705);
+  EXPECT_EQ(errorOf(*s, "select to_char(sysdate, 'DD', 'NLS_DATE_LANGUAGE') from dual"), 12702);
+}
+
+TEST_F(EngineTest, NumericCharactersOfTheSessionAndOfTheNlsArgument) {
+  auto s = sys();
+  EXPECT_EQ(scalar(*s, "select to_char(1234.5, '9G999D99', 'NLS_NUMERIC_CHARACTERS = '',.''') from dual"),
+            " 1.234,50");
+  run(*s, "alter session set nls_numeric_characters = ',.'");
+  expectAll(*s, {
+      {"to_char(1234.5, '9G999D99')", " 1.234,50"},
+      {"to_char(1234.5, '9,999.99')", " 1,234.50"},  // comma and period are always themselves
+      {"to_char(1.5)", "1,5"},
+      {"to_number('1,5') * 2", "3"},
+      {"to_number('1.234,5', '9G999D9') * 2", "2469"},
+      {"to_char(1234.5, '9G999D99', 'NLS_NUMERIC_CHARACTERS = ''.,''')", " 1,234.50"},
+      {"value", ",."},
+  }, "nls_session_parameters where parameter = 'NLS_NUMERIC_CHARACTERS'");
+  EXPECT_EQ(errorOf(*s, "select to_number('1.5') from dual"), 1722);
+  EXPECT_EQ(errorOf(*s, "alter session set nls_numeric_characters = '..'"), 12705);
+  EXPECT_EQ(errorOf(*s, "alter session set nls_numeric_characters = ',5'"), 12705);
+}
+
+// WE8ISO8859P1 holds one byte per character: lengths and positions count characters and the
+// byte functions give the same figures.
+TEST_F(EngineTest, CharacterFunctionsCountCharactersOfTheSingleByteSet) {
+  auto s = sys();
+  run(*s, "create table cs (v varchar2(5), c char(4))");
+  run(*s, "insert into cs values ('h\u00e9llo', '\u00e9t\u00e9')");  // five and three characters fit
+  expectAll(*s, {
+      {"length(v)", "5"},
+      {"lengthb(v)", "5"},
+      {"length(c)", "4"},
+      {"substr(v, 2, 2)", "\u00e9l"},
+      {"substrb(v, -3)", "llo"},
+      {"instr(v, 'l')", "3"},
+      {"instrb(v, 'l', 1, 2)", "4"},
+      {"instr(v, 'l', -1)", "4"},
+      {"lpad(v, 7, '\u00e9*')", "\u00e9*h\u00e9llo"},
+      {"rpad(v, 3)", "h\u00e9l"},
+      {"upper(v)", "H\u00c9LLO"},
+      {"initcap('\u00e9T\u00c9 lib')", "\u00c9t\u00e9 Lib"},
+      {"translate(v, '\u00e9l', 'EL')", "hELLo"},
+      {"rtrim(c)", "\u00e9t\u00e9"},
+      {"ltrim(v, 'h\u00e9')", "llo"},
+      {"ascii(substr(v, 2))", "233"},
+      {"chr(233)", "\u00e9"},
+      {"concat(v, '!')", "h\u00e9llo!"},
+      {"concat(null, 'x')", "x"},
+      {"bitand(12, 10)", "8"},
+      {"nvl(to_char(bitand(7, null)), 'null')", "null"},
+      {"vsize(v)", "5"},
+  }, "cs");
+  EXPECT_EQ(errorOf(*s, "insert into cs (v) values ('h\u00e9llos')"), 1401);
+}
+
+TEST_F(EngineTest, DumpShowsTheStoredBytesInEachFormat) {
+  auto s = sys();
+  run(*s, "create table dm (v varchar2(10), n number, d date)");
+  run(*s, "insert into dm values ('h\u00e9llo', 123, to_date('21-03-1999 10:30:05', 'DD-MM-YYYY HH24:MI:SS'))");
+  expectAll(*s, {
+      {"dump(v)", "Typ=1 Len=5: 104,233,108,108,111"},
+      {"dump(v, 16)", "Typ=1 Len=5: 68,e9,6c,6c,6f"},
+      {"dump(v, 8)", "Typ=1 Len=5: 150,351,154,154,157"},
+      {"dump(v, 1010)", "Typ=1 Len=5 CharacterSet=WE8ISO8859P1: 104,233,108,108,111"},
+      {"dump(v, 10, 2, 3)", "Typ=1 Len=5: 233,108,108"},
+      {"dump('abc')", "Typ=96 Len=3: 97,98,99"},
+      {"dump('abc', 17)", "Typ=96 Len=3: a,b,c"},
+      {"dump(n)", "Typ=2 Len=3: 194,2,24"},
+      {"dump(-1.5, 16)", "Typ=2 Len=4: 3e,64,33,66"},
+      {"dump(0)", "Typ=2 Len=1: 128"},
+      {"dump(d)", "Typ=12 Len=7: 119,199,3,21,11,31,6"},
+      {"dump(null)", "NULL"},
+  }, "dm");
+}
+
+}  // namespace
