@@ -1390,6 +1390,15 @@ uint64_t dropOther(SessionCore& s, const DropStmt& st) {
   sqlite3* c = s.conn;
   const std::string& type = st.objectType;
   if (type == "TABLESPACE") return dropTablespace(s, st);
+  if (type == "DIRECTORY" && !s.db->oracle7) {
+    requirePriv(s, "DROP ANY DIRECTORY");
+    WriteTxn w(c);
+    if (queryInt(c, "SELECT COUNT(*) FROM OSIM_DIRECTORY WHERE NAME = " + sqlLiteral(st.name)) == 0)
+      oraFail(4043, {st.name});
+    execSql(c, "DELETE FROM OSIM_DIRECTORY WHERE NAME = " + sqlLiteral(st.name));
+    w.commit();
+    return 0;
+  }
   if (type == "DATABASE LINK" || type == "PUBLIC DATABASE LINK") return dropDbLink(s, st);
   if (type == "SNAPSHOT" || type == "SNAPSHOT LOG") return dropSnapshotOrLog(s, st);
   if (type == "ROLLBACK SEGMENT" || type == "PUBLIC ROLLBACK SEGMENT") return dropRollbackSegment(s, st);
@@ -1669,6 +1678,20 @@ uint64_t genericStatement(SessionCore& s, const GenericStmt& st) {
       Stmt ins(c, "INSERT OR REPLACE INTO OSIM_PROFILE(PROFILE, RESOURCE_NAME, LIMIT_TEXT) VALUES(?, ?, ?)");
       ins.bind(1, name).bind(2, resource).bind(3, limit).exec();
     }
+    w.commit();
+    return 0;
+  }
+  if (st.words == "CREATE DIRECTORY" && !s.db->oracle7) {
+    // CREATE DIRECTORY name AS 'path': where BFILEs of that alias are read from.
+    requirePriv(s, "CREATE ANY DIRECTORY");
+    if (t.size() < 3 || (t[2].kind != Tok::Ident && t[2].kind != Tok::QuotedIdent)) oraFail(922);
+    if (t.size() < 4 || !t[3].isWord("AS")) oraFail(905);
+    if (t.size() < 5 || t[4].kind != Tok::String) oraFail(922);
+    if (t.size() > 5) oraFail(933);
+    WriteTxn w(c);
+    if (queryInt(c, "SELECT COUNT(*) FROM OSIM_DIRECTORY WHERE NAME = " + sqlLiteral(t[2].text)) > 0) oraFail(955);
+    Stmt ins(c, "INSERT INTO OSIM_DIRECTORY(NAME, PATH) VALUES(?, ?)");
+    ins.bind(1, t[2].text).bind(2, t[4].text).exec();
     w.commit();
     return 0;
   }

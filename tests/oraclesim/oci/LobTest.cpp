@@ -1,6 +1,9 @@
 // LOB columns through the client library as an OCI 8.0 program reads them: the describe,
 // locators defined for the columns, and the LOB calls on them.
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -181,6 +184,47 @@ TEST_F(LobClientTest, BfileMustBeOpenedAndItsDirectoryExist) {
   EXPECT_EQ(c.error().text, "ORA-22285: non-existent directory or file for FILEOPEN operation");
   EXPECT_EQ(oci.OCILobFileClose(c.svc, c.err, locs[0]), OCI_SUCCESS);
   oci.OCIDescriptorFree(locs[0], OCI_DTYPE_FILE);
+}
+
+TEST_F(ClientTest, BfileReadFromItsDirectory) {
+  namespace fs = std::filesystem;
+  std::string folder = (fs::temp_directory_path() / "bfileXXXXXX").string();
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const std::string content("GIF89a\0\x01 picture", 17);
+  std::ofstream(folder + "/logo.gif", std::ios::binary) << content;
+  Conn dba(oci);
+  ASSERT_EQ(dba.logon("SYSTEM", "MANAGER"), OCI_SUCCESS);
+  ASSERT_EQ(dba.run("create directory pictures as '" + folder + "'"), OCI_SUCCESS) << dba.error().text;
+  EXPECT_EQ(dba.run("create directory pictures as '/elsewhere'"), OCI_ERROR);
+  EXPECT_EQ(dba.error().code, 955);
+  EXPECT_EQ(scalar(dba, "select directory_path from dba_directories where directory_name = 'PICTURES'"), folder);
+  ASSERT_EQ(dba.run("create table pics (name varchar2(20), f bfile)"), OCI_SUCCESS);
+  ASSERT_EQ(dba.run("insert into pics values ('logo', bfilename('PICTURES', 'logo.gif'))"), OCI_SUCCESS);
+  ASSERT_EQ(dba.run("insert into pics values ('gone', bfilename('PICTURES', 'missing.gif'))"), OCI_SUCCESS);
+
+  std::vector<OCILobLocator*> locs = {newLocator(dba, OCI_DTYPE_FILE), newLocator(dba, OCI_DTYPE_FILE)};
+  LobFetch f = fetchLocators(dba, "select f from pics order by name desc", SQLT_BFILEE, locs);
+  ASSERT_TRUE(f.status == OCI_SUCCESS || f.status == OCI_NO_DATA) << dba.error().text;
+  ASSERT_EQ(oci.OCILobFileOpen(dba.svc, dba.err, locs[0], OCI_FILE_READONLY), OCI_SUCCESS) << dba.error().text;
+  ub4 len = 0;
+  ASSERT_EQ(oci.OCILobGetLength(dba.svc, dba.err, locs[0], &len), OCI_SUCCESS);
+  EXPECT_EQ(len, content.size());
+  char buf[64];
+  ub4 amt = len;
+  ASSERT_EQ(oci.OCILobRead(dba.svc, dba.err, locs[0], &amt, 1, buf, sizeof buf, nullptr, nullptr, 0, 0), OCI_SUCCESS);
+  EXPECT_EQ(std::string(buf, amt), content);
+  EXPECT_EQ(oci.OCILobFileClose(dba.svc, dba.err, locs[0]), OCI_SUCCESS);
+  EXPECT_EQ(oci.OCILobRead(dba.svc, dba.err, locs[0], &amt, 1, buf, sizeof buf, nullptr, nullptr, 0, 0), OCI_ERROR);
+  EXPECT_EQ(dba.error().code, 22289);
+  // A file the directory does not hold.
+  EXPECT_EQ(oci.OCILobFileOpen(dba.svc, dba.err, locs[1], OCI_FILE_READONLY), OCI_ERROR);
+  EXPECT_EQ(dba.error().code, 22285);
+
+  ASSERT_EQ(dba.run("drop directory pictures"), OCI_SUCCESS);
+  EXPECT_EQ(dba.run("drop directory pictures"), OCI_ERROR);
+  EXPECT_EQ(dba.error().text, "ORA-04043: object PICTURES does not exist");
+  for (auto* l : locs) oci.OCIDescriptorFree(l, OCI_DTYPE_FILE);
+  fs::remove_all(folder);
 }
 
 }  // namespace
