@@ -163,12 +163,12 @@ std::optional<Body> bodyOf(const std::string& name, SessionHost& s) {
                  {"CHAR_COL_DECL_LENGTH",
                   "CASE WHEN C.TYPE IN ('VARCHAR2', 'CHAR', 'NVARCHAR2', 'NCHAR') THEN C.LENGTH END"}}};
   }
-  if ((name == "DBA_DIRECTORIES" || name == "ALL_DIRECTORIES") && !s.db->oracle7) {
+  if ((name == "DBA_DIRECTORIES" || name == "ALL_DIRECTORIES") && !s.oracle7) {
     // Without READ grants on directories, only those who read the DBA views see any.
     return Body{std::string("FROM OSIM_DIRECTORY D WHERE ") + (s.canReadDba() ? "1" : "0"),
                 {{"OWNER", "'SYS'"}, {"DIRECTORY_NAME", "D.NAME"}, {"DIRECTORY_PATH", "D.PATH"}}};
   }
-  if (sc != Scope::None && base == "LOBS" && !s.db->oracle7) {
+  if (sc != Scope::None && base == "LOBS" && !s.oracle7) {
     return Body{"FROM OSIM_LOB L JOIN OSIM_COL C ON C.OBJ = L.OBJ AND C.COLNO = L.COLNO "
                 "JOIN OSIM_OBJ O ON O.OBJ = L.OBJ" + objJoin + "WHERE " + scopeWhere(sc, s),
                 {{"OWNER", "U.NAME"}, {"TABLE_NAME", "O.NAME"}, {"COLUMN_NAME", "C.NAME"},
