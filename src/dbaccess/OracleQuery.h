@@ -181,6 +181,8 @@ private:
   void defineColumns();
   void fetchBatch();
   void failed(sword status);
+  void releaseLocators();
+  void readLobs();
   void freeStatement();
   void freeCursorBinds();
   void ensureErrorHandle();
