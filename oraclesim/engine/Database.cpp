@@ -410,10 +410,17 @@ bool parseRowid(const std::string& rowid, int64_t& obj, int64_t& xr) {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+constexpr int kAdminConnection = 2;  // kind of connection kept (keepConnection)
+}
+
 DatabaseImpl::DatabaseImpl(const std::string& p) : path(p) {
-  admin = openConnection(path, false);
-  registerEngineFunctions(admin);
-  sql::registerFunctions(admin, nullptr);
+  admin = takeConnection(path, kAdminConnection);
+  if (!admin) {
+    admin = openConnection(path, false);
+    registerEngineFunctions(admin);
+    sql::registerFunctions(admin, nullptr);
+  }
   if (queryInt(admin, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'OSIM_META'") == 0) {
     closeConnection(admin);
     admin = nullptr;
@@ -433,7 +440,7 @@ DatabaseImpl::DatabaseImpl(const std::string& p) : path(p) {
 }
 
 DatabaseImpl::~DatabaseImpl() {
-  if (admin) closeConnection(admin);
+  if (admin) keepConnection(admin, kAdminConnection);
 }
 
 std::string DatabaseImpl::versionBanner() const {
