@@ -54,7 +54,7 @@ void registerEngineFunctions(sqlite3* c) {
                              nullptr, nullptr, nullptr);
 }
 
-void bindEngineParams(sqlite3_stmt* st, const SessionCore& s) {
+void bindEngineParams(sqlite3_stmt* st, const SessionHost& s) {
   int n = sqlite3_bind_parameter_count(st);
   for (int i = 1; i <= n; ++i) {
     const char* name = sqlite3_bind_parameter_name(st, i);
@@ -130,7 +130,81 @@ void putBack(sqlite3* c, int kind) {
 }  // namespace
 
 SessionCore::SessionCore(std::shared_ptr<DatabaseImpl> d) : db(std::move(d)) {
+  oracle7 = db->oracle7;
   conn = newConnection();
+}
+
+uint64_t SessionCore::applyDml(const sql::CompiledDml& dml, const std::function<void(sqlite3_stmt*)>& bind,
+                               std::vector<Value>& returned) {
+  return osim::applyDml(*this, dml, bind, returned);
+}
+
+std::vector<std::vector<Value>> SessionCore::runForUpdate(const sql::CompiledQuery& q,
+                                                          const std::function<void(sqlite3_stmt*)>& bind) {
+  return osim::runForUpdate(*this, q, bind);
+}
+
+uint64_t SessionCore::runCommand(const sql::Statement& stmt, const std::string& text,
+                                 std::map<std::string, BindSlot>& binds) {
+  return osim::runCommand(*this, stmt, text, binds);
+}
+
+void SessionCore::refreshSnapshots(const std::string& list, const std::string& method) {
+  osim::refreshSnapshots(*this, list, method);
+}
+
+namespace {
+std::mutex gResolverMutex;
+// A function-local static: the client library installs its resolver from a static initialiser
+// of another translation unit, which may run before this file's globals are constructed.
+std::function<std::string(const std::string&)>& resolver() {
+  static std::function<std::string(const std::string&)> r;
+  return r;
+}
+}  // namespace
+
+void setServiceResolver(std::function<std::string(const std::string&)> resolve) {
+  std::lock_guard<std::mutex> g(gResolverMutex);
+  resolver() = std::move(resolve);
+}
+
+std::optional<RemoteRows> SessionCore::readRemote(const std::string& host, const std::string& user,
+                                                  const std::string& password, const std::string& target) {
+  std::function<std::string(const std::string&)> resolve;
+  {
+    std::lock_guard<std::mutex> g(gResolverMutex);
+    resolve = resolver();
+  }
+  if (!resolve) oraFail(12154);
+  const std::string path = resolve(host);
+  std::shared_ptr<Database> remote = openFile(path);
+  LogonInfo info;
+  info.user = user;
+  info.password = password;
+  info.program = "oracle@link";
+  std::unique_ptr<Session> rs = remote->logon(info);
+  std::unique_ptr<Statement> st;
+  try {
+    st = rs->prepare("SELECT * FROM " + target);
+    st->execute();
+  } catch (const OraError& e) {
+    if (e.code == 942) return std::nullopt;
+    throw;
+  }
+  RemoteRows out;
+  out.columns = st->columns();
+  std::vector<Value> row;
+  while (st->fetch(row)) out.rows.push_back(row);
+  st.reset();
+  rs->end();
+  return out;
+}
+
+bool SessionCore::recompileForUse(int64_t obj) { return osim::recompileForUse(*this, obj); }
+
+std::optional<sql::FunctionRef> SessionCore::plsqlFunction(const std::vector<std::string>& parts) {
+  if (auto b = builtinFunction(*this, parts)) return b;
+  return userFunction(*this, parts);
 }
 
 SessionCore::~SessionCore() {
@@ -744,6 +818,12 @@ void SessionCore::dropSavepoints(size_t from) {
       sqlite3_exec(conn, ("DROP TABLE IF EXISTS " + savepointTable(savepoints[i].id, obj)).c_str(),
                    nullptr, nullptr, nullptr);
   savepoints.resize(std::min(from, savepoints.size()));
+}
+
+bool SessionCore::hasSavepoint(const std::string& name) const {
+  for (auto& m : savepoints)
+    if (m.name == name) return true;
+  return false;
 }
 
 void SessionCore::releaseSavepoint(const std::string& name) {

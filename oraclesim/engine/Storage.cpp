@@ -1326,7 +1326,7 @@ std::string archiverRunsSql() {
          "COALESCE((SELECT UPPER(VALUE) FROM OSIM_PARAMETER WHERE NAME = 'log_archive_start'), 'FALSE') = 'TRUE')";
 }
 
-std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionCore& s) {
+std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionHost& s) {
   const std::string bs = std::to_string(blockSize(s.conn));
   const std::string segAgg =
       "FROM OSIM_SEGMENT G JOIN (SELECT SEG, COUNT(*) AS N, SUM(BLOCKS) AS B FROM OSIM_EXTENT GROUP BY SEG) E "
@@ -1439,7 +1439,7 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionC
     return StorageViewBody{
         "FROM OSIM_DATAFILE F",
         {{"FILE#", "F.FILE_ID"}, {"STATUS", "CASE WHEN F.BACKUP = 1 THEN 'ACTIVE' ELSE 'NOT ACTIVE' END"},
-         {"CHANGE#", "F.BACKUP_CHANGE"}, {"TIME", s.db->oracle7 ? textTimeSql("F.BACKUP_TIME") : "F.BACKUP_TIME"}}};
+         {"CHANGE#", "F.BACKUP_CHANGE"}, {"TIME", s.oracle7 ? textTimeSql("F.BACKUP_TIME") : "F.BACKUP_TIME"}}};
   if (name == "DBA_ROLLBACK_SEGS")
     return StorageViewBody{
         "FROM OSIM_RBS R JOIN OSIM_SEGMENT G ON G.SEG = R.SEG LEFT JOIN OSIM_EXTENT H ON H.SEG = G.SEG AND H.EXTNO = 0",
@@ -1478,7 +1478,7 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionC
          {"ARCHIVED", "CASE WHEN L.STATUS IN ('ACTIVE', 'INACTIVE') AND " + archiverRunsSql() +
                           " THEN 'YES' ELSE 'NO' END"},
          {"STATUS", "L.STATUS"}, {"FIRST_CHANGE#", "L.FIRST_CHANGE"},
-         {"FIRST_TIME", s.db->oracle7 ? textTimeSql("L.FIRST_TIME") : "L.FIRST_TIME"}}};
+         {"FIRST_TIME", s.oracle7 ? textTimeSql("L.FIRST_TIME") : "L.FIRST_TIME"}}};
   if (name == "V$LOGFILE")
     return StorageViewBody{"FROM OSIM_LOGFILE F",
                            {{"GROUP#", "F.GRP"}, {"STATUS", "F.STATUS"}, {"MEMBER", "F.MEMBER"}}};
@@ -1545,7 +1545,7 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionC
     std::string rows;
     int n = 0;
     for (const auto& l : latches) {
-      if (l.only8 && s.db->oracle7) continue;
+      if (l.only8 && s.oracle7) continue;
       const std::string work = *l.drive == 'D' ? redo : *l.drive == 'R' ? reads : *l.drive == 'P' ? parses
                              : *l.drive == 'C' ? commits : std::string("0");
       const std::string gets = std::to_string(l.base) + " + " + work + " * " + std::to_string(l.perWork);
