@@ -455,7 +455,8 @@ constexpr int kAdminConnection = 2;  // kind of connection kept (keepConnection)
 
 DatabaseImpl::DatabaseImpl(const std::string& p) : path(p) {
   admin = takeConnection(path, kAdminConnection);
-  if (!admin) {
+  const bool fresh = !admin;  // a kept one has its functions as this file needs them
+  if (fresh) {
     admin = openConnection(path, false);
     registerEngineFunctions(admin);
     sql::registerFunctions(admin, nullptr);
@@ -466,7 +467,7 @@ DatabaseImpl::DatabaseImpl(const std::string& p) : path(p) {
     oraFail(1034);
   }
   oracle7 = queryText(admin, "SELECT VALUE FROM OSIM_META WHERE KEY = 'oracle7'") == "1";
-  registerEngineFunctions(admin, oracle7);
+  if (fresh) registerEngineFunctions(admin, oracle7);
   try {
     upgradeSchema(admin);
   } catch (const SqliteError&) {
