@@ -1972,7 +1972,7 @@ bool hasTriggers(const TriggerSet& t) { return !t.triggers.empty(); }
 void fireTriggers(SessionCore& s, const TriggerSet& set, const std::string& timing, const std::string& event,
                   bool row, const std::vector<std::string>& columns, const std::vector<ColumnDesc>& types,
                   const std::vector<Value>* oldVals, std::vector<Value>* newVals,
-                  const std::vector<std::string>& updated) {
+                  const std::vector<std::string>& updated, bool mutates) {
   for (auto& t : set.triggers) {
     if (t.timing != timing || t.row != row) continue;
     bool matches = false;
@@ -1994,9 +1994,9 @@ void fireTriggers(SessionCore& s, const TriggerSet& set, const std::string& timi
         --st.triggerDepth;
         if (row) st.mutating.pop_back();
       }
-    } running{st, row};
+    } running{st, row && mutates};
     ++st.triggerDepth;
-    if (row) st.mutating.push_back({set.tableOwner, set.tableName});
+    if (row && mutates) st.mutating.push_back({set.tableOwner, set.tableName});
     Interpreter in(s, t.text, noBinds);
     in.setUnit("\"" + t.owner + "." + t.name + "\"", nullptr);
     in.setLineBase(t.bodyOffset);

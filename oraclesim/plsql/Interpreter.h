@@ -47,10 +47,11 @@ bool hasTriggers(const TriggerSet& t);
 // Fires the triggers for EVENT (INSERT, UPDATE, DELETE) at TIMING (BEFORE, AFTER). Row triggers
 // get the row's values by column name; BEFORE row triggers may change NEWVALS.
 // UPDATED lists the columns an UPDATE sets (for UPDATE OF triggers); empty for other events.
+// MUTATES: a row trigger may not see its table (false for a single-row INSERT ... VALUES).
 void fireTriggers(SessionCore& s, const TriggerSet& t, const std::string& timing, const std::string& event,
                   bool row, const std::vector<std::string>& columns, const std::vector<ColumnDesc>& types,
                   const std::vector<Value>* oldVals, std::vector<Value>* newVals,
-                  const std::vector<std::string>& updated = {});
+                  const std::vector<std::string>& updated = {}, bool mutates = true);
 
 // The current exception in a handler (SQLCODE / SQLERRM).
 struct PlErrorState {

@@ -155,3 +155,87 @@ TEST_F(EngineTest, DumpShowsTheStoredBytesInEachFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, LongColumnsOnlyGoInAndOut) {
+  auto s = sys();
+  run(*s, "create table lt (id number, txt long)");
+  run(*s, "insert into lt values (1, 'hello')");
+  EXPECT_EQ(scalar(*s, "select txt from lt where txt is not null"), "hello");
+  const char* refused[] = {
+      "select id from lt where txt = 'hello'",
+      "select id from lt where txt like 'h%'",
+      "select upper(txt) from lt",
+      "select txt || '!' from lt",
+      "select distinct txt from lt",
+      "select txt from lt order by txt",
+      "select txt from lt order by 1",
+      "select count(*) from lt group by txt",
+      "select count(txt) from lt",
+      "select txt from lt union all select 'x' from dual",
+      "create table lt_copy as select * from lt",
+  };
+  for (const char* sql : refused) EXPECT_EQ(errorOf(*s, sql), 997) << sql;
+  EXPECT_EQ(errorOf(*s, "create table lt2 (a long, b long raw)"), 1754);
+  EXPECT_EQ(errorOf(*s, "alter table lt add (more long)"), 1754);
+  EXPECT_EQ(errorOf(*s, "alter table lt add (other varchar2(5))"), 0);
+}
+
+TEST_F(EngineTest, OuterColumnsInAnAggregatedSubqueryAreConstants) {
+  auto s = sys();
+  run(*s, "create table od (deptno number)");
+  run(*s, "create table oe (deptno number, sal number)");
+  run(*s, "insert into od values (10)");
+  run(*s, "insert into od values (20)");
+  run(*s, "insert into oe values (10, 100)");
+  run(*s, "insert into oe values (10, 50)");
+  auto rows = run(*s, "select d.deptno, (select sum(e.sal) + d.deptno from oe e where e.deptno = d.deptno) "
+                      "from od d order by 1");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(text(rows[0][1]), "160");
+  EXPECT_EQ(text(rows[1][1]), "");
+  EXPECT_EQ(scalar(*s, "select count(*) from od d where exists (select e.deptno, d.deptno from oe e "
+                       "where e.deptno = d.deptno group by e.deptno having sum(e.sal) > d.deptno)"),
+            "1");
+  // an inner column still has to be grouped
+  EXPECT_EQ(errorOf(*s, "select (select sum(e.sal) + e.deptno from oe e) from od"), 937);
+}
+
+// Oracle: a single-row INSERT ... VALUES does not make its table mutating for its row triggers;
+// a statement that may insert several rows does.
+TEST_F(EngineTest, RowTriggersReadTheirTableOnASingleRowInsert) {
+  auto s = sys();
+  run(*s, "create table tg (id number, name varchar2(10))");
+  run(*s, "create table tg_log (n number)");
+  run(*s, "create trigger tg_id before insert on tg for each row\nbegin\n"
+          "  select nvl(max(id), 0) + 1 into :new.id from tg;\nend;");
+  run(*s, "create trigger tg_count after insert on tg for each row\ndeclare\n  n number;\nbegin\n"
+          "  select count(*) into n from tg;\n  insert into tg_log values (n);\nend;");
+  run(*s, "insert into tg (name) values ('a')");
+  run(*s, "insert into tg (name) values ('b')");
+  EXPECT_EQ(scalar(*s, "select max(id) || '/' || count(*) from tg"), "2/2");
+  EXPECT_EQ(scalar(*s, "select max(n) from tg_log"), "2");
+  EXPECT_EQ(errorOf(*s, "insert into tg (name) select 'c' from dual"), 4091);
+  EXPECT_EQ(errorOf(*s, "update tg set name = 'z'"), 0);  // no UPDATE trigger
+  run(*s, "create trigger tg_upd before update on tg for each row\ndeclare\n  n number;\nbegin\n"
+          "  select count(*) into n from tg;\nend;");
+  EXPECT_EQ(errorOf(*s, "update tg set name = 'y' where id = 1"), 4091);
+}
+
+TEST_F(EngineTest, CreateIndexMeetsAnotherSessionsUncommittedChanges) {
+  auto a = sys();
+  run(*a, "create table ci (n number, m number)");
+  run(*a, "grant all on ci to public");
+  makeUser("CI_USER", "CREATE SESSION");
+  auto b = logon("CI_USER", "CI_USER");
+  run(*b, "insert into system.ci values (1, 1)");
+  EXPECT_EQ(errorOf(*a, "create index ci_n on ci (n)"), 54);
+  b->commit();
+  EXPECT_EQ(errorOf(*a, "create index ci_n on ci (n)"), 0);
+  // the session's own uncommitted rows are committed by the DDL itself
+  run(*a, "insert into ci values (2, 2)");
+  EXPECT_EQ(errorOf(*a, "create index ci_m on ci (m)"), 0);
+}
+
+}  // namespace
