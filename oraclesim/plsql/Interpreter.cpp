@@ -1,4 +1,5 @@
 #include "plsql/Interpreter.h"
+#include "plsql/DbmsSql.h"
 
 #include "plsql/Checker.h"
 
@@ -1615,8 +1616,10 @@ private:
           bool hasOut = p.size() == 2 && p[0] == "DBMS_OUTPUT" && (p[1] == "GET_LINE" || p[1] == "GET_LINES");
           // SUBMIT's job number is its only out parameter: the others keep what the caller bound.
           const bool submit = p.size() == 2 && p[0] == "DBMS_JOB" && p[1] == "SUBMIT";
-          if (!hasOut && !submit) return;
+          const bool dynamic = p.size() == 2 && p[0] == "DBMS_SQL";
+          if (!hasOut && !submit && !dynamic) return;
           for (size_t i = 0; i < e.args.size() && i < (submit ? size_t(1) : out.size()); ++i) {
+            if (dynamic && !dbmsSqlOutParameter(p[1], i)) continue;
             const Expr& a = *e.args[i];
             if (a.kind == Expr::Kind::Bind || a.kind == Expr::Kind::Name) assignTo(a, out[i]);
           }

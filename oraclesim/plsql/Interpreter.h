@@ -29,6 +29,7 @@ bool callBuiltinProcedure(SessionCore& s, const std::vector<std::string>& parts,
 struct BuiltinRoutine {
   bool function = false;
   bool returnsNumber = false;
+  bool returnsBoolean = false;
   int minArgs = 0, maxArgs = 0;
 };
 // 0: PARTS names no built-in package; 1: the package has no such routine; 2: found (R filled);

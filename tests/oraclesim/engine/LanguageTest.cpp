@@ -239,3 +239,83 @@ TEST_F(EngineTest, CreateIndexMeetsAnotherSessionsUncommittedChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// The value of :R after running BLOCK.
+std::string outOf(osim::Session& s, const std::string& block) {
+  auto st = s.prepare(block);
+  st->bind("R", osim::Value());
+  st->execute();
+  return text(st->boundValue("R"));
+}
+
+TEST_F(EngineTest, DbmsSqlRunsDynamicDdlDmlAndQueries) {
+  makeUser("DYN", "CONNECT, RESOURCE");
+  auto s = logon("DYN", "DYN");
+  // the classic loop: a table per name, created when the statement is parsed
+  run(*s, "declare\n  c integer := dbms_sql.open_cursor;\n  n integer;\nbegin\n"
+          "  for i in 1 .. 3 loop\n"
+          "    dbms_sql.parse(c, 'create table dyn_' || i || ' (id number, name varchar2(20))', dbms_sql.native);\n"
+          "  end loop;\n"
+          "  dbms_sql.parse(c, 'insert into dyn_2 values (:id, :name)', dbms_sql.v7);\n"
+          "  for i in 1 .. 4 loop\n"
+          "    dbms_sql.bind_variable(c, ':id', i);\n"
+          "    dbms_sql.bind_variable(c, 'NAME', 'row ' || i);\n"
+          "    n := n + dbms_sql.execute(c);\n"
+          "  end loop;\n"
+          "  dbms_sql.close_cursor(c);\nend;");
+  EXPECT_EQ(scalar(*s, "select count(*) from user_tables where table_name like 'DYN\\_%' escape '\\'"), "3");
+  EXPECT_EQ(scalar(*s, "select count(*) || ' ' || max(name) from dyn_2"), "4 row 4");
+  EXPECT_EQ(outOf(*s, "declare\n  c integer := dbms_sql.open_cursor;\nbegin\n"
+                      "  dbms_sql.parse(c, 'update dyn_2 set name = upper(name) where id > :lo', dbms_sql.native);\n"
+                      "  dbms_sql.bind_variable(c, 'lo', 1);\n"
+                      "  :r := dbms_sql.execute(c);\n  dbms_sql.close_cursor(c);\nend;"),
+            "3");
+  // the dynamic query loop: define, execute, fetch, column values
+  EXPECT_EQ(outOf(*s, "declare\n  c integer := dbms_sql.open_cursor;\n  id number;\n  name varchar2(20);\n"
+                      "  n integer;\nbegin\n"
+                      "  dbms_sql.parse(c, 'select id, name from dyn_2 where id >= :lo order by id', dbms_sql.native);\n"
+                      "  dbms_sql.bind_variable(c, ':lo', 3);\n"
+                      "  dbms_sql.define_column(c, 1, id);\n  dbms_sql.define_column(c, 2, name, 20);\n"
+                      "  n := dbms_sql.execute(c);\n"
+                      "  while dbms_sql.fetch_rows(c) > 0 loop\n"
+                      "    dbms_sql.column_value(c, 1, id);\n    dbms_sql.column_value(c, 2, name);\n"
+                      "    :r := :r || id || '=' || name || ';';\n  end loop;\n"
+                      "  if dbms_sql.is_open(c) then dbms_sql.close_cursor(c); end if;\n"
+                      "  if c is null and not dbms_sql.is_open(c) then :r := :r || 'closed'; end if;\nend;"),
+            "3=ROW 3;4=ROW 4;closed");
+  // an anonymous block with an out bind
+  EXPECT_EQ(outOf(*s, "declare\n  c integer := dbms_sql.open_cursor;\n  n integer;\nbegin\n"
+                      "  dbms_sql.parse(c, 'begin select count(*) into :cnt from dyn_2; end;', dbms_sql.native);\n"
+                      "  dbms_sql.bind_variable(c, 'cnt', 0);\n  n := dbms_sql.execute(c);\n"
+                      "  dbms_sql.variable_value(c, 'cnt', :r);\n  dbms_sql.close_cursor(c);\nend;"),
+            "4");
+}
+
+TEST_F(EngineTest, DbmsSqlErrors) {
+  auto s = sys();
+  run(*s, "create table dq (n number)");
+  struct Bad { const char* body; int code; };
+  const Bad cases[] = {
+      {"dbms_sql.parse(c, 'select * from no_such_table', dbms_sql.native);", 942},
+      {"dbms_sql.parse(c, 'select 1 from dual', dbms_sql.native); dbms_sql.bind_variable(c, 'x', 1);", 1006},
+      {"dbms_sql.parse(c, 'select :x from dual', dbms_sql.native); n := dbms_sql.execute(c);", 1008},
+      {"dbms_sql.parse(c, 'select 1 from dual', dbms_sql.native); dbms_sql.define_column(c, 2, n);", 1007},
+      {"dbms_sql.parse(c, 'delete from dq', dbms_sql.native); n := dbms_sql.fetch_rows(c);", 1002},
+      {"dbms_sql.close_cursor(c); n := dbms_sql.execute(12345);", 1001},
+      {"n := dbms_sql.execute(c);", 1003},
+  };
+  for (const Bad& b : cases)
+    EXPECT_EQ(errorOf(*s, std::string("declare\n  c integer := dbms_sql.open_cursor;\n  n integer;\nbegin\n  ") +
+                              b.body + "\nend;"),
+              b.code)
+        << b.body;
+  // the parse error's offset in the statement
+  EXPECT_EQ(outOf(*s, "declare\n  c integer := dbms_sql.open_cursor;\nbegin\n"
+                      "  dbms_sql.parse(c, 'select 1 frm dual', dbms_sql.native);\n"
+                      "exception when others then :r := dbms_sql.last_error_position;\nend;"),
+            "13");  // "1 frm" is a column and its alias: FROM was expected at "dual"
+}
+
+}  // namespace
