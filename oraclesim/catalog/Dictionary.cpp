@@ -2,8 +2,8 @@
 #include "catalog/FixedContent.h"
 
 #include "catalog/Schema.h"
-#include "engine/EngineImpl.h"
-#include "engine/Storage.h"
+#include "host/SessionHost.h"
+#include "host/StorageViews.h"
 #include "sql/Translator.h"
 
 #include <algorithm>
@@ -69,7 +69,7 @@ std::string addr(const std::string& base, const std::string& e) {
 }
 
 // Visibility of object O for ALL_ views.
-std::string allFilter(SessionCore& s) {
+std::string allFilter(SessionHost& s) {
   if (s.canReadDba()) return "1";
   std::string grantees = list(s.roles, s.userNo);
   return "(O.OWNER IN (" + std::to_string(s.userNo) +
@@ -87,7 +87,7 @@ Scope scopeOf(const std::string& name, std::string& base) {
   return Scope::None;
 }
 
-std::string scopeWhere(Scope sc, SessionCore& s) {
+std::string scopeWhere(Scope sc, SessionHost& s) {
   switch (sc) {
     case Scope::Dba: return "1";
     case Scope::All: return allFilter(s);
@@ -96,9 +96,9 @@ std::string scopeWhere(Scope sc, SessionCore& s) {
   }
 }
 
-std::optional<Body> scriptViewBody(const std::string& name, SessionCore& s);
+std::optional<Body> scriptViewBody(const std::string& name, SessionHost& s);
 
-std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
+std::optional<Body> bodyOf(const std::string& name, SessionHost& s) {
   if (auto b = scriptViewBody(name, s)) return b;
   std::string base;
   Scope sc = scopeOf(name, base);
@@ -207,7 +207,7 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
   if (name == "DUAL") return Body{"", {{"DUMMY", "'X'"}}};
   if (name == "V$VERSION") return Body{"FROM OSIM_VERSION", {{"BANNER", "BANNER"}}};
   if (name == "V$INSTANCE") {
-    if (s.db->oracle7) {
+    if (s.oracle7) {
       return Body{"FROM (SELECT 'RESTRICTED MODE' AS K, 0 AS V UNION ALL "
                   "SELECT 'SHUTDOWN PENDING', 0 UNION ALL "
                   "SELECT 'STARTUP TIME - JULIAN', CAST(M.VALUE + 0.5 AS INTEGER) FROM OSIM_META M "
@@ -225,7 +225,7 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
                  {"SHUTDOWN_PENDING", "'NO'"}}};
   }
   if (name == "V$DATABASE") {
-    std::string created = s.db->oracle7 ? textTimeSql("C.VALUE") : "C.VALUE";
+    std::string created = s.oracle7 ? textTimeSql("C.VALUE") : "C.VALUE";
     return Body{"FROM OSIM_META N, OSIM_META C WHERE N.KEY = 'db_name' AND C.KEY = 'created'",
                 {{"DBID", "1843725901"}, {"NAME", "N.VALUE"}, {"CREATED", created},
                  {"RESETLOGS_CHANGE#", "1"}, {"RESETLOGS_TIME", "C.VALUE"},
@@ -552,8 +552,8 @@ std::optional<Body> bodyOf(const std::string& name, SessionCore& s) {
                        "UNION ALL SELECT 'NLS_DATE_LANGUAGE', 'AMERICAN', 'Date language' "
                        "UNION ALL SELECT 'NLS_SORT', 'BINARY', 'Linguistic definition' "
                        "UNION ALL SELECT 'GLOBAL_DB_NAME', (SELECT VALUE FROM OSIM_META WHERE KEY = 'db_name') || '.WORLD', 'Global database name' "
-                       "UNION ALL SELECT 'EXPORT_VIEWS_VERSION', '" + std::string(s.db->oracle7 ? "7" : "8") + "', 'Export views revision #'";
-    if (!s.db->oracle7)
+                       "UNION ALL SELECT 'EXPORT_VIEWS_VERSION', '" + std::string(s.oracle7 ? "7" : "8") + "', 'Export views revision #'";
+    if (!s.oracle7)
       rows += " UNION ALL SELECT 'NLS_NCHAR_CHARACTERSET', 'WE8ISO8859P1', 'NCHAR Character set' "
               "UNION ALL SELECT 'NLS_RDBMS_VERSION', '8.0.5.0.0', 'RDBMS version for NLS parameters'";
     return Body{"FROM (" + rows + ") P", {{"NAME", "P.N"}, {"VALUE$", "P.V"}, {"COMMENT$", "P.C"}}};
@@ -669,7 +669,7 @@ std::string pairRows(const std::vector<std::pair<std::string, std::string>>& row
 }
 
 // The NLS settings: the session's (SESSION true) or the instance's.
-std::vector<std::pair<std::string, std::string>> nlsSettings(SessionCore& s, bool session) {
+std::vector<std::pair<std::string, std::string>> nlsSettings(SessionHost& s, bool session) {
   return {{"NLS_LANGUAGE", "AMERICAN"}, {"NLS_TERRITORY", "AMERICA"}, {"NLS_CURRENCY", "$"},
           {"NLS_ISO_CURRENCY", "AMERICA"}, {"NLS_NUMERIC_CHARACTERS", session ? s.ctx.numericChars : ".,"},
           {"NLS_CALENDAR", "GREGORIAN"}, {"NLS_DATE_FORMAT", session ? s.ctx.dateFormat : "DD-MON-YY"},
@@ -677,7 +677,7 @@ std::vector<std::pair<std::string, std::string>> nlsSettings(SessionCore& s, boo
           {"NLS_SORT", "BINARY"}};
 }
 
-std::optional<Body> scriptViewBody(const std::string& name, SessionCore& s) {
+std::optional<Body> scriptViewBody(const std::string& name, SessionHost& s) {
   const std::string uid = std::to_string(s.userNo);
   if (name == "SESSION_PRIVS") {
     std::vector<std::pair<std::string, std::string>> rows;
@@ -693,9 +693,9 @@ std::optional<Body> scriptViewBody(const std::string& name, SessionCore& s) {
     auto rows = nlsSettings(s, name == "NLS_SESSION_PARAMETERS" || name == "V$NLS_PARAMETERS");
     if (name == "NLS_DATABASE_PARAMETERS" || name == "V$NLS_PARAMETERS") {
       rows.push_back({"NLS_CHARACTERSET", "WE8ISO8859P1"});
-      if (!s.db->oracle7) rows.push_back({"NLS_NCHAR_CHARACTERSET", "WE8ISO8859P1"});
+      if (!s.oracle7) rows.push_back({"NLS_NCHAR_CHARACTERSET", "WE8ISO8859P1"});
     }
-    if (name == "NLS_DATABASE_PARAMETERS") rows.push_back({"NLS_RDBMS_VERSION", s.db->oracle7 ? "7.3.4.0.0" : "8.0.5.0.0"});
+    if (name == "NLS_DATABASE_PARAMETERS") rows.push_back({"NLS_RDBMS_VERSION", s.oracle7 ? "7.3.4.0.0" : "8.0.5.0.0"});
     return Body{"FROM " + pairRows(rows) + " P", {{"PARAMETER", "P.column1"}, {"VALUE", "P.column2"}}};
   }
   if (name == "TAB")
@@ -825,7 +825,7 @@ std::optional<Body> scriptViewBody(const std::string& name, SessionCore& s) {
                 "trim(substr(rest, 1, instr(rest, ',') - 1)) FROM f WHERE rest <> '') SELECT name FROM f WHERE name <> '') C",
                 {{"NAME", "C.name"}}};
   if (name == "V$TABLESPACE") {
-    if (s.db->oracle7) return std::nullopt;
+    if (s.oracle7) return std::nullopt;
     return Body{"FROM OSIM_TABLESPACE T", {{"TS#", "T.TSNO"}, {"NAME", "T.NAME"}}};
   }
   if (name == "V$DBFILE") return Body{"FROM OSIM_DATAFILE F", {{"FILE#", "F.FILE_ID"}, {"NAME", "F.NAME"}}};
@@ -921,18 +921,18 @@ std::vector<std::string> dictionaryViewNames() {
   return names;
 }
 
-std::optional<sql::RowSource> dictionaryView(const std::string& name, SessionCore& s) {
+std::optional<sql::RowSource> dictionaryView(const std::string& name, SessionHost& s) {
   auto body = bodyOf(name, s);
   if (!body) {
-    if (dictionaryColumns(name, s.db->oracle7).empty()) return std::nullopt;
+    if (dictionaryColumns(name, s.oracle7).empty()) return std::nullopt;
     body = Body{"WHERE 0", {}};
   }
-  auto cols = dictionaryColumns(name, s.db->oracle7);
+  auto cols = dictionaryColumns(name, s.oracle7);
   if (name == "USER_USERS") {
     cols.clear();
     for (const char* c : {"USERNAME", "USER_ID", "ACCOUNT_STATUS", "LOCK_DATE", "EXPIRY_DATE",
                           "DEFAULT_TABLESPACE", "TEMPORARY_TABLESPACE", "CREATED"}) {
-      for (auto& d : dictionaryColumns("DBA_USERS", s.db->oracle7))
+      for (auto& d : dictionaryColumns("DBA_USERS", s.oracle7))
         if (d.name == c) cols.push_back(d);
     }
   }

@@ -10,7 +10,7 @@
 
 namespace osim {
 
-class SessionCore;
+class SessionHost;
 
 // Columns of dictionary view NAME ("ALL_OBJECTS", "V$SESSION") for the server version.
 // Empty when NAME is not a dictionary view.
@@ -21,7 +21,7 @@ std::vector<std::string> dictionaryViewNames();
 
 // The row source of dictionary view NAME as session S sees it; nullopt when NAME is not one.
 // Access rules are the caller's (CatalogImpl).
-std::optional<sql::RowSource> dictionaryView(const std::string& name, SessionCore& s);
+std::optional<sql::RowSource> dictionaryView(const std::string& name, SessionHost& s);
 
 // Parses an Oracle column type as the dictionary spells it ("VARCHAR2(30)", "NUMBER(38)").
 sql::CatalogColumn columnOfType(const std::string& name, const std::string& type);

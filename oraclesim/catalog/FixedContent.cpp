@@ -1,6 +1,6 @@
 #include "FixedContent.h"
 
-#include "../engine/Sqlite.h"
+#include "host/Sqlite.h"
 #include "Schema.h"
 
 #include <nettle/cbc.h>

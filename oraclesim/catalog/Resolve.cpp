@@ -1,10 +1,10 @@
 // Name resolution for the translator: own objects, synonyms, dictionary views, privileges.
+#include "catalog/Resolve.h"
 #include "catalog/Dictionary.h"
 #include "catalog/FixedContent.h"
 #include "catalog/Schema.h"
-#include "engine/EngineImpl.h"
-#include "engine/Storage.h"
-#include "plsql/Interpreter.h"
+#include "host/SessionHost.h"
+#include "host/StorageViews.h"
 #include "sql/Parser.h"
 #include "sql/Functions.h"
 #include "sql/Translator.h"
@@ -42,13 +42,13 @@ std::optional<ObjRow> findObject(sqlite3* c, int64_t owner, const std::string& n
   return r;
 }
 
-std::string grantees(const SessionCore& s) {
+std::string grantees(const SessionHost& s) {
   std::string out = "(" + std::to_string(s.userNo);
   for (auto r : s.roles) out += ", " + std::to_string(r);
   return out + ")";
 }
 
-bool hasObjectGrant(sqlite3* c, const SessionCore& s, int64_t obj, const char* privilege) {
+bool hasObjectGrant(sqlite3* c, const SessionHost& s, int64_t obj, const char* privilege) {
   std::string sql = "SELECT COUNT(*) FROM OSIM_OBJGRANT WHERE OBJ = " + std::to_string(obj) +
                     " AND GRANTEE IN " + grantees(s);
   if (privilege) sql += " AND PRIVILEGE = " + sqlLiteral(privilege);
@@ -141,6 +141,7 @@ std::optional<sql::RowSource> CatalogImpl::userObject(const std::string& owner,
   touched.push_back({o->ownerName, o->name, o->type == kObjView ? "VIEW" : "TABLE"});
   if (o->type == kObjTable) {
     checkTablespaceReadable(c_, o->obj);
+    resolvedUserTable_ = true;
     rs.objectType = "TABLE";
     rs.columns = tableColumns(c_, o->obj);
     const std::string t = userTableName(o->obj);
@@ -205,14 +206,6 @@ std::optional<sql::RowSource> CatalogImpl::userObject(const std::string& owner,
 }
 
 namespace {
-std::mutex gResolverMutex;
-// A function-local static: the client library installs its resolver from a static initialiser
-// of another translation unit, which may run before this file's globals are constructed.
-std::function<std::string(const std::string&)>& resolver() {
-  static std::function<std::string(const std::string&)> r;
-  return r;
-}
-
 // A value as a SQLite literal in the encoding of Catalog.h.
 std::string literalOf(const Value& v) {
   char buf[64];
@@ -237,11 +230,6 @@ std::string literalOf(const Value& v) {
 }
 }  // namespace
 
-void setServiceResolver(std::function<std::string(const std::string&)> resolve) {
-  std::lock_guard<std::mutex> g(gResolverMutex);
-  resolver() = std::move(resolve);
-}
-
 // name@link: the session user's link of that name, else the public one; the rows are read on
 // the linked database as the link's user and carried into the statement as values.
 std::optional<sql::RowSource> CatalogImpl::remoteTable(const std::string& schema,
@@ -261,36 +249,17 @@ std::optional<sql::RowSource> CatalogImpl::remoteTable(const std::string& schema
     }
   }
   if (!found) oraFail(2019);
-  std::function<std::string(const std::string&)> resolve;
-  {
-    std::lock_guard<std::mutex> g(gResolverMutex);
-    resolve = resolver();
-  }
-  if (!resolve) oraFail(12154);
-  const std::string path = resolve(host);
-  std::shared_ptr<Database> remote = openFile(path);
-  LogonInfo info;
-  info.user = user;
-  info.password = password;
-  info.program = "oracle@link";
-  std::unique_ptr<Session> rs = remote->logon(info);
   const std::string target = (schema.empty() ? "" : sqlIdent(schema) + ".") + sqlIdent(name);
-  std::unique_ptr<Statement> st;
-  try {
-    st = rs->prepare("SELECT * FROM " + target);
-    st->execute();
-  } catch (const OraError& e) {
-    if (e.code == 942) return std::nullopt;
-    throw;
-  }
+  std::optional<RemoteRows> remote = s_.readRemote(host, user, password, target);
+  if (!remote) return std::nullopt;
   sql::RowSource out;
   out.owner = schema.empty() ? user : schema;
   out.name = name;
   out.objectType = "TABLE";
   out.updatable = false;
   std::string names;
-  for (size_t i = 0; i < st->columns().size(); ++i) {
-    const ColumnDesc& d = st->columns()[i];
+  for (size_t i = 0; i < remote->columns.size(); ++i) {
+    const ColumnDesc& d = remote->columns[i];
     sql::CatalogColumn col;
     col.name = d.name;
     col.sqlName = "r" + std::to_string(i);
@@ -302,8 +271,7 @@ std::optional<sql::RowSource> CatalogImpl::remoteTable(const std::string& schema
     out.columns.push_back(col);
   }
   std::string rows;
-  std::vector<Value> row;
-  while (st->fetch(row)) {
+  for (const std::vector<Value>& row : remote->rows) {
     std::string sel;
     for (size_t i = 0; i < row.size(); ++i)
       sel += (i ? ", " : "") + literalOf(row[i]) + " AS r" + std::to_string(i);
@@ -315,8 +283,6 @@ std::optional<sql::RowSource> CatalogImpl::remoteTable(const std::string& schema
     rows = "SELECT " + (sel.empty() ? std::string("NULL AS r0") : sel) + " WHERE 0";
   }
   out.sql = "(" + rows + ")";
-  st.reset();
-  rs->end();
   return out;
 }
 
@@ -324,9 +290,31 @@ std::optional<sql::RowSource> CatalogImpl::table(const std::string& schema,
                                                  const std::string& name,
                                                  const std::string& dblink) {
   if (!dblink.empty()) return remoteTable(schema, name, dblink);
-  if (!schema.empty()) return userObject(schema, name, 0);
-  if (auto own = userObject(definer_.empty() ? s_.user : definer_, name, 0)) return own;
-  return userObject("PUBLIC", name, 0);
+  // A user table resolves the same way until the dictionary changes (every such change moves
+  // the file's change counter, read at the start of each call).
+  const bool cacheable = s_.ddlSerial >= 0;
+  std::string key;
+  if (cacheable) {
+    key = definer_ + '\x01' + s_.user + '\x01' + schema + '\x01' + name;
+    auto hit = s_.sourceCache.find(key);
+    if (hit != s_.sourceCache.end() && hit->second.serial == s_.ddlSerial) {
+      touched.insert(touched.end(), hit->second.touched.begin(), hit->second.touched.end());
+      return hit->second.source;
+    }
+  }
+  const size_t touchedBefore = touched.size();
+  resolvedUserTable_ = false;
+  std::optional<sql::RowSource> found;
+  if (!schema.empty()) found = userObject(schema, name, 0);
+  else if (!(found = userObject(definer_.empty() ? s_.user : definer_, name, 0))) found = userObject("PUBLIC", name, 0);
+  if (cacheable && found && resolvedUserTable_) {
+    if (s_.sourceCache.size() > 2000) s_.sourceCache.clear();
+    auto& slot = s_.sourceCache[key];
+    slot.serial = s_.ddlSerial;
+    slot.source = *found;
+    slot.touched.assign(touched.begin() + static_cast<long>(touchedBefore), touched.end());
+  }
+  return found;
 }
 
 std::optional<sql::SequenceRef> CatalogImpl::sequence(const std::string& schema,
@@ -350,8 +338,7 @@ std::optional<sql::SequenceRef> CatalogImpl::sequence(const std::string& schema,
 }
 
 std::optional<sql::FunctionRef> CatalogImpl::function(const std::vector<std::string>& parts) {
-  if (auto b = builtinFunction(s_, parts)) return b;
-  return userFunction(s_, parts);
+  return s_.plsqlFunction(parts);
 }
 
 // Registers the dictionary views, built-in packages and their public synonyms as SYS objects.

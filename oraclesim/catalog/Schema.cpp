@@ -1,8 +1,8 @@
 #include "Schema.h"
 
-#include "../engine/Sqlite.h"
+#include "host/Sqlite.h"
 #include "FixedContent.h"
-#include "../engine/Storage.h"
+#include "host/StorageViews.h"
 
 #include <cstring>
 #include <unistd.h>

@@ -356,6 +356,8 @@ struct TableRules {
   std::vector<ForeignKey> parents, children;
   std::vector<CheckQuery> checks;
   std::shared_ptr<TriggerSet> triggers;
+  SegmentPlan segments;
+  TablespaceState tablespace;
 };
 
 const TableRules& rulesOf(SessionCore& s, int64_t obj, const std::string& owner, const std::string& table) {
@@ -370,9 +372,20 @@ const TableRules& rulesOf(SessionCore& s, int64_t obj, const std::string& owner,
   r.checks = checkQueries(s, obj, owner, table);
   r.triggers = loadTriggers(s, obj);
   if (!hasTriggers(*r.triggers)) r.triggers.reset();
+  r.segments = segmentPlan(s.conn, obj, tableColumns(s.conn, obj));
+  r.tablespace = tablespaceState(s.conn, obj);
   return r;
 }
 
+}  // namespace
+
+namespace {
+// SQL reading the tables behind the statistics views.
+bool readsStatistics(const std::string& sql) {
+  for (const char* t : {"OSIM_SESSTAT", "OSIM_SYSSTAT", "OSIM_SQL", "OSIM_COUNTER"})
+    if (sql.find(t) != std::string::npos) return true;
+  return false;
+}
 }  // namespace
 
 uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
@@ -390,7 +403,7 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
     if (i >= 0 && static_cast<size_t>(i) < d.target.columns.size()) setNames.push_back(d.target.columns[i].name);
   if (!mayChange(s, obj, d.target.owner, privilege, d.kind == sql::StmtKind::Update ? &setNames : nullptr))
     oraFail(1031);
-  checkTablespaceWritable(c, obj);
+  checkTablespaceWritable(rulesOf(s, obj, d.target.owner, d.target.name).tablespace);
   const std::string t = userTableName(obj);
   const auto& cols = d.target.columns;
 
@@ -405,7 +418,9 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
     try {
       WriteTxn w(c);
       checkStillOpen(s);
-      s.startCallInTxn();
+      // A DML call writes its statistics with a later call, unless it reads them itself.
+      const bool stats = !finishCall || readsStatistics(d.sql);
+      s.startCallInTxn(stats);
       s.ensureTransaction();
       s.noteTableLock(obj, 3);
       const int64_t me = s.tx.xid;
@@ -688,11 +703,15 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
           StmtRef up = s.cached("UPDATE OSIM_TX SET USED_UREC = USED_UREC + ? WHERE XID = ?");
           up->bind(1, static_cast<int64_t>(count)).bind(2, me).exec();
         }
-        if (d.kind == sql::StmtKind::Insert) growTableSegment(c, obj, static_cast<int64_t>(count), insertedBytes);
+        if (d.kind == sql::StmtKind::Insert) {
+          // Row triggers may have changed the stored values: then the rows are read back.
+          if (trig) growTableSegment(c, obj, static_cast<int64_t>(count), insertedBytes);
+          else growTableSegment(c, rules.segments, rows.rows, insertedBytes);
+        }
         if (auto* cost = s.costTarget()) cost->rows += static_cast<int64_t>(count);
         if (finishCall) {
           s.count(kStatDbBlockChanges, static_cast<int64_t>(count * 2));
-          s.finishCallInTxn();
+          s.finishCallInTxn(stats);
         }
         w.commit();
         if (!finishCall) s.count(kStatDbBlockChanges, static_cast<int64_t>(count * 2));

@@ -3,6 +3,8 @@
 // by one thread at a time except breakCall(), which any thread may call.
 #pragma once
 
+#include "core/Types.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,67 +14,6 @@
 #include <vector>
 
 namespace osim {
-
-// An Oracle error: code 942 -> message "ORA-00942: table or view does not exist".
-struct OraError : std::runtime_error {
-  OraError(int code, const std::string& message, int parseOffset = 0)
-      : std::runtime_error(message), code(code), parseOffset(parseOffset) {}
-  int code;
-  int parseOffset;  // byte offset in the statement text of a parse error, else 0
-};
-
-// Internal datatype codes a describe reports (OCI_ATTR_DATA_TYPE of a select-list item).
-enum class OraType : int {
-  Varchar2 = 1,
-  Number = 2,
-  Long = 8,
-  Date = 12,
-  Raw = 23,
-  LongRaw = 24,
-  Rowid = 69,
-  Char = 96,
-};
-
-// Oracle DATE, to the second.
-struct OraDate {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  bool operator==(const OraDate& o) const {
-    return year == o.year && month == o.month && day == o.day && hour == o.hour &&
-           minute == o.minute && second == o.second;
-  }
-};
-
-struct Value {
-  enum class Kind { Null, Integer, Real, Text, Date, Bytes };
-  Kind kind = Kind::Null;
-  int64_t i = 0;
-  double d = 0;
-  std::string s;  // Text, Bytes; for a NUMBER also its exact decimal text when known
-  OraDate date;
-
-  static Value null() { return Value(); }
-  static Value integer(int64_t v) { Value x; x.kind = Kind::Integer; x.i = v; return x; }
-  static Value real(double v) { Value x; x.kind = Kind::Real; x.d = v; return x; }
-  static Value text(std::string v) { Value x; x.kind = Kind::Text; x.s = std::move(v); return x; }
-  static Value bytes(std::string v) { Value x; x.kind = Kind::Bytes; x.s = std::move(v); return x; }
-  static Value dateValue(const OraDate& v) { Value x; x.kind = Kind::Date; x.date = v; return x; }
-  bool isNull() const { return kind == Kind::Null; }
-};
-
-struct ColumnDesc {
-  std::string name;   // as Oracle forms it: upper-cased identifiers, expressions as written
-  OraType type = OraType::Varchar2;
-  int size = 0;       // OCI_ATTR_DATA_SIZE: bytes (VARCHAR2(30): 30, NUMBER: 22, DATE: 7)
-  int precision = 0;  // NUMBER(p,s); 0 for unconstrained NUMBER
-  int scale = 0;      // -127 for FLOAT / unconstrained NUMBER as Oracle reports it
-  bool nullable = true;
-};
-
-// OCI_ATTR_STMT_TYPE values.
-enum class StmtType : int {
-  Unknown = 0, Select = 1, Update = 2, Delete = 3, Insert = 4, Create = 5, Drop = 6,
-  Alter = 7, Begin = 8, Declare = 9,
-};
 
 enum class ConnectMode { Normal, SysDba, SysOper };
 

@@ -70,7 +70,7 @@ std::vector<std::pair<std::string, std::string>> instanceExtraColumns(const std:
   return {};
 }
 
-std::optional<StorageViewBody> instanceViewBody(const std::string& name, SessionCore& s) {
+std::optional<StorageViewBody> instanceViewBody(const std::string& name, SessionHost& s) {
   const std::string bs = std::to_string(blockSize(s.conn));
   const std::string buffers = param("db_block_buffers", "2048");
   const std::string shared = param("shared_pool_size", "31457280");
@@ -93,13 +93,13 @@ std::optional<StorageViewBody> instanceViewBody(const std::string& name, Session
         "'shared pool', 'enqueue resources', 74000",
         "'shared pool', 'sessions', 178860",
         "'large pool', 'free memory', " + param("large_pool_size", "614400")});
-    return StorageViewBody{"FROM (" + rows + ") G WHERE NOT (" + std::string(s.db->oracle7 ? "1" : "0") +
+    return StorageViewBody{"FROM (" + rows + ") G WHERE NOT (" + std::string(s.oracle7 ? "1" : "0") +
                                " AND COALESCE(G.P, '') = 'large pool')",
                            {{"POOL", "G.P"}, {"NAME", "G.N"}, {"BYTES", "G.B"}}};
   }
   if (name == "V$SGA") {
     const std::string rows = unionRows({"'Fixed Size' AS N, 46136 AS V",
-                                        "'Variable Size', " + shared + (s.db->oracle7 ? "" : " + " + param("large_pool_size", "614400")),
+                                        "'Variable Size', " + shared + (s.oracle7 ? "" : " + " + param("large_pool_size", "614400")),
                                         "'Database Buffers', " + buffers + " * " + bs,
                                         "'Redo Buffers', " + param("log_buffer", "163840")});
     return StorageViewBody{"FROM (" + rows + ") G", {{"NAME", "G.N"}, {"VALUE", "G.V"}}};

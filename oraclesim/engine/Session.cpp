@@ -53,7 +53,7 @@ void registerEngineFunctions(sqlite3* c) {
                              nullptr, nullptr, nullptr);
 }
 
-void bindEngineParams(sqlite3_stmt* st, const SessionCore& s) {
+void bindEngineParams(sqlite3_stmt* st, const SessionHost& s) {
   int n = sqlite3_bind_parameter_count(st);
   for (int i = 1; i <= n; ++i) {
     const char* name = sqlite3_bind_parameter_name(st, i);
@@ -67,7 +67,81 @@ void bindEngineParams(sqlite3_stmt* st, const SessionCore& s) {
 // ---------------------------------------------------------------------------------------------
 
 SessionCore::SessionCore(std::shared_ptr<DatabaseImpl> d) : db(std::move(d)) {
+  oracle7 = db->oracle7;
   conn = newConnection();
+}
+
+uint64_t SessionCore::applyDml(const sql::CompiledDml& dml, const std::function<void(sqlite3_stmt*)>& bind,
+                               std::vector<Value>& returned) {
+  return osim::applyDml(*this, dml, bind, returned);
+}
+
+std::vector<std::vector<Value>> SessionCore::runForUpdate(const sql::CompiledQuery& q,
+                                                          const std::function<void(sqlite3_stmt*)>& bind) {
+  return osim::runForUpdate(*this, q, bind);
+}
+
+uint64_t SessionCore::runCommand(const sql::Statement& stmt, const std::string& text,
+                                 std::map<std::string, BindSlot>& binds) {
+  return osim::runCommand(*this, stmt, text, binds);
+}
+
+void SessionCore::refreshSnapshots(const std::string& list, const std::string& method) {
+  osim::refreshSnapshots(*this, list, method);
+}
+
+namespace {
+std::mutex gResolverMutex;
+// A function-local static: the client library installs its resolver from a static initialiser
+// of another translation unit, which may run before this file's globals are constructed.
+std::function<std::string(const std::string&)>& resolver() {
+  static std::function<std::string(const std::string&)> r;
+  return r;
+}
+}  // namespace
+
+void setServiceResolver(std::function<std::string(const std::string&)> resolve) {
+  std::lock_guard<std::mutex> g(gResolverMutex);
+  resolver() = std::move(resolve);
+}
+
+std::optional<RemoteRows> SessionCore::readRemote(const std::string& host, const std::string& user,
+                                                  const std::string& password, const std::string& target) {
+  std::function<std::string(const std::string&)> resolve;
+  {
+    std::lock_guard<std::mutex> g(gResolverMutex);
+    resolve = resolver();
+  }
+  if (!resolve) oraFail(12154);
+  const std::string path = resolve(host);
+  std::shared_ptr<Database> remote = openFile(path);
+  LogonInfo info;
+  info.user = user;
+  info.password = password;
+  info.program = "oracle@link";
+  std::unique_ptr<Session> rs = remote->logon(info);
+  std::unique_ptr<Statement> st;
+  try {
+    st = rs->prepare("SELECT * FROM " + target);
+    st->execute();
+  } catch (const OraError& e) {
+    if (e.code == 942) return std::nullopt;
+    throw;
+  }
+  RemoteRows out;
+  out.columns = st->columns();
+  std::vector<Value> row;
+  while (st->fetch(row)) out.rows.push_back(row);
+  st.reset();
+  rs->end();
+  return out;
+}
+
+bool SessionCore::recompileForUse(int64_t obj) { return osim::recompileForUse(*this, obj); }
+
+std::optional<sql::FunctionRef> SessionCore::plsqlFunction(const std::vector<std::string>& parts) {
+  if (auto b = builtinFunction(*this, parts)) return b;
+  return userFunction(*this, parts);
 }
 
 SessionCore::~SessionCore() {
@@ -361,16 +435,35 @@ int64_t SessionCore::registerSql(const std::string& rawText, int commandType) {
 }
 
 namespace {
+// The statement writing N statistics of a session in one go (one row per statistic).
+std::string sesstatUpsert(size_t n) {
+  std::string sql = "INSERT INTO OSIM_SESSTAT(SID, STATNO, VALUE) VALUES";
+  for (size_t i = 0; i < n; ++i) sql += i ? ", (?1, ?, ?)" : " (?1, ?, ?)";
+  return sql + " ON CONFLICT(SID, STATNO) DO UPDATE SET VALUE = excluded.VALUE";
+}
+
+int64_t steadyMs();
+
 void flushStats(SessionCore& s) {
-  StmtRef up = s.cached("INSERT INTO OSIM_SESSTAT(SID, STATNO, VALUE) VALUES(?, ?, ?) "
-                  "ON CONFLICT(SID, STATNO) DO UPDATE SET VALUE = excluded.VALUE");
+  s.statsWrittenMs = steadyMs();
+  // The statistics that moved since the last write, written in batches: one statement per
+  // statistic was most of what a short call cost.
+  constexpr size_t kBatch = 16;
+  std::vector<std::pair<int, int64_t>> moved;
   for (auto& [k, v] : s.stats) {
     auto it = s.flushed.find(k);
     if (it != s.flushed.end() && it->second == v) continue;
-    up->reset();
-    up->bind(1, s.sid).bind(2, k).bind(3, v).exec();
-    s.flushed[k] = v;
+    moved.emplace_back(k, v);
   }
+  for (size_t from = 0; from < moved.size(); from += kBatch) {
+    const size_t n = std::min(kBatch, moved.size() - from);
+    StmtRef up = s.cached(sesstatUpsert(n));
+    up->bind(1, s.sid);
+    for (size_t i = 0; i < n; ++i)
+      up->bind(static_cast<int>(2 + 2 * i), moved[from + i].first).bind(static_cast<int>(3 + 2 * i), moved[from + i].second);
+    up->exec();
+  }
+  for (auto& [k, v] : moved) s.flushed[k] = v;
   if (!s.sqlCosts.empty()) {
     StmtRef cost = s.cached("UPDATE OSIM_SQL SET BUFFER_GETS = BUFFER_GETS + ?, DISK_READS = DISK_READS + ?, "
                             "ROWS_PROCESSED = ROWS_PROCESSED + ?, SORTS = SORTS + ? WHERE ID = ?");
@@ -477,7 +570,9 @@ int64_t SessionCore::beginCall(const std::string* text, int command, bool deferW
   return currentSqlId;
 }
 
-void SessionCore::startCallInTxn() {
+bool SessionCore::statsDue() const { return steadyMs() - statsWrittenMs >= 1000; }
+
+void SessionCore::startCallInTxn(bool stats) {
   if (!inCall || callStarted) return;
   if (hasPendingText) {
     currentSqlId = registerSql(pendingText, pendingCommand);
@@ -497,25 +592,26 @@ void SessionCore::startCallInTxn() {
                       "LAST_CALL = osim_now() WHERE SID = ?");
   if (currentSqlId) up->bind(1, currentSqlId); else up->bindNull(1);
   up->bind(2, pendingCommand).bind(3, sid).exec();
-  flushStats(*this);
+  if (stats) flushStats(*this);
   callStarted = true;
 }
 
-void SessionCore::finishCallInTxn() {
+void SessionCore::finishCallInTxn(bool stats) {
   if (!inCall) return;
-  startCallInTxn();
+  startCallInTxn(stats);
   inCall = false;
   if (currentCursor && currentSqlId) openCursors[currentCursor] = currentSqlId;
   currentCursor = 0;
   StmtRef up = cached("UPDATE OSIM_SESSION SET STATUS = CASE STATUS WHEN 'KILLED' THEN 'KILLED' ELSE 'INACTIVE' END, "
                       "PREV_SQL_ID = COALESCE(SQL_ID, PREV_SQL_ID), SQL_ID = NULL, LAST_CALL = osim_now() WHERE SID = ?");
   up->bind(1, sid).exec();
-  flushStats(*this);
-  const std::string sidText = std::to_string(sid);
+  if (stats || statsDue()) flushStats(*this);
   for (int c : closedCursors) {
     openCursors.erase(c);
-    if (cursorsWritten.erase(c))
-      execSql(conn, "DELETE FROM OSIM_CURSOR WHERE SID = " + sidText + " AND CURNO = " + std::to_string(c));
+    if (cursorsWritten.erase(c)) {
+      StmtRef del = cached("DELETE FROM OSIM_CURSOR WHERE SID = ? AND CURNO = ?");
+      del->bind(1, sid).bind(2, c).exec();
+    }
   }
   closedCursors.clear();
   StmtRef cur = cached("INSERT OR REPLACE INTO OSIM_CURSOR(SID, CURNO, SQL_ID) VALUES(?, ?, ?)");
@@ -643,6 +739,12 @@ void SessionCore::dropSavepoints(size_t from) {
       sqlite3_exec(conn, ("DROP TABLE IF EXISTS " + savepointTable(savepoints[i].id, obj)).c_str(),
                    nullptr, nullptr, nullptr);
   savepoints.resize(std::min(from, savepoints.size()));
+}
+
+bool SessionCore::hasSavepoint(const std::string& name) const {
+  for (auto& m : savepoints)
+    if (m.name == name) return true;
+  return false;
 }
 
 void SessionCore::releaseSavepoint(const std::string& name) {

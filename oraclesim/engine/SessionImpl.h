@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/EngineImpl.h"
+#include "plsql/Interpreter.h"
 #include "sql/Ast.h"
 #include "sql/Parser.h"
 #include "sql/Translator.h"
@@ -37,11 +38,6 @@ private:
   std::string warning_;
 };
 
-// A bound value and whether the caller gave it.
-struct BindSlot {
-  Value value;
-  bool bound = false;
-};
 
 class StatementImpl : public Statement {
 public:
@@ -108,9 +104,6 @@ private:
 uint64_t runCommand(SessionCore& s, const sql::Statement& stmt, const std::string& text,
                     std::map<std::string, BindSlot>& binds);
 
-// Runs an anonymous PL/SQL block; out-binds are written back into BINDS.
-void runPlsqlBlock(SessionCore& s, const sql::PlsqlBlockStmt& block, const std::string& text,
-                   std::map<std::string, BindSlot>& binds);
 
 // DML with row versions, shared with the PL/SQL interpreter. BIND gives each compiled
 // parameter's value. Returns rows processed; RETURNING values land in RETURNED (one per

@@ -545,19 +545,23 @@ void createObjectSegment(sqlite3* c, int64_t obj, const std::string& ts, const c
   createSegment(c, q.text(0), q.text(1), type, ts, obj, p);
 }
 
-// Adds BYTES of rows or entries to segment SEG, taking new extents while they do not fit.
-void growSegment(sqlite3* c, int64_t seg, int64_t bytes, int64_t pctFree) {
+// Adds BYTES of rows or entries to segment SEG, taking new extents while they do not fit (BS:
+// the block size when the caller knows it).
+void growSegment(sqlite3* c, int64_t seg, int64_t bytes, int64_t pctFree, int64_t bs = 0) {
   Stmt q(c, "SELECT USED_BYTES, MAX_EXT FROM OSIM_SEGMENT WHERE SEG = ?");
   q.bind(1, seg);
   if (!q.step()) return;
   const int64_t used = q.i64(0) + bytes;
   const bool limited = !q.isNull(1);
   const int64_t maxExt = q.i64(1);
-  const int64_t bs = blockSize(c);
+  if (bs <= 0) bs = blockSize(c);
   const int64_t perBlock = std::max<int64_t>(64, bs * (100 - pctFree) / 100 - 90);
   const int64_t need = 1 + (used + perBlock - 1) / perBlock;
   const std::string sg = std::to_string(seg);
-  execSql(c, "UPDATE OSIM_SEGMENT SET USED_BYTES = " + std::to_string(used) + " WHERE SEG = " + sg);
+  {
+    Stmt u(c, "UPDATE OSIM_SEGMENT SET USED_BYTES = ? WHERE SEG = ?");
+    u.bind(1, used).bind(2, seg).exec();
+  }
   for (;;) {
     const int64_t have = queryInt(c, "SELECT COALESCE(SUM(BLOCKS), 0) FROM OSIM_EXTENT WHERE SEG = " + sg);
     if (have >= need) break;
@@ -708,6 +712,86 @@ void growTableSegment(sqlite3* c, int64_t obj, int64_t rows, int64_t bytes) {
   }
 }
 
+SegmentPlan segmentPlan(sqlite3* c, int64_t obj, const std::vector<sql::CatalogColumn>& cols) {
+  SegmentPlan p;
+  p.table = obj;
+  p.blockSize = blockSize(c);
+  {
+    Stmt q(c, "SELECT SEG FROM OSIM_SEGMENT WHERE OBJ = ? AND TYPE = 'TABLE'");
+    q.bind(1, obj);
+    p.tableSeg = q.step() ? q.i64(0) : 0;
+  }
+  {
+    Stmt q(c, "SELECT COALESCE(PCT_FREE, 10) FROM OSIM_TAB WHERE OBJ = ?");
+    q.bind(1, obj);
+    p.pctFree = q.step() ? q.i64(0) : 10;
+  }
+  {
+    Stmt q(c, "SELECT G.SEG, X.OBJ FROM OSIM_INDEX X JOIN OSIM_SEGMENT G ON G.OBJ = X.OBJ WHERE X.TABLE_OBJ = ?");
+    q.bind(1, obj);
+    while (q.step()) {
+      SegmentPlan::Index ix;
+      ix.seg = q.i64(0);
+      ix.obj = q.i64(1);
+      p.indexes.push_back(ix);
+    }
+  }
+  Stmt k(c, "SELECT C.COLNO, C.TYPE FROM OSIM_IND_COL I JOIN OSIM_INDEX X ON X.OBJ = I.OBJ "
+            "JOIN OSIM_COL C ON C.OBJ = X.TABLE_OBJ AND C.COLNO = I.COLNO WHERE I.OBJ = ? ORDER BY I.POSITION");
+  for (auto& ix : p.indexes) {
+    k.reset();
+    k.bind(1, ix.obj);
+    while (k.step()) {
+      const std::string name = "C" + std::to_string(k.i64(0));
+      int at = -1;
+      for (size_t i = 0; i < cols.size(); ++i)
+        if (cols[i].sqlName == name) at = static_cast<int>(i);
+      if (at < 0) ix.plain = false;
+      ix.cols.push_back(at);
+      const std::string t = k.text(1);
+      ix.types.push_back(t == "NUMBER" || t == "FLOAT" ? OraType::Number : t == "DATE" ? OraType::Date
+                                                                                        : OraType::Varchar2);
+    }
+    if (ix.cols.empty()) ix.plain = false;
+  }
+  return p;
+}
+
+void growTableSegment(sqlite3* c, const SegmentPlan& plan, const std::vector<std::vector<sqlite3_value*>>& rows,
+                      int64_t bytes) {
+  if (rows.empty() || !plan.tableSeg) return;
+  growSegment(c, plan.tableSeg, bytes, plan.pctFree, plan.blockSize);
+  int64_t from = -1;
+  for (auto& ix : plan.indexes) {
+    int64_t entries = 0;
+    if (ix.plain) {
+      // The entries of the new rows, measured from the values as they were stored.
+      for (auto& r : rows) {
+        int64_t entry = 10;
+        bool any = false;
+        for (size_t k = 0; k < ix.cols.size(); ++k) {
+          sqlite3_value* v = static_cast<size_t>(ix.cols[k]) < r.size() ? r[ix.cols[k]] : nullptr;
+          if (!v || sqlite3_value_type(v) == SQLITE_NULL) {
+            entry += 1;
+            continue;
+          }
+          any = true;
+          const int64_t data = storedValueBytes(ix.types[k], v);
+          entry += data + (data > 250 ? 3 : 1);
+        }
+        if (any) entries += entry;
+      }
+    } else {
+      if (from < 0)
+        from = queryInt(c, "SELECT NEXT_ROW FROM OSIM_TAB WHERE OBJ = " + std::to_string(plan.table), 1) -
+               static_cast<int64_t>(rows.size());
+      entries = storedIndexBytes(c, ix.obj, from);
+      if (entries < 0) entries = static_cast<int64_t>(rows.size()) * indexEntryBytes(c, ix.obj);
+    }
+    growSegment(c, ix.seg, entries, 10, plan.blockSize);
+  }
+}
+
 void alterSegmentStorage(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalClause>& clauses) {
   const std::string o = std::to_string(obj);
   const int64_t seg = queryInt(c, "SELECT SEG FROM OSIM_SEGMENT WHERE OBJ = " + o);
@@ -839,15 +923,23 @@ void dropDeferredRollback(sqlite3* c, const std::string& ts) {
 }
 }  // namespace
 
-void checkTablespaceWritable(sqlite3* c, int64_t obj) {
+TablespaceState tablespaceState(sqlite3* c, int64_t obj) {
   Stmt q(c, "SELECT T.STATUS, (SELECT MIN(F.FILE_ID) FROM OSIM_DATAFILE F WHERE F.TS = T.NAME) "
             "FROM OSIM_TAB B JOIN OSIM_TABLESPACE T ON T.NAME = B.TABLESPACE WHERE B.OBJ = ?");
   q.bind(1, obj);
-  if (!q.step()) return;
-  const std::string status = q.text(0), file = q.text(1);
-  if (status == "OFFLINE") fail(376, "file " + file + " cannot be read at this time");
-  if (status == "READ ONLY") fail(372, "file " + file + " cannot be modified at this time");
+  TablespaceState st;
+  if (!q.step()) return st;
+  st.status = q.text(0);
+  st.file = q.text(1);
+  return st;
 }
+
+void checkTablespaceWritable(const TablespaceState& st) {
+  if (st.status == "OFFLINE") fail(376, "file " + st.file + " cannot be read at this time");
+  if (st.status == "READ ONLY") fail(372, "file " + st.file + " cannot be modified at this time");
+}
+
+void checkTablespaceWritable(sqlite3* c, int64_t obj) { checkTablespaceWritable(tablespaceState(c, obj)); }
 
 void checkTablespaceReadable(sqlite3* c, int64_t obj) {
   Stmt q(c, "SELECT (SELECT MIN(F.FILE_ID) FROM OSIM_DATAFILE F WHERE F.TS = T.NAME) "
@@ -1234,7 +1326,7 @@ std::string archiverRunsSql() {
          "COALESCE((SELECT UPPER(VALUE) FROM OSIM_PARAMETER WHERE NAME = 'log_archive_start'), 'FALSE') = 'TRUE')";
 }
 
-std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionCore& s) {
+std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionHost& s) {
   const std::string bs = std::to_string(blockSize(s.conn));
   const std::string segAgg =
       "FROM OSIM_SEGMENT G JOIN (SELECT SEG, COUNT(*) AS N, SUM(BLOCKS) AS B FROM OSIM_EXTENT GROUP BY SEG) E "
@@ -1347,7 +1439,7 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionC
     return StorageViewBody{
         "FROM OSIM_DATAFILE F",
         {{"FILE#", "F.FILE_ID"}, {"STATUS", "CASE WHEN F.BACKUP = 1 THEN 'ACTIVE' ELSE 'NOT ACTIVE' END"},
-         {"CHANGE#", "F.BACKUP_CHANGE"}, {"TIME", s.db->oracle7 ? textTimeSql("F.BACKUP_TIME") : "F.BACKUP_TIME"}}};
+         {"CHANGE#", "F.BACKUP_CHANGE"}, {"TIME", s.oracle7 ? textTimeSql("F.BACKUP_TIME") : "F.BACKUP_TIME"}}};
   if (name == "DBA_ROLLBACK_SEGS")
     return StorageViewBody{
         "FROM OSIM_RBS R JOIN OSIM_SEGMENT G ON G.SEG = R.SEG LEFT JOIN OSIM_EXTENT H ON H.SEG = G.SEG AND H.EXTNO = 0",
@@ -1386,7 +1478,7 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionC
          {"ARCHIVED", "CASE WHEN L.STATUS IN ('ACTIVE', 'INACTIVE') AND " + archiverRunsSql() +
                           " THEN 'YES' ELSE 'NO' END"},
          {"STATUS", "L.STATUS"}, {"FIRST_CHANGE#", "L.FIRST_CHANGE"},
-         {"FIRST_TIME", s.db->oracle7 ? textTimeSql("L.FIRST_TIME") : "L.FIRST_TIME"}}};
+         {"FIRST_TIME", s.oracle7 ? textTimeSql("L.FIRST_TIME") : "L.FIRST_TIME"}}};
   if (name == "V$LOGFILE")
     return StorageViewBody{"FROM OSIM_LOGFILE F",
                            {{"GROUP#", "F.GRP"}, {"STATUS", "F.STATUS"}, {"MEMBER", "F.MEMBER"}}};
@@ -1453,7 +1545,7 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionC
     std::string rows;
     int n = 0;
     for (const auto& l : latches) {
-      if (l.only8 && s.db->oracle7) continue;
+      if (l.only8 && s.oracle7) continue;
       const std::string work = *l.drive == 'D' ? redo : *l.drive == 'R' ? reads : *l.drive == 'P' ? parses
                              : *l.drive == 'C' ? commits : std::string("0");
       const std::string gets = std::to_string(l.base) + " + " + work + " * " + std::to_string(l.perWork);

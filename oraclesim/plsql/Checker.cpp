@@ -1,7 +1,8 @@
 #include "plsql/Checker.h"
 
 #include "catalog/Schema.h"
-#include "engine/EngineImpl.h"
+#include "catalog/Resolve.h"
+#include "host/SessionHost.h"
 #include "plsql/Interpreter.h"
 #include "sql/Lexer.h"
 #include "sql/Parser.h"
@@ -13,8 +14,6 @@
 #include <set>
 
 namespace osim {
-
-bool recompileForUse(SessionCore& s, int64_t obj);
 
 namespace {
 
@@ -170,7 +169,7 @@ std::string joined(const std::vector<std::string>& parts, size_t n = std::string
 
 class Checker : public VariableScope {
 public:
-  Checker(SessionCore& s, const std::string& text, const std::string& owner)
+  Checker(SessionHost& s, const std::string& text, const std::string& owner)
       : s_(s), text_(text), owner_(owner), cat_(s, s.conn) {}
 
   PlCheck result;
@@ -1336,7 +1335,7 @@ private:
     compiling.insert(r.obj);
     bool ok = false;
     try {
-      ok = recompileForUse(s_, r.obj);
+      ok = s_.recompileForUse(r.obj);
     } catch (...) {
     }
     compiling.erase(r.obj);
@@ -1523,7 +1522,7 @@ private:
     });
   }
 
-  SessionCore& s_;
+  SessionHost& s_;
   std::string text_, upper_;
   std::string owner_;
   CatalogImpl cat_;
@@ -1553,7 +1552,7 @@ bool isNote(const std::string& t) { return t.rfind("PL/SQL: ", 0) == 0 && t.find
 
 }  // namespace
 
-PlCheck checkUnit(SessionCore& s, const sql::CreateUnitStmt& unit, const std::string& owner, const std::string& text,
+PlCheck checkUnit(SessionHost& s, const sql::CreateUnitStmt& unit, const std::string& owner, const std::string& text,
                   int64_t obj) {
   const bool outer = compiling.insert(obj).second;
   Checker c(s, text, owner);
@@ -1573,7 +1572,7 @@ PlCheck checkUnit(SessionCore& s, const sql::CreateUnitStmt& unit, const std::st
   return c.result;
 }
 
-PlCheck checkBlock(SessionCore& s, const sql::PlBlock& block, const std::string& text) {
+PlCheck checkBlock(SessionHost& s, const sql::PlBlock& block, const std::string& text) {
   Checker c(s, text, s.user);
   c.anonymous(block);
   dedupe(c.result);  // the error stack: each statement's errors, then its note

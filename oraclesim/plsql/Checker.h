@@ -11,7 +11,7 @@
 
 namespace osim {
 
-class SessionCore;
+class SessionHost;
 
 // One error: the byte offset in the parsed text and the text ALL_ERRORS shows.
 struct PlDiagnostic {
@@ -30,10 +30,10 @@ struct PlCheck {
 };
 
 // A stored unit (object OBJ) as parsed from TEXT ("CREATE " + its source); OWNER is its schema.
-PlCheck checkUnit(SessionCore& s, const sql::CreateUnitStmt& unit, const std::string& owner,
+PlCheck checkUnit(SessionHost& s, const sql::CreateUnitStmt& unit, const std::string& owner,
                   const std::string& text, int64_t obj);
 // An anonymous block as the client sent it.
-PlCheck checkBlock(SessionCore& s, const sql::PlBlock& block, const std::string& text);
+PlCheck checkBlock(SessionHost& s, const sql::PlBlock& block, const std::string& text);
 
 // The ORA-06550 error of an anonymous block that does not compile (every error, in order).
 [[noreturn]] void failCompilation(const PlCheck& c, const std::string& text);

@@ -2,9 +2,10 @@
 // job's PL/SQL with the bookkeeping a real queue does (LAST_DATE, NEXT_DATE from the interval,
 // FAILURES, broken after 16 failures).
 #include "plsql/DbmsJob.h"
+#include "plsql/Interpreter.h"
 
-#include "engine/EngineImpl.h"
-#include "engine/SessionImpl.h"
+#include "catalog/Resolve.h"
+#include "host/SessionHost.h"
 #include "sql/Functions.h"
 #include "sql/Parser.h"
 #include "sql/Translator.h"
@@ -55,13 +56,13 @@ bool given(const std::vector<Value>& args, size_t i) {
 }
 
 // A date argument as a julian day: a DATE, or text in the session's default format.
-double julianOf(SessionCore& s, const Value& v) {
+double julianOf(SessionHost& s, const Value& v) {
   if (v.kind == Value::Kind::Date) return sql::dateToJulian(v.date);
   if (v.kind == Value::Kind::Real || v.kind == Value::Kind::Integer) return num(v);
   return evalDate(s, "TO_DATE(" + sqlLiteral(str(v)) + ")");
 }
 
-void requireOwnJob(SessionCore& s, int64_t job) {
+void requireOwnJob(SessionHost& s, int64_t job) {
   Stmt q(s.conn, "SELECT COUNT(*) FROM OSIM_JOB WHERE JOB = ? AND LOG_USER = ? AND REMOVED = 0");
   q.bind(1, job).bind(2, s.user);
   q.step();
@@ -69,7 +70,7 @@ void requireOwnJob(SessionCore& s, int64_t job) {
 }
 
 // NEXT_DATE from INTERVAL, evaluated now; nullopt for 'null'. ORA-23420 when not in the future.
-std::optional<double> nextFromInterval(SessionCore& s, const std::string& interval, double now) {
+std::optional<double> nextFromInterval(SessionHost& s, const std::string& interval, double now) {
   std::string t = interval;
   while (!t.empty() && (t.back() == ' ' || t.back() == ';')) t.pop_back();
   if (t.empty() || t == "null" || t == "NULL" || t == "Null") return std::nullopt;
@@ -95,7 +96,7 @@ void checkWhat(const std::string& what) {
 
 }  // namespace
 
-double evalDate(SessionCore& s, const std::string& expr) {
+double evalDate(SessionHost& s, const std::string& expr) {
   auto st = sql::parseStatement("SELECT " + expr + " FROM DUAL");
   if (!st || st->kind != sql::StmtKind::Select) oraFail(936);
   CatalogImpl cat(s, s.conn);
@@ -145,7 +146,7 @@ bool failUnstartedJob(sqlite3* c, int64_t job) {
   return failed;
 }
 
-JobOutcome runJob(SessionCore& s, int64_t job, const std::atomic<bool>* abandon, bool onlyIfDue) {
+JobOutcome runJob(SessionHost& s, int64_t job, const std::atomic<bool>* abandon, bool onlyIfDue) {
   std::string what, interval;
   {
     Stmt q(s.conn, "SELECT WHAT, INTERVAL FROM OSIM_JOB WHERE JOB = ? AND REMOVED = 0");
@@ -217,7 +218,7 @@ JobOutcome runJob(SessionCore& s, int64_t job, const std::atomic<bool>* abandon,
   return ok ? JobOutcome::Succeeded : JobOutcome::Failed;
 }
 
-bool callDbmsJob(SessionCore& s, const std::string& proc, const std::vector<Value>& args, std::vector<Value>& out) {
+bool callDbmsJob(SessionHost& s, const std::string& proc, const std::vector<Value>& args, std::vector<Value>& out) {
   sqlite3* c = s.conn;
   auto arg = [&](size_t i) { return i < args.size() ? args[i] : Value(); };
   const double now = nowJulian();

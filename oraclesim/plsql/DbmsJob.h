@@ -1,7 +1,7 @@
 // The job queue: DBMS_JOB's routines and running due jobs.
 #pragma once
 
-#include "engine/Engine.h"
+#include "core/Types.h"
 
 #include <sqlite3.h>
 
@@ -11,12 +11,12 @@
 
 namespace osim {
 
-class SessionCore;
+class SessionHost;
 
 void createJobSchema(sqlite3* db);
 
 // DBMS_JOB.PROC; OUT gets SUBMIT's job number in position 0. False when PROC is unknown.
-bool callDbmsJob(SessionCore& s, const std::string& proc, const std::vector<Value>& args,
+bool callDbmsJob(SessionHost& s, const std::string& proc, const std::vector<Value>& args,
                  std::vector<Value>& out);
 
 enum class JobOutcome { Succeeded, Failed, Busy, Abandoned };
@@ -26,13 +26,13 @@ enum class JobOutcome { Succeeded, Failed, Busy, Abandoned };
 // failed after *ABANDON was set, and goes back to the queue (unless it was removed meanwhile)
 // without counting as a failure.
 // ONLYIFDUE (the queue): Busy too when the job is no longer due (broken, or its next date moved).
-JobOutcome runJob(SessionCore& s, int64_t job, const std::atomic<bool>* abandon = nullptr, bool onlyIfDue = false);
+JobOutcome runJob(SessionHost& s, int64_t job, const std::atomic<bool>* abandon = nullptr, bool onlyIfDue = false);
 
 // Counts a failure of JOB, still due and unclaimed, that the queue could not start (its user is
 // gone); false when it was not due any more.
 bool failUnstartedJob(sqlite3* c, int64_t job);
 
 // Value of a date expression ("SYSDATE + 1/24") as a julian day.
-double evalDate(SessionCore& s, const std::string& expr);
+double evalDate(SessionHost& s, const std::string& expr);
 
 }  // namespace osim

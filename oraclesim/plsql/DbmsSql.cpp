@@ -2,8 +2,8 @@
 // executed, and a query's rows are fetched one by one; a query's rows are read whole at EXECUTE.
 #include "plsql/DbmsSql.h"
 
-#include "engine/EngineImpl.h"
-#include "engine/SessionImpl.h"
+#include "catalog/Resolve.h"
+#include "host/SessionHost.h"
 #include "sql/Functions.h"
 #include "sql/Lexer.h"
 #include "sql/Parser.h"
@@ -40,7 +40,7 @@ struct DbmsSqlState {
   int64_t lastRowCount = 0;
 };
 
-DbmsSqlState& state(SessionCore& s) {
+DbmsSqlState& state(SessionHost& s) {
   if (!s.dbmsSqlState) s.dbmsSqlState = std::make_shared<DbmsSqlState>();
   return *std::static_pointer_cast<DbmsSqlState>(s.dbmsSqlState);
 }
@@ -73,7 +73,7 @@ std::string bindKey(std::string name) {
   return name;
 }
 
-DynCursor& cursorOf(SessionCore& s, const Value& id) {
+DynCursor& cursorOf(SessionHost& s, const Value& id) {
   if (id.isNull()) oraFail(1001);
   auto& cs = state(s).cursors;
   auto it = cs.find(integer(id));
@@ -81,13 +81,13 @@ DynCursor& cursorOf(SessionCore& s, const Value& id) {
   return it->second;
 }
 
-DynCursor& parsedCursor(SessionCore& s, const Value& id) {
+DynCursor& parsedCursor(SessionHost& s, const Value& id) {
   DynCursor& c = cursorOf(s, id);
   if (!c.parsed) oraFail(1003);
   return c;
 }
 
-void bindAll(SessionCore& s, DynCursor& c, sqlite3_stmt* st, const std::vector<std::string>& names) {
+void bindAll(SessionHost& s, DynCursor& c, sqlite3_stmt* st, const std::vector<std::string>& names) {
   bindEngineParams(st, s);
   for (size_t i = 0; i < names.size(); ++i) {
     int idx = sqlite3_bind_parameter_index(st, sql::bindParameter(i).c_str());
@@ -97,7 +97,7 @@ void bindAll(SessionCore& s, DynCursor& c, sqlite3_stmt* st, const std::vector<s
   }
 }
 
-void parse(SessionCore& s, DynCursor& c, const std::string& sqlText) {
+void parse(SessionHost& s, DynCursor& c, const std::string& sqlText) {
   c = DynCursor{};
   state(s).lastErrorPosition = 0;
   try {
@@ -127,12 +127,12 @@ void parse(SessionCore& s, DynCursor& c, const std::string& sqlText) {
   if (sql::classify(sqlText).isDdl) {
     // DDL runs when it is parsed, committing first
     if (s.tx.xid) s.commitWork();
-    runCommand(s, *c.ast, c.text, c.binds);
+    s.runCommand(*c.ast, c.text, c.binds);
     c.executed = true;
   }
 }
 
-int64_t execute(SessionCore& s, DynCursor& c) {
+int64_t execute(SessionHost& s, DynCursor& c) {
   for (auto& n : c.bindNames) {
     auto it = c.binds.find(n);
     if (it == c.binds.end() || !it->second.bound) oraFail(1008);
@@ -148,10 +148,9 @@ int64_t execute(SessionCore& s, DynCursor& c) {
     case sql::StmtKind::Select: {
       CatalogImpl cat(s, s.conn);
       auto q = sql::compileQuery(static_cast<const sql::SelectStmt&>(*c.ast), cat);
-      s.noteAccess(cat.touched);
       auto bind = [&](sqlite3_stmt* st) { bindAll(s, c, st, q.binds); };
       if (q.forUpdate) {
-        c.rows = runForUpdate(s, q, bind);
+        c.rows = s.runForUpdate(q, bind);
         return 0;
       }
       sqlite3_stmt* st = nullptr;
@@ -179,9 +178,8 @@ int64_t execute(SessionCore& s, DynCursor& c) {
     case sql::StmtKind::Delete: {
       CatalogImpl cat(s, s.conn);
       auto d = sql::compileDml(*c.ast, cat);
-      s.noteAccess(cat.touched);
       std::vector<Value> returned;
-      uint64_t n = applyDml(s, d, [&](sqlite3_stmt* st) { bindAll(s, c, st, d.binds); }, returned);
+      uint64_t n = s.applyDml(d, [&](sqlite3_stmt* st) { bindAll(s, c, st, d.binds); }, returned);
       for (size_t i = 0; i < d.returningInto.size() && i < returned.size(); ++i) {
         auto& slot = c.binds[d.returningInto[i]];
         slot.value = returned[i];
@@ -193,11 +191,11 @@ int64_t execute(SessionCore& s, DynCursor& c) {
       runPlsqlBlock(s, static_cast<const sql::PlsqlBlockStmt&>(*c.ast), c.text, c.binds);
       return 0;
     default:
-      return static_cast<int64_t>(runCommand(s, *c.ast, c.text, c.binds));
+      return static_cast<int64_t>(s.runCommand(*c.ast, c.text, c.binds));
   }
 }
 
-int64_t fetchRow(SessionCore& s, DynCursor& c) {
+int64_t fetchRow(SessionHost& s, DynCursor& c) {
   if (!c.query || !c.executed) oraFail(1002);
   if (c.next >= c.rows.size()) {
     c.haveRow = false;
@@ -241,7 +239,7 @@ bool dbmsSqlOutParameter(const std::string& name, size_t index) {
   return name == "CLOSE_CURSOR" && index == 0;
 }
 
-Value callDbmsSqlFunction(SessionCore& s, const std::string& name, const std::vector<Value>& args) {
+Value callDbmsSqlFunction(SessionHost& s, const std::string& name, const std::vector<Value>& args) {
   auto arg = [&](size_t i) { return i < args.size() ? args[i] : Value(); };
   DbmsSqlState& st = state(s);
   if (name == "NATIVE") return Value::integer(1);
@@ -274,7 +272,7 @@ Value callDbmsSqlFunction(SessionCore& s, const std::string& name, const std::ve
   oraFail(6550);
 }
 
-void callDbmsSqlProcedure(SessionCore& s, const std::string& name, const std::vector<Value>& args,
+void callDbmsSqlProcedure(SessionHost& s, const std::string& name, const std::vector<Value>& args,
                           std::vector<Value>& out) {
   auto arg = [&](size_t i) { return i < args.size() ? args[i] : Value(); };
   if (name == "PARSE") {

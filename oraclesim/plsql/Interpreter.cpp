@@ -4,8 +4,8 @@
 #include "plsql/Checker.h"
 
 #include "catalog/Dictionary.h"
-#include "engine/EngineImpl.h"
-#include "engine/SessionImpl.h"
+#include "catalog/Resolve.h"
+#include "host/SessionHost.h"
 #include "sql/Functions.h"
 #include "catalog/Schema.h"
 #include "sql/Lexer.h"
@@ -15,8 +15,6 @@
 #include <map>
 
 namespace osim {
-
-bool recompileForUse(SessionCore& s, int64_t obj);
 
 namespace {
 
@@ -152,7 +150,7 @@ struct PlsqlSessionState {
   std::vector<std::pair<std::string, std::string>> mutating;  // tables a row trigger fires on
 };
 
-PlsqlSessionState& plState(SessionCore& s) {
+PlsqlSessionState& plState(SessionHost& s) {
   if (!s.plsqlState) s.plsqlState = std::make_shared<PlsqlSessionState>();
   return *std::static_pointer_cast<PlsqlSessionState>(s.plsqlState);
 }
@@ -163,7 +161,7 @@ int64_t compileSerial(sqlite3* c, int64_t obj) {
                          "'), 0)");
 }
 
-std::shared_ptr<PackageState> packageState(SessionCore& s, const std::string& owner, const std::string& name);
+std::shared_ptr<PackageState> packageState(SessionHost& s, const std::string& owner, const std::string& name);
 
 // A stored procedure or function (standalone or in a package) ready to run.
 struct UnitCode {
@@ -179,7 +177,7 @@ struct UnitCode {
 };
 
 // One execution of U for the object cache's figures.
-void countExecution(SessionCore& s, const UnitCode& u) {
+void countExecution(SessionHost& s, const UnitCode& u) {
   if (u.obj) ++s.unitExecutions[u.obj];
   if (u.specObj) ++s.unitExecutions[u.specObj];
 }
@@ -208,7 +206,7 @@ bool findObject(sqlite3* c, const std::string& owner, const std::string& name, i
 }
 
 // Whether the session may run OBJ (the owner, EXECUTE on it, or EXECUTE ANY PROCEDURE).
-bool mayExecute(SessionCore& s, const std::string& owner, int64_t obj) {
+bool mayExecute(SessionHost& s, const std::string& owner, int64_t obj) {
   if (owner == s.user || s.userNo == 0 || s.hasPriv("EXECUTE ANY PROCEDURE")) return true;
   std::string grantees = "(" + std::to_string(s.userNo);
   for (auto r : s.roles) grantees += ", " + std::to_string(r);
@@ -226,7 +224,7 @@ bool takes(const std::vector<PlParam>& params, size_t argc) {
 }
 
 // The (owner, name) candidates of a package named by PARTS as Oracle resolves them.
-std::vector<std::pair<std::string, std::string>> packageCandidates(SessionCore& s, const std::vector<std::string>& parts) {
+std::vector<std::pair<std::string, std::string>> packageCandidates(SessionHost& s, const std::vector<std::string>& parts) {
   std::vector<std::pair<std::string, std::string>> out;
   if (parts.size() == 2) {
     out.push_back({parts[0], parts[1]});
@@ -241,7 +239,7 @@ std::vector<std::pair<std::string, std::string>> packageCandidates(SessionCore& 
   return out;
 }
 
-std::optional<UnitCode> findUnit(SessionCore& s, const std::vector<std::string>& parts, size_t argc = SIZE_MAX) {
+std::optional<UnitCode> findUnit(SessionHost& s, const std::vector<std::string>& parts, size_t argc = SIZE_MAX) {
   if (parts.empty() || parts.size() > 3) return std::nullopt;
   sqlite3* c = s.conn;
   // Candidates as Oracle resolves them: own unit, schema.unit, own package.unit, schema.package.unit,
@@ -271,7 +269,7 @@ std::optional<UnitCode> findUnit(SessionCore& s, const std::vector<std::string>&
       if (!findObject(c, cand.owner, cand.name, kObjProcedure, obj, status) &&
           !findObject(c, cand.owner, cand.name, kObjFunction, obj, status))
         continue;
-      if (status != 1) status = recompileForUse(s, obj) ? 1 : status;
+      if (status != 1) status = s.recompileForUse(obj) ? 1 : status;
       if (status != 1) invalidObject(cand.owner, cand.name);
       if (!mayExecute(s, cand.owner, obj)) continue;
       u.obj = obj;
@@ -314,7 +312,7 @@ class Interpreter;
 // Names as the unit's SQL sees them: the session's, plus the unit's own functions.
 class PlCatalog : public CatalogImpl {
 public:
-  PlCatalog(SessionCore& s, Interpreter& in) : CatalogImpl(s, s.conn), in_(in) {}
+  PlCatalog(SessionHost& s, Interpreter& in) : CatalogImpl(s, s.conn), in_(in) {}
   std::optional<sql::FunctionRef> function(const std::vector<std::string>& parts) override;
 
 private:
@@ -326,7 +324,7 @@ thread_local std::vector<Interpreter*> active;
 
 class Interpreter : public VariableScope {
 public:
-  Interpreter(SessionCore& s, const std::string& text, std::map<std::string, BindSlot>& binds)
+  Interpreter(SessionHost& s, const std::string& text, std::map<std::string, BindSlot>& binds)
       : s_(s), text_(text), binds_(binds), catalog_(s, *this) {
     active.push_back(this);
   }
@@ -1703,7 +1701,7 @@ private:
         checkMutating();
         std::vector<std::vector<Value>> rows;
         if (q.forUpdate) {
-          rows = runForUpdate(s_, q, [&](sqlite3_stmt* st) { bindAll(st, q.binds, q.variables); });
+          rows = s_.runForUpdate(q, [&](sqlite3_stmt* st) { bindAll(st, q.binds, q.variables); });
         } else {
           rows = queryRows(q, &stmt);
         }
@@ -1721,7 +1719,7 @@ private:
         auto d = compileDml(stmt, catalog_, this);
         checkMutating();
         std::vector<Value> returned;
-        uint64_t n = applyDml(s_, d, [&](sqlite3_stmt* st) { bindAll(st, d.binds, d.variables); }, returned);
+        uint64_t n = s_.applyDml(d, [&](sqlite3_stmt* st) { bindAll(st, d.binds, d.variables); }, returned);
         s_.plRowCount = static_cast<int64_t>(n);
         for (size_t i = 0; i < d.returningInto.size() && i < returned.size(); ++i) {
           if (d.returningIntoIsVariable.size() > i && d.returningIntoIsVariable[i]) {
@@ -1744,17 +1742,17 @@ private:
       case StmtKind::Savepoint:
         if (plState(s_).triggerDepth)
           throw PlRaise{4092, {}, oraText(4092, {stmt.kind == StmtKind::Savepoint ? "SET SAVEPOINT" : "ROLLBACK"})};
-        runCommand(s_, stmt, text_, binds_);
+        s_.runCommand(stmt, text_, binds_);
         return;
       case StmtKind::LockTable:
-        runCommand(s_, stmt, text_, binds_);
+        s_.runCommand(stmt, text_, binds_);
         return;
       default:
         oraFail(3001);
     }
   }
 
-  SessionCore& s_;
+  SessionHost& s_;
   const std::string& text_;
   std::map<std::string, BindSlot>& binds_;
   std::string label_;                 // the unit in "at" lines; empty for an anonymous block
@@ -1797,17 +1795,17 @@ std::string packageText(const std::string& owner, const std::string& name) {
   return "package body \"" + owner + "." + name + "\"";
 }
 
-std::shared_ptr<PackageState> packageState(SessionCore& s, const std::string& owner, const std::string& name) {
+std::shared_ptr<PackageState> packageState(SessionHost& s, const std::string& owner, const std::string& name) {
   sqlite3* c = s.conn;
   auto& states = plState(s).packages;
   const std::string key = owner + "." + name;
   int64_t specObj = 0, bodyObj = 0;
   int specStatus = 1, bodyStatus = 1;
   if (!findObject(c, owner, name, kObjPackage, specObj, specStatus)) oraFail(6508);
-  if (specStatus != 1) specStatus = recompileForUse(s, specObj) ? 1 : specStatus;
+  if (specStatus != 1) specStatus = s.recompileForUse(specObj) ? 1 : specStatus;
   if (specStatus != 1) invalidObject(owner, name);
   const bool hasBody = findObject(c, owner, name, kObjPackageBody, bodyObj, bodyStatus);
-  if (hasBody && bodyStatus != 1) bodyStatus = recompileForUse(s, bodyObj) ? 1 : bodyStatus;
+  if (hasBody && bodyStatus != 1) bodyStatus = s.recompileForUse(bodyObj) ? 1 : bodyStatus;
   if (hasBody && bodyStatus != 1) invalidObject(owner, name);
   const int64_t specSerial = compileSerial(c, specObj), bodySerial = hasBody ? compileSerial(c, bodyObj) : 0;
   auto it = states.find(key);
@@ -1864,7 +1862,7 @@ std::shared_ptr<PackageState> packageState(SessionCore& s, const std::string& ow
 
 }  // namespace
 
-std::optional<sql::FunctionRef> userFunction(SessionCore& s, const std::vector<std::string>& parts) {
+std::optional<sql::FunctionRef> userFunction(SessionHost& s, const std::vector<std::string>& parts) {
   std::optional<UnitCode> u;
   try {
     u = findUnit(s, parts);
@@ -1885,7 +1883,7 @@ std::optional<sql::FunctionRef> userFunction(SessionCore& s, const std::vector<s
   return f;
 }
 
-Value callUserFunction(SessionCore& s, const std::string& owner, const std::string& package,
+Value callUserFunction(SessionHost& s, const std::string& owner, const std::string& package,
                        const std::string& name, const std::vector<Value>& args) {
   std::vector<std::string> parts = package.empty() ? std::vector<std::string>{owner, name}
                                                    : std::vector<std::string>{owner, package, name};
@@ -1922,7 +1920,7 @@ struct TriggerSet {
   std::string tableOwner, tableName;
 };
 
-std::shared_ptr<TriggerSet> loadTriggers(SessionCore& s, int64_t tableObj) {
+std::shared_ptr<TriggerSet> loadTriggers(SessionHost& s, int64_t tableObj) {
   auto set = std::make_shared<TriggerSet>();
   {
     Stmt t(s.conn, "SELECT U.NAME, O.NAME FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER WHERE O.OBJ = ?");
@@ -1972,7 +1970,7 @@ std::shared_ptr<TriggerSet> loadTriggers(SessionCore& s, int64_t tableObj) {
 
 bool hasTriggers(const TriggerSet& t) { return !t.triggers.empty(); }
 
-void fireTriggers(SessionCore& s, const TriggerSet& set, const std::string& timing, const std::string& event,
+void fireTriggers(SessionHost& s, const TriggerSet& set, const std::string& timing, const std::string& event,
                   bool row, const std::vector<std::string>& columns, const std::vector<ColumnDesc>& types,
                   const std::vector<Value>* oldVals, std::vector<Value>* newVals,
                   const std::vector<std::string>& updated, bool mutates) {
@@ -2012,7 +2010,7 @@ void fireTriggers(SessionCore& s, const TriggerSet& set, const std::string& timi
   }
 }
 
-void runPlsqlBlock(SessionCore& s, const sql::PlsqlBlockStmt& block, const std::string& text,
+void runPlsqlBlock(SessionHost& s, const sql::PlsqlBlockStmt& block, const std::string& text,
                    std::map<std::string, BindSlot>& binds) {
   // The whole block compiles before any of it runs.
   PlCheck check = checkBlock(s, *block.block, text);
@@ -2030,9 +2028,7 @@ void runPlsqlBlock(SessionCore& s, const sql::PlsqlBlockStmt& block, const std::
     interp.run(*block.block);
   } catch (const OraError& e) {
     if (e.code == 28 || s.gone) throw;
-    bool marked = false;
-    for (auto& m : s.savepoints) marked = marked || m.name == mark;
-    if (marked) {
+    if (s.hasSavepoint(mark)) {
       WriteTxn w(s.conn);
       s.rollbackToSavepoint(mark);
       w.commit();

@@ -1,8 +1,7 @@
 // The built-in packages the windows call: DBMS_OUTPUT, DBMS_TRANSACTION, DBMS_SYSTEM, DBMS_LOCK,
 // DBMS_APPLICATION_INFO, and RAISE_APPLICATION_ERROR.
 #include "catalog/Dictionary.h"
-#include "engine/EngineImpl.h"
-#include "engine/SessionImpl.h"
+#include "host/SessionHost.h"
 #include "plsql/DbmsJob.h"
 #include "plsql/DbmsSql.h"
 #include "plsql/Interpreter.h"
@@ -70,7 +69,7 @@ bool truthy(const Value& v) {
                  offset);
 }
 
-bool mayExecuteSysPackage(SessionCore& s, const std::string& name) {
+bool mayExecuteSysPackage(SessionHost& s, const std::string& name) {
   if (s.userNo == 0 || s.hasPriv("EXECUTE ANY PROCEDURE")) return true;
   std::string grantees = "(" + std::to_string(s.userNo);
   for (auto r : s.roles) grantees += ", " + std::to_string(r);
@@ -80,7 +79,7 @@ bool mayExecuteSysPackage(SessionCore& s, const std::string& name) {
                           " AND O.TYPE = 9 AND G.PRIVILEGE = 'EXECUTE' AND G.GRANTEE IN " + grantees) > 0;
 }
 
-void flushOutputLine(SessionCore& s) {
+void flushOutputLine(SessionHost& s) {
   s.outputLines.push_back(s.outputPartial);
   s.outputPartial.clear();
 }
@@ -89,7 +88,7 @@ void flushOutputLine(SessionCore& s) {
 [[noreturn]] void outputError(const std::string& text) { throw OraError(20000, "ORA-20000: " + text); }
 
 // Adds TEXT to the line being built, within the buffer and the line length.
-void putOutput(SessionCore& s, const std::string& text) {
+void putOutput(SessionHost& s, const std::string& text) {
   if (s.outputPartial.size() + text.size() > 255) outputError("ORU-10028: line length overflow, limit of 255 bytes per line");
   if (s.outputBytes + text.size() > s.outputLimit)
     outputError("ORU-10027: buffer overflow, limit of " + std::to_string(s.outputLimit) + " bytes");
@@ -136,7 +135,7 @@ Value dbmsRowid(const std::string& name, const std::vector<Value>& args) {
 
 }  // namespace
 
-int builtinRoutine(SessionCore& s, const std::vector<std::string>& parts, BuiltinRoutine& r) {
+int builtinRoutine(SessionHost& s, const std::vector<std::string>& parts, BuiltinRoutine& r) {
   auto p = unqualified(parts);
   if (p.size() != 2) return 0;
   struct Entry { const char* pkg; const char* name; bool function; bool number; int lo, hi; };
@@ -169,7 +168,7 @@ int builtinRoutine(SessionCore& s, const std::vector<std::string>& parts, Builti
   bool package = false;
   for (auto& e : kRoutines) {
     if (p[0] != e.pkg) continue;
-    if (p[0] == "DBMS_ROWID" && s.db->oracle7) return 0;  // came with Oracle 8
+    if (p[0] == "DBMS_ROWID" && s.oracle7) return 0;  // came with Oracle 8
     package = true;
     if (p[1] != e.name) continue;
     if (p[0] == "DBMS_SYSTEM" && !mayExecuteSysPackage(s, "DBMS_SYSTEM")) return 3;
@@ -183,7 +182,7 @@ int builtinRoutine(SessionCore& s, const std::vector<std::string>& parts, Builti
   return package ? 1 : 0;
 }
 
-std::optional<sql::FunctionRef> builtinFunction(SessionCore& s, const std::vector<std::string>& parts) {
+std::optional<sql::FunctionRef> builtinFunction(SessionHost& s, const std::vector<std::string>& parts) {
   (void)s;
   auto p = unqualified(parts);
   sql::FunctionRef f;
@@ -196,7 +195,7 @@ std::optional<sql::FunctionRef> builtinFunction(SessionCore& s, const std::vecto
     f.result.size = 64;
     return f;
   }
-  if (p.size() == 2 && p[0] == "DBMS_ROWID" && !s.db->oracle7) {
+  if (p.size() == 2 && p[0] == "DBMS_ROWID" && !s.oracle7) {
     static const std::set<std::string>& numbers = *new std::set<std::string>{
         "ROWID_TYPE", "ROWID_OBJECT", "ROWID_RELATIVE_FNO", "ROWID_BLOCK_NUMBER", "ROWID_ROW_NUMBER",
         "ROWID_TO_ABSOLUTE_FNO"};
@@ -243,7 +242,7 @@ std::optional<sql::FunctionRef> builtinFunction(SessionCore& s, const std::vecto
   return std::nullopt;
 }
 
-Value callBuiltinFunction(SessionCore& s, const std::string& owner, const std::string& package,
+Value callBuiltinFunction(SessionHost& s, const std::string& owner, const std::string& package,
                           const std::string& name, const std::vector<Value>& args) {
   if (package == "DBMS_TRANSACTION" && name == "LOCAL_TRANSACTION_ID") {
     if (!s.tx.xid) return Value();
@@ -269,7 +268,7 @@ Value callBuiltinFunction(SessionCore& s, const std::string& owner, const std::s
   return callUserFunction(s, owner, package, name, args);
 }
 
-bool callBuiltinProcedure(SessionCore& s, const std::vector<std::string>& parts,
+bool callBuiltinProcedure(SessionHost& s, const std::vector<std::string>& parts,
                           const std::vector<Value>& args, std::vector<Value>& out, int offset,
                           const std::string& text) {
   auto p = unqualified(parts);
@@ -377,11 +376,11 @@ bool callBuiltinProcedure(SessionCore& s, const std::vector<std::string>& parts,
     return true;
   }
   if (pkg == "DBMS_SNAPSHOT" && proc == "REFRESH") {
-    refreshSnapshots(s, textOf(arg(0)), textOf(arg(1)));
+    s.refreshSnapshots(textOf(arg(0)), textOf(arg(1)));
     return true;
   }
   if (pkg == "DBMS_REFRESH" && proc == "REFRESH") {  // an implicit group: its one snapshot
-    refreshSnapshots(s, textOf(arg(0)), "?");
+    s.refreshSnapshots(textOf(arg(0)), "?");
     return true;
   }
   if (pkg == "DBMS_APPLICATION_INFO") return true;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "core/Types.h"
 #include "sql/Lexer.h"
 
 namespace osim::sql {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "core/Types.h"
 
 namespace osim::sql {
 

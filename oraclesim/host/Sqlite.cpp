@@ -1,4 +1,4 @@
-#include "Sqlite.h"
+#include "host/Sqlite.h"
 
 #include "sql/Functions.h"
 
