@@ -471,3 +471,27 @@ TEST_F(AutoRefreshTest, TheTrendReadsUnderTheDarkPalette) {
   EXPECT_GE(qm::contrastRatio(chart->legend()->labelColor(), background), 4.5);
   qmtest::saveShot(w.get(), "monitor_trend_sysstat_dark");
 }
+
+TEST_F(AutoRefreshTest, AWindowClosedWhileItsRefreshRunsGoesQuietly) {
+  // Closed (its list closed, the window kept) or freed at once, while the worker reads.
+  for (bool freedAtOnce : {false, true}) {
+    SCOPED_TRACE(freedAtOnce ? "freed" : "closed");
+    auto w = open<TFrmSysStat>(QStringLiteral("TFrmSysStat"));
+    ASSERT_TRUE(w);
+    FakeClock* clock = fakeClock(w.get());
+    w->Refresher->setInterval(5);
+    clock->fire();
+    ASSERT_TRUE(w->Refresher->running());
+    if (!freedAtOnce) {
+      w->close();
+      ASSERT_TRUE(waitFor([&] { return !w->Refresher->running(); }));
+      EXPECT_FALSE(w->QrySysStat->Active());
+      EXPECT_EQ(w->GridSysStat->model()->rowCount(), 0);
+    }
+    w.reset();
+    QCoreApplication::processEvents();
+    // The main session the worker shared goes on.
+    EXPECT_EQ(value(main_.get(), QStringLiteral("select 'ok' from dual")), QStringLiteral("ok"));
+  }
+  EXPECT_TRUE(dialogs_->shown.empty()) << shownText();
+}
