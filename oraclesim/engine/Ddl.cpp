@@ -1390,6 +1390,7 @@ uint64_t dropOther(SessionCore& s, const DropStmt& st) {
   sqlite3* c = s.conn;
   const std::string& type = st.objectType;
   if (type == "TABLESPACE") return dropTablespace(s, st);
+  if (type == "DIRECTORY" && s.db->oracle7) oraFail(950);
   if (type == "DIRECTORY" && !s.db->oracle7) {
     requirePriv(s, "DROP ANY DIRECTORY");
     WriteTxn w(c);
@@ -1681,6 +1682,7 @@ uint64_t genericStatement(SessionCore& s, const GenericStmt& st) {
     w.commit();
     return 0;
   }
+  if (st.words == "CREATE DIRECTORY" && s.db->oracle7) oraFail(901);  // no directories before 8.0
   if (st.words == "CREATE DIRECTORY" && !s.db->oracle7) {
     // CREATE DIRECTORY name AS 'path': where BFILEs of that alias are read from.
     requirePriv(s, "CREATE ANY DIRECTORY");

@@ -160,7 +160,14 @@ TEST_F(Oracle7TypesTest, TypesAndLimitsOfOracle7) {
     EXPECT_EQ(errorOf(*s, std::string("create table lim (c ") + c.type + ")"), c.code) << c.type;
     if (c.code == 0) run(*s, "drop table lim");
   }
-  EXPECT_EQ(errorOf(*s, "select count(*) from dba_lobs"), 942);
+  // Nor the LOB functions and directory objects of 8.0.
+  struct Statement { const char* sql; int code; };
+  const Statement statements[] = {
+      {"select count(*) from dba_lobs", 942},          {"select empty_clob() from dual", 904},
+      {"select bfilename('D', 'f') from dual", 904},   {"create directory d as '/u01/d'", 901},
+      {"drop directory d", 950},
+  };
+  for (const auto& st : statements) EXPECT_EQ(errorOf(*s, st.sql), st.code) << st.sql;
 }
 
 TEST_F(Oracle7TypesTest, RestrictedRowids) {
