@@ -66,6 +66,8 @@ void createIndexSegment(sqlite3* c, int64_t obj, const std::vector<sql::Physical
 int64_t indexEntryBytes(sqlite3* c, int64_t ix);
 
 // Commands.
+// ANALYZE TABLE / INDEX (in Analyze.cpp).
+uint64_t analyzeCommand(SessionCore& s, const sql::GenericStmt& st);
 uint64_t tablespaceCommand(SessionCore& s, const sql::TablespaceStmt& st);
 uint64_t dropTablespace(SessionCore& s, const sql::DropStmt& st);
 uint64_t rollbackSegmentCommand(SessionCore& s, const sql::RollbackSegmentStmt& st);
