@@ -1,5 +1,7 @@
 #include "oci/Convert.h"
 
+#include "sql/Functions.h"
+
 #include <cctype>
 #include <charconv>
 #include <string_view>
@@ -319,6 +321,10 @@ std::string numberText(const Value& v) {
   if (v.kind == Value::Kind::Real) {
     if (!v.s.empty()) {
       std::string s = v.s;
+      // the engine's exact digits, in Oracle's text once they are too many to show plainly
+      osim::numbers::Decimal d;
+      if ((s.find_first_of("eE") != std::string::npos || s.size() > 40) && osim::numbers::Decimal::parse(s, d))
+        return d.text();
       if (s.compare(0, 2, "0.") == 0) s.erase(0, 1);
       else if (s.compare(0, 3, "-0.") == 0) s.erase(1, 1);
       return s;
@@ -348,74 +354,16 @@ std::string valueText(const Value& v) {
 }
 
 std::string encodeNumber(const std::string& decimal) {
-  std::string t = trim(decimal);
-  bool neg = false;
-  size_t i = 0;
-  if (i < t.size() && (t[i] == '-' || t[i] == '+')) { neg = t[i] == '-'; ++i; }
-  std::string digits;
-  int pointAt = -1;
-  int exp10 = 0;
-  for (; i < t.size(); ++i) {
-    char c = t[i];
-    if (c >= '0' && c <= '9') digits += c;
-    else if (c == '.' && pointAt < 0) pointAt = static_cast<int>(digits.size());
-    else if (c == 'e' || c == 'E') { exp10 = std::atoi(t.c_str() + i + 1); break; }
-    else throw OraError(1722, oraMessage(1722));
-  }
-  if (pointAt < 0) pointAt = static_cast<int>(digits.size());
-  // value = 0.DIGITS x 10^E once leading zeros are gone
-  int e = pointAt + exp10;
-  size_t lead = digits.find_first_not_of('0');
-  if (lead == std::string::npos) return std::string(1, '\x80');
-  digits.erase(0, lead);
-  e -= static_cast<int>(lead);
-  while (!digits.empty() && digits.back() == '0') digits.pop_back();
-  if (e % 2 != 0) { digits.insert(0, "0"); ++e; }
-  if (digits.size() % 2) digits += '0';
-  if (digits.size() > 40) digits.resize(40);  // 20 base-100 digits at most
-  while (digits.size() >= 2 && digits.compare(digits.size() - 2, 2, "00") == 0) digits.resize(digits.size() - 2);
-  int x = e / 2 - 1;  // base-100 exponent of the first digit
-  if (x > 62 || x < -65) throw OraError(1426, oraMessage(1426));
-  std::string out;
-  out += static_cast<char>(neg ? (0x3E - x) : (0xC1 + x));
-  for (size_t k = 0; k < digits.size(); k += 2) {
-    int p = (digits[k] - '0') * 10 + (digits[k + 1] - '0');
-    out += static_cast<char>(neg ? 101 - p : p + 1);
-  }
-  if (neg && out.size() < 21) out += static_cast<char>(102);
-  return out;
+  osim::numbers::Decimal d;
+  if (!osim::numbers::Decimal::parse(decimal, d)) throw OraError(1722, oraMessage(1722));
+  return d.oracleBytes();
 }
 
 std::string decodeNumber(const std::string& bytes) {
-  if (bytes.empty()) throw OraError(1722, oraMessage(1722));
-  unsigned char b0 = static_cast<unsigned char>(bytes[0]);
-  if (b0 == 0x80) return "0";
-  bool neg = b0 < 0x80;
-  int x = neg ? 0x3E - b0 : b0 - 0xC1;
-  std::string digits;
-  for (size_t k = 1; k < bytes.size(); ++k) {
-    int c = static_cast<unsigned char>(bytes[k]);
-    if (neg && c == 102) break;
-    int p = neg ? 101 - c : c - 1;
-    if (p < 0 || p > 99) throw OraError(1722, oraMessage(1722));
-    digits += static_cast<char>('0' + p / 10);
-    digits += static_cast<char>('0' + p % 10);
-  }
-  // digits are base-100 pairs; the decimal point follows pair x (0-based)
-  int intDigits = (x + 1) * 2;
-  std::string out;
-  if (intDigits <= 0) out = "." + std::string(-intDigits, '0') + digits;
-  else if (intDigits >= static_cast<int>(digits.size()))
-    out = digits + std::string(intDigits - digits.size(), '0');
-  else out = digits.substr(0, intDigits) + "." + digits.substr(intDigits);
-  size_t lead = out.find_first_not_of('0');
-  out.erase(0, lead == std::string::npos ? out.size() : lead);
-  if (out.find('.') != std::string::npos) {
-    while (out.back() == '0') out.pop_back();
-    if (out.back() == '.') out.pop_back();
-  }
-  if (out.empty()) out = "0";
-  return neg ? "-" + out : out;
+  osim::numbers::Decimal d;
+  if (!osim::numbers::Decimal::fromOracleBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), d))
+    throw OraError(1722, oraMessage(1722));
+  return d.text();
 }
 
 void encodeDate(const OraDate& d, unsigned char out[7]) {
@@ -567,8 +515,11 @@ Value getValue(ub2 dty, const void* buf, sb4 size, const sb2* ind, const ub2* le
         case 8: {
           uint64_t u;
           std::memcpy(&u, p, 8);
-          if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
-            return Value::real(static_cast<double>(u));
+          if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+            osim::numbers::Decimal d;
+            osim::numbers::Decimal::parse(std::to_string(u), d);
+            return osim::sql::numberValue(d);
+          }
           return Value::integer(static_cast<int64_t>(u));
         }
         default: throw OraError(932, oraMessage(932));
@@ -581,12 +532,10 @@ Value getValue(ub2 dty, const void* buf, sb4 size, const sb2* ind, const ub2* le
       std::string bytes = dty == SQLT_VNU
           ? std::string(p + 1, static_cast<unsigned char>(p[0]))
           : std::string(p, n);
-      std::string dec = decodeNumber(bytes);
-      if (dec.find('.') == std::string::npos && dec.size() < 18)
-        return Value::integer(std::strtoll(dec.c_str(), nullptr, 10));
-      Value v = Value::real(std::strtod(dec.c_str(), nullptr));
-      v.s = dec;
-      return v;
+      osim::numbers::Decimal d;
+      if (!osim::numbers::Decimal::fromOracleBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), d))
+        throw OraError(1722, oraMessage(1722));
+      return osim::sql::numberValue(d);
     }
     case SQLT_DAT:
       if (size < 7) throw OraError(932, oraMessage(932));

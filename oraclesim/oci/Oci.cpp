@@ -196,7 +196,7 @@ bool sameValue(const Value& a, const Value& b) {
   switch (a.kind) {
     case Value::Kind::Null: return true;
     case Value::Kind::Integer: return a.i == b.i;
-    case Value::Kind::Real: return a.d == b.d;
+    case Value::Kind::Real: return a.d == b.d && a.s == b.s;
     case Value::Kind::Date: return a.date == b.date;
     default: return a.s == b.s;
   }

@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 #include "sql/Nls.h"
+#include "sql/Number.h"
 #include "sql/Parser.h"
 
 namespace osim::sql {
@@ -104,13 +106,61 @@ bool parseNumber(const std::string& in, double& out, bool& integral, int64_t& iv
   return true;
 }
 
+using numbers::Decimal;
+
+// A NUMBER that neither an int64 nor a double of 15 digits holds is kept in SQLite as a BLOB: two
+// tag bytes, then Oracle's bytes. The form is canonical (equal numbers store equal, so equality
+// and grouping stay SQLite's own) and blobs of numbers order among themselves as the numbers do.
+bool numberBlob(const void* p, int n, Decimal& out) {
+  const auto* b = static_cast<const unsigned char*>(p);
+  if (n < 3 || n > 24 || b[0] != 0 || b[1] != 'N') return false;
+  return Decimal::fromOracleBytes(b + 2, static_cast<size_t>(n - 2), out);
+}
+bool numberBlob(sqlite3_value* v, Decimal& out) {
+  return numberBlob(sqlite3_value_blob(v), sqlite3_value_bytes(v), out);
+}
+std::string blobOf(const Decimal& d) { return std::string("\0N", 2) + d.oracleBytes(); }
+
+void resultDecimal(sqlite3_context* ctx, const Decimal& d) {
+  int64_t i = 0;
+  if (d.toInt64(i)) return sqlite3_result_int64(ctx, i);
+  if (d.fitsDouble()) return sqlite3_result_double(ctx, d.toDouble());
+  const std::string b = blobOf(d);
+  sqlite3_result_blob(ctx, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+}
+
 struct Num {
   bool isNull = true;
   bool isInt = false;
+  bool big = false;  // held exactly in dec; d is its nearest double
   int64_t i = 0;
   double d = 0;
+  Decimal dec;
   double value() const { return isInt ? static_cast<double>(i) : d; }
+  Decimal exact() const { return big ? dec : isInt ? Decimal::fromInt(i) : Decimal::fromDouble(d); }
 };
+
+Num numOf(Decimal d) {
+  Num n;
+  n.isNull = false;
+  if (d.toInt64(n.i)) {
+    n.isInt = true;
+  } else if (d.fitsDouble()) {
+    n.d = d.toDouble();
+  } else {
+    n.big = true;
+    n.d = d.toDouble();
+    n.dec = std::move(d);
+  }
+  return n;
+}
+
+void resultNum(sqlite3_context* ctx, const Num& n) {
+  if (n.isNull) return sqlite3_result_null(ctx);
+  if (n.isInt) return sqlite3_result_int64(ctx, n.i);
+  if (n.big) return resultDecimal(ctx, n.dec);
+  sqlite3_result_double(ctx, n.d);
+}
 
 Num numArg(sqlite3_value* v) {
   Num n;
@@ -127,14 +177,23 @@ Num numArg(sqlite3_value* v) {
       n.d = sqlite3_value_double(v);
       return n;
     default: {
+      if (sqlite3_value_type(v) == SQLITE_BLOB) {
+        Decimal d;
+        if (numberBlob(v, d)) return numOf(std::move(d));
+      }
       std::string s(reinterpret_cast<const char*>(sqlite3_value_text(v)),
                     static_cast<size_t>(sqlite3_value_bytes(v)));
       if (s.empty()) return n;
       bool integral = false;
       if (!parseNumber(s, n.d, integral, n.i)) ora(1722);
-      n.isNull = false;
-      n.isInt = integral;
-      return n;
+      if (integral) {
+        n.isNull = false;
+        n.isInt = true;
+        return n;
+      }
+      Decimal d;
+      if (!Decimal::parse(s, d)) ora(1722);
+      return numOf(std::move(d));
     }
   }
 }
@@ -167,6 +226,10 @@ std::string textArg(sqlite3_value* v) {
     case SQLITE_FLOAT:
       return numberText(sqlite3_value_double(v));
     default:
+      if (sqlite3_value_type(v) == SQLITE_BLOB) {
+        Decimal d;
+        if (numberBlob(v, d)) return d.text();
+      }
       return std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)),
                          static_cast<size_t>(sqlite3_value_bytes(v)));
   }
@@ -445,12 +508,7 @@ double dateArg(sqlite3_context* ctx, sqlite3_value* v) {
 
 // ---- the functions -----------------------------------------------------------------------
 
-void fNum(sqlite3_context* ctx, int, sqlite3_value** a) {
-  Num n = numArg(a[0]);
-  if (n.isNull) sqlite3_result_null(ctx);
-  else if (n.isInt) sqlite3_result_int64(ctx, n.i);
-  else sqlite3_result_double(ctx, n.d);
-}
+void fNum(sqlite3_context* ctx, int, sqlite3_value** a) { resultNum(ctx, numArg(a[0])); }
 void fNtext(sqlite3_context* ctx, int, sqlite3_value** a) { resultText(ctx, textArg(a[0])); }
 void fDtext(sqlite3_context* ctx, int, sqlite3_value** a) {
   if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
@@ -466,9 +524,156 @@ void fConcat(sqlite3_context* ctx, int argc, sqlite3_value** a) {
 void fDiv(sqlite3_context* ctx, int, sqlite3_value** a) {
   Num x = numArg(a[0]), y = numArg(a[1]);
   if (x.isNull || y.isNull) return sqlite3_result_null(ctx);
-  if (y.value() == 0) ora(1476);
-  if (x.isInt && y.isInt && x.i % y.i == 0) return sqlite3_result_int64(ctx, x.i / y.i);
-  sqlite3_result_double(ctx, x.value() / y.value());
+  if (y.isInt && y.i == 0) ora(1476);
+  if (x.isInt && y.isInt && y.i != -1 && x.i % y.i == 0) return sqlite3_result_int64(ctx, x.i / y.i);
+  resultDecimal(ctx, x.exact() / y.exact());
+}
+// Sums, differences, products and quotients evaluated left to right: OPS holds one of "+-*/"
+// for each term after the first. Integers stay on int64 while they fit.
+void fArith(sqlite3_context* ctx, int argc, sqlite3_value** a) {
+  const char* ops = reinterpret_cast<const char*>(sqlite3_value_text(a[0]));
+  const int nops = sqlite3_value_bytes(a[0]);
+  if (!ops || nops != argc - 2) ora(600, {"arith"});
+  Num acc = numArg(a[1]);
+  if (acc.isNull) return sqlite3_result_null(ctx);
+  bool exact = false;
+  Decimal x;
+  for (int k = 0; k < nops; ++k) {
+    Num t = numArg(a[k + 2]);
+    if (t.isNull) return sqlite3_result_null(ctx);
+    const char op = ops[k];
+    if (!exact && acc.isInt && t.isInt) {
+      int64_t r = 0;
+      bool fits = false;
+      switch (op) {
+        case '+': fits = !__builtin_add_overflow(acc.i, t.i, &r); break;
+        case '-': fits = !__builtin_sub_overflow(acc.i, t.i, &r); break;
+        case '*': fits = !__builtin_mul_overflow(acc.i, t.i, &r); break;
+        default:
+          if (t.i == 0) ora(1476);
+          fits = t.i != -1 && acc.i % t.i == 0;
+          if (fits) r = acc.i / t.i;
+      }
+      if (fits) {
+        acc.i = r;
+        continue;
+      }
+    }
+    if (!exact) {
+      x = acc.exact();
+      exact = true;
+    }
+    switch (op) {
+      case '+': x = x + t.exact(); break;
+      case '-': x = x - t.exact(); break;
+      case '*': x = x * t.exact(); break;
+      default: x = x / t.exact();
+    }
+  }
+  if (exact) return resultDecimal(ctx, x);
+  sqlite3_result_int64(ctx, acc.i);
+}
+void fNeg(sqlite3_context* ctx, int, sqlite3_value** a) {
+  Num n = numArg(a[0]);
+  if (n.isNull) return sqlite3_result_null(ctx);
+  if (n.isInt && n.i != INT64_MIN) return sqlite3_result_int64(ctx, -n.i);
+  if (!n.isInt && !n.big) return sqlite3_result_double(ctx, -n.d);
+  resultDecimal(ctx, -n.exact());
+}
+void fAbs(sqlite3_context* ctx, int, sqlite3_value** a) {
+  Num n = numArg(a[0]);
+  if (n.isNull) return sqlite3_result_null(ctx);
+  if (n.isInt && n.i != INT64_MIN) return sqlite3_result_int64(ctx, n.i < 0 ? -n.i : n.i);
+  if (!n.isInt && !n.big) return sqlite3_result_double(ctx, std::fabs(n.d));
+  resultDecimal(ctx, n.exact().abs());
+}
+int compareNums(const Num& x, const Num& y) {
+  if (x.isInt && y.isInt) return x.i < y.i ? -1 : x.i > y.i;
+  if (!x.big && !y.big) {
+    // canonical doubles order as the decimals they stand for
+    if (x.isInt != y.isInt) return x.exact().compare(y.exact());
+    return x.d < y.d ? -1 : x.d > y.d;
+  }
+  return x.exact().compare(y.exact());
+}
+// -1, 0 or 1 as X is below, equal to or above Y; NULL when either is.
+void fNcmp(sqlite3_context* ctx, int, sqlite3_value** a) {
+  Num x = numArg(a[0]), y = numArg(a[1]);
+  if (x.isNull || y.isNull) return sqlite3_result_null(ctx);
+  sqlite3_result_int(ctx, compareNums(x, y));
+}
+
+// SUM, AVG, MIN and MAX of numbers, exact; the state lives on the heap (a Decimal is no POD).
+struct NumAgg {
+  int64_t count = 0;
+  bool exact = false;
+  int64_t i = 0;
+  Decimal sum;
+  Num best;
+};
+NumAgg* aggState(sqlite3_context* ctx, bool create) {
+  auto** p = static_cast<NumAgg**>(sqlite3_aggregate_context(ctx, create ? sizeof(NumAgg*) : 0));
+  if (!p) return nullptr;
+  if (!*p && create) *p = new NumAgg;
+  return *p;
+}
+void sumStep(sqlite3_context* ctx, int, sqlite3_value** a) {
+  try {
+    Num x = numArg(a[0]);
+    if (x.isNull) return;
+    NumAgg* s = aggState(ctx, true);
+    if (!s) return sqlite3_result_error_nomem(ctx);
+    ++s->count;
+    int64_t r = 0;
+    if (!s->exact && x.isInt && !__builtin_add_overflow(s->i, x.i, &r)) {
+      s->i = r;
+      return;
+    }
+    if (!s->exact) {
+      s->sum = Decimal::fromInt(s->i);
+      s->exact = true;
+    }
+    s->sum = s->sum + x.exact();
+  } catch (const OraError& e) {
+    sqlite3_result_error(ctx, e.what(), -1);
+  }
+}
+void sumFinalImpl(sqlite3_context* ctx, bool average) {
+  NumAgg* s = aggState(ctx, false);
+  std::unique_ptr<NumAgg> owned(s);
+  if (!s || s->count == 0) return sqlite3_result_null(ctx);
+  try {
+    if (!average) {
+      if (!s->exact) return sqlite3_result_int64(ctx, s->i);
+      return resultDecimal(ctx, s->sum);
+    }
+    if (!s->exact && s->i % s->count == 0) return sqlite3_result_int64(ctx, s->i / s->count);
+    Decimal total = s->exact ? s->sum : Decimal::fromInt(s->i);
+    resultDecimal(ctx, total / Decimal::fromInt(s->count));
+  } catch (const OraError& e) {
+    sqlite3_result_error(ctx, e.what(), -1);
+  }
+}
+void sumFinal(sqlite3_context* ctx) { sumFinalImpl(ctx, false); }
+void avgFinal(sqlite3_context* ctx) { sumFinalImpl(ctx, true); }
+template <bool Max>
+void extremeStep(sqlite3_context* ctx, int, sqlite3_value** a) {
+  try {
+    Num x = numArg(a[0]);
+    if (x.isNull) return;
+    NumAgg* s = aggState(ctx, true);
+    if (!s) return sqlite3_result_error_nomem(ctx);
+    if (s->best.isNull || (Max ? compareNums(x, s->best) > 0 : compareNums(x, s->best) < 0))
+      s->best = std::move(x);
+  } catch (const OraError& e) {
+    sqlite3_result_error(ctx, e.what(), -1);
+  }
+}
+void extremeFinal(sqlite3_context* ctx) {
+  NumAgg* s = aggState(ctx, false);
+  std::unique_ptr<NumAgg> owned(s);
+  if (!s) return sqlite3_result_null(ctx);
+  resultNum(ctx, s->best);
 }
 void fDateAdd(sqlite3_context* ctx, int, sqlite3_value** a) {
   if (anyNull(2, a)) return sqlite3_result_null(ctx);
@@ -495,9 +700,10 @@ void fToCharNum(sqlite3_context* ctx, int, sqlite3_value** a) {
   Num n = numArg(a[0]);
   if (n.isNull) return sqlite3_result_null(ctx);
   if (sqlite3_value_type(a[1]) == SQLITE_NULL)
-    return resultText(ctx, n.isInt ? numberText(n.i) : numberText(n.d));
+    return resultText(ctx, n.isInt ? numberText(n.i) : n.big ? n.dec.text() : numberText(n.d));
   resultText(ctx, formatNumber(n.value(), textArg(a[1])));
 }
+void resultValue(sqlite3_context* ctx, const Value& v);
 void fToNumber(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
   std::string s = textArg(a[0]);
@@ -512,23 +718,21 @@ void fToNumber(sqlite3_context* ctx, int argc, sqlite3_value** a) {
             s.end());
     if (!s.empty() && s.back() == '-') s = "-" + s.substr(0, s.size() - 1);
   }
-  Value v = textToNumber(s);
-  if (v.kind == Value::Kind::Integer) sqlite3_result_int64(ctx, v.i);
-  else sqlite3_result_double(ctx, v.d);
+  resultValue(ctx, textToNumber(s));
 }
 void fRound(sqlite3_context* ctx, int, sqlite3_value** a) {
   Num n = numArg(a[0]), p = numArg(a[1]);
   if (n.isNull || p.isNull) return sqlite3_result_null(ctx);
   int places = static_cast<int>(std::trunc(p.value()));
   if (n.isInt && places >= 0) return sqlite3_result_int64(ctx, n.i);
-  resultNumber(ctx, roundTo(n.value(), places, false));
+  resultDecimal(ctx, n.exact().rounded(places));
 }
 void fTrunc(sqlite3_context* ctx, int, sqlite3_value** a) {
   Num n = numArg(a[0]), p = numArg(a[1]);
   if (n.isNull || p.isNull) return sqlite3_result_null(ctx);
   int places = static_cast<int>(std::trunc(p.value()));
   if (n.isInt && places >= 0) return sqlite3_result_int64(ctx, n.i);
-  resultNumber(ctx, roundTo(n.value(), places, true));
+  resultDecimal(ctx, n.exact().truncated(places));
 }
 OraDate truncDate(OraDate d, const std::string& fmtIn, bool round) {
   std::string f = upper(fmtIn.empty() ? "DD" : fmtIn);
@@ -725,9 +929,21 @@ void fTranslate(sqlite3_context* ctx, int argc, sqlite3_value** a) {
 void fMod(sqlite3_context* ctx, int, sqlite3_value** a) {
   Num m = numArg(a[0]), n = numArg(a[1]);
   if (m.isNull || n.isNull) return sqlite3_result_null(ctx);
-  if (n.value() == 0) return resultNumber(ctx, m.value());
-  if (m.isInt && n.isInt) return sqlite3_result_int64(ctx, m.i % n.i);
-  resultNumber(ctx, std::fmod(m.value(), n.value()));
+  if (m.isInt && n.isInt) {
+    if (n.i == 0) return sqlite3_result_int64(ctx, m.i);
+    return sqlite3_result_int64(ctx, n.i == -1 ? 0 : m.i % n.i);
+  }
+  resultDecimal(ctx, m.exact().mod(n.exact()));
+}
+void fCeil(sqlite3_context* ctx, int, sqlite3_value** a) {
+  Num n = numArg(a[0]);
+  if (n.isNull || n.isInt) return resultNum(ctx, n);
+  resultDecimal(ctx, n.exact().ceil());
+}
+void fFloor(sqlite3_context* ctx, int, sqlite3_value** a) {
+  Num n = numArg(a[0]);
+  if (n.isNull || n.isInt) return resultNum(ctx, n);
+  resultDecimal(ctx, n.exact().floor());
 }
 template <double (*F)(double)>
 void unaryMath(sqlite3_context* ctx, int, sqlite3_value** a) {
@@ -736,8 +952,6 @@ void unaryMath(sqlite3_context* ctx, int, sqlite3_value** a) {
   resultNumber(ctx, F(n.value()));
 }
 double signOf(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
-double ceilOf(double v) { return std::ceil(v); }
-double floorOf(double v) { return std::floor(v); }
 double sqrtOf(double v) {
   if (v < 0) ora(1428, {numberText(v)});
   return std::sqrt(v);
@@ -753,6 +967,16 @@ double tanOf(double v) { return std::tan(v); }
 void fPower(sqlite3_context* ctx, int, sqlite3_value** a) {
   Num x = numArg(a[0]), y = numArg(a[1]);
   if (x.isNull || y.isNull) return sqlite3_result_null(ctx);
+  if (y.isInt && y.i >= -1000 && y.i <= 1000) {
+    // whole powers exactly, by squaring
+    Decimal base = x.exact(), r = Decimal::fromInt(1);
+    if (base.isZero() && y.i < 0) ora(1428, {numberText(x.value())});
+    for (int64_t k = y.i < 0 ? -y.i : y.i; k; k >>= 1) {
+      if (k & 1) r = r * base;
+      if (k > 1) base = base * base;
+    }
+    return resultDecimal(ctx, y.i < 0 ? Decimal::fromInt(1) / r : r);
+  }
   resultNumber(ctx, std::pow(x.value(), y.value()));
 }
 void fLog(sqlite3_context* ctx, int, sqlite3_value** a) {
@@ -862,7 +1086,10 @@ Value valueOf(sqlite3_value* v) {
     case SQLITE_INTEGER: return Value::integer(sqlite3_value_int64(v));
     case SQLITE_FLOAT: return Value::real(sqlite3_value_double(v));
     case SQLITE_TEXT: return Value::text(textArg(v));
-    case SQLITE_BLOB:
+    case SQLITE_BLOB: {
+      Decimal d;
+      if (numberBlob(v, d)) return numberValue(d);
+    }
       return Value::bytes(std::string(static_cast<const char*>(sqlite3_value_blob(v)),
                                       static_cast<size_t>(sqlite3_value_bytes(v))));
     default: return Value::null();
@@ -872,7 +1099,11 @@ void resultValue(sqlite3_context* ctx, const Value& v) {
   switch (v.kind) {
     case Value::Kind::Null: return sqlite3_result_null(ctx);
     case Value::Kind::Integer: return sqlite3_result_int64(ctx, v.i);
-    case Value::Kind::Real: return sqlite3_result_double(ctx, v.d);
+    case Value::Kind::Real: {
+      Decimal d;
+      if (!v.s.empty() && Decimal::parse(v.s, d)) return resultDecimal(ctx, d);
+      return sqlite3_result_double(ctx, v.d);
+    }
     case Value::Kind::Text: return resultText(ctx, v.s);
     case Value::Kind::Date: return sqlite3_result_double(ctx, dateToJulian(v.date));
     case Value::Kind::Bytes:
@@ -950,49 +1181,11 @@ void extremum(sqlite3_context* ctx, int argc, sqlite3_value** a, bool greatest) 
 void fGreatest(sqlite3_context* ctx, int argc, sqlite3_value** a) { extremum(ctx, argc, a, true); }
 void fLeast(sqlite3_context* ctx, int argc, sqlite3_value** a) { extremum(ctx, argc, a, false); }
 
-// Oracle NUMBER bytes (exponent byte, base-100 digits, 102 terminator for negatives).
-std::vector<int> numberBytes(double v) {
-  if (v == 0) return {128};
-  bool neg = v < 0;
-  double a = std::fabs(v);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15e", a);
-  // digits and decimal exponent
-  std::string mant;
-  for (char* p = buf; *p && *p != 'e'; ++p)
-    if (std::isdigit(static_cast<unsigned char>(*p))) mant += *p;
-  int e10 = std::atoi(std::strchr(buf, 'e') + 1);
-  while (!mant.empty() && mant.back() == '0') mant.pop_back();
-  // align to base 100: the integer part has e10+1 digits
-  int intDigits = e10 + 1;
-  int exp100 = intDigits > 0 ? (intDigits + 1) / 2 : -((-intDigits) / 2);
-  int lead = exp100 * 2 - intDigits;  // zeros to put in front
-  std::string d = std::string(static_cast<size_t>(std::max(0, lead)), '0') + mant;
-  if (d.size() % 2) d += '0';
-  std::vector<int> out;
-  std::vector<int> digits;
-  for (size_t i = 0; i < d.size(); i += 2) digits.push_back((d[i] - '0') * 10 + (d[i + 1] - '0'));
-  while (!digits.empty() && digits.front() == 0) {
-    digits.erase(digits.begin());
-    --exp100;
-  }
-  while (!digits.empty() && digits.back() == 0) digits.pop_back();
-  int expByte = exp100 - 1 + 193;
-  if (neg) {
-    out.push_back((~expByte) & 0xFF);
-    for (int g : digits) out.push_back(101 - g);
-    if (digits.size() < 20) out.push_back(102);
-  } else {
-    out.push_back(expByte);
-    for (int g : digits) out.push_back(g + 1);
-  }
-  return out;
-}
 std::vector<int> storedBytes(sqlite3_context* ctx, sqlite3_value* v, int type, int& typ) {
   typ = type;
   std::vector<int> b;
   if (type == static_cast<int>(OraType::Number)) {
-    for (int x : numberBytes(sqlite3_value_double(v))) b.push_back(x);
+    for (unsigned char x : numArg(v).exact().oracleBytes()) b.push_back(x);
   } else if (type == static_cast<int>(OraType::Date)) {
     OraDate d = julianToDate(dateArg(ctx, v));
     int c = d.year / 100 + 100, y = d.year % 100 + 100;
@@ -1284,8 +1477,34 @@ Value textToNumber(const std::string& text) {
   int64_t i = 0;
   if (!parseNumber(text, d, integral, i)) ora(1722);
   if (integral) return Value::integer(i);
-  if (std::floor(d) == d && std::fabs(d) < 9.2e18) return Value::integer(static_cast<int64_t>(d));
-  return Value::real(d);
+  Decimal x;
+  if (!Decimal::parse(text, x)) ora(1722);
+  return numberValue(x);
+}
+
+Value numberValue(const numbers::Decimal& d) {
+  int64_t i = 0;
+  if (d.toInt64(i)) return Value::integer(i);
+  Value v = Value::real(d.toDouble());
+  if (!d.fitsDouble()) v.s = d.exactText();
+  return v;
+}
+
+numbers::Decimal numberDecimal(const Value& v) {
+  switch (v.kind) {
+    case Value::Kind::Integer: return Decimal::fromInt(v.i);
+    case Value::Kind::Real: {
+      Decimal d;
+      if (!v.s.empty() && Decimal::parse(v.s, d)) return d;
+      return Decimal::fromDouble(v.d);
+    }
+    case Value::Kind::Text: {
+      Decimal d;
+      if (!Decimal::parse(v.s, d)) ora(1722);
+      return d;
+    }
+    default: ora(932);
+  }
 }
 
 std::string formatDate(const OraDate& d, const std::string& format, const std::string& language) {
@@ -1533,13 +1752,12 @@ Value coerceToColumn(const Value& value, const CatalogColumn& column,
         return n;
       }
       if (column.precision > 0 && !column.isFloat) {
-        double v = n.kind == Value::Kind::Integer ? static_cast<double>(n.i) : n.d;
-        double r = roundTo(v, column.scale, false);
-        double limit = std::pow(10.0, column.precision - column.scale);
-        if (std::fabs(r) >= limit) ora(1438);
-        if (std::floor(r) == r && std::fabs(r) < 9.2e18) return Value::integer(static_cast<int64_t>(r));
-        return Value::real(r);
+        Decimal r = numberDecimal(n).rounded(column.scale), limit;
+        Decimal::parse("1e" + std::to_string(column.precision - column.scale), limit);
+        if (r.abs().compare(limit) >= 0) ora(1438);
+        return numberValue(r);
       }
+      if (n.kind == Value::Kind::Real && !n.s.empty()) return numberValue(numberDecimal(n));
       if (n.kind == Value::Kind::Real && std::floor(n.d) == n.d && std::fabs(n.d) < 9.2e18)
         return Value::integer(static_cast<int64_t>(n.d));
       return n;
@@ -1575,7 +1793,7 @@ Value coerceToColumn(const Value& value, const CatalogColumn& column,
       std::string s;
       if (value.kind == Value::Kind::Text || value.kind == Value::Kind::Bytes) s = value.s;
       else if (value.kind == Value::Kind::Integer) s = numberText(value.i);
-      else if (value.kind == Value::Kind::Real) s = numberText(value.d);
+      else if (value.kind == Value::Kind::Real) s = value.s.empty() ? numberText(value.d) : numberDecimal(value).text();
       else s = formatDate(value.date, dateFormat);
       bool limited = column.type == OraType::Varchar2 || column.type == OraType::Char;
       int64_t chars = charLength(s);
@@ -1595,9 +1813,16 @@ void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
     case Value::Kind::Integer:
       sqlite3_bind_int64(stmt, index, v.i);
       break;
-    case Value::Kind::Real:
-      sqlite3_bind_double(stmt, index, v.d);
+    case Value::Kind::Real: {
+      Decimal d;
+      if (!v.s.empty() && Decimal::parse(v.s, d) && !d.fitsDouble()) {
+        const std::string b = blobOf(d);
+        sqlite3_bind_blob(stmt, index, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+      } else {
+        sqlite3_bind_double(stmt, index, v.d);
+      }
       break;
+    }
     case Value::Kind::Text:
       if (v.s.empty()) sqlite3_bind_null(stmt, index);
       else sqlite3_bind_text(stmt, index, v.s.data(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT);
@@ -1626,6 +1851,10 @@ Value columnValue(sqlite3_stmt* stmt, int col, OraType type) {
         if (std::floor(d) == d && std::fabs(d) < 9.2e18) return Value::integer(static_cast<int64_t>(d));
         return Value::real(d);
       }
+      if (t == SQLITE_BLOB) {
+        Decimal d;
+        if (numberBlob(sqlite3_column_blob(stmt, col), sqlite3_column_bytes(stmt, col), d)) return numberValue(d);
+      }
       break;
     case OraType::Raw:
     case OraType::LongRaw:
@@ -1636,6 +1865,10 @@ Value columnValue(sqlite3_stmt* stmt, int col, OraType type) {
     default:
       if (t == SQLITE_INTEGER) return Value::text(numberText(static_cast<int64_t>(sqlite3_column_int64(stmt, col))));
       if (t == SQLITE_FLOAT) return Value::text(numberText(sqlite3_column_double(stmt, col)));
+      if (t == SQLITE_BLOB) {
+        Decimal d;
+        if (numberBlob(sqlite3_column_blob(stmt, col), sqlite3_column_bytes(stmt, col), d)) return Value::text(d.text());
+      }
       break;
   }
   if (t == SQLITE_BLOB)
@@ -1704,9 +1937,13 @@ void registerFunctions(sqlite3* db, FunctionHost* h) {
       {"osim_replace", 3, guarded<fReplace>, true},
       {"osim_translate", 3, guarded<fTranslate>, true},
       {"osim_mod", 2, guarded<fMod>, true},
+      {"osim_arith", -1, guarded<fArith>, true},
+      {"osim_neg", 1, guarded<fNeg>, true},
+      {"osim_abs", 1, guarded<fAbs>, true},
+      {"osim_ncmp", 2, guarded<fNcmp>, true},
       {"osim_sign", 1, guarded<unaryMath<signOf>>, true},
-      {"osim_ceil", 1, guarded<unaryMath<ceilOf>>, true},
-      {"osim_floor", 1, guarded<unaryMath<floorOf>>, true},
+      {"osim_ceil", 1, guarded<fCeil>, true},
+      {"osim_floor", 1, guarded<fFloor>, true},
       {"osim_sqrt", 1, guarded<unaryMath<sqrtOf>>, true},
       {"osim_exp", 1, guarded<unaryMath<expOf>>, true},
       {"osim_ln", 1, guarded<unaryMath<lnOf>>, true},
@@ -1751,6 +1988,12 @@ void registerFunctions(sqlite3* db, FunctionHost* h) {
     sqlite3_create_function_v2(db, r.name, r.args,
                                SQLITE_UTF8 | (r.deterministic ? SQLITE_DETERMINISTIC : 0), h,
                                r.fn, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "osim_nsum", 1, SQLITE_UTF8, h, nullptr, sumStep, sumFinal, nullptr);
+  sqlite3_create_function_v2(db, "osim_navg", 1, SQLITE_UTF8, h, nullptr, sumStep, avgFinal, nullptr);
+  sqlite3_create_function_v2(db, "osim_nmin", 1, SQLITE_UTF8, h, nullptr, extremeStep<false>,
+                             extremeFinal, nullptr);
+  sqlite3_create_function_v2(db, "osim_nmax", 1, SQLITE_UTF8, h, nullptr, extremeStep<true>,
+                             extremeFinal, nullptr);
   sqlite3_create_function_v2(db, "osim_stddev", 1, SQLITE_UTF8, h, nullptr, momentsStep,
                              stddevFinal, nullptr);
   sqlite3_create_function_v2(db, "osim_variance", 1, SQLITE_UTF8, h, nullptr, momentsStep,

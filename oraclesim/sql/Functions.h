@@ -4,6 +4,7 @@
 #include <string>
 
 #include "sql/Catalog.h"
+#include "sql/Number.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -46,6 +47,10 @@ std::string numberText(double v);
 std::string numberText(int64_t v);
 // TO_NUMBER of a string: ORA-01722 when it is not a number.
 Value textToNumber(const std::string& text);
+// A number as a Value: Integer when it fits, Real otherwise, with its exact digits in s when a
+// double does not hold them. And back (ORA-01722 for text that is no number).
+Value numberValue(const numbers::Decimal& d);
+numbers::Decimal numberDecimal(const Value& v);
 // Converts VALUE for storage in a column of that type: NUMBER(p,s) rounds to s and checks p
 // (ORA-01438), VARCHAR2(n)/CHAR(n) check the length (ORA-01401) and CHAR pads, text to
 // NUMBER/DATE converts (ORA-01722, date format errors).

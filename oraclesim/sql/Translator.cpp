@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 
+#include "sql/Number.h"
 #include "sql/Parser.h"
 
 namespace osim::sql {
@@ -68,7 +69,67 @@ struct TExpr {
   bool isStringLiteral = false;
   bool isNumberLiteral = false;
   int prec = 0;  // 0 stands alone; 1 a product, 2 a sum (written without parentheses)
+  // Numbers SQLite's own operators serve exactly: an integer of at most intDigits digits
+  // (sums and products of them stay in int64), or never more than a double holds.
+  int intDigits = 0;
+  bool fitsNative = false;
+  std::string arithOps;                // an osim_arith chain this expression is, to extend
+  std::vector<std::string> arithTerms;
 };
+
+// Whether E's values are always an int64 or a double of at most 15 digits, never the exact form.
+int intDigitsOf(const TExpr& e) {
+  if (e.intDigits) return e.intDigits;
+  if (e.type.type == OraType::Number && e.type.scale == 0 && e.type.precision > 0 && e.type.precision <= 18)
+    return e.type.precision;
+  return 0;
+}
+bool fitsNative(const TExpr& e) {
+  if (e.fitsNative || intDigitsOf(e)) return true;
+  return e.type.type == OraType::Number && e.type.precision > 0 && e.type.precision <= 15 &&
+         e.type.scale != -127;
+}
+
+// A numeric literal as SQLite text, or as the exact stored form when a double does not hold it.
+void numberLiteral(const std::string& text, TExpr& r) {
+  std::string t = text;
+  if (t[0] == '.') t = "0" + t;
+  if (t.size() > 1 && t[0] == '-' && t[1] == '.') t = "-0" + t.substr(1);
+  if (t.back() == '.') t += "0";
+  numbers::Decimal d;
+  if (!numbers::Decimal::parse(t, d)) {
+    r.sql = t;
+    return;
+  }
+  int64_t i = 0;
+  if (d.toInt64(i)) {
+    r.sql = std::to_string(i);
+    const size_t digits = r.sql.size() - (i < 0 ? 1 : 0);
+    if (digits <= 18) r.intDigits = static_cast<int>(digits);
+    r.fitsNative = true;
+  } else if (d.fitsDouble()) {
+    r.sql = t;
+    r.fitsNative = true;
+  } else {
+    static const char* hex = "0123456789ABCDEF";
+    std::string b = std::string("\0N", 2) + d.oracleBytes();
+    r.sql = "X'";
+    for (unsigned char c : b) {
+      r.sql += hex[c >> 4];
+      r.sql += hex[c & 15];
+    }
+    r.sql += "'";
+  }
+}
+
+// A comparison of numbers: SQLite's own where both sides never take the exact form.
+std::string compareSql(const TExpr& a, const std::string& op, const TExpr& c) {
+  const bool range = op == "<" || op == ">" || op == "<=" || op == ">=";
+  if (range && (isNumber(a.type) || isNumber(c.type)) && !a.isNull && !c.isNull &&
+      !(fitsNative(a) && fitsNative(c)))
+    return "osim_ncmp(" + a.sql + "," + c.sql + ") " + op + " 0";
+  return a.sql + " " + op + " " + c.sql;
+}
 
 struct Source {
   std::string name;     // alias, or the table's name
@@ -113,7 +174,7 @@ const FunctionSpec kFunctions[] = {
     {"UPPER", "osim_upper", 1, 1},     {"LOWER", "osim_lower", 1, 1},
     {"INITCAP", "osim_initcap", 1, 1}, {"REPLACE", "osim_replace", 2, 3},
     {"TRANSLATE", "osim_translate", 3, 3}, {"MOD", "osim_mod", 2, 2},
-    {"ABS", "abs", 1, 1},              {"SIGN", "osim_sign", 1, 1},
+    {"ABS", "osim_abs", 1, 1},              {"SIGN", "osim_sign", 1, 1},
     {"CEIL", "osim_ceil", 1, 1},       {"FLOOR", "osim_floor", 1, 1},
     {"POWER", "osim_power", 2, 2},     {"SQRT", "osim_sqrt", 1, 1},
     {"CHR", "osim_chr", 1, 1},         {"ASCII", "osim_ascii", 1, 1},
@@ -388,9 +449,7 @@ TExpr Translator::expr(const Expr& e, Block* b) {
   using K = Expr::Kind;
   switch (e.kind) {
     case K::Number:
-      r.sql = e.text;
-      if (r.sql[0] == '.') r.sql = "0" + r.sql;
-      if (r.sql.back() == '.') r.sql += "0";
+      numberLiteral(e.text, r);
       r.type = numberType();
       r.type.nullable = false;
       r.isNumberLiteral = true;
@@ -448,10 +507,21 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       TExpr a = expr(*e.args[0], b);
       r.aggregate = a.aggregate;
       if (isDate(a.type)) raise(932, e.offset);
+      r.type = numberType();
+      if (e.args[0]->kind == K::Number) {
+        numberLiteral((e.op == "-" ? "-" : "") + e.args[0]->text, r);
+        r.isNumberLiteral = true;
+        return r;
+      }
       std::string v = toNumber(a);
+      if (e.op == "-" && !fitsNative(a)) {
+        r.sql = "osim_neg(" + v + ")";
+        return r;
+      }
       if (a.prec) v = "(" + v + ")";
       r.sql = "(" + e.op + v + ")";
-      r.type = numberType();
+      r.intDigits = a.intDigits;
+      r.fitsNative = fitsNative(a);
       return r;
     }
     case K::Binary: {
@@ -480,23 +550,38 @@ TExpr Translator::expr(const Expr& e, Block* b) {
         if (e.op == "-" && isDate(c.type)) raise(932, e.offset);
         const TExpr& d = isDate(a.type) ? a : c;
         const TExpr& n = isDate(a.type) ? c : a;
-        r.sql = "osim_date_add(" + d.sql + "," + (e.op == "-" ? "-" : "") + "(" + toNumber(n) +
-                "))";
+        r.sql = "osim_date_add(" + d.sql + "," +
+                (e.op == "-" ? "osim_neg(" + toNumber(n) + ")" : toNumber(n)) + ")";
         r.type = dateType();
         return r;
       }
-      if (e.op == "/") {
-        r.sql = "osim_div(" + toNumber(a) + "," + toNumber(c) + ")";
-      } else {
-        // Sums and products are written flat: SQLite's parser stack is shallow.
+      r.type = numberType();
+      const int da = intDigitsOf(a), dc = intDigitsOf(c);
+      const int digits = e.op == "*" ? da + dc : std::max(da, dc) + 1;
+      if (e.op != "/" && da && dc && digits <= 18) {
+        // Integers that cannot leave int64: SQLite's operators, written flat (its parser stack
+        // is shallow).
         int p = e.op == "*" ? 1 : 2;
         std::string l = toNumber(a), rr = toNumber(c);
         if (l == a.sql && a.prec > p) l = "(" + l + ")";
         if (rr == c.sql && c.prec >= p && c.prec != 0) rr = "(" + rr + ")";
         r.sql = l + " " + e.op + " " + rr;
         r.prec = p;
+        r.intDigits = digits;
+        return r;
       }
-      r.type = numberType();
+      // Exact arithmetic, a left-deep chain as one call.
+      if (!a.arithTerms.empty() && a.arithTerms.size() < 100) {
+        r.arithOps = a.arithOps;
+        r.arithTerms = a.arithTerms;
+      } else {
+        r.arithTerms.push_back(toNumber(a));
+      }
+      r.arithOps += e.op;
+      r.arithTerms.push_back(toNumber(c));
+      r.sql = "osim_arith('" + r.arithOps + "'";
+      for (const std::string& t : r.arithTerms) r.sql += "," + t;
+      r.sql += ")";
       return r;
     }
     case K::Compare: {
@@ -515,7 +600,7 @@ TExpr Translator::expr(const Expr& e, Block* b) {
           col.type = cols[0];
           TExpr left = a;
           unify(left, col);
-          std::string test = left.sql + " " + op + " " + col.sql;
+          std::string test = compareSql(left, op, col);
           if (all)
             r.sql = "NOT EXISTS (SELECT 1 FROM " + sq.sql + " AS osim_q WHERE NOT (" + test +
                     "))";
@@ -529,13 +614,13 @@ TExpr Translator::expr(const Expr& e, Block* b) {
             TExpr left = a;
             TExpr v = expr(*item, b);
             unify(left, v);
-            tests.push_back(left.sql + " " + op + " " + v.sql);
+            tests.push_back(compareSql(left, op, v));
           }
         } else {
           TExpr left = a;
           TExpr v = expr(rhs, b);
           unify(left, v);
-          tests.push_back(left.sql + " " + op + " " + v.sql);
+          tests.push_back(compareSql(left, op, v));
         }
         std::string j = all ? " AND " : " OR ";
         r.sql = "(";
@@ -551,7 +636,7 @@ TExpr Translator::expr(const Expr& e, Block* b) {
         return r;
       }
       unify(a, c);
-      r.sql = "(" + a.sql + " " + op + " " + c.sql + ")";
+      r.sql = "(" + compareSql(a, op, c) + ")";
       return r;
     }
     case K::And:
@@ -588,8 +673,8 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       unify(a, lo);
       unify(a2, hi);
       r.aggregate = a.aggregate || lo.aggregate || hi.aggregate;
-      r.sql = std::string("(") + (e.negated ? "NOT " : "") + "(" + a.sql + " >= " + lo.sql +
-              " AND " + a2.sql + " <= " + hi.sql + "))";
+      r.sql = std::string("(") + (e.negated ? "NOT " : "") + "(" + compareSql(a, ">=", lo) +
+              " AND " + compareSql(a2, "<=", hi) + "))";
       r.type = numberType();
       return r;
     }
@@ -831,11 +916,14 @@ TExpr Translator::call(const Expr& e, Block* b) {
       r.sql = "count(" + d + a.sql + ")";
       r.type.nullable = false;
     } else if (fn == "SUM") {
-      r.sql = "sum(" + d + toNumber(a) + ")";
+      r.sql = "osim_nsum(" + d + toNumber(a) + ")";
     } else if (fn == "AVG") {
-      r.sql = "avg(" + d + toNumber(a) + ")";
+      r.sql = "osim_navg(" + d + toNumber(a) + ")";
     } else if (fn == "MIN" || fn == "MAX") {
-      r.sql = (fn == "MIN" ? "min(" : "max(") + d + a.sql + ")";
+      if (isNumber(a.type) && !fitsNative(a))
+        r.sql = (fn == "MIN" ? "osim_nmin(" : "osim_nmax(") + d + a.sql + ")";
+      else
+        r.sql = (fn == "MIN" ? "min(" : "max(") + d + a.sql + ")";
       r.type = a.type;
       r.type.name.clear();
       r.type.nullable = true;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "shell/AutoRefresh.h"
 #include "shell/ListKit.h"
 #include "UnitSessaoDetalhe.h"
 #include "controls/DataGrid.h"
@@ -117,6 +118,9 @@ TFrmLock::TFrmLock(QWidget* parent) : QWidget(parent) {
   connect(QryLock, &TOracleDataSet::AfterOpen, this, [this] {
     if (Pages->currentWidget() == TabBlocking) RefreshBlocking();
   });
+
+  Refresher = new qm::kit::AutoRefresh(this, bar);
+  Refresher->addTarget(QryLock, GridLock);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -17,6 +17,10 @@ namespace qm {
 class DataGrid;
 }
 
+namespace qm::kit {
+class AutoRefresh;
+}
+
 class TFrmLock : public QWidget {
   Q_OBJECT
 public:
@@ -25,6 +29,8 @@ public:
   static const QStringList SqlBlocking;
 
   explicit TFrmLock(QWidget* parent = nullptr);
+  // Re-reads the list on its own at the interval chosen on the tool bar.
+  qm::kit::AutoRefresh* Refresher = nullptr;
   ~TFrmLock() override;
 
   TOracleDataSet* QryLock;

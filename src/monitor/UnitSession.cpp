@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "shell/AutoRefresh.h"
 #include "shell/ListKit.h"
 #include "UnitSessaoDetalhe.h"
 #include "controls/DataGrid.h"
@@ -70,6 +71,9 @@ TFrmSession::TFrmSession(QWidget* parent) : QWidget(parent) {
   colouring.cases.push_back({QStringLiteral("ACTIVE"), QColor(0xFF, 0, 0), false});
   GridSession->setRowColouring(colouring);
   setFocusProxy(GridSession);
+
+  Refresher = new qm::kit::AutoRefresh(this, bar);
+  Refresher->addTarget(QrySession, GridSession, QStringLiteral("SID"));
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
