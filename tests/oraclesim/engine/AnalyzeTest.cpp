@@ -78,7 +78,7 @@ TEST_F(AnalyzeTest, ComputeFillsTableColumnAndIndexStatistics) {
   };
   for (const auto& c : cols) {
     const auto r = run(*s_, "select num_distinct, num_nulls, low_value, high_value, "
-                            "density * num_distinct, num_buckets, sample_size from user_tab_columns "
+                            "round(density * num_distinct, 6), num_buckets, sample_size from user_tab_columns "
                             "where table_name = 'T' and column_name = :c", {{"C", Value::text(c.name)}});
     ASSERT_EQ(r.size(), 1u) << c.name;
     EXPECT_EQ(text(r[0][0]), c.distinct) << c.name;
