@@ -163,6 +163,8 @@ void recordLobColumns(sqlite3* c, int64_t obj, const std::vector<PhysicalClause>
     }
   }
   const int64_t bs = blockSize(c);
+  const std::string owner = queryText(c, "SELECT U.NAME FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER "
+                                         "WHERE O.OBJ = " + o);
   for (auto& [colno, name] : lobs) {
     char suffix[40];
     std::snprintf(suffix, sizeof suffix, "%010lldC%05lld$$", static_cast<long long>(obj), static_cast<long long>(colno));
@@ -170,6 +172,7 @@ void recordLobColumns(sqlite3* c, int64_t obj, const std::vector<PhysicalClause>
     std::string ts = tableTablespace;
     int64_t chunk = bs, pctversion = 10;
     bool cache = false, logging = true, inRow = true;
+    std::vector<Token> storage;
     for (auto& pc : clauses) {
       if (pc.keyword != "LOB") continue;
       bool mine = false;
@@ -199,15 +202,19 @@ void recordLobColumns(sqlite3* c, int64_t obj, const std::vector<PhysicalClause>
         else if (w == "ENABLE" || w == "DISABLE") inRow = w == "ENABLE";
         else if (w == "INDEX" && i + 1 < opt.size() && opt[i + 1].kind != Tok::Op) index = opt[++i].text;
         else if (opt[i].kind == Tok::Op && opt[i].text == "(") {  // STORAGE (...), INDEX (...)
+          const bool isStorage = i > 0 && opt[i - 1].isWord("STORAGE");
           int depth = 0;
           for (; i < opt.size(); ++i) {
             if (opt[i].kind == Tok::Op && opt[i].text == "(") ++depth;
             if (opt[i].kind == Tok::Op && opt[i].text == ")" && --depth == 0) break;
+            if (isStorage && depth >= 1 && !(depth == 1 && opt[i].kind == Tok::Op && opt[i].text == "("))
+              storage.push_back(opt[i]);
           }
         }
       }
     }
     if (queryInt(c, "SELECT COUNT(*) FROM OSIM_TABLESPACE WHERE NAME = " + sqlLiteral(ts)) == 0) oraFail(959, {ts});
+    createLobSegments(c, owner, segment, index, ts, storage);
     Stmt ins(c, "INSERT INTO OSIM_LOB(OBJ, COLNO, SEGMENT_NAME, INDEX_NAME, TABLESPACE, CHUNK, PCTVERSION, CACHE, "
                 "LOGGING, IN_ROW) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     ins.bind(1, obj).bind(2, colno).bind(3, segment).bind(4, index).bind(5, ts).bind(6, chunk)
@@ -367,9 +374,11 @@ uint64_t createTable(SessionCore& s, const CreateTableStmt& st, const std::strin
   Stmt col(c, "INSERT INTO OSIM_COL(OBJ, COLNO, NAME, TYPE, LENGTH, PRECISION, SCALE, NULLABLE, DEFAULT_TEXT) "
               "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
   std::vector<std::string> names;
+  int longs = 0;
   auto addColumn = [&](const std::string& name, const ColType& ct, bool nullable, const std::string& dflt) {
     for (auto& n : names)
       if (n == name) oraFail(957);
+    if ((ct.name == "LONG" || ct.name == "LONG RAW") && ++longs > 1) oraFail(1754);
     names.push_back(name);
     col.reset();
     col.bind(1, obj).bind(2, static_cast<int>(names.size())).bind(3, name).bind(4, ct.name).bind(5, ct.length);
@@ -397,7 +406,7 @@ uint64_t createTable(SessionCore& s, const CreateTableStmt& st, const std::strin
           break;
         case OraType::Date: ct.name = "DATE"; ct.length = 7; break;
         case OraType::Char: ct.name = "CHAR"; ct.length = d.size; break;
-        case OraType::Long: ct.name = "LONG"; break;
+        case OraType::Long: case OraType::LongRaw: oraFail(997);  // no LONG in CREATE TABLE AS SELECT
         case OraType::Raw: ct.name = "RAW"; ct.length = d.size; break;
         case OraType::Clob: ct.name = d.nchar ? "NCLOB" : "CLOB"; ct.length = 4000; break;
         case OraType::Blob: ct.name = "BLOB"; ct.length = 4000; break;
@@ -509,6 +518,18 @@ void dropObjectRows(sqlite3* c, int64_t obj) {
     if (table) execSql(c, "DROP INDEX IF EXISTS " + userTableName(table) + "_I" + o);
   }
   execSql(c, "DELETE FROM OSIM_INDEX WHERE OBJ = " + o + "; DELETE FROM OSIM_IND_COL WHERE OBJ = " + o);
+  {
+    std::vector<std::pair<std::string, std::string>> lobSegments;
+    Stmt q(c, "SELECT U.NAME, L.SEGMENT_NAME, L.INDEX_NAME FROM OSIM_LOB L JOIN OSIM_OBJ O ON O.OBJ = L.OBJ "
+              "JOIN OSIM_USER U ON U.USERNO = O.OWNER WHERE L.OBJ = ?");
+    q.bind(1, obj);
+    while (q.step()) {
+      lobSegments.emplace_back(q.text(0), q.text(1));
+      lobSegments.emplace_back(q.text(0), q.text(2));
+    }
+    q.reset();
+    for (auto& [owner, name] : lobSegments) dropNamedSegment(c, owner, name);
+  }
   execSql(c, "DELETE FROM OSIM_COL WHERE OBJ = " + o + "; DELETE FROM OSIM_TAB WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_LOB WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_VIEW WHERE OBJ = " + o + "; DELETE FROM OSIM_SOURCE WHERE OBJ = " + o +
@@ -551,6 +572,10 @@ uint64_t createIndex(SessionCore& s, const CreateIndexStmt& st) {
   if (queryInt(c, "SELECT COUNT(*) FROM OSIM_OBJ WHERE OWNER = " + std::to_string(owner) + " AND NAME = " +
                       sqlLiteral(st.name) + " AND TYPE = 1") > 0)
     oraFail(955);
+  // the build takes a share lock at once: another session's uncommitted changes refuse it
+  if (queryInt(c, "SELECT COUNT(*) FROM OSIM_TXOBJ WHERE OBJ = " + std::to_string(tableObj) +
+                      " AND LMODE >= 3 AND XID <> " + std::to_string(s.tx.xid)) > 0)
+    oraFail(54);
   std::vector<int64_t> colnos;
   for (auto& cn : st.columns) {
     Stmt q(c, "SELECT COLNO FROM OSIM_COL WHERE OBJ = ? AND NAME = ?");
@@ -601,6 +626,9 @@ uint64_t alterTable(SessionCore& s, const AlterTableStmt& st, const std::string&
         if (queryInt(c, "SELECT COUNT(*) FROM OSIM_COL WHERE OBJ = " + o + " AND NAME = " + sqlLiteral(cd.name)) > 0)
           oraFail(1430);
         ColType ct = columnType(cd.type, s.db->oracle7);
+        if ((ct.name == "LONG" || ct.name == "LONG RAW") &&
+            queryInt(c, "SELECT COUNT(*) FROM OSIM_COL WHERE OBJ = " + o + " AND TYPE IN ('LONG', 'LONG RAW')") > 0)
+          oraFail(1754);
         bool notNull = false;
         for (auto& k : cd.constraints)
           notNull = notNull || k.type == ConstraintDef::Type::NotNull || k.type == ConstraintDef::Type::PrimaryKey;
