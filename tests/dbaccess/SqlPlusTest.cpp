@@ -209,6 +209,10 @@ const Case kCases[] = {
      "variable n number\nvariable rc refcursor\nset autoprint on\nexec :n := 7\nexec open :rc for select dname from dept where deptno = 10\n",
      "",
      "\nPL/SQL procedure successfully completed.\n\n\n         N\n----------\n         7\n\n\nPL/SQL procedure successfully completed.\n\n\nDNAME\n--------------\nACCOUNTING\n\n", 0},
+    {"report header and footer once per report",
+     "set linesize 30 pagesize 20 feedback off\nrepheader center 'Departments' skip 1\nrepfooter left 'End of report'\nttitle left 'Top'\nselect deptno from dept where deptno in (10, 20) order by 1;\n",
+     "",
+     "\nTop\n         Departments\n    DEPTNO\n----------\n        10\n        20\nEnd of report\n\n", 0},
     {"new_value", "column ename new_value boss noprint\nset feedback off\n"
                   "select ename, 'x' y from emp where empno = 7839;\nprompt boss is &boss\n",
      "", "\nY\n-\nx\n\nboss is KING\n", 0},

@@ -44,6 +44,8 @@ struct SqlPlusRunner::Settings {
   QStringList sqlError, osError;  // WHENEVER actions; empty is CONTINUE
   QString ttitle, btitle;
   bool ttitleOn = false, btitleOn = false;
+  QString repheader, repfooter;  // once at the start and the end of a report
+  bool repheaderOn = false, repfooterOn = false;
   struct Break { QString col; int skip = 0; bool page = false; };
   QVector<Break> breaks;
   struct Compute { QStringList funcs, cols; QString on; };
@@ -936,6 +938,11 @@ void SqlPlusRunner::printQuery(TOracleQuery& q) {
       outLines(t);
       lineInPage += t.size();
     }
+    if (page_ == 1 && set_->repheaderOn) {
+      const QStringList t = specLines(set_->repheader, page_);
+      outLines(t);
+      lineInPage += t.size();
+    }
     if (set_->heading) {
       const QStringList h = headingLines();
       outLines(h);
@@ -1054,6 +1061,7 @@ void SqlPlusRunner::printQuery(TOracleQuery& q) {
     endGroup(0);
     for (int ci = 0; ci < set_->computes.size(); ++ci)
       if (up(set_->computes[ci].on) == "REPORT") putLines(computeLines(ci, true));
+    if (paged && set_->repfooterOn) putLines(specLines(set_->repfooter, page_));
     closePage();
   }
   if (rows == 0) {
@@ -1089,6 +1097,12 @@ QStringList SqlPlusRunner::titleLines(bool top, int page) const {
     if (top) lines << QString();
     return lines;
   }
+  return specLines(spec, page);
+}
+
+// Title lines from LEFT / CENTER / RIGHT / COL / TAB / SKIP / FORMAT clauses and their texts.
+QStringList SqlPlusRunner::specLines(const QString& spec, int page) const {
+  const QStringList toks = words(spec, true);
   QStringList lines;
   QString left, center, right;
   int mode = 0;
@@ -1269,6 +1283,8 @@ bool SqlPlusRunner::command(const QString& rawText, const QString& folder, int d
   if (abbrev(w, "COLUMN", 3)) { columnCommand(rest); return true; }
   if (abbrev(w, "TTITLE", 3)) { titleCommand(true, rest); return true; }
   if (abbrev(w, "BTITLE", 3)) { titleCommand(false, rest); return true; }
+  if (abbrev(w, "REPHEADER", 4)) { reportTitleCommand(true, rest); return true; }
+  if (abbrev(w, "REPFOOTER", 4)) { reportTitleCommand(false, rest); return true; }
   if (abbrev(w, "BREAK", 3)) { breakCommand(rest); return true; }
   if (abbrev(w, "COMPUTE", 4)) { computeCommand(rest); return true; }
   if (abbrev(w, "CLEAR", 2)) {
@@ -1953,6 +1969,23 @@ void SqlPlusRunner::titleCommand(bool top, const QString& args) {
   if (u == "OFF") { on = false; return; }
   if (u == "ON") { on = !spec.isEmpty(); return; }
   spec = args.trimmed();
+  on = true;
+}
+
+void SqlPlusRunner::reportTitleCommand(bool header, const QString& args) {
+  QString text = args.trimmed();
+  const QString u = up(text);
+  QString& spec = header ? set_->repheader : set_->repfooter;
+  bool& on = header ? set_->repheaderOn : set_->repfooterOn;
+  if (u.isEmpty()) {
+    out(QString("%1 %2 and is the following %3 characters:").arg(header ? "repheader" : "repfooter", onOff(on)).arg(spec.size()));
+    out(spec);
+    return;
+  }
+  if (u == "OFF") { on = false; return; }
+  if (u == "ON") { on = !spec.isEmpty(); return; }
+  if (u.startsWith("PAGE ")) text = text.mid(5).trimmed();  // a page of its own: not kept apart here
+  spec = text;
   on = true;
 }
 
