@@ -213,6 +213,10 @@ const Case kCases[] = {
      "set linesize 30 pagesize 20 feedback off\nrepheader center 'Departments' skip 1\nrepfooter left 'End of report'\nttitle left 'Top'\nselect deptno from dept where deptno in (10, 20) order by 1;\n",
      "",
      "\nTop\n         Departments\n    DEPTNO\n----------\n        10\n        20\nEnd of report\n\n", 0},
+    {"compute label and break duplicates",
+     "set pagesize 50\nbreak on deptno dup skip 1\ncompute sum label 'Total' of sal on deptno\nselect deptno, ename, sal from emp where deptno = 10 order by ename;\n",
+     "",
+     "\n    DEPTNO ENAME             SAL\n---------- ---------- ----------\n        10 CLARK            2450\n        10 KING             5000\n        10 MILLER           1300\n**********            ----------\nTotal                       8750\n\n\n", 0},
     {"new_value", "column ename new_value boss noprint\nset feedback off\n"
                   "select ename, 'x' y from emp where empno = 7839;\nprompt boss is &boss\n",
      "", "\nY\n-\nx\n\nboss is KING\n", 0},

@@ -46,9 +46,9 @@ struct SqlPlusRunner::Settings {
   bool ttitleOn = false, btitleOn = false;
   QString repheader, repfooter;  // once at the start and the end of a report
   bool repheaderOn = false, repfooterOn = false;
-  struct Break { QString col; int skip = 0; bool page = false; };
+  struct Break { QString col; int skip = 0; bool page = false, dup = false; };
   QVector<Break> breaks;
-  struct Compute { QStringList funcs, cols; QString on; };
+  struct Compute { QStringList funcs, labels, cols; QString on; };  // labels: LABEL text or empty
   QVector<Compute> computes;
 };
 
@@ -986,7 +986,8 @@ void SqlPlusRunner::printQuery(TOracleQuery& q) {
       else if (i == labelCol && !report) parts[i] << QString(cols[i].width, '*');
       else parts[i] << QString(cols[i].width, ' ');
     }
-    for (const QString& fn : cp.funcs) {
+    for (int fi = 0; fi < cp.funcs.size(); ++fi) {
+      const QString& fn = cp.funcs[fi];
       for (int i = 0; i < cols.size(); ++i) {
         if (target.contains(i)) {
           const Acc& a = accs[ci][i];
@@ -1006,7 +1007,8 @@ void SqlPlusRunner::printQuery(TOracleQuery& q) {
         } else if (i == labelCol) {
           static const QHash<QString, QString> labels = {{"SUM", "sum"}, {"COUNT", "count"}, {"AVG", "avg"},
                                                          {"MIN", "minimum"}, {"MAX", "maximum"}, {"NUMBER", "number"}};
-          parts[i] << fit(labels.value(fn, fn.toLower()), cols[i].width, false);
+          const QString label = cp.labels.value(fi);
+          parts[i] << fit(label.isEmpty() ? labels.value(fn, fn.toLower()) : label, cols[i].width, false);
         } else parts[i] << QString(cols[i].width, ' ');
       }
     }
@@ -1036,7 +1038,8 @@ void SqlPlusRunner::printQuery(TOracleQuery& q) {
     QStringList shown = cells;
     for (int b = 0; b < breakIdx.size(); ++b) {
       if (breakIdx[b] < 0) continue;
-      const bool same = !first && (changed < 0 || b < changed) && cells[breakIdx[b]] == prevBreak[b];
+      const bool same = !first && !set_->breaks[b].dup && (changed < 0 || b < changed) &&
+                        cells[breakIdx[b]] == prevBreak[b];
       if (same) shown[breakIdx[b]] = QString();
       prevBreak[b] = cells[breakIdx[b]];
     }
@@ -2008,6 +2011,8 @@ void SqlPlusRunner::breakCommand(const QString& args) {
         if (up(w[i + 1]) == "PAGE") { b.page = true; ++i; }
         else b.skip = w[++i].toInt();
       } else if (o == "PAGE") b.page = true;
+      else if (abbrev(o, "DUPLICATES", 3)) b.dup = true;
+      else if (abbrev(o, "NODUPLICATES", 5)) b.dup = false;
     }
     set_->breaks << b;
   }
@@ -2024,6 +2029,10 @@ void SqlPlusRunner::computeCommand(const QString& args) {
   int i = 0;
   for (; i < w.size() && up(w[i]) != "OF"; ++i) {
     QString f = up(w[i]);
+    if (abbrev(f, "LABEL", 3) && !c.funcs.isEmpty() && i + 1 < w.size()) {
+      c.labels.last() = w[++i];
+      continue;
+    }
     if (abbrev(f, "AVG", 3)) f = "AVG";
     else if (abbrev(f, "COUNT", 3)) f = "COUNT";
     else if (abbrev(f, "MINIMUM", 3)) f = "MIN";
@@ -2032,6 +2041,7 @@ void SqlPlusRunner::computeCommand(const QString& args) {
     else if (f == "SUM") f = "SUM";
     else { out(QString("SP2-0158: unknown COMPUTE option \"%1\"").arg(w[i])); return; }
     c.funcs << f;
+    c.labels << QString();
   }
   for (++i; i < w.size() && up(w[i]) != "ON"; ++i) c.cols << up(w[i]);
   if (i + 1 < w.size()) c.on = up(w[i + 1]);
