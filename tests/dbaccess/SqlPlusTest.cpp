@@ -217,6 +217,10 @@ const Case kCases[] = {
      "set pagesize 50\nbreak on deptno dup skip 1\ncompute sum label 'Total' of sal on deptno\nselect deptno, ename, sal from emp where deptno = 10 order by ename;\n",
      "",
      "\n    DEPTNO ENAME             SAL\n---------- ---------- ----------\n        10 CLARK            2450\n        10 KING             5000\n        10 MILLER           1300\n**********            ----------\nTotal                       8750\n\n\n", 0},
+    {"headings of fewer lines sit on the lowest",
+     "column ename heading 'LAST|NAME'\ncolumn sal heading 'MONTHLY|SALARY'\ncolumn comm heading COMMISSION\nselect ename, sal, comm from emp where empno = 7499;\n",
+     "",
+     "\nLAST          MONTHLY\nNAME           SALARY COMMISSION\n---------- ---------- ----------\nALLEN            1600        300\n\n", 0},
     {"new_value", "column ename new_value boss noprint\nset feedback off\n"
                   "select ename, 'x' y from emp where empno = 7839;\nprompt boss is &boss\n",
      "", "\nY\n-\nx\n\nboss is KING\n", 0},

@@ -894,8 +894,10 @@ void SqlPlusRunner::printQuery(TOracleQuery& q) {
     QVector<QStringList> parts(cols.size());
     for (int c = 0; c < cols.size(); ++c) {
       const OutCol& o = cols[c];
+      // A heading of fewer lines than the others sits on the lowest ones.
+      const int top = headRows - int(o.heading.size());
       for (int r = 0; r < headRows; ++r) {
-        const QString h = r < o.heading.size() ? o.heading[r] : QString();
+        const QString h = r >= top ? o.heading[r - top] : QString();
         const bool right = o.justify == 'R' || (o.justify.isNull() && o.number);
         if (o.justify == 'C') {
           const QString hh = h.left(o.width);
