@@ -1836,6 +1836,46 @@ void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
   }
 }
 
+void readColumn(sqlite3_stmt* stmt, int col, OraType type, Value& out) {
+  switch (sqlite3_column_type(stmt, col)) {
+    case SQLITE_NULL:
+      out.kind = Value::Kind::Null;
+      out.s.clear();
+      return;
+    case SQLITE_INTEGER:
+      if (type != OraType::Number) break;
+      out.kind = Value::Kind::Integer;
+      out.i = sqlite3_column_int64(stmt, col);
+      out.s.clear();
+      return;
+    case SQLITE_FLOAT: {
+      if (type != OraType::Number && type != OraType::Date) break;
+      const double d = sqlite3_column_double(stmt, col);
+      out.s.clear();
+      if (type == OraType::Date) {
+        out.kind = Value::Kind::Date;
+        out.date = julianToDate(d);
+      } else if (std::floor(d) == d && std::fabs(d) < 9.2e18) {
+        out.kind = Value::Kind::Integer;
+        out.i = static_cast<int64_t>(d);
+      } else {
+        out.kind = Value::Kind::Real;
+        out.d = d;
+      }
+      return;
+    }
+    case SQLITE_TEXT:
+      if (type == OraType::Number || type == OraType::Date || type == OraType::Raw || type == OraType::LongRaw) break;
+      out.kind = Value::Kind::Text;
+      out.s.assign(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
+                   static_cast<size_t>(sqlite3_column_bytes(stmt, col)));
+      return;
+    default:
+      break;
+  }
+  out = columnValue(stmt, col, type);
+}
+
 Value columnValue(sqlite3_stmt* stmt, int col, OraType type) {
   int t = sqlite3_column_type(stmt, col);
   if (t == SQLITE_NULL) return Value::null();

@@ -281,22 +281,23 @@ void TOracleDataSet::Open() {
 TOracleDataSet::Row TOracleDataSet::readRow() const {
   Row r;
   const int n = columns_.size();
-  QVector<QVariant> values(n);
+  thread_local TPackedRow::Builder packed;
+  packed.begin();
   for (int i = 0; i < n; ++i) {
-    values[i] = query_->Field(i);
-    if (columns_[i].internalType == otFloat && values[i].isValid()) {
+    query_->PackField(i, packed);
+    if (columns_[i].internalType == otFloat && !query_->FieldIsNullFast(i) && !query_->FieldFitsDouble(i)) {
       const QString t = query_->FieldNumberText(i);
       int digits = 0;
       for (QChar c : t) digits += c.isDigit() ? 1 : 0;
       if (digits <= 15) continue;  // a double holds it exactly enough
       const QString shown = TOracleQuery::NumberTextToString(t, false);
-      if (shown != TOracleQuery::FloatToString(values[i].toDouble())) {
+      if (shown != TOracleQuery::FloatToString(query_->Field(i).toDouble())) {
         if (!r.exact) r.exact = std::make_shared<QStringList>(QVector<QString>(n).toList());
         (*r.exact)[i] = shown;
       }
     }
   }
-  r.values.assign(values);
+  packed.finish(r.values);
   return r;
 }
 
