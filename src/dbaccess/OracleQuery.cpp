@@ -99,11 +99,12 @@ QByteArray encodeDate(const QDateTime& dt) {
   return b;
 }
 
-QDateTime decodeDate(const unsigned char* p) {
+// The day, time and local zone offset of a 7-byte date; false when it is no valid date.
+bool localDate(const unsigned char* p, QDate& day, QTime& time, int& offset) {
   const int year = (int(p[0]) - 100) * 100 + (int(p[1]) - 100);
-  const QDate day(year, p[2], p[3]);
-  const QTime time(p[4] - 1, p[5] - 1, p[6] - 1);
-  if (!day.isValid() || !time.isValid()) return QDateTime(day, time);
+  day = QDate(year, p[2], p[3]);
+  time = QTime(p[4] - 1, p[5] - 1, p[6] - 1);
+  if (!day.isValid() || !time.isValid()) return false;
   // Local time, with the zone offset looked up once per hour of a day: a local QDateTime
   // costs a time-zone computation each, which dominated fetching date columns.
   thread_local QHash<qint64, int> offsets;
@@ -114,7 +115,16 @@ QDateTime decodeDate(const unsigned char* p) {
     const QDateTime local(day, QTime(time.hour(), 30), Qt::LocalTime);
     it = offsets.insert(key, local.offsetFromUtc());
   }
-  return QDateTime(day, time, Qt::OffsetFromUTC, *it);
+  offset = *it;
+  return true;
+}
+
+QDateTime decodeDate(const unsigned char* p) {
+  QDate day;
+  QTime time;
+  int offset = 0;
+  if (!localDate(p, day, time, offset)) return QDateTime(day, time);
+  return QDateTime(day, time, Qt::OffsetFromUTC, offset);
 }
 
 QString withCrLf(QString s) {
@@ -1046,6 +1056,15 @@ void TOracleQuery::PackField(int index, TPackedRow::Builder& out) const {
         return c.internalType == otInteger ? out.int64(qint64(d)) : out.real(d);
       }
       break;
+    case otDate: {
+      QDate day;
+      QTime time;
+      int offset = 0;
+      if (!localDate(reinterpret_cast<const unsigned char*>(p), day, time, offset)) break;
+      constexpr qint64 kUnixDay = 2440588;
+      const qint64 ms = (day.toJulianDay() - kUnixDay) * 86400000 + time.msecsSinceStartOfDay() - qint64(offset) * 1000;
+      return out.dateTime(ms, offset);
+    }
     case otString: case otChar: case otRowid: case otLong: case otCLOB: {
       // Plain ASCII (and no line end to convert) is packed as it came.
       const int n = int(qstrnlen(p, b.width));

@@ -286,6 +286,20 @@ void TPackedRow::Builder::variant(const QVariant& v) {
   ++count_;
 }
 
+void TPackedRow::Builder::dateTime(qint64 ms, int offset) {
+  if (offset == 0) {
+    out_.push_back(kDateUtc);
+    putRaw(out_, ms);
+  } else if (offset % 900 == 0 && qAbs(offset / 900) <= 127) {
+    out_.push_back(kDateOffset);
+    putRaw(out_, ms);
+    out_.push_back(char(offset / 900));
+  } else {
+    pack(out_, QVariant(QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, offset)));
+  }
+  ++count_;
+}
+
 void TPackedRow::Builder::finish(TPackedRow& row) {
   Header h{quint32(out_.size()), quint16(count_)};
   std::memcpy(out_.data(), &h, sizeof h);

@@ -38,6 +38,8 @@ public:
     // A text of N bytes below 0x80 (the same as its QString).
     void ascii(const char* p, int n);
     void variant(const QVariant& v);
+    // A QDateTime at OFFSET seconds from UTC, by its instant.
+    void dateTime(qint64 msSinceEpoch, int offset);
     void finish(TPackedRow& row);
 
   private:
