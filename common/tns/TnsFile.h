@@ -27,6 +27,16 @@ struct Entry {
   std::string value;               // the description, or the IFILE path (quotes removed)
   bool ifile = false;
   std::string folder;              // folder of the file that holds the entry ("." if none)
+  std::string file;                // the file that holds it (empty for text parsed alone)
+  int line = 0;                    // line of its first name, from 1
+};
+
+// A fault found while reading: the file, its line (from 1; 0 when it concerns the whole file)
+// and what is wrong there.
+struct Issue {
+  std::string file;
+  int line = 0;
+  std::string message;
 };
 
 inline std::string trim(const std::string& s) {
@@ -80,11 +90,34 @@ inline std::string unquote(std::string v) {
   return v;
 }
 
-// The entries of one file's text, in order.
-inline std::vector<Entry> parseText(const std::string& raw, const std::string& folder = ".") {
+// The entries of one file's text, in order. With ISSUES, every piece of text that is skipped
+// is reported there by line, under the name FILE.
+inline std::vector<Entry> parseText(const std::string& raw, const std::string& folder = ".",
+                                    std::vector<Issue>* issues = nullptr,
+                                    const std::string& file = std::string()) {
   const std::string text = withoutComments(raw);
   std::vector<Entry> out;
   const size_t n = text.size();
+  // Line of an offset; offsets only grow, so the count goes on from the last one.
+  size_t countedTo = 0;
+  int countedLine = 1;
+  auto lineAt = [&](size_t pos) {
+    if (pos < countedTo) {
+      countedTo = 0;
+      countedLine = 1;
+    }
+    for (; countedTo < pos && countedTo < n; ++countedTo)
+      if (text[countedTo] == '\n') ++countedLine;
+    return countedLine;
+  };
+  auto report = [&](size_t pos, const std::string& message) {
+    if (issues) issues->push_back({file, lineAt(pos), message});
+  };
+  auto snippet = [&](size_t from) {
+    size_t to = from;
+    while (to < n && text[to] != '\n' && to - from < 40) ++to;
+    return trim(text.substr(from, to - from));
+  };
   size_t i = 0;
   while (i < n) {
     while (i < n && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
@@ -95,12 +128,15 @@ inline std::vector<Entry> parseText(const std::string& raw, const std::string& f
     if (eq >= n || text[eq] != '=') {
       if (eq < n && text[eq] == '(') {
         // A description without a name: skip it whole.
+        report(i, "a description without a name (\"NAME =\" missing before \"(\")");
         int level = 0;
         for (; eq < n; ++eq) {
           if (text[eq] == '(') ++level;
           else if (text[eq] == ')' && --level == 0) break;
         }
       } else {
+        if (eq < n && text[eq] == ')') report(eq, "\")\" without a matching \"(\"");
+        else report(i, "\"" + snippet(i) + "\" is not an entry (no \"=\")");
         while (eq < n && text[eq] != '\n') ++eq;
       }
       i = eq + 1;
@@ -108,6 +144,8 @@ inline std::vector<Entry> parseText(const std::string& raw, const std::string& f
     }
     Entry e;
     e.folder = folder;
+    e.file = file;
+    e.line = lineAt(i);
     std::string names = text.substr(i, eq - i);
     size_t from = 0;
     while (from <= names.size()) {
@@ -137,11 +175,13 @@ inline std::vector<Entry> parseText(const std::string& raw, const std::string& f
           break;
         }
       }
+      if (level > 0) report(v, "\"(\" is never closed; the entry runs to the end of the file");
       e.value = text.substr(v, end - v);
     } else {
       end = text.find('\n', v);
       if (end == std::string::npos) end = n;
       e.value = unquote(text.substr(v, end - v));
+      if (e.value.empty() && !e.names.empty()) report(i, e.names[0] + " has no value");
     }
     i = end;
     e.ifile = ifile;
@@ -182,9 +222,21 @@ inline std::string findKey(const std::string& desc, const std::string& key) {
   return std::string();
 }
 
+// One file as it was reached: the first one, or through an IFILE at LINE of INCLUDEDFROM.
+struct FileRead {
+  std::string file;
+  std::string includedFrom;
+  int line = 0;
+  int depth = 0;
+  bool read = false;  // false: missing, unreadable, a loop or too deep
+  std::string why;    // why it was not read, when it exists
+};
+
 struct Files {
   std::vector<Entry> entries;         // every file's entries, includes in place (IFILEs dropped)
   std::vector<std::string> problems;  // includes not followed: loops, unreadable files
+  std::vector<FileRead> chain;        // every file reached, in reading order
+  std::vector<Issue> issues;          // parse faults and includes not followed, by file and line
 };
 
 namespace detail {
@@ -200,33 +252,44 @@ inline bool readRegular(const std::string& file, std::string& text) {
   return true;
 }
 
-inline void read(const std::string& file, Files& out, std::set<std::string>& seen, int depth, bool top) {
+inline void read(const std::string& file, Files& out, std::set<std::string>& seen, int depth, bool top,
+                 const std::string& from = std::string(), int fromLine = 0) {
+  // A fault of an include belongs to the IFILE line that names it.
+  out.chain.push_back({file.substr(0, file.find('\0')), from, fromLine, depth, false, std::string()});
+  const size_t at = out.chain.size() - 1;
+  auto fault = [&](const std::string& problem) {
+    out.problems.push_back(problem);
+    out.issues.push_back({top ? file : from, top ? 0 : fromLine, problem});
+    out.chain[at].why = problem;
+  };
   if (file.find('\0') != std::string::npos) {
-    out.problems.push_back("IFILE names no file: " + file.substr(0, file.find('\0')));
+    fault("IFILE names no file: " + file.substr(0, file.find('\0')));
     return;
   }
   char resolved[PATH_MAX];
   const std::string canonical = ::realpath(file.c_str(), resolved) ? std::string(resolved) : std::string();
   if (canonical.empty()) {
-    if (!top) out.problems.push_back("cannot read " + file);
+    if (!top) fault("cannot read " + file);
     return;
   }
   if (!seen.insert(canonical).second) {
-    out.problems.push_back(file + " is included again (IFILE loop); not read twice");
+    fault(file + " is included again (IFILE loop); not read twice");
     return;
   }
   if (depth > kMaxTnsDepth) {
-    out.problems.push_back(file + " is included too deeply; not read");
+    fault(file + " is included too deeply; not read");
     return;
   }
   std::string text;
   if (!readRegular(canonical, text)) {
-    out.problems.push_back(file + " is not a regular file; not read");
+    fault(file + " is not a regular file; not read");
     return;
   }
-  for (Entry& e : parseText(text, folderOf(file))) {
+  out.chain[at].read = true;
+  for (Entry& e : parseText(text, folderOf(file), &out.issues, file)) {
     if (e.ifile) {
-      if (!e.value.empty()) read(relativeTo(e.folder, e.value), out, seen, depth + 1, false);
+      if (!e.value.empty())
+        read(relativeTo(e.folder, e.value), out, seen, depth + 1, false, file, e.line);
       continue;
     }
     out.entries.push_back(std::move(e));

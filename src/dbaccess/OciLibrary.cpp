@@ -32,19 +32,31 @@ Global& global() {
 
 const char* kLibraryName = "libclntsh.so";
 
-std::shared_ptr<OciApi> openAndResolve(const QString& path, QStringList& log, bool bareName) {
+const char* const kRequired[] = {
+    "OCIHandleAlloc", "OCIHandleFree", "OCIServerAttach", "OCIServerDetach", "OCIAttrSet",
+    "OCIAttrGet", "OCISessionBegin", "OCISessionEnd", "OCIStmtPrepare", "OCIBindByName",
+    "OCIStmtExecute", "OCIParamGet", "OCIDefineByPos", "OCIStmtFetch", "OCITransCommit",
+    "OCITransRollback", "OCIErrorGet"};
+
+std::shared_ptr<OciApi> openAndResolve(const QString& path, QStringList& log, bool bareName,
+                                       const QString& rule, QList<OciCandidate>* tried) {
+  auto note = [&](const QString& outcome, bool loaded = false) {
+    if (tried) tried->append({rule, path, outcome, loaded});
+  };
   dlerror();
   void* h = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
   log << QString("LoadLibrary(%1) returned %2").arg(path).arg(h ? 1 : 0);
   if (!h) {
     const QString why = QString::fromLocal8Bit(dlerror());
     if (!why.isEmpty()) log << "Reason: " + why;
+    note(why.isEmpty() ? QStringLiteral("could not be loaded") : "could not be loaded: " + why);
     const bool missing = why.contains("No such file") || why.contains("cannot open shared");
     if (bareName && missing) throw EOracleInitError("Could not locate OCI dll", log);
     throw EOracleInitError("Could not load \"" + path + "\"", log);
   }
   auto api = std::make_shared<OciApi>();
   api->path = path;
+  api->rule = rule;
   api->handle = h;
 #define QM_OCI_RESOLVE(name, params) \
   api->name = reinterpret_cast<name##_fn>(dlsym(h, #name));
@@ -52,9 +64,16 @@ std::shared_ptr<OciApi> openAndResolve(const QString& path, QStringList& log, bo
 #undef QM_OCI_RESOLVE
   if (!api->hasOci8()) {
     log << "Missing OCI 8 entry points";
+    QStringList missing;
+    if (!api->OCIEnvCreate && !(api->OCIInitialize && api->OCIEnvInit))
+      missing << QStringLiteral("OCIEnvCreate (or OCIInitialize and OCIEnvInit)");
+    for (const char* name : kRequired)
+      if (!dlsym(h, name)) missing << QString::fromLatin1(name);
+    note("not an OCI 8 client library; it lacks " + missing.join(", "));
     dlclose(h);
     throw EOracleInitError("Could not initialize \"" + path + "\"", log);
   }
+  note(QStringLiteral("loaded"), true);
   return api;
 }
 
@@ -91,24 +110,37 @@ OciSearchOptions OciLibrary::currentOptions() {
   return o;
 }
 
-std::shared_ptr<OciApi> OciLibrary::load(const OciSearchOptions& o) {
+std::shared_ptr<OciApi> OciLibrary::load(const OciSearchOptions& o, QList<OciCandidate>* tried) {
   QStringList log;
+  auto note = [&](const QString& rule, const QString& file, const QString& outcome) {
+    if (tried) tried->append({rule, file, outcome, false});
+  };
   if (!o.ociDll.isEmpty()) {
     log << "OCIDLL: " + o.ociDll;
     if (!QFileInfo::exists(o.ociDll)) {
       log << "Not found: " + o.ociDll;
+      note("OCIDLL=", o.ociDll, "the file does not exist");
       throw EOracleInitError("Could not locate OCI dll", log);
     }
     log << "Using: " + o.ociDll;
-    return openAndResolve(o.ociDll, log, false);
+    return openAndResolve(o.ociDll, log, false, "OCIDLL=", tried);
   }
-  QString home;
+  QString home, rule;
   if (!o.homeName.isEmpty()) {
+    rule = "ORACLEHOME=" + o.homeName;
     log << "OracleHomeKey: " + o.homeName;
     home = o.homes.value(o.homeName.toUpper());
     log << "OracleHomeDir: " + home;
-    if (home.isEmpty()) throw EOracleInitError("Could not locate OCI dll", log);
+    if (home.isEmpty()) {
+      QStringList known = o.homes.keys();
+      note(rule, QString(),
+           "no Oracle home is named " + o.homeName +
+               (known.isEmpty() ? QStringLiteral(" (no homes are listed)")
+                                : " (listed: " + known.join(", ") + ")"));
+      throw EOracleInitError("Could not locate OCI dll", log);
+    }
   } else if (!o.oracleHome.isEmpty()) {
+    rule = "ORACLE_HOME";
     home = o.oracleHome;
     log << "OracleHomeDir: " + home;
   }
@@ -117,13 +149,19 @@ std::shared_ptr<OciApi> OciLibrary::load(const OciSearchOptions& o) {
     if (QFileInfo::exists(file)) {
       log << QString("Found: ") + kLibraryName;
       log << "Using: " + file;
-      return openAndResolve(file, log, false);
+      return openAndResolve(file, log, false, rule, tried);
     }
     log << "Not found: " + file;
+    note(rule, file, "the file does not exist");
     if (!o.homeName.isEmpty()) throw EOracleInitError("Could not locate OCI dll", log);
   }
   log << QString("Using: ") + kLibraryName;
-  return openAndResolve(kLibraryName, log, true);
+  return openAndResolve(kLibraryName, log, true, "loader path", tried);
+}
+
+std::shared_ptr<OciApi> OciLibrary::loaded() {
+  std::lock_guard<std::mutex> g(global().lock);
+  return global().api;
 }
 
 void OciLibrary::setCommandLine(const QStringList& arguments) {

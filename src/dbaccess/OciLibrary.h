@@ -14,6 +14,7 @@
 
 #include <oci/oci.h>
 
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,7 @@ struct OciApi {
   QM_OCI_FUNCTIONS(QM_OCI_MEMBER)
 #undef QM_OCI_MEMBER
   QString path;      // the file that was loaded
+  QString rule;      // the rule that found it: "OCIDLL=", "ORACLEHOME=NAME", "ORACLE_HOME", "loader path"
   void* handle = nullptr;
 
   // The OCI 8 call set is complete (an environment can be made and a session begun).
@@ -37,6 +39,14 @@ struct OciSearchOptions {
   QString homeName;                 // ORACLEHOME=
   QString oracleHome;               // $ORACLE_HOME
   QMap<QString, QString> homes;     // name -> directory
+};
+
+// One file the search looked at, or one rule that gave none.
+struct OciCandidate {
+  QString rule;     // as OciApi::rule
+  QString file;     // empty when the rule named no file
+  QString outcome;  // "loaded", or why it was passed over
+  bool loaded = false;
 };
 
 class OciLibrary {
@@ -53,7 +63,11 @@ public:
 
   // The search itself, for the process-wide loader and for tests: finds, loads and resolves,
   // or raises EOracleInitError. The caller owns the result (the library stays loaded).
-  static std::shared_ptr<OciApi> load(const OciSearchOptions& options);
+  // With TRIED, every candidate looked at is appended there, the one loaded last.
+  static std::shared_ptr<OciApi> load(const OciSearchOptions& options,
+                                      QList<OciCandidate>* tried = nullptr);
+  // The process-wide library when one is loaded, else null.
+  static std::shared_ptr<OciApi> loaded();
   // The options the process would use now (command line, environment, settings file).
   static OciSearchOptions currentOptions();
   // Homes from QUILLMARK_ORACLE_HOMES text ("a=/x:b=/y").

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <climits>
+#include <thread>
 
 namespace {
 
@@ -159,7 +160,27 @@ void TField::setValue(const QVariant& v) {
 
 TOracleDataSet::TOracleDataSet(QObject* parent) : QObject(parent), query_(new TOracleQuery) {}
 
+// A refresh on the worker: what it read, handed over to the set's thread when it is done.
+struct TOracleDataSet::Background {
+  struct Result {
+    QVector<TOracleColumn> columns;
+    QVector<Row> rows;
+    QString error;
+    std::atomic<bool> dropped{false};  // the set is going away: nothing is handed over
+  };
+  std::unique_ptr<TOracleQuery> query;
+  std::shared_ptr<Result> result;
+  bool running = false;
+  std::function<void()> before;
+  std::function<void(const QString&)> done;
+};
+
 TOracleDataSet::~TOracleDataSet() {
+  if (bg_) {
+    if (bg_->result) bg_->result->dropped = true;
+    bg_->query.reset();  // stops and joins the worker
+    bg_.reset();
+  }
   qDeleteAll(fields_);
   if (session_) session_->unregisterDataSet(this);
 }
@@ -278,20 +299,23 @@ void TOracleDataSet::Open() {
   openText(sql_.join("\r\n"), {}, {});
 }
 
-TOracleDataSet::Row TOracleDataSet::readRow() const {
+TOracleDataSet::Row TOracleDataSet::readRow() const { return readRowOf(*query_, columns_); }
+
+TOracleDataSet::Row TOracleDataSet::readRowOf(const TOracleQuery& query,
+                                              const QVector<TOracleColumn>& columns) {
   Row r;
-  const int n = columns_.size();
+  const int n = columns.size();
   thread_local TPackedRow::Builder packed;
   packed.begin();
   for (int i = 0; i < n; ++i) {
-    query_->PackField(i, packed);
-    if (columns_[i].internalType == otFloat && !query_->FieldIsNullFast(i) && !query_->FieldFitsDouble(i)) {
-      const QString t = query_->FieldNumberText(i);
+    query.PackField(i, packed);
+    if (columns[i].internalType == otFloat && !query.FieldIsNullFast(i) && !query.FieldFitsDouble(i)) {
+      const QString t = query.FieldNumberText(i);
       int digits = 0;
       for (QChar c : t) digits += c.isDigit() ? 1 : 0;
       if (digits <= 15) continue;  // a double holds it exactly enough
       const QString shown = TOracleQuery::NumberTextToString(t, false);
-      if (shown != TOracleQuery::FloatToString(query_->Field(i).toDouble())) {
+      if (shown != TOracleQuery::FloatToString(query.Field(i).toDouble())) {
         if (!r.exact) r.exact = std::make_shared<QStringList>(QVector<QString>(n).toList());
         (*r.exact)[i] = shown;
       }
@@ -409,6 +433,123 @@ void TOracleDataSet::Refresh() {
   }
 }
 
+bool TOracleDataSet::RefreshRunning() const { return bg_ && bg_->running; }
+
+bool TOracleDataSet::RefreshInBackground(std::function<void()> before,
+                                         std::function<void(const QString&)> done) {
+  if (state_ != dsBrowse || RefreshRunning() || !session_) return false;
+  if (!bg_) bg_ = std::make_unique<Background>();
+  if (!bg_->query) {
+    bg_->query = std::make_unique<TOracleQuery>();
+    TOracleQuery* q = bg_->query.get();
+    q->Threaded = true;
+    // Rows are read on the worker itself; only the hand-over comes to this thread.
+    q->ThreadSynchronized = false;
+    connect(q, &TOracleQuery::OnThreadExecuted, q, [q, this] {
+      auto& res = *bg_->result;
+      res.columns.clear();
+      for (int i = 0; i < q->FieldCount(); ++i) res.columns.append(q->Column(i));
+    }, Qt::DirectConnection);
+    connect(q, &TOracleQuery::OnThreadRecord, q, [q, this] {
+      auto& res = *bg_->result;
+      res.rows.append(readRowOf(*q, res.columns));
+    }, Qt::DirectConnection);
+    connect(q, &TOracleQuery::OnThreadError, q, [this](TOracleQuery*, int, const QString& message) {
+      bg_->result->error = message.isEmpty() ? QStringLiteral("Refresh failed") : message;
+    }, Qt::DirectConnection);
+    connect(q, &TOracleQuery::OnThreadFinished, q, [this] {
+      std::shared_ptr<Background::Result> res = bg_->result;
+      if (res->dropped) return;
+      QMetaObject::invokeMethod(this, [this, res] {
+        if (!res->dropped && bg_ && bg_->result == res) backgroundFinished();
+      }, Qt::QueuedConnection);
+    }, Qt::DirectConnection);
+  }
+  TOracleQuery* q = bg_->query.get();
+  // The worker marks itself idle just after handing over: a refresh asked at once waits for that.
+  while (q->ThreadRunning()) std::this_thread::yield();
+  if (q->Session() != session_) q->setSession(session_);
+  const bool same = openedSql_ == sql_;
+  q->setSQL(same ? lastStatement_ : sql_.join("\r\n"));
+  q->setVariables(query_->Variables());
+  if (same) {
+    for (int i = 0; i < lastExtras_.size(); ++i) {
+      q->DeclareVariable(lastExtras_[i].first, lastExtras_[i].second);
+      q->SetVariable(lastExtras_[i].first, lastExtraValues_.value(i));
+    }
+  }
+  q->ReadBuffer = qMax(ReadBuffer, 100);
+  bg_->result = std::make_shared<Background::Result>();
+  bg_->before = std::move(before);
+  bg_->done = std::move(done);
+  bg_->running = true;
+  try {
+    q->Execute();
+  } catch (...) {
+    bg_->running = false;
+    throw;
+  }
+  return true;
+}
+
+void TOracleDataSet::backgroundFinished() {
+  std::shared_ptr<Background::Result> res = std::move(bg_->result);
+  auto before = std::move(bg_->before);
+  auto done = std::move(bg_->done);
+  bg_->running = false;
+  if (!res->error.isEmpty()) {
+    if (done) done(res->error);
+    return;
+  }
+  // Closed, edited or in query-by-example meanwhile: what the user has now stays.
+  if (state_ != dsBrowse || modified_) {
+    if (done) done(QString());
+    return;
+  }
+  if (before) before();
+  bool same = res->columns.size() == columns_.size();
+  for (int i = 0; same && i < columns_.size(); ++i) same = res->columns[i].name == columns_[i].name;
+  columns_ = res->columns;
+  if (!same) {
+    qbeValues_.clear();
+    qDeleteAll(fields_);
+    fields_.clear();
+    for (int i = 0; i < columns_.size(); ++i) fields_.append(new TField(this, i));
+  }
+  qbeValues_.resize(columns_.size());
+  // Rows of the old cursor not fetched yet are not wanted any more.
+  if (cursorOpen_) {
+    try {
+      query_->Close();
+    } catch (...) {
+    }
+  }
+  cursorOpen_ = false;
+  pendingNext_ = false;
+  const int keep = recNo_;
+  rows_.clear();
+  unfiltered_.clear();
+  try {
+    compileFilter();
+  } catch (...) {
+    passes_ = nullptr;
+  }
+  if (passes_) {
+    for (const Row& r : res->rows)
+      if (passes_(r)) rows_.append(r);
+    unfiltered_ = std::move(res->rows);
+  } else {
+    rows_ = std::move(res->rows);
+  }
+  recNo_ = rows_.isEmpty() ? -1 : qBound(0, keep, int(rows_.size()) - 1);
+  bof_ = recNo_ <= 0;
+  eof_ = rows_.isEmpty();
+  notify([&] { emit reset(); });
+  emit AfterOpen(this);
+  scrolled();
+  if (done) done(QString());
+}
+
 void TOracleDataSet::scrolled() {
   emit AfterScroll(this);
 }
@@ -520,7 +661,8 @@ QString TOracleDataSet::textOf(const Row& r, int field) const {
       if (r.exact && !(*r.exact)[field].isEmpty()) return (*r.exact)[field];
       return TOracleQuery::FloatToString(v.toDouble());
     case otDate: return TOracleQuery::DateToString(v.toDateTime());
-    case otLongRaw: case otBLOB: return "(BLOB)";
+    case otLongRaw: return "(BLOB)";
+    case otBLOB: return QString::fromLatin1(v.toByteArray().toHex().toUpper());  // as RAW shows
     default: return v.toString();
   }
 }
@@ -879,7 +1021,19 @@ QVariant TOracleDataSet::convertFor(int field, const QVariant& v) const {
       }
       return d;
     }
-    case otLongRaw: case otBLOB:
+    case otBLOB:
+      // Typed into the grid as the grid shows it: hexadecimal digits.
+      if (v.typeId() == QMetaType::QString) {
+        const QString h = v.toString().trimmed();
+        static const QRegularExpression hex("^([0-9A-Fa-f]{2})*$");
+        if (!hex.match(h).hasMatch()) {
+          ok = false;
+          break;
+        }
+        return QByteArray::fromHex(h.toLatin1());
+      }
+      return v.toByteArray();
+    case otLongRaw:
       return v.toByteArray();
     default:
       return v.toString();
@@ -933,7 +1087,8 @@ static int bindTypeFor(int internalType) {
     case otFloat: return otFloat;
     case otDate: return otDate;
     case otLong: return otLong;
-    case otLongRaw: return otLongRaw;
+    case otLongRaw: case otBLOB: return otLongRaw;  // bytes, not text
+    case otCLOB: return otLong;  // beyond a VARCHAR2's length
     default: return otString;
   }
 }

@@ -127,6 +127,15 @@ public:
   int CountQueryHits();
   void RefreshRecord();
 
+  // Reads the rows again on a worker thread, with a statement object of its own, while the rows
+  // shown stay. Back on this thread BEFORE runs, the new rows take the old ones' place (the
+  // current record keeps its position), AfterOpen is emitted and DONE runs with an empty text. A
+  // failure changes nothing and gives DONE the server's message; a set closed or edited
+  // meanwhile keeps what it has. Returns false, doing nothing, when the set is not browsing or a
+  // refresh of it is still running.
+  bool RefreshInBackground(std::function<void()> before, std::function<void(const QString& error)> done);
+  bool RefreshRunning() const;
+
   // Client-side row filter, "FIELD = 'pattern'": * in the pattern stands for any run of
   // characters and ? for any one, compared with the field's text case-sensitively. While it is on
   // only the matching rows are records (RecordCount, moves, the grid); they keep their order,
@@ -194,6 +203,7 @@ private:
   friend class TField;
   friend class TOracleDataModel;
   friend class TOracleSession;
+  struct Background;
   struct Row {
     TPackedRow values;
     std::shared_ptr<QStringList> exact;  // exact NUMBER texts beyond 15 digits, when any
@@ -202,6 +212,9 @@ private:
                 const QVariantList& extraValues);
   void fetchRows(int max);
   Row readRow() const;
+  static Row readRowOf(const TOracleQuery& query, const QVector<TOracleColumn>& columns);
+  void backgroundFinished();
+  std::unique_ptr<Background> bg_;
   void setState(TDataSetState s);
   void requireActive() const;
   void requireNotQBE() const;

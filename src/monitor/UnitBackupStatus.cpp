@@ -10,6 +10,7 @@
 #include "controls/ErrorHandler.h"
 #include "dbaccess/OracleDataSet.h"
 #include "dbaccess/OracleNavigator.h"
+#include "shell/AutoRefresh.h"
 #include "shell/ListKit.h"
 
 using namespace qm::kit;
@@ -36,6 +37,9 @@ TFrmBackupStatus::TFrmBackupStatus(QWidget* parent) : QWidget(parent) {
 
   GridBackup = monitorGrid(this, "GridBackup", DsBackup, QryBackup);
   setFocusProxy(GridBackup);
+
+  Refresher = new qm::kit::AutoRefresh(this, bar);
+  Refresher->addTarget(QryBackup, GridBackup, QStringLiteral("FILE_NAME"));
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -14,12 +14,18 @@ namespace qm {
 class DataGrid;
 }
 
+namespace qm::kit {
+class AutoRefresh;
+}
+
 class TFrmBackupStatus : public QWidget {
   Q_OBJECT
 public:
   static const QStringList SqlBackup;
 
   explicit TFrmBackupStatus(QWidget* parent = nullptr);
+  // Re-reads the list on its own at the interval chosen on the tool bar.
+  qm::kit::AutoRefresh* Refresher = nullptr;
   ~TFrmBackupStatus() override;
 
   TOracleDataSet* QryBackup;

@@ -8,12 +8,14 @@
 #include <QLinearGradient>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "MonitorViews.h"
 #include "controls/Dialogs.h"
 #include "controls/ErrorHandler.h"
 #include "dbaccess/OracleDataSet.h"
+#include "shell/AutoRefresh.h"
 #include "shell/ListKit.h"
 
 using namespace qm::kit;
@@ -36,8 +38,14 @@ TFrmBlockBuffer::TFrmBlockBuffer(QWidget* parent) : QDialog(parent) {
   ChartBlockBuffer->viewport()->installEventFilter(this);
   ChartBlockBuffer->setToolTip(QStringLiteral("Double-click to refresh"));
 
+  QToolBar* bar = toolBar(this);
+  Refresher = new qm::kit::AutoRefresh(this, bar);
+  Refresher->addTarget(QryBlockBuffer, nullptr);
+
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(bar);
   layout->addWidget(ChartBlockBuffer, 1);
 
   connect(QryBlockBuffer, &TOracleDataSet::AfterOpen, this, [this] { RedrawChart(); });

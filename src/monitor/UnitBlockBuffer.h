@@ -8,6 +8,10 @@
 class QChartView;
 class TOracleDataSet;
 
+namespace qm::kit {
+class AutoRefresh;
+}
+
 class TFrmBlockBuffer : public QDialog {
   Q_OBJECT
 public:
@@ -15,6 +19,8 @@ public:
   static const QString NotSysText;
 
   explicit TFrmBlockBuffer(QWidget* parent = nullptr);
+  // Re-reads the list on its own at the interval chosen on the tool bar.
+  qm::kit::AutoRefresh* Refresher = nullptr;
   ~TFrmBlockBuffer() override;
 
   TOracleDataSet* QryBlockBuffer;

@@ -15,6 +15,7 @@
 #include "controls/ErrorHandler.h"
 #include "dbaccess/OracleDataSet.h"
 #include "dbaccess/OracleNavigator.h"
+#include "shell/AutoRefresh.h"
 #include "shell/ListKit.h"
 
 using namespace qm::kit;
@@ -68,6 +69,9 @@ TFrmDiskRead::TFrmDiskRead(QWidget* parent) : QWidget(parent) {
   split->setStretchFactor(0, 3);
   split->setStretchFactor(1, 1);
   setFocusProxy(GridDiskRead);
+
+  Refresher = new qm::kit::AutoRefresh(this, bar);
+  Refresher->addTarget(QryDiskRead, GridDiskRead, QStringLiteral("HASH_VALUE"));
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -17,6 +17,10 @@ namespace qm {
 class DataGrid;
 }
 
+namespace qm::kit {
+class AutoRefresh;
+}
+
 class TFrmDiskRead : public QWidget {
   Q_OBJECT
 public:
@@ -24,6 +28,8 @@ public:
   static const QStringList SqlSql;
 
   explicit TFrmDiskRead(QWidget* parent = nullptr);
+  // Re-reads the list on its own at the interval chosen on the tool bar.
+  qm::kit::AutoRefresh* Refresher = nullptr;
   ~TFrmDiskRead() override;
 
   TOracleDataSet* QryDiskRead;  // :DISK_READS (string)

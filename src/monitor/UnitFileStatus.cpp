@@ -19,6 +19,7 @@
 #include "controls/DataGrid.h"
 #include "controls/ErrorHandler.h"
 #include "dbaccess/OracleDataSet.h"
+#include "shell/AutoRefresh.h"
 #include "shell/ListKit.h"
 
 using namespace qm::kit;
@@ -57,6 +58,9 @@ TFrmFileStatus::TFrmFileStatus(QWidget* parent) : QWidget(parent) {
   split->setStretchFactor(1, 3);
   split->setSizes({240, 360});
   setFocusProxy(GridDataFile);
+
+  Refresher = new qm::kit::AutoRefresh(this, bar);
+  Refresher->addTarget(QryDataFile, GridDataFile, QStringLiteral("FILE_ID"));
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -14,12 +14,18 @@ namespace qm {
 class DataGrid;
 }
 
+namespace qm::kit {
+class AutoRefresh;
+}
+
 class TFrmFileStatus : public QWidget {
   Q_OBJECT
 public:
   static const QStringList SqlDataFile;
 
   explicit TFrmFileStatus(QWidget* parent = nullptr);
+  // Re-reads the list on its own at the interval chosen on the tool bar.
+  qm::kit::AutoRefresh* Refresher = nullptr;
   ~TFrmFileStatus() override;
 
   TOracleDataSet* QryDataFile;

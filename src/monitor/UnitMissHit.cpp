@@ -1,5 +1,6 @@
 #include "UnitMissHit.h"
 
+#include <QChartView>
 #include <QCloseEvent>
 #include <QSplitter>
 #include <QTextBrowser>
@@ -8,10 +9,12 @@
 #include <QVBoxLayout>
 
 #include "MonitorViews.h"
+#include "Trends.h"
 #include "controls/DataGrid.h"
 #include "controls/ErrorHandler.h"
 #include "dbaccess/OracleDataSet.h"
 #include "dbaccess/OracleNavigator.h"
+#include "shell/AutoRefresh.h"
 #include "shell/ListKit.h"
 
 using namespace qm::kit;
@@ -102,11 +105,14 @@ TFrmMissHit::TFrmMissHit(QWidget* parent) : QWidget(parent) {
   NoteLibrary = makeNote(notes, "NoteLibrary", libraryNote());
   NoteDictionary = makeNote(notes, "NoteDictionary", dictionaryNote());
   for (QTextBrowser* n : {NoteBuffer, NoteLibrary, NoteDictionary}) notesLayout->addWidget(n);
+  Trend = new TrendChart(split, "ChartTrend");
   split->addWidget(GridRatio);
   split->addWidget(notes);
+  split->addWidget(Trend->view());
   split->setStretchFactor(0, 1);
   split->setStretchFactor(1, 2);
-  split->setSizes({140, 320});
+  split->setStretchFactor(2, 2);
+  split->setSizes({140, 200, 240});
   setFocusProxy(GridRatio);
 
   Views = new ViewSwitcher(GridRatio, NavRatio, this);
@@ -114,10 +120,34 @@ TFrmMissHit::TFrmMissHit(QWidget* parent) : QWidget(parent) {
   Views->addView({QStringLiteral("LIB"), BtnLibrary, QryLibrary, NoteLibrary});
   Views->addView({QStringLiteral("DICT"), BtnDictionary, QryDictionary, NoteDictionary});
 
+  // Each view's figures are read at every open of its statement; the hit ratios are drawn.
+  const struct {
+    TOracleDataSet* ds;
+    QString prefix;
+  } readings[] = {{QryBuffer, QStringLiteral("Buffer: ")},
+                  {QryLibrary, QStringLiteral("Library Cache: ")},
+                  {QryDictionary, QStringLiteral("Data Dictionary Cache: ")}};
+  for (const auto& r : readings) {
+    TOracleDataSet* ds = r.ds;
+    const QString prefix = r.prefix;
+    connect(ds, &TOracleDataSet::AfterOpen, this, [this, ds, prefix] { Trend->recordFields(ds, prefix); });
+    Trend->choose(prefix + QStringLiteral("HIT_RATIO"));
+  }
+  // The first tool bar is full: the trend and the refresh get a row of their own.
+  QToolBar* watchBar = toolBar(this, "ToolBarWatch");
+  Trend->addButtons(watchBar, [this] { return CurrentFigure(); });
+  Refresher = new qm::kit::AutoRefresh(this, watchBar);
+  Refresher->setTargets([this] {
+    QVector<qm::kit::AutoRefresh::Target> shown;
+    if (const ViewSwitcher::View* v = Views->view(Views->currentTag())) shown.append({v->dataSet, GridRatio, {}});
+    return shown;
+  });
+
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(bar);
+  layout->addWidget(watchBar);
   layout->addWidget(split, 1);
 
   connect(BtnBuffer, &QToolButton::clicked, this, [this] { qm::guard(this, [this] { BtnBufferClick(); }); });
@@ -128,6 +158,18 @@ TFrmMissHit::TFrmMissHit(QWidget* parent) : QWidget(parent) {
 TFrmMissHit::~TFrmMissHit() = default;
 
 QString TFrmMissHit::CurrentView() const { return Views->currentTag(); }
+
+QString TFrmMissHit::CurrentFigure() const {
+  const QString tag = Views->currentTag();
+  if (tag.isEmpty() || !GridRatio->model()) return QString();
+  const int column = qMax(0, GridRatio->currentIndex().column());
+  const QString field = GridRatio->model()->headerData(column, Qt::Horizontal, Qt::UserRole).toString();
+  if (field.isEmpty()) return QString();
+  const QString prefix = tag == QLatin1String("BUF")   ? QStringLiteral("Buffer: ")
+                         : tag == QLatin1String("LIB") ? QStringLiteral("Library Cache: ")
+                                                       : QStringLiteral("Data Dictionary Cache: ");
+  return prefix + field;
+}
 void TFrmMissHit::BtnBufferClick() { Views->Switch(QStringLiteral("BUF")); }
 void TFrmMissHit::BtnLibraryClick() { Views->Switch(QStringLiteral("LIB")); }
 void TFrmMissHit::BtnDictionaryClick() { Views->Switch(QStringLiteral("DICT")); }

@@ -14,8 +14,13 @@ namespace qm {
 class DataGrid;
 namespace monitor {
 class ViewSwitcher;
+class TrendChart;
 }
 }  // namespace qm
+
+namespace qm::kit {
+class AutoRefresh;
+}
 
 class TFrmMissHit : public QWidget {
   Q_OBJECT
@@ -25,6 +30,10 @@ public:
   static const QStringList SqlDictionary;
 
   explicit TFrmMissHit(QWidget* parent = nullptr);
+  // Re-reads the list on its own at the interval chosen on the tool bar.
+  qm::kit::AutoRefresh* Refresher = nullptr;
+  // The ratios read since the window opened; the hit ratios are drawn over time.
+  qm::monitor::TrendChart* Trend = nullptr;
   ~TFrmMissHit() override;
 
   TOracleDataSet* QryBuffer;
@@ -42,6 +51,8 @@ public:
 
   // The tag of the view shown ("BUF", "LIB", "DICT"), empty before the first.
   QString CurrentView() const;
+  // The figure of the grid's current column, as the trend names it ("Buffer: HIT_RATIO").
+  QString CurrentFigure() const;
   void BtnBufferClick();
   void BtnLibraryClick();
   void BtnDictionaryClick();

@@ -15,6 +15,7 @@
 #include "dbaccess/OracleDataSet.h"
 #include "dbaccess/OracleNavigator.h"
 #include "dbaccess/OracleQuery.h"
+#include "shell/AutoRefresh.h"
 #include "shell/ListKit.h"
 
 using namespace qm::kit;
@@ -57,6 +58,9 @@ TFrmOpenCursor::TFrmOpenCursor(QWidget* parent) : QWidget(parent) {
   split->setStretchFactor(0, 4);
   split->setStretchFactor(1, 1);
   setFocusProxy(GridCursor);
+
+  Refresher = new qm::kit::AutoRefresh(this, bar);
+  Refresher->addTarget(QryCursor, GridCursor, QStringLiteral("SID"));
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -17,6 +17,10 @@ namespace qm {
 class DataGrid;
 }
 
+namespace qm::kit {
+class AutoRefresh;
+}
+
 class TFrmOpenCursor : public QWidget {
   Q_OBJECT
 public:
@@ -24,6 +28,8 @@ public:
   static const QStringList SqlCount;
 
   explicit TFrmOpenCursor(QWidget* parent = nullptr);
+  // Re-reads the list on its own at the interval chosen on the tool bar.
+  qm::kit::AutoRefresh* Refresher = nullptr;
   ~TFrmOpenCursor() override;
 
   TOracleDataSet* QryCursor;

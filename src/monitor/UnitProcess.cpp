@@ -10,6 +10,7 @@
 #include "controls/ErrorHandler.h"
 #include "dbaccess/OracleDataSet.h"
 #include "dbaccess/OracleNavigator.h"
+#include "shell/AutoRefresh.h"
 #include "shell/ListKit.h"
 
 using namespace qm::kit;
@@ -35,6 +36,9 @@ TFrmProcess::TFrmProcess(QWidget* parent) : QWidget(parent) {
 
   GridProcess = monitorGrid(this, "GridProcess", DsProcess, QryProcess);
   setFocusProxy(GridProcess);
+
+  Refresher = new qm::kit::AutoRefresh(this, bar);
+  Refresher->addTarget(QryProcess, GridProcess, QStringLiteral("SPID"));
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

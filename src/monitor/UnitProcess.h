@@ -14,12 +14,18 @@ namespace qm {
 class DataGrid;
 }
 
+namespace qm::kit {
+class AutoRefresh;
+}
+
 class TFrmProcess : public QWidget {
   Q_OBJECT
 public:
   static const QStringList SqlProcess;
 
   explicit TFrmProcess(QWidget* parent = nullptr);
+  // Re-reads the list on its own at the interval chosen on the tool bar.
+  qm::kit::AutoRefresh* Refresher = nullptr;
   ~TFrmProcess() override;
 
   TOracleDataSet* QryProcess;

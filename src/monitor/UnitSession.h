@@ -11,10 +11,13 @@ class QToolButton;
 class TOracleDataModel;
 class TOracleDataSet;
 class TOracleNavigator;
-class TOracleQuery;
 
 namespace qm {
 class DataGrid;
+}
+
+namespace qm::kit {
+class AutoRefresh;
 }
 
 class TFrmSession : public QWidget {
@@ -24,11 +27,14 @@ public:
   static const QStringList SqlLicense;
 
   explicit TFrmSession(QWidget* parent = nullptr);
+  // Re-reads the list on its own at the interval chosen on the tool bar.
+  qm::kit::AutoRefresh* Refresher = nullptr;
   ~TFrmSession() override;
 
   TOracleDataSet* QrySession;
   TOracleDataModel* DsSession;
-  TOracleQuery* QryLicense;
+  // The session count, read with the list (an auto refresh reads both on its worker).
+  TOracleDataSet* QryLicense;
   qm::DataGrid* GridSession;
   TOracleNavigator* NavSession;
   QToolButton* BtnDetails;

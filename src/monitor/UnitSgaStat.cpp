@@ -18,6 +18,7 @@
 #include "controls/Dialogs.h"
 #include "controls/ErrorHandler.h"
 #include "dbaccess/OracleDataSet.h"
+#include "shell/AutoRefresh.h"
 #include "shell/ListKit.h"
 
 using namespace qm::kit;
@@ -63,6 +64,9 @@ TFrmSgaStat::TFrmSgaStat(QWidget* parent) : QWidget(parent) {
   split->setStretchFactor(1, 3);
   split->setSizes({240, 360});
   setFocusProxy(GridSgaStat);
+
+  Refresher = new qm::kit::AutoRefresh(this, bar);
+  Refresher->addTarget(QrySgaStat, GridSgaStat, QStringLiteral("NAME"));
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

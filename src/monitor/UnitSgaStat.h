@@ -14,6 +14,10 @@ namespace qm {
 class DataGrid;
 }
 
+namespace qm::kit {
+class AutoRefresh;
+}
+
 class TFrmSgaStat : public QWidget {
   Q_OBJECT
 public:
@@ -22,6 +26,8 @@ public:
   static const QString AccessErrorText;
 
   explicit TFrmSgaStat(QWidget* parent = nullptr);
+  // Re-reads the list on its own at the interval chosen on the tool bar.
+  qm::kit::AutoRefresh* Refresher = nullptr;
   ~TFrmSgaStat() override;
 
   TOracleDataSet* QrySgaStat;

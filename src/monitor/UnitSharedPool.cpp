@@ -12,6 +12,7 @@
 #include "controls/ErrorHandler.h"
 #include "dbaccess/OracleDataSet.h"
 #include "dbaccess/OracleNavigator.h"
+#include "shell/AutoRefresh.h"
 #include "shell/ListKit.h"
 
 using namespace qm::kit;
@@ -163,10 +164,20 @@ TFrmSharedPool::TFrmSharedPool(QWidget* parent) : QWidget(parent) {
     connect(v.button, &QToolButton::clicked, this, [this, tag] { qm::guard(this, [&] { Views->Switch(tag); }); });
   }
 
+  // The first tool bar is full: the refresh gets a row of its own.
+  QToolBar* watchBar = toolBar(this, "ToolBarWatch");
+  Refresher = new qm::kit::AutoRefresh(this, watchBar);
+  Refresher->setTargets([this] {
+    QVector<qm::kit::AutoRefresh::Target> shown;
+    if (const ViewSwitcher::View* v = Views->view(Views->currentTag())) shown.append({v->dataSet, GridPool, {}});
+    return shown;
+  });
+
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(bar);
+  layout->addWidget(watchBar);
   layout->addWidget(split, 1);
 }
 

@@ -17,6 +17,10 @@ class ViewSwitcher;
 }
 }  // namespace qm
 
+namespace qm::kit {
+class AutoRefresh;
+}
+
 class TFrmSharedPool : public QWidget {
   Q_OBJECT
 public:
@@ -28,6 +32,8 @@ public:
   static const QStringList SqlMemoryByType;
 
   explicit TFrmSharedPool(QWidget* parent = nullptr);
+  // Re-reads the list on its own at the interval chosen on the tool bar.
+  qm::kit::AutoRefresh* Refresher = nullptr;
   ~TFrmSharedPool() override;
 
   TOracleDataSet* QryLibraryStats;  // LBS

@@ -1,16 +1,20 @@
 #include "UnitStat.h"
 
+#include <QChartView>
 #include <QComboBox>
 #include <QLabel>
+#include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "MonitorViews.h"
+#include "Trends.h"
 #include "controls/DataGrid.h"
 #include "controls/ErrorHandler.h"
 #include "dbaccess/OracleDataSet.h"
 #include "dbaccess/OracleNavigator.h"
+#include "shell/AutoRefresh.h"
 #include "shell/ListKit.h"
 
 using namespace qm::kit;
@@ -51,14 +55,29 @@ TFrmStat::TFrmStat(QWidget* parent) : QDialog(parent) {
                           {nbFirst, nbPrior, nbNext, nbLast, nbCancel, nbEnterQBE, nbExecuteQBE, nbRefresh},
                           QryStat);
 
-  GridStat = monitorGrid(this, "GridStat", DsStat, QryStat);
+  auto* split = new QSplitter(Qt::Vertical, this);
+  split->setObjectName(QStringLiteral("SplitTrend"));
+  GridStat = monitorGrid(split, "GridStat", DsStat, QryStat);
   setFocusProxy(GridStat);
+  Trend = new TrendChart(split, "ChartTrend");
+  split->addWidget(GridStat);
+  split->addWidget(Trend->view());
+  split->setStretchFactor(0, 1);
+  split->setStretchFactor(1, 1);
+  // The first tool bar is full: the trend and the refresh get a row of their own.
+  QToolBar* watchBar = toolBar(this, "ToolBarWatch");
+  Trend->addButtons(watchBar, [this] { return currentText(QryStat, QStringLiteral("NAME")); });
+  connect(QryStat, &TOracleDataSet::AfterOpen, this,
+          [this] { Trend->recordRows(QryStat, QStringLiteral("NAME"), QStringLiteral("VALUE")); });
+  Refresher = new qm::kit::AutoRefresh(this, watchBar);
+  Refresher->addTarget(QryStat, GridStat, QStringLiteral("NAME"));
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(bar);
-  layout->addWidget(GridStat, 1);
+  layout->addWidget(watchBar);
+  layout->addWidget(split, 1);
   setFixedSize(560, 520);
 
   connect(BtnClose, &QToolButton::clicked, this, &QDialog::accept);

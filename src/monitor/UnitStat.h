@@ -16,6 +16,13 @@ namespace qm {
 class DataGrid;
 }
 
+namespace qm::kit {
+class AutoRefresh;
+}
+namespace qm::monitor {
+class TrendChart;
+}
+
 class TFrmStat : public QDialog {
   Q_OBJECT
 public:
@@ -23,6 +30,10 @@ public:
   static const QStringList FilterWords;
 
   explicit TFrmStat(QWidget* parent = nullptr);
+  // Re-reads the list on its own at the interval chosen on the tool bar.
+  qm::kit::AutoRefresh* Refresher = nullptr;
+  // Every counter read since the window opened; the chosen ones drawn over time.
+  qm::monitor::TrendChart* Trend = nullptr;
   ~TFrmStat() override;
 
   TOracleDataSet* QryStat;

@@ -1,17 +1,21 @@
 #include "UnitSysStat.h"
 
 #include <QCloseEvent>
+#include <QChartView>
 #include <QComboBox>
 #include <QLabel>
+#include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "MonitorViews.h"
+#include "Trends.h"
 #include "controls/DataGrid.h"
 #include "controls/ErrorHandler.h"
 #include "dbaccess/OracleDataSet.h"
 #include "dbaccess/OracleNavigator.h"
+#include "shell/AutoRefresh.h"
 #include "shell/ListKit.h"
 
 using namespace qm::kit;
@@ -52,14 +56,29 @@ TFrmSysStat::TFrmSysStat(QWidget* parent) : QWidget(parent) {
   NavSysStat = makeNavigator(bar, "NavSysStat",
                              {nbPrior, nbNext, nbCancel, nbEnterQBE, nbExecuteQBE, nbRefresh}, QrySysStat);
 
-  GridSysStat = monitorGrid(this, "GridSysStat", DsSysStat, QrySysStat);
+  auto* split = new QSplitter(Qt::Vertical, this);
+  split->setObjectName(QStringLiteral("SplitTrend"));
+  GridSysStat = monitorGrid(split, "GridSysStat", DsSysStat, QrySysStat);
   setFocusProxy(GridSysStat);
+  Trend = new TrendChart(split, "ChartTrend");
+  split->addWidget(GridSysStat);
+  split->addWidget(Trend->view());
+  split->setStretchFactor(0, 1);
+  split->setStretchFactor(1, 1);
+  // The first tool bar is full: the trend and the refresh get a row of their own.
+  QToolBar* watchBar = toolBar(this, "ToolBarWatch");
+  Trend->addButtons(watchBar, [this] { return currentText(QrySysStat, QStringLiteral("NAME")); });
+  connect(QrySysStat, &TOracleDataSet::AfterOpen, this,
+          [this] { Trend->recordRows(QrySysStat, QStringLiteral("NAME"), QStringLiteral("VALUE")); });
+  Refresher = new qm::kit::AutoRefresh(this, watchBar);
+  Refresher->addTarget(QrySysStat, GridSysStat, QStringLiteral("NAME"));
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(bar);
-  layout->addWidget(GridSysStat, 1);
+  layout->addWidget(watchBar);
+  layout->addWidget(split, 1);
 
   connect(BtnClose, &QToolButton::clicked, this, &QWidget::close);
   connect(BtnPrint, &QToolButton::clicked, this, [this] { qm::guard(this, [this] { BtnPrintClick(); }); });

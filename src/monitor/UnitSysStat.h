@@ -16,6 +16,13 @@ namespace qm {
 class DataGrid;
 }
 
+namespace qm::kit {
+class AutoRefresh;
+}
+namespace qm::monitor {
+class TrendChart;
+}
+
 class TFrmSysStat : public QWidget {
   Q_OBJECT
 public:
@@ -24,6 +31,10 @@ public:
   static const QStringList FilterWords;
 
   explicit TFrmSysStat(QWidget* parent = nullptr);
+  // Re-reads the list on its own at the interval chosen on the tool bar.
+  qm::kit::AutoRefresh* Refresher = nullptr;
+  // Every counter read since the window opened; the chosen ones drawn over time.
+  qm::monitor::TrendChart* Trend = nullptr;
   ~TFrmSysStat() override;
 
   TOracleDataSet* QrySysStat;

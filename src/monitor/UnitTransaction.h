@@ -15,12 +15,18 @@ namespace qm {
 class DataGrid;
 }
 
+namespace qm::kit {
+class AutoRefresh;
+}
+
 class TFrmTransaction : public QWidget {
   Q_OBJECT
 public:
   static const QStringList SqlTransaction;
 
   explicit TFrmTransaction(QWidget* parent = nullptr);
+  // Re-reads the list on its own at the interval chosen on the tool bar.
+  qm::kit::AutoRefresh* Refresher = nullptr;
   ~TFrmTransaction() override;
 
   TOracleDataSet* QryTransaction;

@@ -23,6 +23,7 @@
 
 #include "CommandRegistry.h"
 #include "UnitAbout.h"
+#include "UnitClientLibrary.h"
 #include "UnitDmMain.h"
 #include "UnitShowMemo.h"
 #include "controls/Dialogs.h"
@@ -266,6 +267,7 @@ const std::pair<const char*, const char*> kMenuIcons[] = {
     {"Graphic Extent", "qm-block-map"}, {"System Statistics", "view-statistics"},
     {"Transactions", "view-list-details"}, {"All Invalid Objects", "qm-invalid"},
     {"Submit Job", "appointment-new"}, {"About", "help-about"},
+    {"Client Library...", "plugins"},
     {"Close All Windows", "window-close"}, {"Find Object", "edit-find"}};
 
 template <size_t N>
@@ -414,6 +416,7 @@ void TOracleForm::buildMenus() {
   }
 
   QMenu* help = menu(QStringLiteral("Help"), "MenuHelp");
+  addMenuItem(help, QStringLiteral("Client Library..."), custom([this] { ShowClientLibrary(); }));
   addMenuItem(help, QStringLiteral("About"), custom([this] { ShowAbout(); }));
 
   QMenu* window = menu(QStringLiteral("Window"), "MenuWindow");
@@ -694,6 +697,12 @@ void TOracleForm::ShowAbout() {
   QPointer<TFrmAbout> about = new TFrmAbout(this);
   about->exec();
   if (about) about->deleteLater();
+}
+
+void TOracleForm::ShowClientLibrary() {
+  QPointer<TFrmClientLibrary> dialog = new TFrmClientLibrary(this);
+  dialog->exec();
+  if (dialog) dialog->deleteLater();
 }
 
 // ---- connection lifecycle ------------------------------------------------------------------

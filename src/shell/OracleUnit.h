@@ -88,6 +88,7 @@ public:
   void OpenInvalidObjects(const QString& objectType);
   QWidget* NewSqlWindow();
   void ShowAbout();
+  void ShowClientLibrary();
   // Asks every child window to close, front-most first; false when one refused.
   bool CloseAllWindows();
   void EnableCommands();

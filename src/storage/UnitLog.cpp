@@ -12,6 +12,7 @@
 #include "controls/ErrorHandler.h"
 #include "dbaccess/OracleDataSet.h"
 #include "shell/Frame.h"
+#include "shell/AutoRefresh.h"
 #include "shell/ListKit.h"
 
 using namespace qm::kit;
@@ -69,6 +70,10 @@ TFrmLog::TFrmLog(QWidget* parent) : TFrmBase(parent) {
   GridSw = makeGrid(this, "GridSw", DsHistory, QryHistory);
   GridHits = makeGrid(this, "GridHits", DsHits, QryHits);
   setFocusProxy(GridLog);
+  Refresher = new qm::kit::AutoRefresh(this, bar);
+  Refresher->addTarget(QryLog, GridLog, QStringLiteral("MEMBER"));
+  Refresher->addTarget(QryHistory, GridSw, QStringLiteral("MM/DD"));
+  Refresher->addTarget(QryHits, GridHits, QStringLiteral("NAME"));
   // Room for the three redo latches.
   GridHits->setMinimumHeight(5 * (GridHits->fontMetrics().height() + 6));
 

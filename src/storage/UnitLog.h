@@ -12,7 +12,10 @@ class TOracleDataSet;
 
 namespace qm {
 class DataGrid;
+namespace kit {
+class AutoRefresh;
 }
+}  // namespace qm
 
 class TFrmLog : public TFrmBase {
   Q_OBJECT
@@ -21,6 +24,8 @@ public:
   static const QStringList SqlHits;
 
   explicit TFrmLog(QWidget* parent = nullptr);
+  // Re-reads the three lists on its own at the interval chosen on the tool bar.
+  qm::kit::AutoRefresh* Refresher = nullptr;
   ~TFrmLog() override;
 
   TOracleDataSet* QryLog;

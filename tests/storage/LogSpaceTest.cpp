@@ -2,7 +2,10 @@
 // space-per-user window on a fresh simulated database.
 #include <sqlite3.h>
 
+#include <QComboBox>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include "Shots.h"
@@ -11,6 +14,8 @@
 #include "dbaccess/OracleDataSet.h"
 #include "dbaccess/OracleNavigator.h"
 #include "dbaccess/OracleSession.h"
+#include "dbaccess/SettingsStore.h"
+#include "shell/AutoRefresh.h"
 #include "storage/UnitLog.h"
 #include "storage/UnitSpaceUSed.h"
 
@@ -142,6 +147,53 @@ TEST_F(LogWindow, AServerOfNoKnownVersionReadsTheTimeColumnAndFails) {
   EXPECT_EQ(w->GridSw->model()->rowCount(), 0);
   EXPECT_EQ(w->GridLog->model()->rowCount(), 6) << "the grids opened before the failure stay filled";
   EXPECT_GT(w->GridHits->model()->rowCount(), 0);
+}
+
+namespace {
+class TestClock : public qm::kit::RefreshClock {
+public:
+  void start(int) override {}
+  void fire() { emit tick(); }
+};
+
+// The group whose STATUS reads CURRENT.
+QString currentGroup(qm::DataGrid* grid) {
+  for (int r = 0; r < grid->model()->rowCount(); ++r)
+    if (grid->cellText(r, QStringLiteral("STATUS")) == QLatin1String("CURRENT")) return grid->cellText(r, QStringLiteral("GROUP#"));
+  return QString();
+}
+}  // namespace
+
+TEST_F(LogWindow, AutoRefreshShowsALogSwitch) {
+  // The chosen interval is saved: into a folder of the test's own.
+  QTemporaryDir settings;
+  ASSERT_TRUE(settings.isValid());
+  SettingsStore::setFolder(settings.path());
+  struct Restore {
+    ~Restore() { SettingsStore::setFolder(QString()); }
+  } restore;
+  auto* w = open<TFrmLog>(QStringLiteral("TFrmLog"), QSize(1200, 680));
+  ASSERT_TRUE(w);
+  ASSERT_NE(w->Refresher, nullptr);
+  EXPECT_EQ(w->Refresher->choice()->currentText(), QStringLiteral("Off"));
+  auto* clock = new TestClock;
+  w->Refresher->setClock(clock);
+  w->Refresher->setInterval(60);
+  const QString before = currentGroup(w->GridLog);
+  ASSERT_FALSE(before.isEmpty());
+
+  // A switch makes the next group the current one.
+  run(main_.get(), "alter system switch logfile");
+  const QString after = value(main_.get(), "select group# from v$log where status = 'CURRENT'");
+  ASSERT_NE(after, before);
+  QSignalSpy done(w->Refresher, &qm::kit::AutoRefresh::refreshed);
+  clock->fire();
+  EXPECT_EQ(currentGroup(w->GridLog), before);  // read on a worker: not yet
+  ASSERT_TRUE(waitFor([&] { return done.count() > 0; }));
+  EXPECT_EQ(currentGroup(w->GridLog), after);
+  EXPECT_TRUE(w->Refresher->lastError().isEmpty()) << w->Refresher->lastError().toStdString();
+  EXPECT_TRUE(dialogs_->shown.empty()) << dialogs_->lastMessage().toStdString();
+  w->Refresher->setInterval(0);
 }
 
 class Oracle7LogWindow : public Oracle7StorageTest {

@@ -4,9 +4,12 @@
 //   quillmark-script [OCIDLL=path] [ORACLEHOME=name] USER/PASSWORD[@ALIAS] FILE
 //                    [--log-only-errors] [--stop-on-error]
 //   quillmark-script --sqlplus ...   line-mode scripts as DBAs already have them (see sqlplus/)
+//   quillmark-script --diagnose [OCIDLL=path] [ORACLEHOME=name] [ALIAS]
+//                    which client library and alias files are found, and why; then exits
 //
 // Exit status: 0 every command succeeded, 1 a command failed, 2 the client library, the
 // logon or the script file failed.
+#include "ClientDiagnostics.h"
 #include "OciLibrary.h"
 #include "OracleError.h"
 #include "OracleScript.h"
@@ -72,6 +75,25 @@ int usage() {
   return 2;
 }
 
+// Exit status 0 when a client library loads, 2 when none does.
+int diagnose(const QStringList& args) {
+  QStringList loader, rest;
+  for (const QString& a : args) {
+    const QString upper = a.toUpper();
+    if (upper.startsWith("OCIDLL=") || upper.startsWith("ORACLEHOME=")) loader << a;
+    else if (a != "--diagnose") rest << a;
+  }
+  if (rest.size() > 1 || (!rest.isEmpty() && rest[0].startsWith("--"))) {
+    std::cerr << "usage: quillmark-script --diagnose [OCIDLL=path] [ORACLEHOME=name] [ALIAS]\n";
+    return 2;
+  }
+  OciLibrary::setCommandLine(loader);
+  const ClientReport report = qm::DiagnoseClient(OciLibrary::currentOptions(), rest.value(0));
+  for (const QString& line : qm::ClientReportLines(report)) out() << line << '\n';
+  out().flush();
+  return report.loadedFile.isEmpty() ? 2 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,6 +106,7 @@ int main(int argc, char** argv) {
     return sqlPlusMain(n, rest.data());
   }
   QCoreApplication app(argc, argv);
+  if (app.arguments().contains("--diagnose")) return diagnose(app.arguments().mid(1));
   QStringList loader, positional;
   bool logOnlyErrors = false, stopOnError = false;
   for (int i = 1; i < argc; ++i) {
