@@ -374,9 +374,11 @@ uint64_t createTable(SessionCore& s, const CreateTableStmt& st, const std::strin
   Stmt col(c, "INSERT INTO OSIM_COL(OBJ, COLNO, NAME, TYPE, LENGTH, PRECISION, SCALE, NULLABLE, DEFAULT_TEXT) "
               "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
   std::vector<std::string> names;
+  int longs = 0;
   auto addColumn = [&](const std::string& name, const ColType& ct, bool nullable, const std::string& dflt) {
     for (auto& n : names)
       if (n == name) oraFail(957);
+    if ((ct.name == "LONG" || ct.name == "LONG RAW") && ++longs > 1) oraFail(1754);
     names.push_back(name);
     col.reset();
     col.bind(1, obj).bind(2, static_cast<int>(names.size())).bind(3, name).bind(4, ct.name).bind(5, ct.length);
@@ -404,7 +406,7 @@ uint64_t createTable(SessionCore& s, const CreateTableStmt& st, const std::strin
           break;
         case OraType::Date: ct.name = "DATE"; ct.length = 7; break;
         case OraType::Char: ct.name = "CHAR"; ct.length = d.size; break;
-        case OraType::Long: ct.name = "LONG"; break;
+        case OraType::Long: case OraType::LongRaw: oraFail(997);  // no LONG in CREATE TABLE AS SELECT
         case OraType::Raw: ct.name = "RAW"; ct.length = d.size; break;
         case OraType::Clob: ct.name = d.nchar ? "NCLOB" : "CLOB"; ct.length = 4000; break;
         case OraType::Blob: ct.name = "BLOB"; ct.length = 4000; break;
@@ -502,6 +504,7 @@ Found findOwned(SessionCore& s, const std::string& schema, const std::string& na
 void dropObjectRows(sqlite3* c, int64_t obj) {
   const std::string o = std::to_string(obj);
   dropObjectSegments(c, obj);
+  execSql(c, "DELETE FROM OSIM_COL_STATS WHERE OBJ = " + o + "; DELETE FROM OSIM_IND_STATS WHERE OBJ = " + o);
   // A table takes its indexes along; an index takes its SQLite index.
   {
     std::vector<int64_t> indexes;
@@ -570,6 +573,10 @@ uint64_t createIndex(SessionCore& s, const CreateIndexStmt& st) {
   if (queryInt(c, "SELECT COUNT(*) FROM OSIM_OBJ WHERE OWNER = " + std::to_string(owner) + " AND NAME = " +
                       sqlLiteral(st.name) + " AND TYPE = 1") > 0)
     oraFail(955);
+  // the build takes a share lock at once: another session's uncommitted changes refuse it
+  if (queryInt(c, "SELECT COUNT(*) FROM OSIM_TXOBJ WHERE OBJ = " + std::to_string(tableObj) +
+                      " AND LMODE >= 3 AND XID <> " + std::to_string(s.tx.xid)) > 0)
+    oraFail(54);
   std::vector<int64_t> colnos;
   for (auto& cn : st.columns) {
     Stmt q(c, "SELECT COLNO FROM OSIM_COL WHERE OBJ = ? AND NAME = ?");
@@ -620,6 +627,9 @@ uint64_t alterTable(SessionCore& s, const AlterTableStmt& st, const std::string&
         if (queryInt(c, "SELECT COUNT(*) FROM OSIM_COL WHERE OBJ = " + o + " AND NAME = " + sqlLiteral(cd.name)) > 0)
           oraFail(1430);
         ColType ct = columnType(cd.type, s.db->oracle7);
+        if ((ct.name == "LONG" || ct.name == "LONG RAW") &&
+            queryInt(c, "SELECT COUNT(*) FROM OSIM_COL WHERE OBJ = " + o + " AND TYPE IN ('LONG', 'LONG RAW')") > 0)
+          oraFail(1754);
         bool notNull = false;
         for (auto& k : cd.constraints)
           notNull = notNull || k.type == ConstraintDef::Type::NotNull || k.type == ConstraintDef::Type::PrimaryKey;
@@ -984,6 +994,8 @@ uint64_t renameObject(SessionCore& s, const RenameStmt& st) {
   return 0;
 }
 
+void applyQuotas(sqlite3* c, int64_t userNo, const std::vector<UserStmt::Quota>& quotas);
+
 uint64_t createUser(SessionCore& s, const UserStmt& st) {
   sqlite3* c = s.conn;
   requirePriv(s, "CREATE USER");
@@ -1009,8 +1021,33 @@ uint64_t createUser(SessionCore& s, const UserStmt& st) {
   if (st.identifiedExternally) ins.bind(8, st.name); else ins.bindNull(8);
   if (st.accountLock == 1) ins.bind(9, nowJulian()); else ins.bindNull(9);
   ins.exec();
+  applyQuotas(c, no, st.quotas);
   w.commit();
   return 0;
+}
+
+// QUOTA n[K|M] | UNLIMITED ON ts, inside the caller's write transaction. Oracle keeps a quota
+// in blocks, so a size rounds up to whole blocks; 0 takes the quota away.
+void applyQuotas(sqlite3* c, int64_t userNo, const std::vector<UserStmt::Quota>& quotas) {
+  const int64_t bs = blockSize(c);
+  for (auto& q : quotas) {
+    if (queryInt(c, "SELECT COUNT(*) FROM OSIM_TABLESPACE WHERE NAME = " + sqlLiteral(q.tablespace)) == 0)
+      oraFail(959, {q.tablespace});
+    int64_t bytes = -1;
+    if (q.amount != "UNLIMITED") {
+      char* end = nullptr;
+      const double n = std::strtod(q.amount.c_str(), &end);
+      const std::string unit = end ? std::string(end) : std::string();
+      const double scale = unit == "K" ? 1024.0 : unit == "M" ? 1048576.0 : 1.0;
+      const int64_t raw = static_cast<int64_t>(n * scale);
+      bytes = (raw + bs - 1) / bs * bs;
+    }
+    Stmt del(c, "DELETE FROM OSIM_TS_QUOTA WHERE USERNO = ? AND TS = ?");
+    del.bind(1, userNo).bind(2, q.tablespace).exec();
+    if (bytes == 0) continue;
+    Stmt ins(c, "INSERT INTO OSIM_TS_QUOTA(USERNO, TS, MAX_BYTES) VALUES(?, ?, ?)");
+    ins.bind(1, userNo).bind(2, q.tablespace).bind(3, bytes).exec();
+  }
 }
 
 uint64_t alterUser(SessionCore& s, const UserStmt& st) {
@@ -1055,6 +1092,7 @@ uint64_t alterUser(SessionCore& s, const UserStmt& st) {
   if (st.accountLock == 0)
     execSql(c, "UPDATE OSIM_USER SET ACCOUNT_STATUS = CASE WHEN ACCOUNT_STATUS LIKE 'EXPIRED%' THEN "
                "'EXPIRED' ELSE 'OPEN' END, LOCK_DATE = NULL" + where);
+  applyQuotas(c, no, st.quotas);
   w.commit();
   return 0;
 }
@@ -1443,7 +1481,7 @@ uint64_t dropOther(SessionCore& s, const DropStmt& st) {
     const std::string n = std::to_string(no);
     execSql(c, "DELETE FROM OSIM_SYSGRANT WHERE GRANTEE = " + n + "; DELETE FROM OSIM_ROLEGRANT WHERE GRANTEE = " + n +
                    "; DELETE FROM OSIM_OBJGRANT WHERE GRANTEE = " + n + "; DELETE FROM OSIM_COLGRANT WHERE GRANTEE = " + n +
-                   "; DELETE FROM OSIM_USER WHERE USERNO = " + n);
+                   "; DELETE FROM OSIM_TS_QUOTA WHERE USERNO = " + n + "; DELETE FROM OSIM_USER WHERE USERNO = " + n);
     w.commit();
     return 0;
   }
@@ -1718,7 +1756,7 @@ uint64_t genericStatement(SessionCore& s, const GenericStmt& st) {
   }
   if (st.words == "ALTER INDEX" && alterIndexStorage(s, st)) return 0;
   if (st.words == "SET ROLE") return 0;
-  if (st.words.rfind("ANALYZE", 0) == 0) return 0;
+  if (st.words.rfind("ANALYZE", 0) == 0) return analyzeCommand(s, st);
   oraFail(3001);
 }
 

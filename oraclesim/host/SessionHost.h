@@ -124,11 +124,24 @@ public:
   int64_t plRowCount = 0;            // SQL%ROWCOUNT
   int lastWarning = 0;               // success-with-info of the last command (24344)
   std::shared_ptr<void> plsqlState;  // package instances and what else PL/SQL keeps (plsql/)
+  std::shared_ptr<void> dbmsSqlState;  // DBMS_SQL's open cursors (plsql/)
   // Invalid views whose query compiled in this call (VALID again when it ends), with the
   // columns it gave.
   std::vector<std::pair<int64_t, std::vector<ColumnDesc>>> viewsToValidate;
   // Calls of stored units by object number since the last write-back (V$DB_OBJECT_CACHE).
   std::map<int64_t, int64_t> unitExecutions;
+
+  // Cursor variables PL/SQL opened (OPEN ... FOR), by the number their variable holds, until a
+  // client takes one (Session::openCursor) or the session ends.
+  struct RefCursor {
+    std::vector<ColumnDesc> columns;
+    std::vector<std::vector<Value>> rows;
+    size_t pos = 0;
+    int found = -1;  // -1 before the first fetch
+    bool open = false;
+  };
+  std::map<int64_t, std::shared_ptr<RefCursor>> refCursors;
+  int64_t nextRefCursor = 1;
 
   // DBMS_OUTPUT.
   bool outputEnabled = false;
