@@ -197,6 +197,22 @@ const Case kCases[] = {
      "column ename heading 'Emp|Name'\nselect ename from emp where empno = 7839;\nset headsep off\nselect ename from emp where empno = 7839;\n",
      "",
      "\nEmp\nName\n----------\nKING\n\n\nEmp|Name\n----------\nKING\n\n", 0},
+    {"word_wrapped breaks between words",
+     "column a format a18 word_wrapped\nselect 'An apple a day keeps the doctor away.' a from dual;\ncolumn a wrapped\nselect 'An apple a day keeps the doctor away.' a from dual;\n",
+     "",
+     "\nA\n------------------\nAn apple a day\nkeeps the doctor\naway.\n\n\nA\n------------------\nAn apple a day kee\nps the doctor away\n.\n\n", 0},
+    {"set null, and a column's own null text first",
+     "set null (none)\nselect loc, decode(deptno, 10, null, loc) other from dept where deptno in (10, 20) order by deptno;\ncolumn other null 'n/a'\nselect loc, decode(deptno, 10, null, loc) other from dept where deptno = 10;\nshow null\n",
+     "",
+     "\nLOC           OTHER\n------------- -------------\nNEW YORK      (none)\nDALLAS        DALLAS\n\n\nLOC           OTHER\n------------- -------------\nNEW YORK      n/a\n\nnull \"(none)\"\n", 0},
+    {"autoprint shows a block's bind variables",
+     "variable n number\nvariable rc refcursor\nset autoprint on\nexec :n := 7\nexec open :rc for select dname from dept where deptno = 10\n",
+     "",
+     "\nPL/SQL procedure successfully completed.\n\n\n         N\n----------\n         7\n\n\nPL/SQL procedure successfully completed.\n\n\nDNAME\n--------------\nACCOUNTING\n\n", 0},
+    {"report header and footer once per report",
+     "set linesize 30 pagesize 20 feedback off\nrepheader center 'Departments' skip 1\nrepfooter left 'End of report'\nttitle left 'Top'\nselect deptno from dept where deptno in (10, 20) order by 1;\n",
+     "",
+     "\nTop\n         Departments\n    DEPTNO\n----------\n        10\n        20\nEnd of report\n\n", 0},
     {"new_value", "column ename new_value boss noprint\nset feedback off\n"
                   "select ename, 'x' y from emp where empno = 7839;\nprompt boss is &boss\n",
      "", "\nY\n-\nx\n\nboss is KING\n", 0},
@@ -217,6 +233,24 @@ TEST_F(SimTest, SqlPlusScriptsPrintWhatTheLineClientPrints) {
       EXPECT_FALSE(r.out.contains("after")) << r.out.toStdString();
     }
   }
+}
+
+TEST_F(SimTest, SqlPlusDescribesLobAndNationalColumns) {
+  auto s = logon("scott", "tiger");
+  exec(*s, "create table media (id number(4) not null, body clob, pic blob, note nclob, ext bfile, "
+           "code nchar(3), label nvarchar2(20))");
+  SqlPlusCli cli;
+  const CliRun r = cli.script("desc media\n");
+  EXPECT_EQ(r.out.toStdString(),
+            " Name                                      Null?    Type\n"
+            " ----------------------------------------- -------- ----------------------------\n"
+            " ID                                        NOT NULL NUMBER(4)\n"
+            " BODY                                               CLOB\n"
+            " PIC                                                BLOB\n"
+            " NOTE                                               NCLOB\n"
+            " EXT                                                BINARY FILE LOB\n"
+            " CODE                                               NCHAR(3)\n"
+            " LABEL                                              NVARCHAR2(20)\n");
 }
 
 TEST_F(SimTest, SqlPlusNestedScriptsTakeArgumentsRelativeToTheCaller) {
