@@ -12,6 +12,12 @@
 #include <QPrintPreviewDialog>
 
 #include "Dialogs.h"
+#include "DictionaryCache.h"
+#include "SqlCompletion.h"
+
+#include <QKeyEvent>
+#include <QSet>
+#include <QTimer>
 #include "Palette.h"
 
 namespace qm {
@@ -200,6 +206,141 @@ SqlEditor::SqlEditor(QWidget* parent) : QsciScintilla(parent) {
 }
 
 SqlEditor::~SqlEditor() = default;
+
+void SqlEditor::setCompletionSession(std::function<TOracleSession*()> session) {
+  completionSession_ = std::move(session);
+  if (completionTimer_ || !completionSession_) return;
+  completionTimer_ = new QTimer(this);
+  completionTimer_->setSingleShot(true);
+  completionTimer_->setInterval(kCompletionPauseMs);
+  connect(completionTimer_, &QTimer::timeout, this, [this] { startCompletion(false); });
+  // A pause after a letter or a dot asks for the list; anything else forgets the pause.
+  connect(this, &QsciScintillaBase::SCN_CHARADDED, this, [this](int ch) {
+    if (!completionSession_) return;
+    const QChar c(ch);
+    if (c.isLetterOrNumber() || c == '_' || c == '.' || c == '$' || c == '#' || c == '"')
+      completionTimer_->start();
+    else
+      completionTimer_->stop();
+  });
+  // Items may hold spaces (quoted names): one per line.
+  SendScintilla(SCI_AUTOCSETSEPARATOR, static_cast<unsigned long>('\n'));
+  SendScintilla(SCI_AUTOCSETIGNORECASE, 1ul);
+  SendScintilla(SCI_AUTOCSETCASEINSENSITIVEBEHAVIOUR, 0ul);  // SC_CASEINSENSITIVEBEHAVIOUR_RESPECTCASE
+  SendScintilla(SCI_AUTOCSETAUTOHIDE, 1ul);
+  SendScintilla(SCI_AUTOCSETMAXHEIGHT, 12ul);
+  SendScintilla(SCI_AUTOCSETCANCELATSTART, 0ul);
+}
+
+bool SqlEditor::completionListActive() { return SendScintilla(SCI_AUTOCACTIVE) != 0; }
+
+void SqlEditor::keyPressEvent(QKeyEvent* e) {
+  if (completionSession_ && e->key() == Qt::Key_Space && (e->modifiers() & Qt::ControlModifier)) {
+    e->accept();
+    startCompletion(true);
+    return;
+  }
+  QsciScintilla::keyPressEvent(e);
+}
+
+QStringList SqlEditor::plainWords() const {
+  static QStringList fallback;
+  QStringList words;
+  auto add = [&](const KeywordList& list) {
+    for (const KeywordEntry& k : list) {
+      const QString w = k.word.toUpper();
+      if (!w.isEmpty() && (w[0].isLetter() || w[0] == '_')) words << w;
+    }
+  };
+  if (keywords_.empty()) {
+    if (fallback.isEmpty()) {
+      KeywordList kw;
+      StartStopList ss;
+      loadKey(defaultKeywordLines(), kw, ss);
+      for (const KeywordEntry& k : kw) {
+        const QString w = k.word.toUpper();
+        if (!w.isEmpty() && (w[0].isLetter() || w[0] == '_')) fallback << w;
+      }
+    }
+    words = fallback;
+  } else {
+    add(keywords_);
+  }
+  words << completion::builtinFunctions();
+  return words;
+}
+
+void SqlEditor::startCompletion(bool requested) {
+  if (!completionSession_) return;
+  if (completionTimer_) completionTimer_->stop();
+  showCompletion(++completionSerial_, requested);
+}
+
+void SqlEditor::showCompletion(int serial, bool requested) {
+  if (serial != completionSerial_ || !completionSession_) return;
+  const QString all = text();
+  const int caret = caretOffset();
+  const completion::Context c = completion::analyze(all, caret);
+  if (c.kind == completion::Kind::None) return;
+  // A pause after a word shows keywords only once two letters are typed.
+  if (c.kind == completion::Kind::Plain && !requested && c.prefix.size() < 2) return;
+
+  auto show = [this, c, caret](const QStringList& names) {
+    const QStringList list = completion::candidates(names, c.prefix, c.qualifier);
+    if (list.isEmpty()) return;
+    if (list.size() == 1 && list[0] == c.prefix) return;  // nothing left to add
+    completionList_ = list;
+    const QByteArray entered = c.prefix.toUtf8();
+    Q_UNUSED(caret);
+    SendScintilla(SCI_AUTOCSHOW, static_cast<unsigned long>(entered.size()),
+                  list.join('\n').toUtf8().constData());
+    emit completionShown(list);
+  };
+  if (c.kind == completion::Kind::Plain) {
+    show(plainWords());
+    return;
+  }
+  TOracleSession* session = completionSession_();
+  auto cache = DictionaryCache::of(session);
+  if (!cache) return;
+  DictionaryCache::What what = DictionaryCache::Columns;
+  QString owner = c.owner, name = c.table;
+  if (c.kind == completion::Kind::Qualified && !c.fromItem) {
+    what = DictionaryCache::Objects;
+    owner = c.ownerName;
+    name.clear();
+  }
+  QStringList cached;
+  if (cache->lookup(what, owner, name, cached)) {
+    // "word." that names no owner with objects may be a table of the user's own.
+    if (what == DictionaryCache::Objects && cached.isEmpty()) {
+      QStringList cols;
+      if (cache->lookup(DictionaryCache::Columns, QString(), owner, cols)) {
+        show(cols);
+        return;
+      }
+    } else {
+      show(cached);
+      return;
+    }
+  }
+  // The answer comes later: show it only if the caret is still in the same word.
+  const int start = c.prefixStart;
+  auto later = [this, serial, start, requested](const QStringList&) {
+    if (serial != completionSerial_) return;
+    const completion::Context now = completion::analyze(text(), caretOffset());
+    if (now.prefixStart != start) return;
+    showCompletion(++completionSerial_, requested);
+  };
+  if (what == DictionaryCache::Objects) {
+    cache->fetch(what, owner, name, this, [cache, owner, later, this](const QStringList& names) {
+      if (names.isEmpty()) cache->fetch(DictionaryCache::Columns, QString(), owner, this, later);
+      else later(names);
+    });
+  } else {
+    cache->fetch(what, owner, name, this, later);
+  }
+}
 
 QStringList SqlEditor::lines() const {
   return text().split(QLatin1Char('\n'));
