@@ -186,14 +186,24 @@ void readItems(const QVector<Token>& tk, int i, int end, QVector<FromItem>& out)
     }
     FromItem item;
     QString first = nameOf(t);
+    item.start = t.start;
+    const Token* last = &t;
     ++i;
-    if (i + 1 < end && tk[i].type == Token::Punct && tk[i].text == "." && tk[i + 1].type != Token::Punct) {
-      item.owner = first;
-      item.name = nameOf(tk[i + 1]);
-      i += 2;
+    if (i < end && tk[i].type == Token::Punct && tk[i].text == ".") {
+      last = &tk[i];
+      if (i + 1 < end && tk[i + 1].type != Token::Punct) {
+        item.owner = first;
+        item.name = nameOf(tk[i + 1]);
+        last = &tk[i + 1];
+        i += 2;
+      } else {
+        item.name = first;
+        ++i;
+      }
     } else {
       item.name = first;
     }
+    item.end = last->start + last->text.size() + (last->type == Token::Quoted ? 2 : 0);
     if (i + 1 < end && tk[i].type == Token::Punct && tk[i].text == "@" && tk[i + 1].type != Token::Punct)
       i += 2;  // a database link
     if (i < end && isWord(tk[i], "AS")) ++i;
@@ -335,8 +345,9 @@ Context analyze(const QString& text, int caret) {
       return c;
     }
   }
+  // A table's own name, unless the item is the one being typed.
   for (const FromItem& it : items)
-    if (it.name == key) {
+    if (it.name == key && !(it.start <= p && p <= it.end)) {
       c.fromItem = true;
       c.owner = it.owner;
       c.table = it.name;

@@ -14,6 +14,7 @@ struct FromItem {
   QString owner;  // as the dictionary spells it (unquoted names upper-cased); may be empty
   QString name;
   QString alias;  // as written, empty when none
+  int start = 0, end = 0;  // character offsets of [owner.]name
 };
 
 enum class Kind {

@@ -1,9 +1,6 @@
 // Completion against the dictionary of the simulated server, as SCOTT: owner., alias., a
 // synonym's columns, plain words, the pause and Ctrl+Space, and names read again after DDL.
 #include <QApplication>
-#include <QLabel>
-#include <QListWidget>
-#include <QPainter>
 #include <QTest>
 
 #include "Shots.h"
@@ -27,6 +24,8 @@ protected:
     TOracleSession* s = main_.get();
     editor->setCompletionSession([s] { return s; });
     editor->show();
+    editor->activateWindow();
+    editor->setFocus();
   }
   void TearDown() override {
     editor.reset();
@@ -56,23 +55,6 @@ protected:
   std::unique_ptr<qm::SqlEditor> editor;
 };
 
-// The editor with its list painted where it shows (the list is a window of its own).
-void shootWithList(QWidget* editor, const QString& name) {
-  QImage image(editor->size(), QImage::Format_ARGB32);
-  editor->render(&image);
-  QPainter p(&image);
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w == editor || !w->isVisible() || (!w->findChild<QListWidget*>() && !qobject_cast<QListWidget*>(w))) continue;
-    const QPoint at = editor->mapFromGlobal(w->mapToGlobal(QPoint(0, 0)));
-    p.drawPixmap(at, w->grab());
-  }
-  p.end();
-  QLabel label;
-  label.setPixmap(QPixmap::fromImage(image));
-  label.resize(image.size());
-  qmtest::saveShot(&label, name);
-}
-
 }  // namespace
 
 TEST_F(Completion, OwnerAliasSynonymAndPlainWords) {
@@ -83,9 +65,9 @@ TEST_F(Completion, OwnerAliasSynonymAndPlainWords) {
   const Case cases[] = {
       // The owner's tables, views, synonyms, sequences and stored units; no index or trigger.
       {"select * from scott.emp|",
-       {"emp", "employees", "emps", "emp_dept_v", "emp_projects", "emp_seq"}},
+       {"emp", "emp$old", "employees", "emps", "empxhist", "emp_dept_v", "emp_hist", "emp_projects", "emp_seq"}},
       {"select * from SCOTT.R|", {"RAISE_SALARY"}},
-      {"select * from scott.d|", {"dept", "dept_seq", "dept_total"}},
+      {"select * from scott.d|", {"dept", "dept_2", "dept_seq", "dept_total"}},
       {"begin Scott.Pr|", {"Project_expenses", "Project_hours"}},
       {"begin scott.pk|", {"pkg"}},
       // A FROM item's columns, through its alias or its name.
@@ -103,7 +85,7 @@ TEST_F(Completion, OwnerAliasSynonymAndPlainWords) {
     EXPECT_EQ(listAt(QString::fromUtf8(c.text)), c.want);
   }
   // Choosing an entry puts it in place of what was typed.
-  listAt("select * from scott.sal|");
+  listAt("select * from scott.salg|");
   ASSERT_TRUE(editor->completionListActive());
   QTest::keyClick(editor.get(), Qt::Key_Return);
   EXPECT_EQ(editor->text(), "select * from scott.salgrade");
@@ -122,10 +104,11 @@ TEST_F(Completion, ShowsAfterAPauseAndNeverBlocksTyping) {
   ASSERT_TRUE(waitFor([&] { return !shown.isEmpty(); }, 10000));
   EXPECT_TRUE(shown.contains("salgrade"));
   EXPECT_TRUE(editor->completionListActive());
-  shootWithList(editor.get(), "completion-owner-scott");
   // Typing on narrows the list in place.
   QTest::keyClicks(editor.get(), "sa");
   EXPECT_TRUE(editor->completionListActive());
+  EXPECT_EQ(editor->text(), "select * from scott.sa");
+  qmtest::saveShotWithPopups(editor.get(), "completion-owner-scott");
 }
 
 TEST_F(Completion, NamesAreCachedAndReadAgainAfterDdl) {
@@ -136,9 +119,8 @@ TEST_F(Completion, NamesAreCachedAndReadAgainAfterDdl) {
   EXPECT_EQ(listAt("select * from scott.em|"), before);
   EXPECT_EQ(cache->reads(), reads);  // cached: no statement ran
   run(main_.get(), "create table emp_notes (empno number(4), note varchar2(200))");
-  QStringList after = before;
-  after.insert(after.indexOf("emp_dept_v"), "emp_notes");
-  EXPECT_EQ(listAt("select * from scott.em|"), after);
+  EXPECT_EQ(listAt("select * from scott.emp_|"),
+            QStringList({"emp_dept_v", "emp_hist", "emp_notes", "emp_projects", "emp_seq"}));
   EXPECT_GT(cache->reads(), reads);
   EXPECT_EQ(listAt("select n.| from emp_notes n"), QStringList({"empno", "note"}));
   run(main_.get(), "alter table emp_notes add (noted date)");
