@@ -251,35 +251,67 @@ QString dictionaryName(const QString& typed) {
   return typed.toUpper();
 }
 
-QString caseLike(const QString& name, const QString& typed, const QString& reference) {
-  if (!plainUpperName(name)) return '"' + name + '"';
-  QString ref = typed;
-  if (std::none_of(ref.begin(), ref.end(), [](QChar c) { return c.isLetter(); })) ref = reference;
+namespace {
+
+enum class Casing { Upper, Lower, Capitalised };
+
+Casing casingOf(const QString& typed, const QString& reference) {
+  const QString& ref =
+      std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.isLetter(); }) ? typed : reference;
   QString letters;
   for (QChar c : ref)
     if (c.isLetter()) letters += c;
-  if (letters.isEmpty()) return name;
-  if (letters == letters.toLower()) return name.toLower();
+  if (letters.isEmpty()) return Casing::Upper;
+  if (letters == letters.toLower()) return Casing::Lower;
   if (letters.size() > 1 && letters[0].isUpper() && letters.mid(1) == letters.mid(1).toLower())
-    return name.left(1) + name.mid(1).toLower();
+    return Casing::Capitalised;
+  return Casing::Upper;
+}
+
+QString cased(const QString& name, Casing casing) {
+  if (!plainUpperName(name)) return '"' + name + '"';
+  switch (casing) {
+    case Casing::Upper: return name;
+    case Casing::Lower: return name.toLower();
+    case Casing::Capitalised: return name.left(1) + name.mid(1).toLower();
+  }
   return name;
+}
+
+}  // namespace
+
+QString caseLike(const QString& name, const QString& typed, const QString& reference) {
+  return cased(name, casingOf(typed, reference));
 }
 
 QStringList candidates(const QStringList& names, const QString& prefix, const QString& reference) {
   const bool quoted = prefix.startsWith('"');
   const QString want = quoted ? prefix.mid(1) : prefix;
-  QStringList out;
-  out.reserve(names.size());
-  QSet<QString> seen;
-  for (const QString& n : names) {
+  const Casing casing = quoted ? Casing::Upper : casingOf(prefix, reference);
+  // The order the editor's list searches in is by upper case ("_" after the letters); a plain
+  // name is its own key, so only quoted ones need one made.
+  struct Item {
+    QString key;
+    int index;
+  };
+  std::vector<Item> items;
+  items.reserve(size_t(names.size()));
+  for (int i = 0; i < names.size(); ++i) {
+    const QString& n = names[i];
     if (quoted ? !n.startsWith(want) : !n.startsWith(want, Qt::CaseInsensitive)) continue;
-    const QString shown = caseLike(n, quoted ? QString() : prefix, reference);
-    if (seen.contains(shown)) continue;
-    seen.insert(shown);
-    out << shown;
+    items.push_back({plainUpperName(n) ? n : '"' + n.toUpper() + '"', i});
   }
-  // The order the editor's list searches in: by upper case, so "_" sorts after the letters.
-  std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) { return a.toUpper() < b.toUpper(); });
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return names[a.index] < names[b.index];
+  });
+  QStringList out;
+  out.reserve(int(items.size()));
+  for (const Item& it : items) {
+    QString shown = cased(names[it.index], casing);
+    if (!out.isEmpty() && out.back() == shown) continue;
+    out << std::move(shown);
+  }
   return out;
 }
 

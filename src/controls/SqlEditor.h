@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "KeywordList.h"
 
@@ -19,6 +20,7 @@ class TOracleSession;
 namespace qm {
 
 class KeywordLexer;
+class CompletionPopup;
 
 class SqlEditor : public QsciScintilla {
   Q_OBJECT
@@ -82,11 +84,15 @@ signals:
 protected:
   void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
 
 private:
   void startCompletion(bool requested);
   void showCompletion(int serial, bool requested);
   QStringList plainWords() const;
+  friend class CompletionPopup;
+  void noteCompletion(const QStringList& list);
 
   // Paper, text, caret, margins and highlight colours for a light or a dark palette.
   void applyColours(bool dark);
@@ -101,6 +107,7 @@ private:
   QTimer* completionTimer_ = nullptr;
   int completionSerial_ = 0;
   QStringList completionList_;
+  std::unique_ptr<CompletionPopup> popup_;
 };
 
 }  // namespace qm
