@@ -37,6 +37,10 @@ typedef struct OCISession OCISession;
 typedef struct OCITrans OCITrans;
 typedef struct OCIParam OCIParam;
 typedef struct OCISnapshot OCISnapshot;
+typedef struct OCILobLocator OCILobLocator;
+
+/* Piecewise LOB reads hand each piece to this callback. */
+typedef sb4 (*OCICallbackLobRead)(void *ctxp, const void *bufp, ub4 len, ub1 piece);
 
 /* Numeric constants (values as Oracle documents them). */
 #define OCI_HTYPE_ENV                    (1)
@@ -61,6 +65,7 @@ typedef struct OCISnapshot OCISnapshot;
 #define OCI_DTYPE_ROWID                  (54)
 #define OCI_DTYPE_COMPLEXOBJECTCOMP      (55)
 #define OCI_DTYPE_FILE                   (56)
+#define OCI_FILE_READONLY                (1)
 #define OCI_DTYPE_AQENQ_OPTIONS          (57)
 #define OCI_DTYPE_AQDEQ_OPTIONS          (58)
 #define OCI_DTYPE_AQMSG_PROPERTIES       (59)
@@ -327,17 +332,23 @@ typedef struct OCISnapshot OCISnapshot;
   X(OCIReset, (void *hndlp, OCIError *errhp)) \
   X(OCIPasswordChange, (OCISvcCtx *svchp, OCIError *errhp, const OraText *user_name, ub4 usernm_len, \
       const OraText *opasswd, ub4 opasswd_len, const OraText *npasswd, sb4 npasswd_len, ub4 mode)) \
-  X(OCIErrorGet, (void *hndlp, ub4 recordno, OraText *sqlstate, sb4 *errcodep, OraText *bufp, ub4 bufsiz, ub4 type))
+  X(OCIErrorGet, (void *hndlp, ub4 recordno, OraText *sqlstate, sb4 *errcodep, OraText *bufp, ub4 bufsiz, ub4 type)) \
+  X(OCILobGetLength, (OCISvcCtx *svchp, OCIError *errhp, OCILobLocator *locp, ub4 *lenp)) \
+  X(OCILobRead, (OCISvcCtx *svchp, OCIError *errhp, OCILobLocator *locp, ub4 *amtp, ub4 offset, \
+      void *bufp, ub4 bufl, void *ctxp, OCICallbackLobRead cbfp, ub2 csid, ub1 csfrm))
 
 /* Further calls of OCI 8.0/8.1 programs that the simulated server answers. Quillmark's own
-   client never loads them (an 8.0 client library has no character-set conversion calls). */
+   client never loads them (an 8.0 client library has no character-set conversion calls; the
+   client only reads LOBs). */
 #define QM_OCI_SERVED_FUNCTIONS(X) \
   X(OCICharSetToUnicode, (void *hndl, ub2 *dst, size_t dstlen, const OraText *src, size_t srclen, \
       size_t *rsize)) \
   X(OCIUnicodeToCharSet, (void *hndl, OraText *dst, size_t dstlen, const ub2 *src, size_t srclen, \
       size_t *rsize)) \
   X(OCINlsGetInfo, (void *hndl, OCIError *errhp, OraText *buf, size_t buflen, ub2 item)) \
-  X(OCITransStart, (OCISvcCtx *svchp, OCIError *errhp, uword timeout, ub4 flags))
+  X(OCITransStart, (OCISvcCtx *svchp, OCIError *errhp, uword timeout, ub4 flags)) \
+  X(OCILobFileOpen, (OCISvcCtx *svchp, OCIError *errhp, OCILobLocator *filep, ub1 mode)) \
+  X(OCILobFileClose, (OCISvcCtx *svchp, OCIError *errhp, OCILobLocator *filep))
 
 #define QM_OCI_DECLARE_TYPE(name, params) typedef sword (*name##_fn) params;
 QM_OCI_FUNCTIONS(QM_OCI_DECLARE_TYPE)

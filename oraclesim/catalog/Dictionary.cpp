@@ -158,9 +158,23 @@ std::optional<Body> bodyOf(const std::string& name, SessionHost& s) {
                  {"COLUMN_ID", "C.COLNO"}, {"DEFAULT_LENGTH", "length(C.DEFAULT_TEXT)"},
                  {"DATA_DEFAULT", "C.DEFAULT_TEXT"},
                  {"CHARACTER_SET_NAME",
-                  "CASE WHEN C.TYPE IN ('VARCHAR2', 'CHAR', 'LONG') THEN 'CHAR_CS' END"},
+                  "CASE WHEN C.TYPE IN ('VARCHAR2', 'CHAR', 'LONG', 'CLOB') THEN 'CHAR_CS' "
+                  "WHEN C.TYPE IN ('NVARCHAR2', 'NCHAR', 'NCLOB') THEN 'NCHAR_CS' END"},
                  {"CHAR_COL_DECL_LENGTH",
-                  "CASE WHEN C.TYPE IN ('VARCHAR2', 'CHAR') THEN C.LENGTH END"}}};
+                  "CASE WHEN C.TYPE IN ('VARCHAR2', 'CHAR', 'NVARCHAR2', 'NCHAR') THEN C.LENGTH END"}}};
+  }
+  if ((name == "DBA_DIRECTORIES" || name == "ALL_DIRECTORIES") && !s.oracle7) {
+    // Without READ grants on directories, only those who read the DBA views see any.
+    return Body{std::string("FROM OSIM_DIRECTORY D WHERE ") + (s.canReadDba() ? "1" : "0"),
+                {{"OWNER", "'SYS'"}, {"DIRECTORY_NAME", "D.NAME"}, {"DIRECTORY_PATH", "D.PATH"}}};
+  }
+  if (sc != Scope::None && base == "LOBS" && !s.oracle7) {
+    return Body{"FROM OSIM_LOB L JOIN OSIM_COL C ON C.OBJ = L.OBJ AND C.COLNO = L.COLNO "
+                "JOIN OSIM_OBJ O ON O.OBJ = L.OBJ" + objJoin + "WHERE " + scopeWhere(sc, s),
+                {{"OWNER", "U.NAME"}, {"TABLE_NAME", "O.NAME"}, {"COLUMN_NAME", "C.NAME"},
+                 {"SEGMENT_NAME", "L.SEGMENT_NAME"}, {"INDEX_NAME", "L.INDEX_NAME"}, {"CHUNK", "L.CHUNK"},
+                 {"PCTVERSION", "L.PCTVERSION"}, {"CACHE", yesNo("L.CACHE")},
+                 {"LOGGING", yesNo("L.LOGGING")}, {"IN_ROW", yesNo("L.IN_ROW")}}};
   }
   if (sc != Scope::None && base == "VIEWS") {
     return Body{"FROM OSIM_VIEW V JOIN OSIM_OBJ O ON O.OBJ = V.OBJ" + objJoin + "WHERE " +
@@ -647,8 +661,16 @@ sql::CatalogColumn columnOfType(const std::string& name, const std::string& type
     c.type = OraType::LongRaw; c.size = 0;
   } else if (base == "RAW") {
     c.type = OraType::Raw; c.size = n1;
-  } else if (base == "CHAR") {
-    c.type = OraType::Char; c.size = hasN ? n1 : 1;
+  } else if (base == "CHAR" || base == "NCHAR") {
+    c.type = OraType::Char; c.size = hasN ? n1 : 1; c.nchar = base == "NCHAR";
+  } else if (base == "NVARCHAR2") {
+    c.type = OraType::Varchar2; c.size = n1; c.nchar = true;
+  } else if (base == "CLOB" || base == "NCLOB") {
+    c.type = OraType::Clob; c.size = 4000; c.nchar = base == "NCLOB";
+  } else if (base == "BLOB") {
+    c.type = OraType::Blob; c.size = 4000;
+  } else if (base == "BFILE") {
+    c.type = OraType::Bfile; c.size = 530;
   } else if (base == "ROWID") {
     c.type = OraType::Rowid; c.size = 18;
   } else if (base == "MLSLABEL") {

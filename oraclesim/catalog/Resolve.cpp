@@ -79,7 +79,7 @@ std::vector<sql::CatalogColumn> tableColumns(sqlite3* c, int64_t obj) {
       if (!q.isNull(4)) spelled += "(" + q.text(4) + "," + (q.isNull(5) ? "0" : q.text(5)) + ")";
     } else if (type == "FLOAT") {
       if (!q.isNull(4)) spelled += "(" + q.text(4) + ")";
-    } else if (type == "VARCHAR2" || type == "CHAR" || type == "RAW") {
+    } else if (type == "VARCHAR2" || type == "CHAR" || type == "RAW" || type == "NVARCHAR2" || type == "NCHAR") {
       spelled += "(" + q.text(3) + ")";
     }
     auto col = columnOfType(q.text(1), spelled);

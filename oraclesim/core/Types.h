@@ -27,7 +27,13 @@ enum class OraType : int {
   LongRaw = 24,
   Rowid = 69,
   Char = 96,
+  Clob = 112,   // CLOB and NCLOB (told apart by ColumnDesc::nchar)
+  Blob = 113,
+  Bfile = 114,
 };
+
+// LOB types hold their content out of the SQL expression world: no comparison, no function.
+inline bool isLobType(OraType t) { return t == OraType::Clob || t == OraType::Blob || t == OraType::Bfile; }
 
 // Oracle DATE, to the second.
 struct OraDate {
@@ -62,6 +68,7 @@ struct ColumnDesc {
   int precision = 0;  // NUMBER(p,s); 0 for unconstrained NUMBER
   int scale = 0;      // -127 for FLOAT / unconstrained NUMBER as Oracle reports it
   bool nullable = true;
+  bool nchar = false; // national character set (NCHAR, NVARCHAR2, NCLOB): charset form 2
 };
 
 // OCI_ATTR_STMT_TYPE values.

@@ -10,6 +10,8 @@
 #include "tns/TnsFile.h"
 
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,7 +31,7 @@
 namespace osim {
 
 void registerFixedObjects(sqlite3* c, bool oracle7);
-void registerEngineFunctions(sqlite3* c);
+void registerEngineFunctions(sqlite3* c, bool oracle7 = false);
 
 namespace {
 
@@ -87,6 +89,13 @@ const std::map<int, const char*>& engineMessages() {
       {2264, "name already used by an existing constraint"},
       {910, "specified length too long for its datatype"},
       {959, "tablespace '%s' does not exist"},
+      {22851, "invalid CHUNK LOB storage option value"},
+      {22853, "invalid LOB storage option specification"},
+      {22275, "invalid LOB locator specified"},
+      {22285, "non-existent directory or file for %s operation"},
+      {22289, "cannot perform %s operation on an unopened file or LOB"},
+      {22920, "row containing the LOB value is not locked"},
+      {22990, "LOB locators cannot span transactions"},
       {1407, "cannot update (%s) to NULL"},
       {1432, "public synonym to be dropped does not exist"},
       {1434, "private synonym to be dropped does not exist"},
@@ -157,6 +166,12 @@ void upgradeSchema(sqlite3* c) {
     execSql(c, "CREATE TABLE IF NOT EXISTS OSIM_COLGRANT(OBJ INTEGER NOT NULL, GRANTOR INTEGER NOT NULL, "
                "GRANTEE INTEGER NOT NULL, PRIVILEGE TEXT NOT NULL, COL TEXT NOT NULL, GRANTABLE INTEGER NOT NULL DEFAULT 0, "
                "PRIMARY KEY(OBJ, GRANTEE, PRIVILEGE, COL))");
+  if (version < 5)
+    execSql(c, "CREATE TABLE IF NOT EXISTS OSIM_LOB(OBJ INTEGER NOT NULL, COLNO INTEGER NOT NULL, "
+               "SEGMENT_NAME TEXT NOT NULL, INDEX_NAME TEXT NOT NULL, TABLESPACE TEXT, CHUNK INTEGER NOT NULL, "
+               "PCTVERSION INTEGER NOT NULL, CACHE INTEGER NOT NULL DEFAULT 0, LOGGING INTEGER NOT NULL DEFAULT 1, "
+               "IN_ROW INTEGER NOT NULL DEFAULT 1, PRIMARY KEY(OBJ, COLNO)); "
+               "CREATE TABLE IF NOT EXISTS OSIM_DIRECTORY(NAME TEXT PRIMARY KEY, PATH TEXT NOT NULL)");
   execSql(c, "UPDATE OSIM_META SET VALUE = '" + std::to_string(kSchemaVersion) + "' WHERE KEY = 'schema_version'");
   w.commit();
 }
@@ -397,7 +412,31 @@ std::string makeRowid(int64_t obj, int64_t xr) {
   return out;
 }
 
+// Oracle 7's restricted ROWID is block.row.file in hexadecimal. Our blocks carry the object
+// number in their high bits, so that rows of two tables never share a ROWID.
+std::string makeRestrictedRowid(int64_t obj, int64_t xr) {
+  char buf[24];
+  const unsigned long block = (static_cast<unsigned long>(obj & 0x3FFFF) << 14) |
+                              static_cast<unsigned long>((2 + (xr >> 8)) & 0x3FFF);
+  std::snprintf(buf, sizeof buf, "%08lX.%04lX.%04X", block, static_cast<unsigned long>(xr & 255), 4u);
+  return buf;
+}
+
+std::string makeRowid(int64_t obj, int64_t xr, bool oracle7) {
+  return oracle7 ? makeRestrictedRowid(obj, xr) : makeRowid(obj, xr);
+}
+
 bool parseRowid(const std::string& rowid, int64_t& obj, int64_t& xr) {
+  if (rowid.size() == 18 && rowid[8] == '.' && rowid[13] == '.') {
+    char* end = nullptr;
+    const unsigned long block = std::strtoul(rowid.substr(0, 8).c_str(), &end, 16);
+    if (*end) return false;
+    const unsigned long row = std::strtoul(rowid.substr(9, 4).c_str(), &end, 16);
+    if (*end || row > 255 || (block & 0x3FFF) < 2) return false;
+    obj = static_cast<int64_t>(block >> 14);
+    xr = static_cast<int64_t>((((block & 0x3FFF) - 2) << 8) | row);
+    return true;
+  }
   if (rowid.size() != 18) return false;
   int64_t file, block, row;
   if (!get64(rowid, 0, 6, obj) || !get64(rowid, 6, 3, file) || !get64(rowid, 9, 6, block) ||
@@ -420,6 +459,7 @@ DatabaseImpl::DatabaseImpl(const std::string& p) : path(p) {
     oraFail(1034);
   }
   oracle7 = queryText(admin, "SELECT VALUE FROM OSIM_META WHERE KEY = 'oracle7'") == "1";
+  registerEngineFunctions(admin, oracle7);
   try {
     upgradeSchema(admin);
   } catch (const SqliteError&) {
@@ -763,7 +803,7 @@ void createDatabase(const std::string& path, const CreateOptions& options) {
   ::close(fd);
   sqlite3* c = openConnection(path, true);
   try {
-    registerEngineFunctions(c);
+    registerEngineFunctions(c, options.oracle7);
     sql::registerFunctions(c, nullptr);
     WriteTxn w(c);
     createSchema(c, options.oracle7);

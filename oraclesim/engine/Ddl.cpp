@@ -78,9 +78,13 @@ struct ColType {
   int scale = 0;
 };
 
-ColType columnType(const TypeSpec& t) {
+// The version's type set and limits: Oracle 7 has no LOB or national types and shorter strings.
+ColType columnType(const TypeSpec& t, bool oracle7) {
   ColType c;
   const std::string& n = t.name;
+  const bool eightOnly = n == "CLOB" || n == "BLOB" || n == "NCLOB" || n == "BFILE" || n == "NCHAR" ||
+                         n == "NVARCHAR2";
+  if (eightOnly && oracle7) oraFail(902, {}, t.offset);
   if (n == "NUMBER" || n == "DECIMAL" || n == "NUMERIC") {
     c.name = "NUMBER";
     c.length = 22;
@@ -100,6 +104,15 @@ ColType columnType(const TypeSpec& t) {
     if (!t.hasSize) oraFail(906);
   } else if (n == "CHAR" || n == "CHARACTER") {
     c.name = "CHAR"; c.length = t.hasSize ? t.size : 1;
+  } else if (n == "NVARCHAR2") {
+    c.name = "NVARCHAR2"; c.length = t.size;
+    if (!t.hasSize) oraFail(906);
+  } else if (n == "NCHAR") {
+    c.name = "NCHAR"; c.length = t.hasSize ? t.size : 1;
+  } else if (n == "CLOB" || n == "NCLOB" || n == "BLOB") {
+    c.name = n; c.length = 4000;
+  } else if (n == "BFILE") {
+    c.name = "BFILE"; c.length = 530;
   } else if (n == "DATE") {
     c.name = "DATE"; c.length = 7;
   } else if (n == "LONG") {
@@ -116,16 +129,90 @@ ColType columnType(const TypeSpec& t) {
   } else {
     oraFail(902);
   }
-  if (c.name == "VARCHAR2" && c.length > 4000) oraFail(910);
-  if (c.name == "CHAR" && c.length > 2000) oraFail(910);
+  const int varLimit = oracle7 ? 2000 : 4000, fixedLimit = oracle7 ? 255 : 2000;
+  if ((c.name == "VARCHAR2" || c.name == "NVARCHAR2") && c.length > varLimit) oraFail(910);
+  if ((c.name == "CHAR" || c.name == "NCHAR" || c.name == "RAW") && c.length > fixedLimit) oraFail(910);
   return c;
 }
 
 std::string sqliteAffinity(const std::string& oracleType) {
   if (oracleType == "NUMBER" || oracleType == "FLOAT") return "NUMERIC";
   if (oracleType == "DATE") return "REAL";
-  if (oracleType == "RAW" || oracleType == "LONG RAW") return "BLOB";
+  if (oracleType == "RAW" || oracleType == "LONG RAW" || oracleType == "BLOB") return "BLOB";
   return "TEXT";
+}
+
+// The LOB segments of table OBJ's LOB columns not recorded yet, with what its LOB (cols) STORE AS
+// clauses give them (DBA_LOBS); the segments are named as Oracle names them by default.
+void recordLobColumns(sqlite3* c, int64_t obj, const std::vector<PhysicalClause>& clauses,
+                      const std::string& tableTablespace) {
+  const std::string o = std::to_string(obj);
+  std::vector<std::pair<int64_t, std::string>> lobs;
+  {
+    Stmt q(c, "SELECT COLNO, NAME FROM OSIM_COL WHERE OBJ = ? AND TYPE IN ('CLOB', 'NCLOB', 'BLOB') "
+              "AND COLNO NOT IN (SELECT COLNO FROM OSIM_LOB WHERE OBJ = ?) ORDER BY COLNO");
+    q.bind(1, obj).bind(2, obj);
+    while (q.step()) lobs.emplace_back(q.i64(0), q.text(1));
+  }
+  for (auto& pc : clauses) {
+    if (pc.keyword != "LOB") continue;
+    for (auto& t : pc.tokens) {
+      if (t.kind == Tok::Op) continue;
+      if (queryInt(c, "SELECT COUNT(*) FROM OSIM_COL WHERE OBJ = " + o + " AND NAME = " + sqlLiteral(t.text)) == 0)
+        oraFail(904, {}, t.offset);
+    }
+  }
+  const int64_t bs = blockSize(c);
+  for (auto& [colno, name] : lobs) {
+    char suffix[40];
+    std::snprintf(suffix, sizeof suffix, "%010lldC%05lld$$", static_cast<long long>(obj), static_cast<long long>(colno));
+    std::string segment = std::string("SYS_LOB") + suffix, index = std::string("SYS_IL") + suffix;
+    std::string ts = tableTablespace;
+    int64_t chunk = bs, pctversion = 10;
+    bool cache = false, logging = true, inRow = true;
+    for (auto& pc : clauses) {
+      if (pc.keyword != "LOB") continue;
+      bool mine = false;
+      for (auto& t : pc.tokens) mine = mine || (t.kind != Tok::Op && t.text == name);
+      if (!mine) continue;
+      if (!pc.lobSegment.empty()) segment = pc.lobSegment;
+      const auto& opt = pc.lobOptions;
+      for (size_t i = 0; i < opt.size(); ++i) {
+        const std::string w = opt[i].kind == Tok::Op ? std::string() : opt[i].text;
+        auto numberAfter = [&]() -> int64_t {
+          if (i + 1 >= opt.size() || opt[i + 1].kind != Tok::Number) oraFail(922, {}, opt[i].offset);
+          return std::atoll(opt[++i].text.c_str());
+        };
+        if (w == "TABLESPACE" && i + 1 < opt.size()) ts = opt[++i].text;
+        else if (w == "CHUNK") {
+          int64_t n = numberAfter();
+          if (n <= 0 || n > 32768) oraFail(22851);
+          chunk = (n + bs - 1) / bs * bs;
+        } else if (w == "PCTVERSION") {
+          pctversion = numberAfter();
+          if (pctversion < 0 || pctversion > 100) oraFail(22853);
+        }
+        else if (w == "CACHE") cache = true;
+        else if (w == "NOCACHE") cache = false;
+        else if (w == "LOGGING") logging = true;
+        else if (w == "NOLOGGING") logging = false;
+        else if (w == "ENABLE" || w == "DISABLE") inRow = w == "ENABLE";
+        else if (w == "INDEX" && i + 1 < opt.size() && opt[i + 1].kind != Tok::Op) index = opt[++i].text;
+        else if (opt[i].kind == Tok::Op && opt[i].text == "(") {  // STORAGE (...), INDEX (...)
+          int depth = 0;
+          for (; i < opt.size(); ++i) {
+            if (opt[i].kind == Tok::Op && opt[i].text == "(") ++depth;
+            if (opt[i].kind == Tok::Op && opt[i].text == ")" && --depth == 0) break;
+          }
+        }
+      }
+    }
+    if (queryInt(c, "SELECT COUNT(*) FROM OSIM_TABLESPACE WHERE NAME = " + sqlLiteral(ts)) == 0) oraFail(959, {ts});
+    Stmt ins(c, "INSERT INTO OSIM_LOB(OBJ, COLNO, SEGMENT_NAME, INDEX_NAME, TABLESPACE, CHUNK, PCTVERSION, CACHE, "
+                "LOGGING, IN_ROW) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    ins.bind(1, obj).bind(2, colno).bind(3, segment).bind(4, index).bind(5, ts).bind(6, chunk)
+        .bind(7, pctversion).bind(8, cache ? 1 : 0).bind(9, logging ? 1 : 0).bind(10, inRow ? 1 : 0).exec();
+  }
 }
 
 void makeUserTable(sqlite3* c, int64_t obj) {
@@ -312,13 +399,18 @@ uint64_t createTable(SessionCore& s, const CreateTableStmt& st, const std::strin
         case OraType::Char: ct.name = "CHAR"; ct.length = d.size; break;
         case OraType::Long: ct.name = "LONG"; break;
         case OraType::Raw: ct.name = "RAW"; ct.length = d.size; break;
+        case OraType::Clob: ct.name = d.nchar ? "NCLOB" : "CLOB"; ct.length = 4000; break;
+        case OraType::Blob: ct.name = "BLOB"; ct.length = 4000; break;
+        case OraType::Bfile: ct.name = "BFILE"; ct.length = 530; break;
         default: ct.name = "VARCHAR2"; ct.length = d.size > 0 ? d.size : 4000; break;
       }
+      if (d.nchar && (ct.name == "VARCHAR2" || ct.name == "CHAR")) ct.name = "N" + ct.name;
       addColumn(name, ct, d.nullable, {});
       ++i;
     }
     makeUserTable(c, obj);
     createTableSegment(c, obj, st.clauses);
+    recordLobColumns(c, obj, st.clauses, ts);
     s.ensureTransaction();
     s.noteTableLock(obj, 3);
     auto tcols = tableColumns(c, obj);
@@ -367,7 +459,7 @@ uint64_t createTable(SessionCore& s, const CreateTableStmt& st, const std::strin
     return n;
   }
   for (auto& cd : st.columns) {
-    ColType ct = columnType(cd.type);
+    ColType ct = columnType(cd.type, s.db->oracle7);
     bool nullable = true;
     for (auto& k : cd.constraints)
       if (k.type == ConstraintDef::Type::NotNull || k.type == ConstraintDef::Type::PrimaryKey) nullable = false;
@@ -381,6 +473,7 @@ uint64_t createTable(SessionCore& s, const CreateTableStmt& st, const std::strin
   if (names.empty()) oraFail(904);
   makeUserTable(c, obj);
   createTableSegment(c, obj, st.clauses);
+  recordLobColumns(c, obj, st.clauses, ts);
   addConstraints(s, obj, owner, st, text);
   w.commit();
   return 0;
@@ -417,6 +510,7 @@ void dropObjectRows(sqlite3* c, int64_t obj) {
   }
   execSql(c, "DELETE FROM OSIM_INDEX WHERE OBJ = " + o + "; DELETE FROM OSIM_IND_COL WHERE OBJ = " + o);
   execSql(c, "DELETE FROM OSIM_COL WHERE OBJ = " + o + "; DELETE FROM OSIM_TAB WHERE OBJ = " + o +
+                 "; DELETE FROM OSIM_LOB WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_VIEW WHERE OBJ = " + o + "; DELETE FROM OSIM_SOURCE WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_SYNONYM WHERE OBJ = " + o + "; DELETE FROM OSIM_SEQ WHERE OBJ = " + o + "; DELETE FROM OSIM_TRIGGER WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_CONS_COL WHERE CON IN (SELECT CON FROM OSIM_CONS WHERE OBJ = " + o + ")" +
@@ -506,7 +600,7 @@ uint64_t alterTable(SessionCore& s, const AlterTableStmt& st, const std::string&
       for (auto& cd : st.columns) {
         if (queryInt(c, "SELECT COUNT(*) FROM OSIM_COL WHERE OBJ = " + o + " AND NAME = " + sqlLiteral(cd.name)) > 0)
           oraFail(1430);
-        ColType ct = columnType(cd.type);
+        ColType ct = columnType(cd.type, s.db->oracle7);
         bool notNull = false;
         for (auto& k : cd.constraints)
           notNull = notNull || k.type == ConstraintDef::Type::NotNull || k.type == ConstraintDef::Type::PrimaryKey;
@@ -525,6 +619,8 @@ uint64_t alterTable(SessionCore& s, const AlterTableStmt& st, const std::string&
         for (auto& k : cd.constraints)
           addConstraint(s, obj, f.owner, k, k.columns.empty() ? std::vector<std::string>{cd.name} : k.columns, text, true);
       }
+      recordLobColumns(c, obj, st.clauses,
+                       queryText(c, "SELECT TABLESPACE FROM OSIM_TAB WHERE OBJ = " + o, "SYSTEM"));
       break;
     case A::ModifyColumns:
       for (auto& cd : st.columns) {
@@ -541,7 +637,7 @@ uint64_t alterTable(SessionCore& s, const AlterTableStmt& st, const std::string&
         const std::string cn = "C" + std::to_string(colno);
         const bool hasData = queryInt(c, "SELECT COUNT(*) FROM " + t + " WHERE " + cn + " IS NOT NULL") > 0;
         if (!cd.type.name.empty()) {
-          ColType ct = columnType(cd.type);
+          ColType ct = columnType(cd.type, s.db->oracle7);
           if (ct.name != oldType && hasData) oraFail(1439);
           if (hasData && ct.name == oldType) {
             if ((ct.name == "VARCHAR2" || ct.name == "CHAR" || ct.name == "RAW") && ct.length < oldLen) oraFail(1441);
@@ -671,8 +767,12 @@ void storeViewColumns(sqlite3* c, int64_t obj, const std::vector<ColumnDesc>& co
       case OraType::Long: tn = "LONG"; len = 0; break;
       case OraType::Raw: tn = "RAW"; break;
       case OraType::Rowid: tn = "ROWID"; len = 10; break;
+      case OraType::Clob: tn = d.nchar ? "NCLOB" : "CLOB"; len = 4000; break;
+      case OraType::Blob: tn = "BLOB"; len = 4000; break;
+      case OraType::Bfile: tn = "BFILE"; len = 530; break;
       default: break;
     }
+    if (d.nchar && (d.type == OraType::Varchar2 || d.type == OraType::Char)) tn = d.type == OraType::Char ? "NCHAR" : "NVARCHAR2";
     col.reset();
     col.bind(1, obj).bind(2, static_cast<int>(i + 1)).bind(3, i < names.size() ? names[i] : d.name)
         .bind(4, tn).bind(5, len);
@@ -1290,6 +1390,15 @@ uint64_t dropOther(SessionCore& s, const DropStmt& st) {
   sqlite3* c = s.conn;
   const std::string& type = st.objectType;
   if (type == "TABLESPACE") return dropTablespace(s, st);
+  if (type == "DIRECTORY" && !s.db->oracle7) {
+    requirePriv(s, "DROP ANY DIRECTORY");
+    WriteTxn w(c);
+    if (queryInt(c, "SELECT COUNT(*) FROM OSIM_DIRECTORY WHERE NAME = " + sqlLiteral(st.name)) == 0)
+      oraFail(4043, {st.name});
+    execSql(c, "DELETE FROM OSIM_DIRECTORY WHERE NAME = " + sqlLiteral(st.name));
+    w.commit();
+    return 0;
+  }
   if (type == "DATABASE LINK" || type == "PUBLIC DATABASE LINK") return dropDbLink(s, st);
   if (type == "SNAPSHOT" || type == "SNAPSHOT LOG") return dropSnapshotOrLog(s, st);
   if (type == "ROLLBACK SEGMENT" || type == "PUBLIC ROLLBACK SEGMENT") return dropRollbackSegment(s, st);
@@ -1569,6 +1678,20 @@ uint64_t genericStatement(SessionCore& s, const GenericStmt& st) {
       Stmt ins(c, "INSERT OR REPLACE INTO OSIM_PROFILE(PROFILE, RESOURCE_NAME, LIMIT_TEXT) VALUES(?, ?, ?)");
       ins.bind(1, name).bind(2, resource).bind(3, limit).exec();
     }
+    w.commit();
+    return 0;
+  }
+  if (st.words == "CREATE DIRECTORY" && !s.db->oracle7) {
+    // CREATE DIRECTORY name AS 'path': where BFILEs of that alias are read from.
+    requirePriv(s, "CREATE ANY DIRECTORY");
+    if (t.size() < 3 || (t[2].kind != Tok::Ident && t[2].kind != Tok::QuotedIdent)) oraFail(922);
+    if (t.size() < 4 || !t[3].isWord("AS")) oraFail(905);
+    if (t.size() < 5 || t[4].kind != Tok::String) oraFail(922);
+    if (t.size() > 5) oraFail(933);
+    WriteTxn w(c);
+    if (queryInt(c, "SELECT COUNT(*) FROM OSIM_DIRECTORY WHERE NAME = " + sqlLiteral(t[2].text)) > 0) oraFail(955);
+    Stmt ins(c, "INSERT INTO OSIM_DIRECTORY(NAME, PATH) VALUES(?, ?)");
+    ins.bind(1, t[2].text).bind(2, t[4].text).exec();
     w.commit();
     return 0;
   }

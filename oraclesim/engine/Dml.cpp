@@ -552,9 +552,9 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
           holder = checkKeys(s, keys, t, rid, next);
           if (holder) break;
           if (!parentKeys.empty()) checkParents(s, parentKeys, t, rid);
-          if (!checks.empty()) runChecks(s, checks, makeRowid(obj, next));
+          if (!checks.empty()) runChecks(s, checks, makeRowid(obj, next, s.db->oracle7));
           if (trig) fireTriggers(s, *trig, "AFTER", event, true, colNames, colTypes, nullptr, &nv);
-          runReturning(makeRowid(obj, next));
+          runReturning(makeRowid(obj, next, s.db->oracle7));
           ++next;
           ++count;
         }

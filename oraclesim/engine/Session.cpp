@@ -23,7 +23,8 @@ namespace {
 void fnNow(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_double(ctx, nowJulian()); }
 
 void fnRowid(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  std::string r = makeRowid(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]));
+  const bool oracle7 = sqlite3_user_data(ctx) != nullptr;
+  std::string r = makeRowid(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), oracle7);
   sqlite3_result_text(ctx, r.c_str(), static_cast<int>(r.size()), SQLITE_TRANSIENT);
 }
 
@@ -45,9 +46,11 @@ uint32_t textHash(const std::string& s) {
 
 uint32_t sqlTextHash(const std::string& text) { return textHash(text); }
 
-void registerEngineFunctions(sqlite3* c) {
+void registerEngineFunctions(sqlite3* c, bool oracle7) {
+  static char restricted;  // any non-null address marks an Oracle 7 connection
   sqlite3_create_function_v2(c, "osim_now", 0, SQLITE_UTF8, nullptr, fnNow, nullptr, nullptr, nullptr);
-  sqlite3_create_function_v2(c, "osim_rowid", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnRowid,
+  sqlite3_create_function_v2(c, "osim_rowid", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                             oracle7 ? &restricted : nullptr, fnRowid,
                              nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(c, "osim_addr", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnAddr,
                              nullptr, nullptr, nullptr);
@@ -180,7 +183,7 @@ int stopStep(void* p) {
 
 sqlite3* SessionCore::newConnection() {
   sqlite3* c = openConnection(db->path, false);
-  registerEngineFunctions(c);
+  registerEngineFunctions(c, db->oracle7);
   sql::registerFunctions(c, this);
   sqlite3_progress_handler(c, 2000, stopStep, this);
   return c;

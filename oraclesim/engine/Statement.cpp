@@ -77,6 +77,36 @@ int commandOf(const sql::StatementInfo& info) {
   return f;
 }
 
+// Oracle 7.3 words some errors differently from 8.0 (8.0 names the column). Called inside a
+// handler: throws the error reworded, or returns when it reads alike in both.
+void rethrowInOracle7Words() {
+  try {
+    throw;
+  } catch (const OraError& e) {
+    static const std::pair<const char*, const char*> kWords[] = {
+        {"ORA-01400: ", "ORA-01400: mandatory (NOT NULL) column is missing or NULL during insert"},
+        {"ORA-01407: ", "ORA-01407: cannot update mandatory (NOT NULL) column to NULL"},
+    };
+    std::string text = e.what(), out;
+    bool changed = false;
+    size_t at = 0;
+    while (at <= text.size()) {
+      size_t end = text.find('\n', at);
+      std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      for (const auto& w : kWords)
+        if (line.rfind(w.first, 0) == 0) {
+          line = w.second;
+          changed = true;
+        }
+      out += line;
+      if (end == std::string::npos) break;
+      out += '\n';
+      at = end + 1;
+    }
+    if (changed) throw OraError(e.code, out, e.parseOffset);
+  }
+}
+
 }  // namespace
 
 StatementImpl::StatementImpl(std::shared_ptr<SessionCore> core, std::string sql)
@@ -207,6 +237,7 @@ void StatementImpl::execute(bool describeOnly) {
     if (stopped) closeCursor();
     s.endCall();
     if (stopped) s.failStopped(stopped);
+    if (s.db->oracle7) rethrowInOracle7Words();
     throw;
   }
   if (const int stopped = s.stoppedBy.exchange(0)) {

@@ -60,6 +60,8 @@ OraDate nowDate();
 std::string sqlAddress(int64_t id);
 // The 18-character ROWID of logical row XR of object OBJ, and back.
 std::string makeRowid(int64_t obj, int64_t xr);
+// The ROWID as the server version shows it (Oracle 7: restricted, block.row.file).
+std::string makeRowid(int64_t obj, int64_t xr, bool oracle7);
 bool parseRowid(const std::string& rowid, int64_t& obj, int64_t& xr);
 
 // An object a statement used (V$ACCESS).

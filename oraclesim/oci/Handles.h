@@ -125,6 +125,20 @@ struct StmtH : Handle {
   void dropCursor();
 };
 
+// A LOB locator (OCI_DTYPE_LOB) or a BFILE locator (OCI_DTYPE_FILE). The server hands out the
+// value as of the fetch, as a read-consistent locator reads it.
+struct LobH : Handle {
+  explicit LobH(ub4 t) : Handle(t) {}
+  bool initialized = false;       // filled by a fetch (a NULL column leaves it empty)
+  osim::OraType kind = osim::OraType::Clob;
+  bool nchar = false;
+  std::string data;               // CLOB text, BLOB bytes; a BFILE's content once it is open
+  std::string directory, file;    // BFILE
+  bool opened = false;
+  ub4 pollNext = 0;               // 1-based offset of the next piece of a polling read; 0: none
+  ub4 pollEnd = 0;
+};
+
 // Handles that are not modelled beyond their type (transaction, describe, snapshot, rowid).
 struct PlainH : Handle {
   explicit PlainH(ub4 t) : Handle(t) {}

@@ -13,6 +13,8 @@ extern "C" int oraclesim_set_fault(const char* fault);
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <unordered_set>
 
@@ -182,8 +184,66 @@ bool isCharType(osim::OraType t) {
   return t == osim::OraType::Varchar2 || t == osim::OraType::Char;
 }
 
+// The locator type a LOB column is defined into, and the descriptor type behind it.
+ub2 locatorDty(osim::OraType t) {
+  switch (t) {
+    case osim::OraType::Clob: return SQLT_CLOB;
+    case osim::OraType::Blob: return SQLT_BLOB;
+    case osim::OraType::Bfile: return SQLT_BFILEE;
+    default: return 0;
+  }
+}
+bool isLocatorDty(ub2 dty) { return dty == SQLT_CLOB || dty == SQLT_BLOB || dty == SQLT_BFILEE; }
+ub4 descriptorOf(ub2 dty) { return dty == SQLT_BFILEE ? OCI_DTYPE_FILE : OCI_DTYPE_LOB; }
+
+LobH* locatorAt(void* slotBuf, ub2 dty) {
+  if (!slotBuf) return nullptr;
+  return as<LobH>(*static_cast<void**>(slotBuf), descriptorOf(dty));
+}
+
+// Fills the locator in SLOT with a fetched LOB value (or marks the value NULL).
+int putLocator(const Value& v, const osim::ColumnDesc& col, const Slot& slot) {
+  LobH* l = locatorAt(slot.buf, slot.dty);
+  if (!l) throw OraError(22275, oraMessage(22275));
+  l->opened = false;
+  l->pollNext = l->pollEnd = 0;
+  l->kind = col.type;
+  l->nchar = col.nchar;
+  l->data.clear();
+  l->directory.clear();
+  l->file.clear();
+  if (slot.rcode) *slot.rcode = 0;
+  if (v.isNull()) {
+    l->initialized = false;
+    if (!slot.ind) return 1405;
+    *slot.ind = -1;
+    return 0;
+  }
+  l->initialized = true;
+  if (col.type == osim::OraType::Bfile) {
+    size_t sep = v.s.find('\x1f');
+    l->directory = v.s.substr(0, sep);
+    if (sep != std::string::npos) l->file = v.s.substr(sep + 1);
+  } else {
+    l->data = v.s;
+  }
+  if (slot.ind) *slot.ind = 0;
+  return 0;
+}
+
 // Element ITER of a bind array: buffers advance by their own element sizes.
 Value boundInput(const BindH* b, ub4 iter) {
+  if (isLocatorDty(b->dty)) {
+    // A locator bound as input carries its value (INSERT ... VALUES (:lob)).
+    char* base = static_cast<char*>(b->value);
+    const sb2* ind = b->ind ? b->ind + iter : nullptr;
+    LobH* l = base ? locatorAt(base + static_cast<size_t>(iter) * sizeof(void*), b->dty) : nullptr;
+    if (!l) throw OraError(22275, oraMessage(22275));
+    if ((ind && *ind == -1) || !l->initialized) return Value::null();
+    if (l->kind == osim::OraType::Bfile) return Value::text(l->directory + '\x1f' + l->file);
+    if (l->data.empty()) return Value::bytes("");  // an empty LOB stays empty, not NULL
+    return l->kind == osim::OraType::Blob ? Value::bytes(l->data) : Value::text(l->data);
+  }
   char* base = static_cast<char*>(b->value);
   const void* v = base ? base + static_cast<size_t>(iter) * static_cast<size_t>(b->size) : nullptr;
   const sb2* ind = b->ind ? b->ind + iter : nullptr;
@@ -226,7 +286,13 @@ sword fetchRows(StmtH* st, ErrorH* err, ub4 nrows) {
       DefineH* d = st->defines[c];
       if (!d) continue;
       Slot slot;
-      slot.buf = d->value ? static_cast<char*>(d->value) + static_cast<size_t>(r) * static_cast<size_t>(d->size) : nullptr;
+      const osim::ColumnDesc& col = st->columns[c];
+      const ub2 lobDty = locatorDty(col.type);
+      // LOBs reach a client only through locators (an 8.0 client defines no LOB as text).
+      if ((lobDty != 0) != isLocatorDty(d->dty) || (lobDty && lobDty != d->dty)) return fail(err, 932);
+      // Locator defines are arrays of pointers, whatever size the caller gave.
+      const size_t stride = lobDty ? sizeof(void*) : static_cast<size_t>(d->size);
+      slot.buf = d->value ? static_cast<char*>(d->value) + static_cast<size_t>(r) * stride : nullptr;
       slot.size = d->size;
       slot.dty = d->dty;
       slot.ind = d->ind ? d->ind + r : nullptr;
@@ -242,7 +308,7 @@ sword fetchRows(StmtH* st, ErrorH* err, ub4 nrows) {
         asText = Value::text(st->owner->session->dateText(v->date));
         if (!asText.s.empty()) v = &asText;
       }
-      int rc = putValue(*v, slot);
+      int rc = lobDty ? putLocator(*v, col, slot) : putValue(*v, slot);
       if (rc == 1405) hardError = hardError ? hardError : 1405;
       else if (rc == 1406) {
         if (slot.rcode) truncatedInfo = true;
@@ -267,6 +333,7 @@ sword fetchRows(StmtH* st, ErrorH* err, ub4 nrows) {
 
 void writeBack(StmtH* st) {
   for (BindH* b : st->binds) {
+    if (isLocatorDty(b->dty)) continue;  // a locator bind is input only here
     std::string name = bindNameFor(st, b);
     Value in = boundInput(b, 0);
     Value out = st->cursor->boundValue(name);
@@ -401,8 +468,10 @@ sword OCIDescriptorAlloc(const void* parenth, void** descpp, ub4 type, size_t xt
   (void)xtramem_sz;
   EnvH* env = as<EnvH>(parenth, OCI_HTYPE_ENV);
   if (!env || !descpp) return OCI_INVALID_HANDLE;
-  if (type != OCI_DTYPE_SNAP && type != OCI_DTYPE_ROWID) return OCI_INVALID_HANDLE;
-  auto* h = new PlainH(type);
+  Handle* h = nullptr;
+  if (type == OCI_DTYPE_LOB || type == OCI_DTYPE_FILE) h = new LobH(type);
+  else if (type == OCI_DTYPE_SNAP || type == OCI_DTYPE_ROWID) h = new PlainH(type);
+  else return OCI_INVALID_HANDLE;
   enroll(h, env);
   *descpp = h;
   if (usrmempp) *usrmempp = nullptr;
@@ -741,7 +810,9 @@ sword OCIAttrGet(const void* trgthndlp, ub4 trghndltyp, void* attributep, ub4* s
         case OCI_ATTR_SCALE: return putAttr<sb1>(attributep, sizep, static_cast<sb1>(c.scale));
         case OCI_ATTR_IS_NULL: return putAttr<ub1>(attributep, sizep, c.nullable ? 1 : 0);
         case OCI_ATTR_CHARSET_FORM:
-          return putAttr<ub1>(attributep, sizep, isCharType(c.type) ? SQLCS_IMPLICIT : 0);
+          if (isCharType(c.type) || c.type == osim::OraType::Clob)
+            return putAttr<ub1>(attributep, sizep, c.nchar ? SQLCS_NCHAR : SQLCS_IMPLICIT);
+          return putAttr<ub1>(attributep, sizep, 0);
         case OCI_ATTR_CHAR_SIZE:
           return putAttr<ub2>(attributep, sizep, isCharType(c.type) ? static_cast<ub2>(c.size) : 0);
         default: break;
@@ -812,7 +883,8 @@ static sword bindCommon(StmtH* st, OCIBind** bindpp, ErrorH* err, const std::str
   switch (dty) {
     case SQLT_STR: case SQLT_CHR: case SQLT_AVC: case SQLT_AFC: case SQLT_LNG: case SQLT_INT:
     case SQLT_UIN: case SQLT_FLT: case SQLT_DAT: case SQLT_NUM: case SQLT_VNU: case SQLT_BIN:
-    case SQLT_LBI: case SQLT_RID: case SQLT_LVC: case SQLT_LVB:
+    case SQLT_LBI: case SQLT_RID: case SQLT_LVC: case SQLT_LVB: case SQLT_CLOB: case SQLT_BLOB:
+    case SQLT_BFILEE:
       break;
     default:
       return fail(err, 932);
@@ -983,7 +1055,8 @@ extern "C" sword OCIDefineByPos(OCIStmt* stmtp, OCIDefine** defnpp, OCIError* er
   switch (dty) {
     case SQLT_STR: case SQLT_CHR: case SQLT_AVC: case SQLT_AFC: case SQLT_LNG: case SQLT_INT:
     case SQLT_UIN: case SQLT_FLT: case SQLT_DAT: case SQLT_NUM: case SQLT_VNU: case SQLT_BIN:
-    case SQLT_LBI: case SQLT_RID: case SQLT_LVC: case SQLT_LVB:
+    case SQLT_LBI: case SQLT_RID: case SQLT_LVC: case SQLT_LVB: case SQLT_CLOB: case SQLT_BLOB:
+    case SQLT_BFILEE:
       break;
     default:
       return fail(err, 932);
@@ -1236,6 +1309,147 @@ sword OCITransStart(OCISvcCtx* svchp, OCIError* errhp, uword timeout, ub4 flags)
   SessionH* ses = live(svc->session);
   if (!ses || !ses->session || !ses->server) return fail(err, 1012);
   if (!(flags & OCI_TRANS_NEW)) return fail(err, 24752);
+  return OCI_SUCCESS;
+}
+
+// ================================================================== LOB locators
+
+namespace {
+
+// The locator of a LOB call on a live session, or the OCI status to return.
+struct LobCall {
+  sword status = OCI_SUCCESS;
+  ErrorH* err = nullptr;
+  SessionH* ses = nullptr;
+  LobH* lob = nullptr;
+};
+
+LobCall lobCall(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, bool file) {
+  LobCall c;
+  auto* svc = as<SvcCtxH>(svchp, OCI_HTYPE_SVCCTX);
+  c.err = as<ErrorH>(errhp, OCI_HTYPE_ERROR);
+  if (!svc || !c.err) { c.status = OCI_INVALID_HANDLE; return c; }
+  clearError(c.err);
+  c.ses = live(svc->session);
+  if (!c.ses || !c.ses->session || !c.ses->server) { c.status = fail(c.err, 1012); return c; }
+  Handle* h = lookup(locp);
+  if (!h || (h->type != OCI_DTYPE_LOB && h->type != OCI_DTYPE_FILE)) { c.status = OCI_INVALID_HANDLE; return c; }
+  c.lob = static_cast<LobH*>(h);
+  if (!c.lob->initialized || (file && c.lob->kind != osim::OraType::Bfile)) c.status = fail(c.err, 22275);
+  return c;
+}
+
+// Length in the LOB's own unit: characters of a CLOB (one byte each in the single-byte
+// database character set), bytes of a BLOB or BFILE.
+ub4 lobLength(const LobH& l) { return static_cast<ub4>(l.data.size()); }
+
+}  // namespace
+
+sword OCILobGetLength(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub4* lenp) {
+  LobCall c = lobCall(svchp, errhp, locp, false);
+  if (c.status != OCI_SUCCESS) return c.status;
+  if (!lenp) return fail(c.err, 22275);
+  if (c.lob->kind == osim::OraType::Bfile && !c.lob->opened) return fail(c.err, 22289, "GETLENGTH");
+  *lenp = lobLength(*c.lob);
+  return OCI_SUCCESS;
+}
+
+// Reads *AMTP units from OFFSET (1-based). With a buffer smaller than the amount, the call
+// returns OCI_NEED_DATA and the next calls go on where it stopped (polling), or with a callback
+// hands every piece to it; an amount of 0 reads to the end.
+sword OCILobRead(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub4* amtp, ub4 offset, void* bufp,
+                 ub4 bufl, void* ctxp, OCICallbackLobRead cbfp, ub2 csid, ub1 csfrm) {
+  (void)csid; (void)csfrm;
+  LobCall c = lobCall(svchp, errhp, locp, false);
+  if (c.status != OCI_SUCCESS) return c.status;
+  LobH& l = *c.lob;
+  if (!amtp || !bufp || bufl == 0) return fail(c.err, 22275);
+  if (l.kind == osim::OraType::Bfile && !l.opened) return fail(c.err, 22289, "FILEREAD");
+  const ub4 len = lobLength(l);
+  ub4 from, end;
+  if (l.pollNext && !cbfp) {  // the next piece of a polling read
+    from = l.pollNext;
+    end = l.pollEnd;
+  } else {
+    if (offset == 0) offset = 1;
+    if (offset > len) {
+      *amtp = 0;
+      l.pollNext = 0;
+      return OCI_NO_DATA;
+    }
+    from = offset;
+    end = *amtp == 0 ? len : std::min<ub4>(len, offset - 1 + *amtp);
+  }
+  auto piece = [&](ub4 at) {
+    ub4 n = std::min<ub4>(bufl, end - (at - 1));
+    std::memcpy(bufp, l.data.data() + (at - 1), n);
+    return n;
+  };
+  if (cbfp) {
+    ub4 total = 0;
+    bool first = true;
+    for (ub4 at = from; at <= end;) {
+      ub4 n = piece(at);
+      at += n;
+      total += n;
+      ub1 kind = at > end ? (first ? OCI_ONE_PIECE : OCI_LAST_PIECE) : (first ? OCI_FIRST_PIECE : OCI_NEXT_PIECE);
+      first = false;
+      if (cbfp(ctxp, bufp, n, kind) < 0) break;
+    }
+    *amtp = total;
+    return OCI_SUCCESS;
+  }
+  ub4 n = piece(from);
+  *amtp = n;
+  if (from + n <= end) {
+    l.pollNext = from + n;
+    l.pollEnd = end;
+    return OCI_NEED_DATA;
+  }
+  l.pollNext = 0;
+  return OCI_SUCCESS;
+}
+
+// Opens a BFILE read-only: its directory alias must name a directory the user may read.
+sword OCILobFileOpen(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* filep, ub1 mode) {
+  LobCall c = lobCall(svchp, errhp, filep, true);
+  if (c.status != OCI_SUCCESS) return c.status;
+  if (mode != OCI_FILE_READONLY) return fail(c.err, 22275);
+  std::string path;
+  {
+    std::lock_guard<std::recursive_mutex> g(c.ses->server->call);
+    try {
+      auto q = c.ses->session->prepare("SELECT DIRECTORY_PATH FROM ALL_DIRECTORIES WHERE DIRECTORY_NAME = :d");
+      q->bind("D", Value::text(c.lob->directory));
+      q->execute();
+      std::vector<Value> row;
+      if (q->fetch(row) && !row.empty() && !row[0].isNull()) path = row[0].s;
+    } catch (const OraError&) {
+      path.clear();  // no directory objects on this server: the alias names none
+    }
+  }
+  std::string content;
+  bool found = false;
+  if (!path.empty() && c.lob->file.find('/') == std::string::npos) {
+    std::ifstream in(path + "/" + c.lob->file, std::ios::binary);
+    if (in) {
+      content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      found = !in.bad();
+    }
+  }
+  if (!found) return fail(c.err, 22285, "FILEOPEN");
+  c.lob->data = std::move(content);
+  c.lob->opened = true;
+  c.lob->pollNext = 0;
+  return OCI_SUCCESS;
+}
+
+sword OCILobFileClose(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* filep) {
+  LobCall c = lobCall(svchp, errhp, filep, true);
+  if (c.status != OCI_SUCCESS) return c.status;
+  c.lob->opened = false;
+  c.lob->data.clear();
+  c.lob->pollNext = 0;
   return OCI_SUCCESS;
 }
 

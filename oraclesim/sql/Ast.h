@@ -264,6 +264,9 @@ struct ColumnDef {
 struct PhysicalClause {
   std::string keyword;                // TABLESPACE, STORAGE, PCTFREE, PCTUSED, INITRANS, ...
   std::vector<Token> tokens;          // for STORAGE the tokens inside the parentheses
+  // LOB (cols) STORE AS [segment] (options): TOKENS are the columns.
+  std::string lobSegment;
+  std::vector<Token> lobOptions;
 };
 
 struct CreateTableStmt : Statement {

@@ -7,6 +7,9 @@
 //   DATE      REAL: the julian day number of the local date and time (2451545.0 is
 //             2000-01-01 12:00:00), so date + 1 is the next day and date - date is days
 //   RAW, LONG RAW  BLOB
+//   CLOB, NCLOB   TEXT; an empty LOB (EMPTY_CLOB()) is a zero-length BLOB, so it is not NULL
+//   BLOB      BLOB (zero length: empty, not NULL)
+//   BFILE     TEXT: directory alias, a unit separator (0x1F), file name
 #pragma once
 
 #include <cstdint>
@@ -27,6 +30,7 @@ struct CatalogColumn {
   int scale = 0;           // NUMBER(p,s): s; -127 for FLOAT / unconstrained NUMBER
   bool nullable = true;
   bool isFloat = false;    // declared FLOAT
+  bool nchar = false;      // NCHAR, NVARCHAR2, NCLOB
   std::string defaultText; // DEFAULT expression in Oracle SQL as written; empty when none
 };
 

@@ -1767,6 +1767,17 @@ Value coerceToColumn(const Value& value, const CatalogColumn& column,
       if (value.kind == Value::Kind::Text) return Value::dateValue(parseDate(value.s, dateFormat));
       ora(932);
     }
+    case OraType::Clob:
+      // An empty LOB arrives as zero-length bytes and stays so (not NULL).
+      if (value.kind == Value::Kind::Bytes && value.s.empty()) return value;
+      if (value.kind == Value::Kind::Text) return value;
+      if (value.kind == Value::Kind::Integer) return Value::text(numberText(value.i));
+      if (value.kind == Value::Kind::Real) return Value::text(numberText(value.d));
+      ora(932);
+    case OraType::Bfile:
+      if (value.kind == Value::Kind::Text && value.s.find('\x1f') != std::string::npos) return value;
+      ora(932);
+    case OraType::Blob:
     case OraType::Raw:
     case OraType::LongRaw:
       if (value.kind == Value::Kind::Bytes) {
@@ -1856,6 +1867,12 @@ Value columnValue(sqlite3_stmt* stmt, int col, OraType type) {
         if (numberBlob(sqlite3_column_blob(stmt, col), sqlite3_column_bytes(stmt, col), d)) return numberValue(d);
       }
       break;
+    case OraType::Clob:
+      if (t == SQLITE_BLOB)  // the empty LOB
+        return Value::text(std::string(static_cast<const char*>(sqlite3_column_blob(stmt, col)),
+                                       static_cast<size_t>(sqlite3_column_bytes(stmt, col))));
+      break;
+    case OraType::Blob:
     case OraType::Raw:
     case OraType::LongRaw:
       if (t == SQLITE_BLOB)

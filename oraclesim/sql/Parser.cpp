@@ -1468,8 +1468,17 @@ void Parser::physicalClauses(std::vector<PhysicalClause>& out) {
         size_t from = i_ + 1;
         skipBalanced();
         for (size_t k = from; k + 1 < i_; ++k) pc.tokens.push_back(t_[k]);
-      } else if (pc.keyword == "STORAGE") {
+      } else if (pc.keyword == "STORAGE" || pc.keyword == "LOB") {
         fail(906);
+      }
+      if (pc.keyword == "LOB" && acceptWord("STORE")) {
+        expectWord("AS", 905);
+        if (!op("(")) pc.lobSegment = name(922);
+        if (op("(")) {
+          size_t from = i_ + 1;
+          skipBalanced();
+          for (size_t k = from; k + 1 < i_; ++k) pc.lobOptions.push_back(t_[k]);
+        }
       }
     } else if (pc.keyword == "TABLESPACE") {
       pc.tokens.push_back(cur());

@@ -209,6 +209,7 @@ bool sqlFunctionArity(const std::string& name, int& minArgs, int& maxArgs) {
       {"DECODE", 3, 255}, {"NVL", 2, 2}, {"NVL2", 3, 3}, {"GREATEST", 1, 255}, {"LEAST", 1, 255},
       {"TO_CHAR", 1, 3}, {"ROUND", 1, 2}, {"TRUNC", 1, 2}, {"SYSDATE", 0, 0}, {"COUNT", 1, 1},
       {"SUM", 1, 1}, {"AVG", 1, 1}, {"MIN", 1, 1}, {"MAX", 1, 1}, {"STDDEV", 1, 1}, {"VARIANCE", 1, 1},
+      {"EMPTY_CLOB", 0, 0}, {"EMPTY_BLOB", 0, 0}, {"BFILENAME", 2, 2},
   };
   for (auto& o : kOthers)
     if (name == o.name) {
@@ -313,6 +314,8 @@ public:
     if (len < column.type.size) lit.sql = "'" + v + std::string(static_cast<size_t>(column.type.size - len), ' ') + "'";
   }
   static void unify(TExpr& a, TExpr& b) {
+    // LOBs are never compared in SQL (only IS NULL reaches them).
+    if (isLobType(a.type.type) || isLobType(b.type.type)) throw OraError(932, oraMessage(932));
     // A DATE and a NUMBER do not compare (no implicit conversion between them).
     if (!a.isNull && !b.isNull && ((isDate(a.type) && isNumber(b.type)) || (isNumber(a.type) && isDate(b.type))))
       throw OraError(932, oraMessage(932));
@@ -415,6 +418,7 @@ public:
     d.precision = c.precision;
     d.scale = c.scale;
     d.nullable = c.nullable;
+    d.nchar = c.nchar;
     return d;
   }
 
@@ -1043,6 +1047,24 @@ TExpr Translator::call(const Expr& e, Block* b) {
     r.type = dateType();
     return r;
   }
+  if ((fn == "EMPTY_CLOB" || fn == "EMPTY_BLOB") && argc == 0) {
+    // An empty LOB is not NULL: a zero-length BLOB in the row.
+    r.sql = "x''";
+    r.type.type = fn == "EMPTY_CLOB" ? OraType::Clob : OraType::Blob;
+    r.type.size = 4000;
+    r.type.nullable = true;
+    r.type.name.clear();
+    return r;
+  }
+  if (fn == "BFILENAME") {
+    if (argc != 2) wrongArgs();
+    r.sql = "(" + toText(a[0]) + " || char(31) || " + toText(a[1]) + ")";
+    r.type.type = OraType::Bfile;
+    r.type.size = 530;
+    r.type.nullable = true;
+    r.type.name.clear();
+    return r;
+  }
   if (fn == "SYSDATE" && argc == 0) {
     r.sql = "osim_sysdate()";
     r.type = dateType();
@@ -1148,6 +1170,7 @@ void Translator::addSource(Block& b, const TableRef& r) {
       c.precision = o.columns[i].precision;
       c.scale = o.columns[i].scale;
       c.nullable = o.columns[i].nullable;
+      c.nchar = o.columns[i].nchar;
       s.rs.columns.push_back(c);
     }
   } else {

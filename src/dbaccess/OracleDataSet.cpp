@@ -660,7 +660,8 @@ QString TOracleDataSet::textOf(const Row& r, int field) const {
       if (r.exact && !(*r.exact)[field].isEmpty()) return (*r.exact)[field];
       return TOracleQuery::FloatToString(v.toDouble());
     case otDate: return TOracleQuery::DateToString(v.toDateTime());
-    case otLongRaw: case otBLOB: return "(BLOB)";
+    case otLongRaw: return "(BLOB)";
+    case otBLOB: return QString::fromLatin1(v.toByteArray().toHex().toUpper());  // as RAW shows
     default: return v.toString();
   }
 }

@@ -33,6 +33,9 @@ struct ColBuf {
   std::vector<ub2> len;
   std::vector<ub2> rcode;
   OCIDefine* def = nullptr;
+  // LOB columns: one locator per batch row, and the value each row read through it.
+  std::vector<OCILobLocator*> locs;
+  std::vector<QByteArray> lobValues;
 };
 
 struct VarBuf {
@@ -116,6 +119,7 @@ struct TOracleQuery::Buffers {
   std::vector<VarBuf> vars;
   OCIError* err = nullptr;
   OCIEnv* errEnv = nullptr;
+  OCIEnv* locEnv = nullptr;  // environment of the LOB locators in cols
 };
 
 struct TOracleQuery::Worker {
@@ -358,7 +362,46 @@ static bool reusableKind(int k) {
   return (k >= 3 && k <= 5) || k == 9 || (k >= 33 && k <= 35) || (k >= 54 && k <= 56);
 }
 
+// Locators belong to the environment: freed with it, or here while it lives.
+void TOracleQuery::releaseLocators() {
+  for (ColBuf& b : buf_->cols) {
+    if (session_ && session_->env() && buf_->locEnv == session_->env() && session_->api().OCIDescriptorFree)
+      for (OCILobLocator* l : b.locs)
+        if (l) session_->api().OCIDescriptorFree(l, b.dty == SQLT_BFILEE ? OCI_DTYPE_FILE : OCI_DTYPE_LOB);
+    b.locs.clear();
+    b.lobValues.clear();
+  }
+}
+
+// Reads every LOB of the batch through its locator: CLOB text, BLOB bytes. A BFILE stays
+// unread (the grid shows its kind only).
+void TOracleQuery::readLobs() {
+  const OciApi& a = session_->api();
+  for (ColBuf& b : buf_->cols) {
+    if (b.locs.empty()) continue;
+    b.lobValues.assign(b.locs.size(), QByteArray());
+    if (b.dty == SQLT_BFILEE) continue;
+    if (!a.OCILobGetLength || !a.OCILobRead) throw EDatabaseError("The client library cannot read LOBs");
+    for (int r = 0; r < batchRows_; ++r) {
+      if (b.ind[r] == -1) continue;
+      ub4 len = 0;
+      sword rc = a.OCILobGetLength(session_->svc(), buf_->err, b.locs[r], &len);
+      if (rc != OCI_SUCCESS) failed(rc);
+      QByteArray v(int(len), '\0');
+      ub4 amount = len;
+      if (len > 0) {
+        rc = a.OCILobRead(session_->svc(), buf_->err, b.locs[r], &amount, 1, v.data(), len, nullptr, nullptr, 0,
+                          SQLCS_IMPLICIT);
+        if (rc != OCI_SUCCESS) failed(rc);
+      }
+      v.truncate(int(amount));
+      b.lobValues[r] = v;
+    }
+  }
+}
+
 void TOracleQuery::freeStatement() {
+  releaseLocators();
   if (stmt_ && session_ && session_->env()) session_->api().OCIHandleFree(stmt_, OCI_HTYPE_STMT);
   stmt_ = nullptr;
   parsedText_.clear();
@@ -608,6 +651,7 @@ void TOracleQuery::defineColumns() {
   bool hasLong = false;
   for (const auto& c : columns_) hasLong = hasLong || c.internalType == otLong || c.internalType == otLongRaw;
   batchSize_ = hasLong ? 1 : qMax(1, ReadBuffer);
+  releaseLocators();
   buf_->cols.clear();
   buf_->cols.resize(columns_.size());
   for (int i = 0; i < columns_.size(); ++i) {
@@ -634,13 +678,14 @@ void TOracleQuery::defineColumns() {
         b.dty = SQLT_LBI;
         b.width = kLongWidth;
         break;
-      case otBLOB: case otBFILE: case otObject: case otReference: case otCursor:
+      case otObject: case otReference: case otCursor:
         b.dty = SQLT_STR;
         b.width = 2;
         break;
-      case otCLOB:
-        b.dty = SQLT_STR;
-        b.width = kStringBind;
+      case otCLOB: case otBLOB: case otBFILE:
+        // As an 8.0 client reads them: into locators, then through the LOB calls.
+        b.dty = c.internalType == otCLOB ? SQLT_CLOB : c.internalType == otBLOB ? SQLT_BLOB : SQLT_BFILEE;
+        b.width = 0;
         break;
       default:
         b.dty = SQLT_STR;
@@ -650,7 +695,19 @@ void TOracleQuery::defineColumns() {
     b.ind.assign(batchSize_, 0);
     b.len.assign(batchSize_, 0);
     b.rcode.assign(batchSize_, 0);
-    sword rc = a.OCIDefineByPos(stmt_, &b.def, buf_->err, ub4(i + 1), b.data.data(), b.width,
+    void* target = b.data.data();
+    sb4 targetSize = b.width;
+    if (b.dty == SQLT_CLOB || b.dty == SQLT_BLOB || b.dty == SQLT_BFILEE) {
+      const ub4 type = b.dty == SQLT_BFILEE ? OCI_DTYPE_FILE : OCI_DTYPE_LOB;
+      b.locs.assign(batchSize_, nullptr);
+      buf_->locEnv = session_->env();
+      for (auto& l : b.locs)
+        if (a.OCIDescriptorAlloc(session_->env(), reinterpret_cast<void**>(&l), type, 0, nullptr) != OCI_SUCCESS)
+          throw EDatabaseError("Could not allocate a LOB locator");
+      target = b.locs.data();
+      targetSize = sb4(sizeof(OCILobLocator*));
+    }
+    sword rc = a.OCIDefineByPos(stmt_, &b.def, buf_->err, ub4(i + 1), target, targetSize,
                                 b.dty, b.ind.data(), b.len.data(), b.rcode.data(), OCI_DEFAULT);
     if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) failed(rc);
   }
@@ -683,6 +740,7 @@ void TOracleQuery::fetchBatch() {
   batchRows_ = int(qMin<ub4>(rows, ub4(batchSize_)));
   fetched_ += batchRows_;
   eof_ = batchRows_ == 0;
+  readLobs();
 }
 
 void TOracleQuery::executeSync() {
@@ -729,6 +787,7 @@ void TOracleQuery::executeSync() {
     }
   } else {
     columns_.clear();
+    releaseLocators();
     buf_->cols.clear();
     const ub4 mode = session_->AutoCommit() ? OCI_COMMIT_ON_SUCCESS : OCI_DEFAULT;
     sword rc = a.OCIStmtExecute(session_->svc(), stmt_, buf_->err, 1, 0, nullptr, nullptr, mode);
@@ -1001,7 +1060,14 @@ QVariant TOracleQuery::Field(int index) const {
       const int n = b.ind[batchPos_] > 0 ? qMin<int>(b.width, b.len[batchPos_]) : b.len[batchPos_];
       return QByteArray(p, n);
     }
-    case otBLOB: case otBFILE: case otObject: case otReference: case otCursor:
+    case otBLOB:
+      return b.lobValues[batchPos_];
+    case otCLOB: {
+      QString s = QString::fromUtf8(b.lobValues[batchPos_]);
+      if (session_ && session_->Preferences.ConvertCRLF) s = withCrLf(s);
+      return s;
+    }
+    case otBFILE: case otObject: case otReference: case otCursor:
       return QVariant();
     default: {
       QString s = QString::fromUtf8(p, qstrnlen(p, b.width));

@@ -177,6 +177,8 @@ private:
   void defineColumns();
   void fetchBatch();
   void failed(sword status);
+  void releaseLocators();
+  void readLobs();
   void freeStatement();
   void requireRow(int index) const;
   int indexOrThrow(const QString& name) const;

@@ -11,6 +11,7 @@
 #include <QValueAxis>
 
 #include "controls/DataGrid.h"
+#include "controls/Palette.h"
 #include "shell/ListKit.h"
 #include "dbaccess/OracleDataSet.h"
 
@@ -95,6 +96,8 @@ QChartView* makeChartView(QWidget* parent, const char* name) {
   view->setObjectName(QString::fromLatin1(name));
   view->setRenderHint(QPainter::Antialiasing);
   view->setMinimumHeight(180);
+  // Qt Charts draws in colours of its own: under a dark palette, its dark theme.
+  if (qm::darkPalette()) view->chart()->setTheme(QChart::ChartThemeDark);
   return view;
 }
 

@@ -56,7 +56,8 @@ qm::DataGrid* monitorGrid(QWidget* parent, const char* name, TOracleDataModel* m
 // The same fitting for a grid made without the kit.
 void fitFewRows(qm::DataGrid* grid);
 
-// A chart view named NAME, antialiased, with an empty chart.
+// A chart view named NAME, antialiased, with an empty chart (in the dark theme under a dark
+// palette).
 QChartView* makeChartView(QWidget* parent, const char* name);
 // Takes every series off CHART (and frees them), keeping its styling and axes, for a redraw.
 void clearChart(QChart* chart);

@@ -10,9 +10,11 @@
 #include <QValueAxis>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "MonitorViews.h"
 #include "controls/ErrorHandler.h"
+#include "controls/Icons.h"
 #include "dbaccess/OracleDataSet.h"
 #include "shell/ListKit.h"
 
@@ -81,6 +83,14 @@ void TrendChart::addButtons(QToolBar* bar, std::function<QString()> current) {
                              QStringLiteral("Draw the selected figure over time"));
   clear_ = qm::kit::toolButton(bar, "BtnTrendClear", QStringLiteral("Clear Trend"),
                                QStringLiteral("Take every line off the trend"));
+  // Pictures of the icon theme, beside the captions as on the other tool buttons.
+  for (auto [button, icon] : {std::pair<QToolButton*, const char*>{add_, "office-chart-line"},
+                              std::pair<QToolButton*, const char*>{clear_, "edit-clear-list"}}) {
+    const QIcon picture = qm::themeIcon(QString::fromLatin1(icon));
+    if (picture.isNull()) continue;
+    button->setIcon(picture);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  }
   connect(add_, &QToolButton::clicked, this, [this, current] {
     qm::guard(view_, [&] { choose(current()); });
   });

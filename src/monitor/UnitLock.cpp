@@ -114,13 +114,20 @@ TFrmLock::TFrmLock(QWidget* parent) : QWidget(parent) {
   connect(Pages, &QTabWidget::currentChanged, this, [this] {
     if (Pages->currentWidget() == TabBlocking) RefreshBlocking();
   });
-  // The navigator's Refresh re-opens the lock list: the tree is read with it.
+  // The navigator's Refresh re-opens the lock list: the tree is read with it (an auto refresh
+  // reads both on its worker).
   connect(QryLock, &TOracleDataSet::AfterOpen, this, [this] {
-    if (Pages->currentWidget() == TabBlocking) RefreshBlocking();
+    if (Pages->currentWidget() == TabBlocking && !(Refresher && Refresher->running())) RefreshBlocking();
   });
+  connect(QryBlocking, &TOracleDataSet::AfterOpen, this, [this] { BuildBlockingTree(); });
 
   Refresher = new qm::kit::AutoRefresh(this, bar);
   Refresher->addTarget(QryLock, GridLock);
+  Refresher->setTargets([this] {
+    QVector<qm::kit::AutoRefresh::Target> tree;
+    if (Pages->currentWidget() == TabBlocking) tree.append({QryBlocking, nullptr, {}});
+    return tree;
+  });
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -177,6 +184,23 @@ QString TFrmLock::currentSerial() const {
 }
 
 void TFrmLock::RefreshBlocking() {
+  try {
+    QryBlocking->Close();
+    QryBlocking->Open();  // the tree is built from its rows as it opens
+  } catch (const std::exception& e) {
+    QryBlocking->Close();
+    ShowBlockingFailure(QString::fromUtf8(e.what()));
+  }
+}
+
+void TFrmLock::ShowBlockingFailure(const QString& message) {
+  TreeBlocking->clear();
+  auto* item = new QTreeWidgetItem(TreeBlocking);
+  item->setText(ColSession, message.section(QLatin1Char('\n'), 0, 0));
+  item->setFirstColumnSpanned(true);
+}
+
+void TFrmLock::BuildBlockingTree() {
   // The current session is kept across the rebuild.
   const QString keep = currentSid();
   TreeBlocking->clear();
@@ -188,8 +212,6 @@ void TFrmLock::RefreshBlocking() {
   QMap<QString, QList<Wait>> waitersOf;  // holder SID -> its waiters
   QSet<QString> waiting;
   try {
-    QryBlocking->Close();
-    QryBlocking->Open();
     for (int r = 0; r < QryBlocking->RecordCount(); ++r) {
       auto f = [&](const char* field) { return QryBlocking->RowText(r, QryBlocking->FieldByName(QString::fromLatin1(field)).Index()); };
       const QString holder = f("HOLDER_SID");
@@ -209,12 +231,8 @@ void TFrmLock::RefreshBlocking() {
       waitersOf[holder].append(w);
       waiting.insert(w.sid);
     }
-    QryBlocking->Close();
   } catch (const std::exception& e) {
-    QryBlocking->Close();
-    auto* item = new QTreeWidgetItem(TreeBlocking);
-    item->setText(ColSession, QString::fromUtf8(e.what()).section(QLatin1Char('\n'), 0, 0));
-    item->setFirstColumnSpanned(true);
+    ShowBlockingFailure(QString::fromUtf8(e.what()));
     return;
   }
 
@@ -273,6 +291,7 @@ void TFrmLock::BtnCloseClick() { close(); }
 
 void TFrmLock::closeEvent(QCloseEvent* event) {
   QryLock->Close();
+  QryBlocking->Close();
   QWidget::closeEvent(event);
 }
 

@@ -53,7 +53,11 @@ public:
   void BtnKillClick();
   void BtnCloseClick();
   // Reads the blocking pairs again and rebuilds the tree (a read failure shows as its only item).
+  // Reads who blocks whom again; the tree is built from the rows as they come (also when an
+  // auto refresh reads them on its worker).
   void RefreshBlocking();
+  void BuildBlockingTree();
+  void ShowBlockingFailure(const QString& message);
   // SID and SERIAL# the buttons act on: the tree's current item on its page, else the grid's row.
   QString currentSid() const;
   QString currentSerial() const;

@@ -36,10 +36,10 @@ TFrmSession::TFrmSession(QWidget* parent) : QWidget(parent) {
   QrySession = makeDataSet(this, "QrySession", SqlSession, false);
   DsSession = new TOracleDataModel(QrySession, this);
   DsSession->setObjectName(QStringLiteral("DsSession"));
-  QryLicense = new TOracleQuery(this);
-  QryLicense->setObjectName(QStringLiteral("QryLicense"));
-  QryLicense->setSession(mainSession());
-  QryLicense->setSQL(SqlLicense);
+  QryLicense = makeDataSet(this, "QryLicense", SqlLicense, true);
+  connect(QryLicense, &TOracleDataSet::AfterOpen, this, [this] {
+    EditSession->setText(currentText(QryLicense, QStringLiteral("SESSIONS_CURRENT")));
+  });
 
   auto* bar = new QToolBar(this);
   bar->setObjectName(QStringLiteral("ToolBar"));
@@ -74,6 +74,7 @@ TFrmSession::TFrmSession(QWidget* parent) : QWidget(parent) {
 
   Refresher = new qm::kit::AutoRefresh(this, bar);
   Refresher->addTarget(QrySession, GridSession, QStringLiteral("SID"));
+  Refresher->addTarget(QryLicense, nullptr);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -101,9 +102,7 @@ void TFrmSession::FormCreate() {
 
 void TFrmSession::ReadSessionCount() {
   QryLicense->Close();
-  QryLicense->Execute();
-  EditSession->setText(QryLicense->FieldAsString(QStringLiteral("SESSIONS_CURRENT")));
-  QryLicense->Close();
+  QryLicense->Open();  // the count is shown as it opens
 }
 
 void TFrmSession::BtnDetailsClick() {
@@ -127,6 +126,7 @@ void TFrmSession::BtnKillClick() {
 
 void TFrmSession::closeEvent(QCloseEvent* event) {
   QrySession->Close();
+  QryLicense->Close();
   QWidget::closeEvent(event);
 }
 

@@ -11,7 +11,6 @@ class QToolButton;
 class TOracleDataModel;
 class TOracleDataSet;
 class TOracleNavigator;
-class TOracleQuery;
 
 namespace qm {
 class DataGrid;
@@ -34,7 +33,8 @@ public:
 
   TOracleDataSet* QrySession;
   TOracleDataModel* DsSession;
-  TOracleQuery* QryLicense;
+  // The session count, read with the list (an auto refresh reads both on its worker).
+  TOracleDataSet* QryLicense;
   qm::DataGrid* GridSession;
   TOracleNavigator* NavSession;
   QToolButton* BtnDetails;

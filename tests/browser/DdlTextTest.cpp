@@ -65,6 +65,21 @@ TEST_F(DdlText, CreateTableScriptSizesRawQuotesOddNamesAndLeavesBareNumbers) {
   EXPECT_EQ(BuildCreateTableScript(&ds, "SCOTT", "lower t").value(0), " create table SCOTT.\"lower t\" (");
 }
 
+TEST_F(DdlText, CreateTableScriptOfLobAndNationalColumnsRecreatesThem) {
+  run(main_.get(), "create table scott.media (id number, body clob, pic blob, note nclob, ext bfile, "
+                   "code nchar(3), label nvarchar2(20))");
+  TOracleDataSet ds;
+  ds.setSession(main_.get());
+  const QStringList lines = BuildCreateTableScript(&ds, "SCOTT", "MEDIA");
+  const QStringList expected = {" create table SCOTT.MEDIA (", "   ID NUMBER,", "   BODY CLOB,", "   PIC BLOB,",
+                                "   NOTE NCLOB,", "   EXT BFILE,", "   CODE NCHAR(3),", "   LABEL NVARCHAR2(20)", ")"};
+  EXPECT_EQ(lines, expected);
+  QStringList copy = lines;
+  copy[0] = " create table SCOTT.MEDIA2 (";
+  exec(copy);
+  EXPECT_EQ(columnsOf("SCOTT", "MEDIA2"), columnsOf("SCOTT", "MEDIA"));
+}
+
 TEST_F(DdlText, ForeignKeyScriptOfEmpIsExactAndAddsTheKeyBack) {
   const QStringList expected = {"alter table SCOTT.EMP ", " add constraint FK_DEPTNO FOREIGN KEY  ", "  (  ",
                                 "     DEPTNO", "   )  ", " references SCOTT.DEPT ", "  (  ", "     DEPTNO",

@@ -232,3 +232,17 @@ TEST_F(SimTest, AnotherUsersLockChangeOrDeleteIsReported) {
   EXPECT_EQ(ds.State(), dsEdit);
   EXPECT_EQ(ds.FieldByName("ENAME").AsString(), "LOST");
 }
+
+TEST_F(SimTest, GridShowsClobAsTextAndBlobAsHex) {
+  auto s = logon("scott", "tiger");
+  exec(*s, "create table docs (id number(5), body clob, pic blob)");
+  exec(*s, "insert into docs values (1, 'some text', hextoraw('0A1BFF'))");
+  TOracleDataSet ds;
+  ds.setSession(s.get());
+  ds.setSQL("select id, body, pic from docs");
+  TOracleDataModel model(&ds);
+  ds.Open();
+  ASSERT_EQ(model.rowCount(), 1);
+  EXPECT_EQ(model.data(model.index(0, 1)).toString(), "some text");
+  EXPECT_EQ(model.data(model.index(0, 2)).toString(), "0A1BFF");
+}

@@ -416,3 +416,40 @@ TEST_F(SimTest, LongRawComesBackAsBytesAndConvertsToNothing) {
   q.Execute();
   EXPECT_EQ(q.Field(0).toByteArray(), wide.left(65535));
 }
+
+TEST_F(SimTest, LobColumnsReadThroughLocators) {
+  auto s = logon("scott", "tiger");
+  exec(*s, "create table docs (id number(5), body clob, pic blob, note nclob, ext bfile)");
+  const QString big = QString("paragraph\n").repeated(800);  // 8000 characters: beyond a VARCHAR2
+  TOracleQuery ins;
+  ins.setSession(s.get());
+  ins.setSQL("insert into docs (id, body, pic, note, ext) values (1, :body, hextoraw('00AB'), 'nat', "
+             "bfilename('DIR', 'f.gif'))");
+  ins.DeclareVariable("body", otLong);
+  ins.SetVariable("body", big);
+  ins.Execute();
+  exec(*s, "insert into docs (id, body, pic) values (2, empty_clob(), empty_blob())");
+  exec(*s, "insert into docs (id) values (3)");
+  TOracleQuery q;
+  q.setSession(s.get());
+  q.ReadBuffer = 2;  // a second batch reuses the locators
+  q.setSQL("select body, pic, note, ext from docs order by id");
+  q.Execute();
+  EXPECT_EQ(q.FieldType(0), otCLOB);
+  EXPECT_EQ(q.FieldType(1), otBLOB);
+  EXPECT_EQ(q.FieldType(3), otBFILE);
+  EXPECT_EQ(q.FieldAsString(0), QString(big).replace("\n", "\r\n"));
+  EXPECT_EQ(q.Field(1).toByteArray(), QByteArray("\x00\xab", 2));
+  EXPECT_EQ(q.FieldAsString(2), "nat");
+  EXPECT_FALSE(q.Field(3).isValid());  // a BFILE is not read
+  q.Next();
+  EXPECT_TRUE(q.Field(0).isValid());  // empty, not NULL
+  EXPECT_EQ(q.FieldAsString(0), "");
+  EXPECT_EQ(q.Field(1).toByteArray(), QByteArray());
+  q.Next();
+  ASSERT_FALSE(q.Eof());
+  EXPECT_FALSE(q.Field(0).isValid());
+  EXPECT_FALSE(q.Field(1).isValid());
+  q.Next();
+  EXPECT_TRUE(q.Eof());
+}

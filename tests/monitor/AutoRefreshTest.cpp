@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLegend>
 #include <QLineSeries>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -18,6 +20,7 @@
 #include "MonitorFixture.h"
 #include "Shots.h"
 #include "controls/DataGrid.h"
+#include "controls/Palette.h"
 #include "dbaccess/OracleDataSet.h"
 #include "dbaccess/OracleSession.h"
 #include "dbaccess/SettingsStore.h"
@@ -143,6 +146,8 @@ TEST_F(AutoRefreshTest, ATickReadsTheListAgainWithoutBlockingTheWindow) {
   EXPECT_EQ(clock->seconds, 5);
   ASSERT_EQ(rowWhere(w->GridSession, QStringLiteral("USERNAME"), QStringLiteral("SCOTT")), -1);
 
+  const qint64 countBefore = w->EditSession->text().toLongLong();
+  ASSERT_GT(countBefore, 0);
   auto scott = logon(QStringLiteral("SCOTT"), QStringLiteral("TIGER"));
   QSignalSpy done(w->Refresher, &AutoRefresh::refreshed);
   const int rowsBefore = w->GridSession->model()->rowCount();
@@ -160,6 +165,8 @@ TEST_F(AutoRefreshTest, ATickReadsTheListAgainWithoutBlockingTheWindow) {
   ASSERT_GE(row, 0);
   EXPECT_EQ(w->GridSession->cellText(row, QStringLiteral("SID")),
             value(main_.get(), QStringLiteral("select sid from v$session where username = 'SCOTT'")));
+  // The session count is read with the list: one more.
+  EXPECT_EQ(w->EditSession->text().toLongLong(), countBefore + 1);
   EXPECT_TRUE(w->Refresher->lastError().isEmpty());
   EXPECT_TRUE(dialogs_->shown.empty()) << shownText();
 
@@ -437,4 +444,30 @@ TEST_F(AutoRefreshTest, AFailedRefreshShowsWhyAndKeepsTheRows) {
   ASSERT_TRUE(waitFor([&] { return !refresh->running(); }));
   EXPECT_FALSE(ds->Active());
   EXPECT_EQ(grid->model()->rowCount(), 0);
+}
+
+TEST_F(AutoRefreshTest, TheTrendReadsUnderTheDarkPalette) {
+  qm::applyPalette(qm::PaletteChoice::Dark);
+  struct Restore {
+    ~Restore() { qm::applyPalette(qm::PaletteChoice::Light); }
+  } restore;
+  auto w = open<TFrmSysStat>(QStringLiteral("TFrmSysStat"), QSize(900, 600));
+  ASSERT_TRUE(w);
+  FakeClock* clock = fakeClock(w.get());
+  w->Refresher->setInterval(5);
+  qint64 now = QDateTime::currentMSecsSinceEpoch();
+  w->Trend->now = [&now] { return now; };
+  for (const char* f : {"user commits", "execute count"}) w->Trend->choose(QString::fromLatin1(f));
+  for (int round = 0; round < 3; ++round) {
+    workload(3);
+    now += 5000;
+    ASSERT_TRUE(tickAndWait(w->Refresher, clock));
+  }
+  QChart* chart = w->Trend->view()->chart();
+  const QColor background = chart->backgroundBrush().color();
+  EXPECT_LT(background.lightness(), 100) << background.name().toStdString();
+  for (QAbstractAxis* axis : chart->axes())
+    EXPECT_GE(qm::contrastRatio(axis->labelsColor(), background), 4.5) << axis->titleText().toStdString();
+  EXPECT_GE(qm::contrastRatio(chart->legend()->labelColor(), background), 4.5);
+  qmtest::saveShot(w.get(), "monitor_trend_sysstat_dark");
 }

@@ -1,5 +1,7 @@
 // The lock monitor with a real holder and a real waiter on one row, opened by the test.
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTabWidget>
 #include <QToolButton>
@@ -13,9 +15,11 @@
 #include "dbaccess/OracleError.h"
 #include "dbaccess/OracleQuery.h"
 #include "dbaccess/OracleSession.h"
+#include "dbaccess/SettingsStore.h"
 #include "monitor/UnitLock.h"
 #include "monitor/UnitSessaoDetalhe.h"
 #include "monitor/UnitStatSess.h"
+#include "shell/AutoRefresh.h"
 #include "shell/UnitDmMain.h"
 
 namespace {
@@ -286,4 +290,56 @@ TEST_F(LockMonitor, BlockingTreeShowsHoldersAboveTheirWaitersDownAChain) {
   EXPECT_EQ(itemOf(tree, h.sid), nullptr);
   EXPECT_EQ(tree->topLevelItem(0)->text(0), m.sid + "," + m.serial);
   EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), l.sid + "," + l.serial);
+}
+
+namespace {
+class StepClock : public qm::kit::RefreshClock {
+public:
+  void start(int) override {}
+  void fire() { emit tick(); }
+};
+}  // namespace
+
+TEST_F(LockMonitor, AutoRefreshReadsTheBlockingTreeOnItsWorker) {
+  QTemporaryDir settings;
+  ASSERT_TRUE(settings.isValid());
+  SettingsStore::setFolder(settings.path());
+  struct Restore {
+    ~Restore() { SettingsStore::setFolder(QString()); }
+  } restore;
+  openWindow();
+  auto* clock = new StepClock;
+  w_->Refresher->setClock(clock);
+  w_->Refresher->setInterval(5);
+  w_->Pages->setCurrentWidget(w_->TabBlocking);
+  ASSERT_EQ(w_->TreeBlocking->topLevelItemCount(), 0);
+
+  auto holder = logon(QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"));
+  auto waiter = logon(QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"));
+  const SessionId h = idOf(holder.get()), wt = idOf(waiter.get());
+  run(holder.get(), kHolderUpdate);
+  auto blocked = std::make_unique<Blocked>(waiter.get(), "update system.montest set v = 'W' where id = 1");
+  struct Release {
+    TOracleSession* holder;
+    Blocked* blocked;
+    ~Release() {
+      try { holder->Rollback(); } catch (...) {}
+      waitFor([this] { return blocked->finished; }, 2000);
+    }
+  } release{holder.get(), blocked.get()};
+  ASSERT_TRUE(waitFor([&] {
+    return value(main_.get(), "select count(*) from v$session where lockwait is not null and sid = " + wt.sid) == "1";
+  }));
+
+  QSignalSpy done(w_->Refresher, &qm::kit::AutoRefresh::refreshed);
+  clock->fire();
+  EXPECT_EQ(w_->TreeBlocking->topLevelItemCount(), 0) << "read on a worker, not yet handed over";
+  ASSERT_TRUE(waitFor([&] { return done.count() > 0; }));
+  QTreeWidget* tree = w_->TreeBlocking;
+  ASSERT_EQ(tree->topLevelItemCount(), 1);
+  EXPECT_EQ(tree->topLevelItem(0)->text(0), h.sid + "," + h.serial);
+  ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
+  EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), wt.sid + "," + wt.serial);
+  EXPECT_GE(rowWhere(w_->GridLock, QStringLiteral("SID"), wt.sid), 0) << "the lock list is read with it";
+  EXPECT_TRUE(dialogs_->shown.empty()) << dialogs_->lastMessage().toStdString();
 }
