@@ -22,6 +22,7 @@ public:
   std::optional<sql::SequenceRef> sequence(const std::string& schema,
                                            const std::string& name) override;
   std::optional<sql::FunctionRef> function(const std::vector<std::string>& parts) override;
+  bool oracle7() const override { return s_.oracle7; }
   // Objects the statement read (for V$ACCESS).
   std::vector<Access> touched;
   // Why an invalid view still does not compile (its ORA-04063 says only that it has errors).

@@ -449,17 +449,25 @@ bool parseRowid(const std::string& rowid, int64_t& obj, int64_t& xr) {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+constexpr int kAdminConnection = 2;  // kind of connection kept (keepConnection)
+}
+
 DatabaseImpl::DatabaseImpl(const std::string& p) : path(p) {
-  admin = openConnection(path, false);
-  registerEngineFunctions(admin);
-  sql::registerFunctions(admin, nullptr);
+  admin = takeConnection(path, kAdminConnection);
+  const bool fresh = !admin;  // a kept one has its functions as this file needs them
+  if (fresh) {
+    admin = openConnection(path, false);
+    registerEngineFunctions(admin);
+    sql::registerFunctions(admin, nullptr);
+  }
   if (queryInt(admin, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'OSIM_META'") == 0) {
     closeConnection(admin);
     admin = nullptr;
     oraFail(1034);
   }
   oracle7 = queryText(admin, "SELECT VALUE FROM OSIM_META WHERE KEY = 'oracle7'") == "1";
-  registerEngineFunctions(admin, oracle7);
+  if (fresh) registerEngineFunctions(admin, oracle7);
   try {
     upgradeSchema(admin);
   } catch (const SqliteError&) {
@@ -473,7 +481,7 @@ DatabaseImpl::DatabaseImpl(const std::string& p) : path(p) {
 }
 
 DatabaseImpl::~DatabaseImpl() {
-  if (admin) closeConnection(admin);
+  if (admin) keepConnection(admin, kAdminConnection);
 }
 
 std::string DatabaseImpl::versionBanner() const {

@@ -163,6 +163,8 @@ void recordLobColumns(sqlite3* c, int64_t obj, const std::vector<PhysicalClause>
     }
   }
   const int64_t bs = blockSize(c);
+  const std::string owner = queryText(c, "SELECT U.NAME FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER "
+                                         "WHERE O.OBJ = " + o);
   for (auto& [colno, name] : lobs) {
     char suffix[40];
     std::snprintf(suffix, sizeof suffix, "%010lldC%05lld$$", static_cast<long long>(obj), static_cast<long long>(colno));
@@ -170,6 +172,7 @@ void recordLobColumns(sqlite3* c, int64_t obj, const std::vector<PhysicalClause>
     std::string ts = tableTablespace;
     int64_t chunk = bs, pctversion = 10;
     bool cache = false, logging = true, inRow = true;
+    std::vector<Token> storage;
     for (auto& pc : clauses) {
       if (pc.keyword != "LOB") continue;
       bool mine = false;
@@ -199,15 +202,19 @@ void recordLobColumns(sqlite3* c, int64_t obj, const std::vector<PhysicalClause>
         else if (w == "ENABLE" || w == "DISABLE") inRow = w == "ENABLE";
         else if (w == "INDEX" && i + 1 < opt.size() && opt[i + 1].kind != Tok::Op) index = opt[++i].text;
         else if (opt[i].kind == Tok::Op && opt[i].text == "(") {  // STORAGE (...), INDEX (...)
+          const bool isStorage = i > 0 && opt[i - 1].isWord("STORAGE");
           int depth = 0;
           for (; i < opt.size(); ++i) {
             if (opt[i].kind == Tok::Op && opt[i].text == "(") ++depth;
             if (opt[i].kind == Tok::Op && opt[i].text == ")" && --depth == 0) break;
+            if (isStorage && depth >= 1 && !(depth == 1 && opt[i].kind == Tok::Op && opt[i].text == "("))
+              storage.push_back(opt[i]);
           }
         }
       }
     }
     if (queryInt(c, "SELECT COUNT(*) FROM OSIM_TABLESPACE WHERE NAME = " + sqlLiteral(ts)) == 0) oraFail(959, {ts});
+    createLobSegments(c, owner, segment, index, ts, storage);
     Stmt ins(c, "INSERT INTO OSIM_LOB(OBJ, COLNO, SEGMENT_NAME, INDEX_NAME, TABLESPACE, CHUNK, PCTVERSION, CACHE, "
                 "LOGGING, IN_ROW) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     ins.bind(1, obj).bind(2, colno).bind(3, segment).bind(4, index).bind(5, ts).bind(6, chunk)
@@ -509,6 +516,18 @@ void dropObjectRows(sqlite3* c, int64_t obj) {
     if (table) execSql(c, "DROP INDEX IF EXISTS " + userTableName(table) + "_I" + o);
   }
   execSql(c, "DELETE FROM OSIM_INDEX WHERE OBJ = " + o + "; DELETE FROM OSIM_IND_COL WHERE OBJ = " + o);
+  {
+    std::vector<std::pair<std::string, std::string>> lobSegments;
+    Stmt q(c, "SELECT U.NAME, L.SEGMENT_NAME, L.INDEX_NAME FROM OSIM_LOB L JOIN OSIM_OBJ O ON O.OBJ = L.OBJ "
+              "JOIN OSIM_USER U ON U.USERNO = O.OWNER WHERE L.OBJ = ?");
+    q.bind(1, obj);
+    while (q.step()) {
+      lobSegments.emplace_back(q.text(0), q.text(1));
+      lobSegments.emplace_back(q.text(0), q.text(2));
+    }
+    q.reset();
+    for (auto& [owner, name] : lobSegments) dropNamedSegment(c, owner, name);
+  }
   execSql(c, "DELETE FROM OSIM_COL WHERE OBJ = " + o + "; DELETE FROM OSIM_TAB WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_LOB WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_VIEW WHERE OBJ = " + o + "; DELETE FROM OSIM_SOURCE WHERE OBJ = " + o +
@@ -1390,6 +1409,7 @@ uint64_t dropOther(SessionCore& s, const DropStmt& st) {
   sqlite3* c = s.conn;
   const std::string& type = st.objectType;
   if (type == "TABLESPACE") return dropTablespace(s, st);
+  if (type == "DIRECTORY" && s.db->oracle7) oraFail(950);
   if (type == "DIRECTORY" && !s.db->oracle7) {
     requirePriv(s, "DROP ANY DIRECTORY");
     WriteTxn w(c);
@@ -1681,6 +1701,7 @@ uint64_t genericStatement(SessionCore& s, const GenericStmt& st) {
     w.commit();
     return 0;
   }
+  if (st.words == "CREATE DIRECTORY" && s.db->oracle7) oraFail(901);  // no directories before 8.0
   if (st.words == "CREATE DIRECTORY" && !s.db->oracle7) {
     // CREATE DIRECTORY name AS 'path': where BFILEs of that alias are read from.
     requirePriv(s, "CREATE ANY DIRECTORY");

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <unordered_map>
 
 namespace osim {
 
@@ -68,6 +69,68 @@ void bindEngineParams(sqlite3_stmt* st, const SessionHost& s) {
 }
 
 // ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Kinds of connections kept for the next session (keepConnection).
+constexpr int kSessionConnection = 1;
+constexpr int kWatchConnection = 3;
+
+// The SQL functions of a session connection reach their session through this, so that a
+// connection kept after its session ended serves the next one as it is (registering the
+// functions again would make SQLite prepare all its statements anew).
+class HostRelay : public sql::FunctionHost {
+public:
+  explicit HostRelay(sqlite3* c) : conn(c) {}
+  const sql::SessionContext& context() override { return target().context(); }
+  int64_t nextval(const std::string& owner, const std::string& name) override { return target().nextval(owner, name); }
+  int64_t currval(const std::string& owner, const std::string& name) override { return target().currval(owner, name); }
+  Value callFunction(const std::string& owner, const std::string& package, const std::string& name,
+                     const std::vector<Value>& args) override {
+    return target().callFunction(owner, package, name, args);
+  }
+  sqlite3* const conn;
+  sql::FunctionHost* to = nullptr;
+
+private:
+  sql::FunctionHost& target() {
+    if (!to) oraFail(1012);
+    return *to;
+  }
+};
+
+std::mutex gRelayMutex;
+std::unordered_map<sqlite3*, HostRelay*>& relays() {
+  static auto* r = new std::unordered_map<sqlite3*, HostRelay*>;
+  return *r;
+}
+
+// Ends with its connection.
+void dropRelay(void* p) {
+  auto* relay = static_cast<HostRelay*>(p);
+  {
+    std::lock_guard<std::mutex> g(gRelayMutex);
+    relays().erase(relay->conn);
+  }
+  delete relay;
+}
+
+void noRelayCall(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_null(ctx); }
+
+HostRelay* relayOf(sqlite3* c) {
+  std::lock_guard<std::mutex> g(gRelayMutex);
+  auto it = relays().find(c);
+  return it == relays().end() ? nullptr : it->second;
+}
+
+// Gives a connection back for the next session of this process.
+void putBack(sqlite3* c, int kind) {
+  if (!c) return;
+  if (HostRelay* r = relayOf(c)) r->to = nullptr;
+  keepConnection(c, kind);
+}
+
+}  // namespace
 
 SessionCore::SessionCore(std::shared_ptr<DatabaseImpl> d) : db(std::move(d)) {
   oracle7 = db->oracle7;
@@ -153,9 +216,9 @@ SessionCore::~SessionCore() {
     db->cores.erase(this);
   }
   stmtCache.clear();
-  for (auto* c : idle) closeConnection(c);
-  if (conn) closeConnection(conn);
-  if (watch) closeConnection(watch);
+  for (auto* c : idle) putBack(c, kSessionConnection);
+  putBack(conn, kSessionConnection);
+  putBack(watch, kWatchConnection);
 }
 
 namespace {
@@ -182,9 +245,24 @@ int stopStep(void* p) {
 }  // namespace
 
 sqlite3* SessionCore::newConnection() {
-  sqlite3* c = openConnection(db->path, false);
-  registerEngineFunctions(c, db->oracle7);
-  sql::registerFunctions(c, this);
+  sqlite3* c = takeConnection(db->path, kSessionConnection);
+  HostRelay* relay = c ? relayOf(c) : nullptr;
+  if (c && !relay) {
+    closeConnection(c);
+    c = nullptr;
+  }
+  if (!c) {
+    c = openConnection(db->path, false);
+    registerEngineFunctions(c, db->oracle7);
+    relay = new HostRelay(c);
+    {
+      std::lock_guard<std::mutex> g(gRelayMutex);
+      relays()[c] = relay;
+    }
+    sqlite3_create_function_v2(c, "osim_relay", 0, SQLITE_UTF8, relay, noRelayCall, nullptr, nullptr, dropRelay);
+    sql::registerFunctions(c, relay);
+  }
+  relay->to = this;
   sqlite3_progress_handler(c, 2000, stopStep, this);
   return c;
 }
@@ -199,6 +277,7 @@ int SessionCore::lostCause(bool poll) {
   nextPollMs = now + 200;
   faultGeneration = generation;
   try {
+    if (!watch) watch = takeConnection(db->path, kWatchConnection);
     if (!watch) watch = openConnection(db->path, false);
     int64_t serialSeen = 0;
     if (db->currentFault(watch, serialSeen) == "server-gone") return 3113;
@@ -289,7 +368,7 @@ void SessionCore::count(int stat, int64_t by) {
 
 void SessionCore::releaseReader(sqlite3* c) {
   if (idle.size() < 4) idle.push_back(c);
-  else closeConnection(c);
+  else putBack(c, kSessionConnection);
 }
 
 bool SessionCore::hasRole(const std::string& name) const {

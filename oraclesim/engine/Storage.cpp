@@ -655,6 +655,29 @@ void createTableSegment(sqlite3* c, int64_t obj, const std::vector<sql::Physical
                  std::to_string(p.pctInc) + " WHERE OBJ = " + std::to_string(obj));
 }
 
+void createLobSegments(sqlite3* c, const std::string& owner, const std::string& segment, const std::string& index,
+                       const std::string& ts, const std::vector<sql::Token>& storage) {
+  requireTablespace(c, ts);
+  if (queryText(c, "SELECT CONTENTS FROM OSIM_TABLESPACE WHERE NAME = " + sqlLiteral(ts)) == "TEMPORARY")
+    fail(2195, "Attempt to create PERMANENT object in a TEMPORARY tablespace");
+  const int64_t bs = blockSize(c);
+  for (int part = 0; part < 2; ++part) {
+    StorageParams p = tablespaceDefaults(c, ts);
+    if (part == 0 && !storage.empty()) applyStorage(p, storagePairs(storage));
+    p.initial = roundToBlocks(p.initial, bs) * bs;
+    p.next = roundToBlocks(p.next, bs) * bs;
+    // Not tied to an object number: the table's own segment is the one found by it.
+    createSegment(c, owner, part == 0 ? segment : index, part == 0 ? "LOBSEGMENT" : "LOBINDEX", ts, 0, p);
+  }
+}
+
+void dropNamedSegment(sqlite3* c, const std::string& owner, const std::string& name) {
+  const std::string where = "SEG IN (SELECT SEG FROM OSIM_SEGMENT WHERE OWNER = " + sqlLiteral(owner) +
+                            " AND NAME = " + sqlLiteral(name) + " AND OBJ IS NULL)";
+  markFreed(c, where);
+  execSql(c, "DELETE FROM OSIM_EXTENT WHERE " + where + "; DELETE FROM OSIM_SEGMENT WHERE " + where);
+}
+
 void createIndexSegment(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalClause>& clauses) {
   std::string ts = queryText(c, "SELECT TABLESPACE FROM OSIM_INDEX WHERE OBJ = " + std::to_string(obj), "SYSTEM");
   StorageParams p;

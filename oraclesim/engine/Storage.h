@@ -64,6 +64,11 @@ void dropTableAndRows(sqlite3* c, int64_t obj);
 // The segment of index OBJ (replacing one it has), sized for the table's rows.
 void createIndexSegment(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalClause>& clauses);
 int64_t indexEntryBytes(sqlite3* c, int64_t ix);
+// The LOB segment and LOB index of one LOB column of OWNER's table (STORAGE: the tokens of the
+// LOB's own STORAGE clause), and dropping them again by name.
+void createLobSegments(sqlite3* c, const std::string& owner, const std::string& segment, const std::string& index,
+                       const std::string& ts, const std::vector<sql::Token>& storage);
+void dropNamedSegment(sqlite3* c, const std::string& owner, const std::string& name);
 
 // Commands.
 uint64_t tablespaceCommand(SessionCore& s, const sql::TablespaceStmt& st);

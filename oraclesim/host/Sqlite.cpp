@@ -2,6 +2,11 @@
 
 #include "sql/Functions.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
 #include <mutex>
 #include <unordered_map>
 
@@ -22,6 +27,14 @@ constexpr size_t kPoolLimit = 400;
 struct StmtPool {
   std::mutex m;
   std::unordered_map<sqlite3*, std::unordered_multimap<std::string, sqlite3_stmt*>> idle;
+  // The file each connection opened (the path may later name another file).
+  struct Origin {
+    std::string path;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool active = false;  // in use (not kept)
+  };
+  std::unordered_map<sqlite3*, Origin> origin;
 };
 StmtPool& stmtPool() {
   static StmtPool* p = new StmtPool;  // outlives connections closed at exit
@@ -151,6 +164,40 @@ void WriteTxn::commit() {
   open_ = false;
 }
 
+namespace {
+struct Kept {
+  sqlite3* db;
+  int kind;
+  std::string path;
+  struct stat file;  // the database file as it was left
+  pid_t pid;
+};
+// Enough for a few sessions with their readers; more would hold parsed schemas for nothing.
+constexpr size_t kKeptLimit = 12;
+// Under stmtPool().m, as the connections' origins.
+void closeKept();
+std::deque<Kept>& kept() {
+  static auto* k = [] {
+    // At exit they are closed, so that the file is left without its log as before.
+    std::atexit(closeKept);
+    return new std::deque<Kept>;  // outlives connections closed at exit
+  }();
+  return *k;
+}
+// Connections of each file in use in this process (opened or taken, not kept or closed since).
+std::unordered_map<std::string, int>& inUse() {
+  static auto* u = new std::unordered_map<std::string, int>;
+  return *u;
+}
+
+// While no connection of this process uses the file it may be replaced, or copied over in
+// place: then the connections kept for it are of no use.
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+}  // namespace
+
 sqlite3* openConnection(const std::string& path, bool create) {
   sqlite3* db = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
@@ -173,11 +220,131 @@ sqlite3* openConnection(const std::string& path, bool create) {
   StmtPool& p = stmtPool();
   std::lock_guard<std::mutex> g(p.m);
   p.idle[db];
+  struct stat st{};
+  if (::stat(path.c_str(), &st) == 0) {
+    p.origin[db] = {path, st.st_dev, st.st_ino, true};
+    ++inUse()[path];
+  }
   return db;
 }
 
+sqlite3* takeConnection(const std::string& path, int kind) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return nullptr;
+  std::vector<sqlite3*> stale;
+  sqlite3* found = nullptr;
+  {
+    StmtPool& p = stmtPool();
+    std::lock_guard<std::mutex> g(p.m);
+    const bool used = inUse().count(path) > 0;
+    auto& k = kept();
+    for (auto it = k.begin(); it != k.end();) {
+      if (it->path != path) {
+        ++it;
+        continue;
+      }
+      // Another file now (or a child process, which must not use its parent's connections).
+      const bool same = used ? it->file.st_dev == st.st_dev && it->file.st_ino == st.st_ino : sameFile(it->file, st);
+      if (!same || it->pid != ::getpid()) {
+        if (it->pid == ::getpid()) stale.push_back(it->db);
+        it = k.erase(it);
+        continue;
+      }
+      if (!found && it->kind == kind) {
+        found = it->db;
+        it = k.erase(it);
+        continue;
+      }
+      ++it;
+    }
+    if (found) {
+      p.origin[found].active = true;
+      ++inUse()[path];
+    }
+  }
+  for (sqlite3* db : stale) closeConnection(db);
+  return found;
+}
+
+void keepConnection(sqlite3* db, int kind) {
+  if (!db) return;
+  Kept entry{db, kind, {}, {}, ::getpid()};
+  StmtPool& p = stmtPool();
+  bool clean = false, last = false;
+  StmtPool::Origin from;
+  {
+    std::lock_guard<std::mutex> g(p.m);
+    auto o = p.origin.find(db);
+    if (o != p.origin.end() && o->second.active) {
+      clean = true;
+      from = o->second;
+      entry.path = from.path;
+      last = inUse()[entry.path] <= 1;
+    }
+  }
+  clean = clean && sqlite3_get_autocommit(db) != 0;
+  for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); clean && st; st = sqlite3_next_stmt(db, st))
+    if (sqlite3_stmt_busy(st)) clean = false;
+  if (clean) {
+    try {
+      clean = queryInt(db, "SELECT COUNT(*) FROM temp.sqlite_master") == 0;
+    } catch (...) {
+      clean = false;
+    }
+  }
+  if (clean && last) {
+    // The last one of this process: the file is left whole and its log empty, as closing the
+    // last connection would leave it (not waiting for another process that reads it still).
+    sqlite3_busy_timeout(db, 0);
+    clean = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_busy_timeout(db, 10000);
+  }
+  if (clean && (::stat(entry.path.c_str(), &entry.file) != 0 || entry.file.st_dev != from.dev ||
+                entry.file.st_ino != from.ino))
+    clean = false;
+  if (!clean) {
+    closeConnection(db);
+    return;
+  }
+  sqlite3_progress_handler(db, 0, nullptr, nullptr);
+  sqlite3* evicted = nullptr;
+  {
+    std::lock_guard<std::mutex> g(p.m);
+    p.origin[db].active = false;
+    auto u = inUse().find(entry.path);
+    if (u != inUse().end() && --u->second <= 0) {
+      inUse().erase(u);
+      // The others kept for the file saw it as it is now, but for the checkpoint.
+      for (auto& e : kept())
+        if (e.path == entry.path) e.file = entry.file;
+    }
+    auto& k = kept();
+    k.push_back(entry);
+    if (k.size() > kKeptLimit) {
+      evicted = k.front().db;
+      k.pop_front();
+    }
+  }
+  if (evicted) closeConnection(evicted);
+}
+
+namespace {
+void closeKept() {
+  std::vector<sqlite3*> all;
+  {
+    StmtPool& p = stmtPool();
+    std::lock_guard<std::mutex> g(p.m);
+    for (auto& e : kept())
+      if (e.pid == ::getpid()) all.push_back(e.db);
+    kept().clear();
+  }
+  for (sqlite3* db : all) closeConnection(db);
+}
+}  // namespace
+
 void closeConnection(sqlite3* db) {
   if (!db) return;
+  std::vector<sqlite3*> alsoClose;
   {
     StmtPool& p = stmtPool();
     std::lock_guard<std::mutex> g(p.m);
@@ -186,8 +353,28 @@ void closeConnection(sqlite3* db) {
       for (auto& [text, st] : c->second) sqlite3_finalize(st);
       p.idle.erase(c);
     }
+    auto o = p.origin.find(db);
+    if (o != p.origin.end()) {
+      auto u = o->second.active ? inUse().find(o->second.path) : inUse().end();
+      if (u != inUse().end() && --u->second <= 0) {
+        inUse().erase(u);
+        // The last connection in use goes: so do the kept ones, so that the file is left as
+        // closing all of them leaves it.
+        auto& k = kept();
+        for (auto it = k.begin(); it != k.end();) {
+          if (it->path == o->second.path) {
+            alsoClose.push_back(it->db);
+            it = k.erase(it);
+          } else {
+            ++it;
+          }
+        }
+      }
+      p.origin.erase(o);
+    }
   }
   sqlite3_close(db);
+  for (sqlite3* other : alsoClose) closeConnection(other);
 }
 
 }  // namespace osim

@@ -106,4 +106,12 @@ sqlite3* openConnection(const std::string& path, bool create);
 // Finalizes the statements kept for DB, then closes it (any connection).
 void closeConnection(sqlite3* db);
 
+// Connections of this process kept open after use (with their prepared statements), so that
+// the next session finds the file's schema parsed: it grows with the number of tables, and
+// parsing it again for every connection was most of a logon on a wide schema. KIND keeps apart
+// connections set up differently. takeConnection returns nullptr when none is kept for the file
+// now at PATH; keepConnection closes DB instead when it is not idle and clean.
+sqlite3* takeConnection(const std::string& path, int kind);
+void keepConnection(sqlite3* db, int kind);
+
 }  // namespace osim

@@ -70,6 +70,8 @@ public:
   // Unknown sequence: nullopt (ORA-02289).
   virtual std::optional<SequenceRef> sequence(const std::string& schema,
                                               const std::string& name) = 0;
+  // An Oracle 7 server: no LOB functions.
+  virtual bool oracle7() const { return false; }
   // parts as written: ["F"], ["PKG","F"], ["SCHEMA","PKG","F"]. Built-in functions are never
   // asked. Default: no stored functions.
   virtual std::optional<FunctionRef> function(const std::vector<std::string>& parts) {

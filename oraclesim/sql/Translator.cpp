@@ -1047,6 +1047,7 @@ TExpr Translator::call(const Expr& e, Block* b) {
     r.type = dateType();
     return r;
   }
+  if ((fn == "EMPTY_CLOB" || fn == "EMPTY_BLOB" || fn == "BFILENAME") && cat_.oracle7()) raise(904, e.offset);
   if ((fn == "EMPTY_CLOB" || fn == "EMPTY_BLOB") && argc == 0) {
     // An empty LOB is not NULL: a zero-length BLOB in the row.
     r.sql = "x''";

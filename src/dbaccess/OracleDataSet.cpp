@@ -1020,7 +1020,19 @@ QVariant TOracleDataSet::convertFor(int field, const QVariant& v) const {
       }
       return d;
     }
-    case otLongRaw: case otBLOB:
+    case otBLOB:
+      // Typed into the grid as the grid shows it: hexadecimal digits.
+      if (v.typeId() == QMetaType::QString) {
+        const QString h = v.toString().trimmed();
+        static const QRegularExpression hex("^([0-9A-Fa-f]{2})*$");
+        if (!hex.match(h).hasMatch()) {
+          ok = false;
+          break;
+        }
+        return QByteArray::fromHex(h.toLatin1());
+      }
+      return v.toByteArray();
+    case otLongRaw:
       return v.toByteArray();
     default:
       return v.toString();
@@ -1074,7 +1086,8 @@ static int bindTypeFor(int internalType) {
     case otFloat: return otFloat;
     case otDate: return otDate;
     case otLong: return otLong;
-    case otLongRaw: return otLongRaw;
+    case otLongRaw: case otBLOB: return otLongRaw;  // bytes, not text
+    case otCLOB: return otLong;  // beyond a VARCHAR2's length
     default: return otString;
   }
 }

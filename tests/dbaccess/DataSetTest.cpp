@@ -246,3 +246,43 @@ TEST_F(SimTest, GridShowsClobAsTextAndBlobAsHex) {
   EXPECT_EQ(model.data(model.index(0, 1)).toString(), "some text");
   EXPECT_EQ(model.data(model.index(0, 2)).toString(), "0A1BFF");
 }
+
+TEST_F(SimTest, EditingLobColumnsInTheGrid) {
+  auto s = logon("scott", "tiger");
+  auto other = logon("scott", "tiger");
+  exec(*s, "create table docs (id number(5), body clob, pic blob)");
+  exec(*s, "insert into docs values (1, 'draft', hextoraw('0102'))");
+  exec(*s, "commit");
+  TOracleDataSet ds;
+  ds.setSession(s.get());
+  ds.RefreshOptions = roAfterInsert | roAfterUpdate | roAllFields;
+  ds.setSQL("select a.*, a.rowid from docs a order by id");
+  TOracleDataModel model(&ds);
+  model.Editable = true;
+  ds.Open();
+  // Another column changes; the BLOB of the row goes along untouched.
+  ASSERT_TRUE(model.setData(model.index(0, 0), 2));
+  EXPECT_EQ(scalar(*other, "select id from docs"), "2");
+  ASSERT_TRUE(model.setData(model.index(0, 2), "CAFE"));  // typed as the grid shows it
+  EXPECT_EQ(model.data(model.index(0, 2)).toString(), "CAFE");
+  EXPECT_EQ(failure([&] { ds.FieldByName("PIC").setValue("XYZ"); }), "'XYZ' is not a valid value for field PIC");
+  ds.Cancel();
+  const QString text = QString("chapter ").repeated(700);  // 5600 characters
+  ASSERT_TRUE(model.setData(model.index(0, 1), text));
+  ds.Append();
+  ds.FieldByName("ID").setValue(3);
+  ds.FieldByName("BODY").setValue("new one");
+  ds.FieldByName("PIC").setValue("00FF");
+  ds.Post();
+  TOracleDataSet check;
+  check.setSession(other.get());
+  check.setSQL("select id, body, pic from docs order by id");
+  TOracleDataModel seen(&check);
+  check.Open();
+  ASSERT_EQ(seen.rowCount(), 2);
+  EXPECT_EQ(seen.data(seen.index(0, 0)).toString(), "2");
+  EXPECT_EQ(seen.data(seen.index(0, 1)).toString(), text);
+  EXPECT_EQ(seen.data(seen.index(0, 2)).toString(), "CAFE");
+  EXPECT_EQ(seen.data(seen.index(1, 1)).toString(), "new one");
+  EXPECT_EQ(seen.data(seen.index(1, 2)).toString(), "00FF");
+}

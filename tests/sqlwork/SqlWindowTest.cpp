@@ -630,6 +630,30 @@ TEST(SqlWindow, WindowDeletedWhileItsStatementRunsReportsNothingAfterwards) {
   EXPECT_EQ(FakeFrame::scalar(f.session, "select 'x' from dual"), "x");
 }
 
+TEST(SqlWindow, LobColumnsShowTheirTextAndBytes) {
+  REQUIRE_SIM();
+  FakeFrame f("SCOTT", "TIGER");
+  qm::ScriptedDialogs dialogs;
+  FakeFrame::exec(f.session, "create table docs (id number(3), body clob, pic blob, note nvarchar2(20))");
+  FakeFrame::exec(f.session, "insert into docs values (1, 'Minutes of the meeting', hextoraw('89504E47'), 'Naïve')");
+  FakeFrame::exec(f.session, "insert into docs values (2, empty_clob(), null, null)");
+  FakeFrame::exec(f.session, "commit");
+  TFrmSqlDb w;
+  w.resize(900, 500);
+  w.show();
+  run(w, "select id, body, pic, note from docs order by id");
+  ASSERT_TRUE(qmtest::waitFor([&] { return w.QryResult->Active() && w.DbGridShow->model()->rowCount() == 2; }))
+      << w.MemoResult->toPlainText().toStdString();
+  auto* m = w.DbGridShow->model();
+  EXPECT_EQ(m->data(m->index(0, 1)).toString(), "Minutes of the meeting");
+  EXPECT_EQ(m->data(m->index(0, 2)).toString(), "89504E47");  // as a RAW shows
+  EXPECT_EQ(m->data(m->index(0, 3)).toString(), "Naïve");
+  EXPECT_EQ(m->data(m->index(1, 1)).toString(), "");
+  EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text.toStdString();
+  QApplication::processEvents();
+  EXPECT_FALSE(qmtest::saveShot(&w, "sqlwork-sql-window-lobs").isEmpty());
+}
+
 TEST(SqlWindow, Screenshots) {
   REQUIRE_SIM();
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -57,8 +57,24 @@ TEST_F(EngineTest, LobAndNationalColumnsAsTheDictionaryShowsThem) {
     }
   EXPECT_EQ(text(lobs[2][1]).rfind("SYS_LOB", 0), 0u);
   EXPECT_EQ(scalar(*s, "select count(*) from user_lobs where table_name = 'DOCS'"), "3");
+  // Each has its LOB segment and LOB index in the tablespace; the named one with its own storage.
+  auto segs = run(*s, "select segment_type, tablespace_name, initial_extent from dba_segments "
+                      "where owner = 'SYSTEM' and segment_name in ('DOCS_BODY', 'DOCS_BODY_IX') order by segment_type");
+  ASSERT_EQ(segs.size(), 2u);
+  EXPECT_EQ(text(segs[0][0]), "LOBINDEX");
+  EXPECT_EQ(text(segs[1][0]), "LOBSEGMENT");
+  EXPECT_EQ(text(segs[1][1]), "USERS");
+  const long long bs = std::atoll(block.c_str());
+  EXPECT_EQ(std::atoll(text(segs[1][2]).c_str()), (10240 + bs - 1) / bs * bs);  // INITIAL 10K in whole blocks
+  EXPECT_EQ(scalar(*s, "select count(*) from dba_segments where owner = 'SYSTEM' and segment_type like 'LOB%' "
+                       "and (segment_name like 'SYS_LOB%' or segment_name like 'SYS_IL%' or segment_name like 'DOCS%')"),
+            "6");
+  const std::string freeBefore = scalar(*s, "select sum(bytes) from dba_free_space where tablespace_name = 'USERS'");
   run(*s, "drop table docs");
   EXPECT_EQ(scalar(*s, "select count(*) from dba_lobs where table_name = 'DOCS'"), "0");
+  EXPECT_EQ(scalar(*s, "select count(*) from dba_segments where segment_name in ('DOCS_BODY', 'DOCS_BODY_IX')"), "0");
+  EXPECT_GT(std::atoll(scalar(*s, "select sum(bytes) from dba_free_space where tablespace_name = 'USERS'").c_str()),
+            std::atoll(freeBefore.c_str()));
 }
 
 TEST_F(EngineTest, LobValuesInsertedAndSelected) {
@@ -160,7 +176,14 @@ TEST_F(Oracle7TypesTest, TypesAndLimitsOfOracle7) {
     EXPECT_EQ(errorOf(*s, std::string("create table lim (c ") + c.type + ")"), c.code) << c.type;
     if (c.code == 0) run(*s, "drop table lim");
   }
-  EXPECT_EQ(errorOf(*s, "select count(*) from dba_lobs"), 942);
+  // Nor the LOB functions and directory objects of 8.0.
+  struct Statement { const char* sql; int code; };
+  const Statement statements[] = {
+      {"select count(*) from dba_lobs", 942},          {"select empty_clob() from dual", 904},
+      {"select bfilename('D', 'f') from dual", 904},   {"create directory d as '/u01/d'", 901},
+      {"drop directory d", 950},
+  };
+  for (const auto& st : statements) EXPECT_EQ(errorOf(*s, st.sql), st.code) << st.sql;
 }
 
 TEST_F(Oracle7TypesTest, RestrictedRowids) {
