@@ -374,9 +374,11 @@ uint64_t createTable(SessionCore& s, const CreateTableStmt& st, const std::strin
   Stmt col(c, "INSERT INTO OSIM_COL(OBJ, COLNO, NAME, TYPE, LENGTH, PRECISION, SCALE, NULLABLE, DEFAULT_TEXT) "
               "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
   std::vector<std::string> names;
+  int longs = 0;
   auto addColumn = [&](const std::string& name, const ColType& ct, bool nullable, const std::string& dflt) {
     for (auto& n : names)
       if (n == name) oraFail(957);
+    if ((ct.name == "LONG" || ct.name == "LONG RAW") && ++longs > 1) oraFail(1754);
     names.push_back(name);
     col.reset();
     col.bind(1, obj).bind(2, static_cast<int>(names.size())).bind(3, name).bind(4, ct.name).bind(5, ct.length);
@@ -404,7 +406,7 @@ uint64_t createTable(SessionCore& s, const CreateTableStmt& st, const std::strin
           break;
         case OraType::Date: ct.name = "DATE"; ct.length = 7; break;
         case OraType::Char: ct.name = "CHAR"; ct.length = d.size; break;
-        case OraType::Long: ct.name = "LONG"; break;
+        case OraType::Long: case OraType::LongRaw: oraFail(997);  // no LONG in CREATE TABLE AS SELECT
         case OraType::Raw: ct.name = "RAW"; ct.length = d.size; break;
         case OraType::Clob: ct.name = d.nchar ? "NCLOB" : "CLOB"; ct.length = 4000; break;
         case OraType::Blob: ct.name = "BLOB"; ct.length = 4000; break;
@@ -570,6 +572,10 @@ uint64_t createIndex(SessionCore& s, const CreateIndexStmt& st) {
   if (queryInt(c, "SELECT COUNT(*) FROM OSIM_OBJ WHERE OWNER = " + std::to_string(owner) + " AND NAME = " +
                       sqlLiteral(st.name) + " AND TYPE = 1") > 0)
     oraFail(955);
+  // the build takes a share lock at once: another session's uncommitted changes refuse it
+  if (queryInt(c, "SELECT COUNT(*) FROM OSIM_TXOBJ WHERE OBJ = " + std::to_string(tableObj) +
+                      " AND LMODE >= 3 AND XID <> " + std::to_string(s.tx.xid)) > 0)
+    oraFail(54);
   std::vector<int64_t> colnos;
   for (auto& cn : st.columns) {
     Stmt q(c, "SELECT COLNO FROM OSIM_COL WHERE OBJ = ? AND NAME = ?");
@@ -620,6 +626,9 @@ uint64_t alterTable(SessionCore& s, const AlterTableStmt& st, const std::string&
         if (queryInt(c, "SELECT COUNT(*) FROM OSIM_COL WHERE OBJ = " + o + " AND NAME = " + sqlLiteral(cd.name)) > 0)
           oraFail(1430);
         ColType ct = columnType(cd.type, s.db->oracle7);
+        if ((ct.name == "LONG" || ct.name == "LONG RAW") &&
+            queryInt(c, "SELECT COUNT(*) FROM OSIM_COL WHERE OBJ = " + o + " AND TYPE IN ('LONG', 'LONG RAW')") > 0)
+          oraFail(1754);
         bool notNull = false;
         for (auto& k : cd.constraints)
           notNull = notNull || k.type == ConstraintDef::Type::NotNull || k.type == ConstraintDef::Type::PrimaryKey;

@@ -505,7 +505,7 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
       auto beforeRow = [&](int64_t rid, const std::vector<Value>* oldVals) {
         std::vector<Value> nv = readRow(rid);
         const std::vector<Value> was = nv;
-        fireTriggers(s, *trig, "BEFORE", event, true, colNames, colTypes, oldVals, &nv, updated);
+        fireTriggers(s, *trig, "BEFORE", event, true, colNames, colTypes, oldVals, &nv, updated, !d.singleRow);
         bool changed = false;
         for (size_t i = 0; i < nv.size(); ++i)
           changed = changed || nv[i].kind != was[i].kind || nv[i].i != was[i].i || nv[i].d != was[i].d ||
@@ -553,7 +553,7 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
           if (holder) break;
           if (!parentKeys.empty()) checkParents(s, parentKeys, t, rid);
           if (!checks.empty()) runChecks(s, checks, makeRowid(obj, next, s.db->oracle7));
-          if (trig) fireTriggers(s, *trig, "AFTER", event, true, colNames, colTypes, nullptr, &nv);
+          if (trig) fireTriggers(s, *trig, "AFTER", event, true, colNames, colTypes, nullptr, &nv, {}, !d.singleRow);
           runReturning(makeRowid(obj, next, s.db->oracle7));
           ++next;
           ++count;

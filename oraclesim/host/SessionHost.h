@@ -124,6 +124,7 @@ public:
   int64_t plRowCount = 0;            // SQL%ROWCOUNT
   int lastWarning = 0;               // success-with-info of the last command (24344)
   std::shared_ptr<void> plsqlState;  // package instances and what else PL/SQL keeps (plsql/)
+  std::shared_ptr<void> dbmsSqlState;  // DBMS_SQL's open cursors (plsql/)
   // Invalid views whose query compiled in this call (VALID again when it ends), with the
   // columns it gave.
   std::vector<std::pair<int64_t, std::vector<ColumnDesc>>> viewsToValidate;

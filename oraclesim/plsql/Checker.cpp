@@ -1095,7 +1095,7 @@ private:
         c.function = r.function;
         c.minArgs = r.minArgs;
         c.maxArgs = r.maxArgs;
-        c.ret = r.function ? (r.returnsNumber ? numType() : charType()) : anyType();
+        c.ret = r.function ? (r.returnsBoolean ? boolType() : r.returnsNumber ? numType() : charType()) : anyType();
         return c;
       }
       if (k == 1) {

@@ -1,4 +1,5 @@
 #include "plsql/Interpreter.h"
+#include "plsql/DbmsSql.h"
 
 #include "plsql/Checker.h"
 
@@ -1613,8 +1614,10 @@ private:
           bool hasOut = p.size() == 2 && p[0] == "DBMS_OUTPUT" && (p[1] == "GET_LINE" || p[1] == "GET_LINES");
           // SUBMIT's job number is its only out parameter: the others keep what the caller bound.
           const bool submit = p.size() == 2 && p[0] == "DBMS_JOB" && p[1] == "SUBMIT";
-          if (!hasOut && !submit) return;
+          const bool dynamic = p.size() == 2 && p[0] == "DBMS_SQL";
+          if (!hasOut && !submit && !dynamic) return;
           for (size_t i = 0; i < e.args.size() && i < (submit ? size_t(1) : out.size()); ++i) {
+            if (dynamic && !dbmsSqlOutParameter(p[1], i)) continue;
             const Expr& a = *e.args[i];
             if (a.kind == Expr::Kind::Bind || a.kind == Expr::Kind::Name) assignTo(a, out[i]);
           }
@@ -1970,7 +1973,7 @@ bool hasTriggers(const TriggerSet& t) { return !t.triggers.empty(); }
 void fireTriggers(SessionHost& s, const TriggerSet& set, const std::string& timing, const std::string& event,
                   bool row, const std::vector<std::string>& columns, const std::vector<ColumnDesc>& types,
                   const std::vector<Value>* oldVals, std::vector<Value>* newVals,
-                  const std::vector<std::string>& updated) {
+                  const std::vector<std::string>& updated, bool mutates) {
   for (auto& t : set.triggers) {
     if (t.timing != timing || t.row != row) continue;
     bool matches = false;
@@ -1992,9 +1995,9 @@ void fireTriggers(SessionHost& s, const TriggerSet& set, const std::string& timi
         --st.triggerDepth;
         if (row) st.mutating.pop_back();
       }
-    } running{st, row};
+    } running{st, row && mutates};
     ++st.triggerDepth;
-    if (row) st.mutating.push_back({set.tableOwner, set.tableName});
+    if (row && mutates) st.mutating.push_back({set.tableOwner, set.tableName});
     Interpreter in(s, t.text, noBinds);
     in.setUnit("\"" + t.owner + "." + t.name + "\"", nullptr);
     in.setLineBase(t.bodyOffset);

@@ -32,6 +32,7 @@ bool callBuiltinProcedure(SessionHost& s, const std::vector<std::string>& parts,
 struct BuiltinRoutine {
   bool function = false;
   bool returnsNumber = false;
+  bool returnsBoolean = false;
   int minArgs = 0, maxArgs = 0;
 };
 // 0: PARTS names no built-in package; 1: the package has no such routine; 2: found (R filled);
@@ -50,10 +51,11 @@ bool hasTriggers(const TriggerSet& t);
 // Fires the triggers for EVENT (INSERT, UPDATE, DELETE) at TIMING (BEFORE, AFTER). Row triggers
 // get the row's values by column name; BEFORE row triggers may change NEWVALS.
 // UPDATED lists the columns an UPDATE sets (for UPDATE OF triggers); empty for other events.
+// MUTATES: a row trigger may not see its table (false for a single-row INSERT ... VALUES).
 void fireTriggers(SessionHost& s, const TriggerSet& t, const std::string& timing, const std::string& event,
                   bool row, const std::vector<std::string>& columns, const std::vector<ColumnDesc>& types,
                   const std::vector<Value>* oldVals, std::vector<Value>* newVals,
-                  const std::vector<std::string>& updated = {});
+                  const std::vector<std::string>& updated = {}, bool mutates = true);
 
 // Runs an anonymous PL/SQL block; out-binds are written back into BINDS.
 void runPlsqlBlock(SessionHost& s, const sql::PlsqlBlockStmt& block, const std::string& text,

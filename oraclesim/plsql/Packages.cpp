@@ -3,6 +3,7 @@
 #include "catalog/Dictionary.h"
 #include "host/SessionHost.h"
 #include "plsql/DbmsJob.h"
+#include "plsql/DbmsSql.h"
 #include "plsql/Interpreter.h"
 #include "sql/Functions.h"
 #include "sql/Lexer.h"
@@ -163,6 +164,7 @@ int builtinRoutine(SessionHost& s, const std::vector<std::string>& parts, Builti
       {"DBMS_ROWID", "ROWID_ROW_NUMBER", true, true, 1, 1}, {"DBMS_ROWID", "ROWID_TO_ABSOLUTE_FNO", true, true, 3, 3},
       {"DBMS_ROWID", "ROWID_CREATE", true, false, 5, 5},
   };
+  if (p[0] == "DBMS_SQL") return isDbmsSqlRoutine(p[1], r) ? 2 : 1;
   bool package = false;
   for (auto& e : kRoutines) {
     if (p[0] != e.pkg) continue;
@@ -212,6 +214,18 @@ std::optional<sql::FunctionRef> builtinFunction(SessionHost& s, const std::vecto
     }
     return f;
   }
+  if (p.size() == 2 && p[0] == "DBMS_SQL") {
+    BuiltinRoutine r;
+    if (!isDbmsSqlRoutine(p[1], r) || !r.function) return std::nullopt;
+    f.owner = "SYS";
+    f.package = p[0];
+    f.name = p[1];
+    f.result.name = p[1];
+    f.result.type = OraType::Number;
+    f.result.size = 22;
+    f.result.scale = -127;
+    return f;
+  }
   if (p.size() == 1 && (p[0] == "SQLCODE" || p[0] == "SQLERRM")) {
     f.name = p[0];
     f.result.name = p[0];
@@ -236,6 +250,7 @@ Value callBuiltinFunction(SessionHost& s, const std::string& owner, const std::s
                        std::to_string(s.tx.sqn));
   }
   if (package == "DBMS_ROWID") return dbmsRowid(name, args);
+  if (package == "DBMS_SQL") return callDbmsSqlFunction(s, name, args);
   if (name == "SQLCODE") {
     int code = s.plError ? s.plError->code : 0;
     if (s.plError && s.plError->user) return Value::integer(1);
@@ -354,6 +369,12 @@ bool callBuiltinProcedure(SessionHost& s, const std::vector<std::string>& parts,
     return true;
   }
   if (pkg == "DBMS_JOB") return callDbmsJob(s, proc, args, out);
+  if (pkg == "DBMS_SQL") {
+    BuiltinRoutine r;
+    if (!isDbmsSqlRoutine(proc, r) || r.function) return false;
+    callDbmsSqlProcedure(s, proc, args, out);
+    return true;
+  }
   if (pkg == "DBMS_SNAPSHOT" && proc == "REFRESH") {
     s.refreshSnapshots(textOf(arg(0)), textOf(arg(1)));
     return true;

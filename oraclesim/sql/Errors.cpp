@@ -65,6 +65,7 @@ const std::map<int, const char*>& table() {
       {1000, "maximum open cursors exceeded"},
       {1001, "invalid cursor"},
       {1002, "fetch out of sequence"},
+      {1003, "no statement parsed"},
       {1006, "bind variable does not exist"},
       {1007, "variable not in select list"},
       {1008, "not all variables bound"},

@@ -448,6 +448,12 @@ public:
                       const std::vector<SelectItem>* items);
 };
 
+// A LONG value may be selected, inserted and tested for NULL, and nothing else.
+static void noLong(const TExpr& t, const Expr& at) {
+  if (t.type.type == OraType::Long || t.type.type == OraType::LongRaw)
+    throw OraError(997, oraMessage(997), at.offset);
+}
+
 TExpr Translator::expr(const Expr& e, Block* b) {
   TExpr r;
   using K = Expr::Kind;
@@ -509,6 +515,7 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       raise(936, e.offset);
     case K::Unary: {
       TExpr a = expr(*e.args[0], b);
+      noLong(a, *e.args[0]);
       r.aggregate = a.aggregate;
       if (isDate(a.type)) raise(932, e.offset);
       r.type = numberType();
@@ -531,6 +538,8 @@ TExpr Translator::expr(const Expr& e, Block* b) {
     case K::Binary: {
       TExpr a = expr(*e.args[0], b);
       TExpr c = expr(*e.args[1], b);
+      noLong(a, *e.args[0]);
+      noLong(c, *e.args[1]);
       r.aggregate = a.aggregate || c.aggregate;
       if (e.op == "||") {
         r.sql = "osim_concat(" + toText(a) + "," + toText(c) + ")";
@@ -590,6 +599,7 @@ TExpr Translator::expr(const Expr& e, Block* b) {
     }
     case K::Compare: {
       TExpr a = expr(*e.args[0], b);
+      noLong(a, *e.args[0]);
       const Expr& rhs = *e.args[1];
       std::string op = e.op == "<>" ? "<>" : e.op;
       r.type = numberType();
@@ -634,6 +644,7 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       }
       if (rhs.kind == K::Subquery && a.sql.empty()) raise(936, rhs.offset);
       TExpr c = expr(rhs, b);
+      noLong(c, rhs);
       r.aggregate = a.aggregate || c.aggregate;
       if (e.args[0]->kind == K::List || rhs.kind == K::List) {
         r.sql = "(" + a.sql + " " + op + " " + c.sql + ")";
@@ -673,6 +684,9 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       TExpr a = expr(*e.args[0], b);
       TExpr lo = expr(*e.args[1], b);
       TExpr hi = expr(*e.args[2], b);
+      noLong(a, *e.args[0]);
+      noLong(lo, *e.args[1]);
+      noLong(hi, *e.args[2]);
       TExpr a2 = a;
       unify(a, lo);
       unify(a2, hi);
@@ -685,6 +699,8 @@ TExpr Translator::expr(const Expr& e, Block* b) {
     case K::Like: {
       TExpr a = expr(*e.args[0], b);
       TExpr p = expr(*e.args[1], b);
+      noLong(a, *e.args[0]);
+      noLong(p, *e.args[1]);
       r.aggregate = a.aggregate || p.aggregate;
       std::string text = toText(a);
       if (p.isStringLiteral && e.args.size() < 3) {
@@ -709,6 +725,7 @@ TExpr Translator::expr(const Expr& e, Block* b) {
     case K::In: {
       if (e.args.size() > 1001) raise(1795, e.args[1001]->offset);  // at most 1000 in a list
       TExpr a = expr(*e.args[0], b);
+      noLong(a, *e.args[0]);
       r.aggregate = a.aggregate;
       r.type = numberType();
       std::string no = e.negated ? " NOT IN " : " IN ";
@@ -915,6 +932,7 @@ TExpr Translator::call(const Expr& e, Block* b) {
     b->inAggregate = true;
     TExpr a = args(0);
     b->inAggregate = false;
+    noLong(a, *e.args[0]);
     std::string d = e.distinct ? "DISTINCT " : "";
     if (fn == "COUNT") {
       r.sql = "count(" + d + a.sql + ")";
@@ -938,9 +956,12 @@ TExpr Translator::call(const Expr& e, Block* b) {
   }
 
   std::vector<TExpr> a;
+  int lo = 0, hi = 0;
+  bool builtIn = sqlFunctionArity(fn, lo, hi) || fn == "CONCAT";
   for (size_t i = 0; i < argc; ++i) {
     a.push_back(args(i));
     r.aggregate |= a.back().aggregate;
+    if (builtIn) noLong(a.back(), *e.args[i]);
   }
 
   if (fn == "DECODE") {
@@ -1243,8 +1264,16 @@ std::string Translator::orderBy(const Query& q, Block* b, const std::vector<Colu
         if (!pos) raise(1785, e.offset);
         term = std::to_string(pos);
       } else {
-        term = expr(e, b).sql;
+        TExpr t = expr(e, b);
+        noLong(t, e);
+        term = t.sql;
       }
+    }
+    if (!term.empty() && term.find_first_not_of("0123456789") == std::string::npos) {
+      size_t pos = static_cast<size_t>(std::stoi(term));
+      if (pos >= 1 && pos <= cols.size() &&
+          (cols[pos - 1].type == OraType::Long || cols[pos - 1].type == OraType::LongRaw))
+        raise(997, e.offset);
     }
     // Oracle sorts NULLs as the highest value
     out += (i ? ", " : "") + term + (it.descending ? " DESC NULLS FIRST" : " NULLS LAST");
@@ -1260,6 +1289,8 @@ Translator::Output Translator::query(const Query& q, Block* parent, bool positio
   for (size_t i = 0; i < left.columns.size(); ++i) {
     const ColumnDesc& a = left.columns[i];
     const ColumnDesc& c = right.columns[i];
+    for (const ColumnDesc* x : {&a, &c})
+      if (x->type == OraType::Long || x->type == OraType::LongRaw) raise(997, q.offset);
     bool at = isText(a) || a.type == OraType::Char, ct = isText(c) || c.type == OraType::Char;
     bool nullish = (a.size == 0 && at) || (c.size == 0 && ct);
     if (!nullish && (at != ct || isDate(a) != isDate(c) || isNumber(a) != isNumber(c)))
@@ -1555,7 +1586,9 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
   std::vector<std::string> groupSql;
   b.aggregatesAllowed = false;
   for (const ExprPtr& g : c.groupBy) {
-    std::string t = expr(*g, &b).sql;
+    TExpr gt = expr(*g, &b);
+    noLong(gt, *g);
+    std::string t = gt.sql;
     // SQLite reads a bare integer as a select-list position; Oracle groups by the constant
     if (g->kind == Expr::Kind::Number) t = "(" + t + ")+0";
     groupSql.push_back(t);
@@ -1574,8 +1607,12 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
             (e.kind == Expr::Kind::Pseudo && e.text != "USER" && e.text != "UID" &&
              e.text != "SYSDATE")) {
           TExpr probe;
-          bool isColumn = e.kind != Expr::Kind::Name || resolveColumn(&b, e, probe);
-          if (isColumn) raise(c.groupBy.empty() ? 937 : 979, e.offset);
+          const Source* src = nullptr;
+          bool isColumn = e.kind != Expr::Kind::Name || resolveColumn(&b, e, probe, &src);
+          // a column of an enclosing query is one value for the whole group
+          bool outerColumn = src && std::none_of(b.sources.begin(), b.sources.end(),
+                                                 [&](const Source& s) { return &s == src; });
+          if (isColumn && !outerColumn) raise(c.groupBy.empty() ? 937 : 979, e.offset);
           return;
         }
         if (e.caseOperand) check(*e.caseOperand);
@@ -1593,6 +1630,10 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
     }
   }
 
+  if (c.distinct)
+    for (size_t k = 0; k < out.columns.size() && k < c.items.size(); ++k)
+      if (out.columns[k].type == OraType::Long || out.columns[k].type == OraType::LongRaw)
+        raise(997, c.items[k].expr->offset);
   if (c.distinct) {
     // with DISTINCT only what is selected can order the rows
     for (const OrderItem& o : q.orderBy) {
@@ -1814,6 +1855,7 @@ CompiledDml compileDml(const Statement& stmt, Catalog& catalog, VariableScope* s
   out.kind = stmt.kind;
   if (stmt.kind == StmtKind::Insert) {
     const auto& s = static_cast<const InsertStmt&>(stmt);
+    out.singleRow = !s.query;
     out.target = dmlTarget(catalog, s.table);
     const auto& cols = out.target.columns;
     // Position in the value list of each table column (-1: not named, takes its default).

@@ -85,6 +85,7 @@ struct CompiledDml {
   std::vector<std::string> binds;
   std::vector<std::string> variables;
   std::vector<int> setColumns;         // UPDATE: index in target.columns per value column
+  bool singleRow = false;              // INSERT ... VALUES: one row, its table not mutating
   std::string returningSql;            // empty without RETURNING
   std::vector<ColumnDesc> returningColumns;
   std::vector<std::string> returningInto;     // bind names (upper case, no colon)

@@ -471,3 +471,50 @@ TEST_F(AutoRefreshTest, TheTrendReadsUnderTheDarkPalette) {
   EXPECT_GE(qm::contrastRatio(chart->legend()->labelColor(), background), 4.5);
   qmtest::saveShot(w.get(), "monitor_trend_sysstat_dark");
 }
+
+TEST_F(AutoRefreshTest, AWindowClosedWhileItsRefreshRunsGoesQuietly) {
+  // Closed (its list closed, the window kept) or freed at once, while the worker reads.
+  for (bool freedAtOnce : {false, true}) {
+    SCOPED_TRACE(freedAtOnce ? "freed" : "closed");
+    auto w = open<TFrmSysStat>(QStringLiteral("TFrmSysStat"));
+    ASSERT_TRUE(w);
+    FakeClock* clock = fakeClock(w.get());
+    w->Refresher->setInterval(5);
+    clock->fire();
+    ASSERT_TRUE(w->Refresher->running());
+    if (!freedAtOnce) {
+      w->close();
+      ASSERT_TRUE(waitFor([&] { return !w->Refresher->running(); }));
+      EXPECT_FALSE(w->QrySysStat->Active());
+      EXPECT_EQ(w->GridSysStat->model()->rowCount(), 0);
+    }
+    w.reset();
+    QCoreApplication::processEvents();
+    // The main session the worker shared goes on.
+    EXPECT_EQ(value(main_.get(), QStringLiteral("select 'ok' from dual")), QStringLiteral("ok"));
+  }
+  EXPECT_TRUE(dialogs_->shown.empty()) << shownText();
+}
+
+TEST_F(AutoRefreshTest, AKilledSessionIsShownBesideTheChoiceWithoutAMessageBox) {
+  auto w = open<TFrmSession>(QStringLiteral("TFrmSession"));
+  ASSERT_TRUE(w);
+  FakeClock* clock = fakeClock(w.get());
+  w->Refresher->setInterval(5);
+  const int rows = w->GridSession->model()->rowCount();
+  ASSERT_GT(rows, 0);
+  const SessionId me = idOf(main_.get());
+  auto dba = logon(QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"));
+  run(dba.get(), QStringLiteral("alter system kill session '%1,%2'").arg(me.sid, me.serial));
+
+  // Every tick tries again and says why it failed: the killed session's first call is told so,
+  // the next ones that it is not logged on. What was read stays.
+  for (const char* code : {"ORA-00028", "ORA-01012"}) {
+    ASSERT_TRUE(tickAndWait(w->Refresher, clock));
+    EXPECT_TRUE(w->Refresher->lastError().startsWith(QString::fromLatin1(code)))
+        << w->Refresher->lastError().toStdString();
+    EXPECT_TRUE(w->Refresher->status()->text().contains(QString::fromLatin1(code)));
+    EXPECT_EQ(w->GridSession->model()->rowCount(), rows);
+  }
+  EXPECT_TRUE(dialogs_->shown.empty()) << shownText();
+}

@@ -31,10 +31,13 @@ protected:
   }
   // What ALL_TRIGGERS says of a trigger, the parts compiling must keep.
   QStringList described(const QString& owner, const QString& name) {
-    return column(QStringLiteral("select trigger_type || '|' || triggering_event || '|' || table_owner || '.' || "
-                                 "table_name || '|' || referencing_names || '|' || when_clause || '|' || "
-                                 "trigger_body from all_triggers where owner = '%1' and trigger_name = '%2'")
-                      .arg(owner, name));
+    // TRIGGER_BODY is a LONG: read as it is, never in an expression
+    const QString where = QStringLiteral(" from all_triggers where owner = '%1' and trigger_name = '%2'").arg(owner, name);
+    QStringList heads = column("select trigger_type || '|' || triggering_event || '|' || table_owner || '.' || "
+                               "table_name || '|' || referencing_names || '|' || when_clause || '|'" + where);
+    const QStringList bodies = column("select trigger_body" + where);
+    for (int i = 0; i < heads.size() && i < bodies.size(); ++i) heads[i] += bodies[i];
+    return heads;
   }
   QString status(const QString& owner, const QString& name) {
     return value(main_.get(), QStringLiteral("select status from all_objects where owner = '%1' and "

@@ -155,3 +155,167 @@ TEST_F(EngineTest, DumpShowsTheStoredBytesInEachFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, LongColumnsOnlyGoInAndOut) {
+  auto s = sys();
+  run(*s, "create table lt (id number, txt long)");
+  run(*s, "insert into lt values (1, 'hello')");
+  EXPECT_EQ(scalar(*s, "select txt from lt where txt is not null"), "hello");
+  const char* refused[] = {
+      "select id from lt where txt = 'hello'",
+      "select id from lt where txt like 'h%'",
+      "select upper(txt) from lt",
+      "select txt || '!' from lt",
+      "select distinct txt from lt",
+      "select txt from lt order by txt",
+      "select txt from lt order by 1",
+      "select count(*) from lt group by txt",
+      "select count(txt) from lt",
+      "select txt from lt union all select 'x' from dual",
+      "create table lt_copy as select * from lt",
+  };
+  for (const char* sql : refused) EXPECT_EQ(errorOf(*s, sql), 997) << sql;
+  EXPECT_EQ(errorOf(*s, "create table lt2 (a long, b long raw)"), 1754);
+  EXPECT_EQ(errorOf(*s, "alter table lt add (more long)"), 1754);
+  EXPECT_EQ(errorOf(*s, "alter table lt add (other varchar2(5))"), 0);
+}
+
+TEST_F(EngineTest, OuterColumnsInAnAggregatedSubqueryAreConstants) {
+  auto s = sys();
+  run(*s, "create table od (deptno number)");
+  run(*s, "create table oe (deptno number, sal number)");
+  run(*s, "insert into od values (10)");
+  run(*s, "insert into od values (20)");
+  run(*s, "insert into oe values (10, 100)");
+  run(*s, "insert into oe values (10, 50)");
+  auto rows = run(*s, "select d.deptno, (select sum(e.sal) + d.deptno from oe e where e.deptno = d.deptno) "
+                      "from od d order by 1");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(text(rows[0][1]), "160");
+  EXPECT_EQ(text(rows[1][1]), "");
+  EXPECT_EQ(scalar(*s, "select count(*) from od d where exists (select e.deptno, d.deptno from oe e "
+                       "where e.deptno = d.deptno group by e.deptno having sum(e.sal) > d.deptno)"),
+            "1");
+  // an inner column still has to be grouped
+  EXPECT_EQ(errorOf(*s, "select (select sum(e.sal) + e.deptno from oe e) from od"), 937);
+}
+
+// Oracle: a single-row INSERT ... VALUES does not make its table mutating for its row triggers;
+// a statement that may insert several rows does.
+TEST_F(EngineTest, RowTriggersReadTheirTableOnASingleRowInsert) {
+  auto s = sys();
+  run(*s, "create table tg (id number, name varchar2(10))");
+  run(*s, "create table tg_log (n number)");
+  run(*s, "create trigger tg_id before insert on tg for each row\nbegin\n"
+          "  select nvl(max(id), 0) + 1 into :new.id from tg;\nend;");
+  run(*s, "create trigger tg_count after insert on tg for each row\ndeclare\n  n number;\nbegin\n"
+          "  select count(*) into n from tg;\n  insert into tg_log values (n);\nend;");
+  run(*s, "insert into tg (name) values ('a')");
+  run(*s, "insert into tg (name) values ('b')");
+  EXPECT_EQ(scalar(*s, "select max(id) || '/' || count(*) from tg"), "2/2");
+  EXPECT_EQ(scalar(*s, "select max(n) from tg_log"), "2");
+  EXPECT_EQ(errorOf(*s, "insert into tg (name) select 'c' from dual"), 4091);
+  EXPECT_EQ(errorOf(*s, "update tg set name = 'z'"), 0);  // no UPDATE trigger
+  run(*s, "create trigger tg_upd before update on tg for each row\ndeclare\n  n number;\nbegin\n"
+          "  select count(*) into n from tg;\nend;");
+  EXPECT_EQ(errorOf(*s, "update tg set name = 'y' where id = 1"), 4091);
+}
+
+TEST_F(EngineTest, CreateIndexMeetsAnotherSessionsUncommittedChanges) {
+  auto a = sys();
+  run(*a, "create table ci (n number, m number)");
+  run(*a, "grant all on ci to public");
+  makeUser("CI_USER", "CREATE SESSION");
+  auto b = logon("CI_USER", "CI_USER");
+  run(*b, "insert into system.ci values (1, 1)");
+  EXPECT_EQ(errorOf(*a, "create index ci_n on ci (n)"), 54);
+  b->commit();
+  EXPECT_EQ(errorOf(*a, "create index ci_n on ci (n)"), 0);
+  // the session's own uncommitted rows are committed by the DDL itself
+  run(*a, "insert into ci values (2, 2)");
+  EXPECT_EQ(errorOf(*a, "create index ci_m on ci (m)"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The value of :R after running BLOCK.
+std::string outOf(osim::Session& s, const std::string& block) {
+  auto st = s.prepare(block);
+  st->bind("R", osim::Value());
+  st->execute();
+  return text(st->boundValue("R"));
+}
+
+TEST_F(EngineTest, DbmsSqlRunsDynamicDdlDmlAndQueries) {
+  makeUser("DYN", "CONNECT, RESOURCE");
+  auto s = logon("DYN", "DYN");
+  // the classic loop: a table per name, created when the statement is parsed
+  run(*s, "declare\n  c integer := dbms_sql.open_cursor;\n  n integer;\nbegin\n"
+          "  for i in 1 .. 3 loop\n"
+          "    dbms_sql.parse(c, 'create table dyn_' || i || ' (id number, name varchar2(20))', dbms_sql.native);\n"
+          "  end loop;\n"
+          "  dbms_sql.parse(c, 'insert into dyn_2 values (:id, :name)', dbms_sql.v7);\n"
+          "  for i in 1 .. 4 loop\n"
+          "    dbms_sql.bind_variable(c, ':id', i);\n"
+          "    dbms_sql.bind_variable(c, 'NAME', 'row ' || i);\n"
+          "    n := n + dbms_sql.execute(c);\n"
+          "  end loop;\n"
+          "  dbms_sql.close_cursor(c);\nend;");
+  EXPECT_EQ(scalar(*s, "select count(*) from user_tables where table_name like 'DYN\\_%' escape '\\'"), "3");
+  EXPECT_EQ(scalar(*s, "select count(*) || ' ' || max(name) from dyn_2"), "4 row 4");
+  EXPECT_EQ(outOf(*s, "declare\n  c integer := dbms_sql.open_cursor;\nbegin\n"
+                      "  dbms_sql.parse(c, 'update dyn_2 set name = upper(name) where id > :lo', dbms_sql.native);\n"
+                      "  dbms_sql.bind_variable(c, 'lo', 1);\n"
+                      "  :r := dbms_sql.execute(c);\n  dbms_sql.close_cursor(c);\nend;"),
+            "3");
+  // the dynamic query loop: define, execute, fetch, column values
+  EXPECT_EQ(outOf(*s, "declare\n  c integer := dbms_sql.open_cursor;\n  id number;\n  name varchar2(20);\n"
+                      "  n integer;\nbegin\n"
+                      "  dbms_sql.parse(c, 'select id, name from dyn_2 where id >= :lo order by id', dbms_sql.native);\n"
+                      "  dbms_sql.bind_variable(c, ':lo', 3);\n"
+                      "  dbms_sql.define_column(c, 1, id);\n  dbms_sql.define_column(c, 2, name, 20);\n"
+                      "  n := dbms_sql.execute(c);\n"
+                      "  while dbms_sql.fetch_rows(c) > 0 loop\n"
+                      "    dbms_sql.column_value(c, 1, id);\n    dbms_sql.column_value(c, 2, name);\n"
+                      "    :r := :r || id || '=' || name || ';';\n  end loop;\n"
+                      "  if dbms_sql.is_open(c) then dbms_sql.close_cursor(c); end if;\n"
+                      "  if c is null and not dbms_sql.is_open(c) then :r := :r || 'closed'; end if;\nend;"),
+            "3=ROW 3;4=ROW 4;closed");
+  // an anonymous block with an out bind
+  EXPECT_EQ(outOf(*s, "declare\n  c integer := dbms_sql.open_cursor;\n  n integer;\nbegin\n"
+                      "  dbms_sql.parse(c, 'begin select count(*) into :cnt from dyn_2; end;', dbms_sql.native);\n"
+                      "  dbms_sql.bind_variable(c, 'cnt', 0);\n  n := dbms_sql.execute(c);\n"
+                      "  dbms_sql.variable_value(c, 'cnt', :r);\n  dbms_sql.close_cursor(c);\nend;"),
+            "4");
+}
+
+TEST_F(EngineTest, DbmsSqlErrors) {
+  auto s = sys();
+  run(*s, "create table dq (n number)");
+  struct Bad { const char* body; int code; };
+  const Bad cases[] = {
+      {"dbms_sql.parse(c, 'select * from no_such_table', dbms_sql.native);", 942},
+      {"dbms_sql.parse(c, 'select 1 from dual', dbms_sql.native); dbms_sql.bind_variable(c, 'x', 1);", 1006},
+      {"dbms_sql.parse(c, 'select :x from dual', dbms_sql.native); n := dbms_sql.execute(c);", 1008},
+      {"dbms_sql.parse(c, 'select 1 from dual', dbms_sql.native); dbms_sql.define_column(c, 2, n);", 1007},
+      {"dbms_sql.parse(c, 'delete from dq', dbms_sql.native); n := dbms_sql.fetch_rows(c);", 1002},
+      {"dbms_sql.close_cursor(c); n := dbms_sql.execute(12345);", 1001},
+      {"n := dbms_sql.execute(c);", 1003},
+  };
+  for (const Bad& b : cases)
+    EXPECT_EQ(errorOf(*s, std::string("declare\n  c integer := dbms_sql.open_cursor;\n  n integer;\nbegin\n  ") +
+                              b.body + "\nend;"),
+              b.code)
+        << b.body;
+  // the parse error's offset in the statement
+  EXPECT_EQ(outOf(*s, "declare\n  c integer := dbms_sql.open_cursor;\nbegin\n"
+                      "  dbms_sql.parse(c, 'select 1 frm dual', dbms_sql.native);\n"
+                      "exception when others then :r := dbms_sql.last_error_position;\nend;"),
+            "13");  // "1 frm" is a column and its alias: FROM was expected at "dual"
+}
+
+}  // namespace
