@@ -140,9 +140,11 @@ std::optional<Body> bodyOf(const std::string& name, SessionHost& s) {
                  {"MAX_EXTENTS", "T.MAX_EXTENTS"}, {"PCT_INCREASE", "T.PCT_INCREASE"},
                  {"FREELISTS", "1"}, {"FREELIST_GROUPS", "1"}, {"LOGGING", "'YES'"},
                  {"BACKED_UP", "'N'"}, {"NUM_ROWS", "T.NUM_ROWS"}, {"BLOCKS", "T.BLOCKS"},
-                 {"EMPTY_BLOCKS", "CASE WHEN T.NUM_ROWS IS NOT NULL THEN 0 END"},
-                 {"AVG_SPACE", "CASE WHEN T.NUM_ROWS IS NOT NULL THEN 0 END"},
-                 {"CHAIN_CNT", "CASE WHEN T.NUM_ROWS IS NOT NULL THEN 0 END"},
+                 {"EMPTY_BLOCKS", "T.EMPTY_BLOCKS"}, {"AVG_SPACE", "T.AVG_SPACE"},
+                 {"CHAIN_CNT", "T.CHAIN_CNT"}, {"AVG_ROW_LEN", "T.AVG_ROW_LEN"},
+                 {"AVG_SPACE_FREELIST_BLOCKS", "CASE WHEN T.NUM_ROWS IS NOT NULL THEN 0 END"},
+                 {"NUM_FREELIST_BLOCKS", "CASE WHEN T.NUM_ROWS IS NOT NULL THEN 0 END"},
+                 {"SAMPLE_SIZE", "T.SAMPLE_SIZE"},
                  {"DEGREE", "'         1'"}, {"INSTANCES", "'         1'"},
                  {"CACHE", "'    N'"}, {"TABLE_LOCK", "'ENABLED'"},
                  {"LAST_ANALYZED", "T.LAST_ANALYZED"}, {"PARTITIONED", "'NO'"},
@@ -150,6 +152,7 @@ std::optional<Body> bodyOf(const std::string& name, SessionHost& s) {
   }
   if (sc != Scope::None && base == "TAB_COLUMNS") {
     return Body{"FROM OSIM_COL C JOIN OSIM_OBJ O ON O.OBJ = C.OBJ" + objJoin +
+                    "LEFT JOIN OSIM_COL_STATS CS ON CS.OBJ = C.OBJ AND CS.COLNO = C.COLNO "
                     "WHERE O.TYPE IN (2, 4) AND " + scopeWhere(sc, s),
                 {{"OWNER", "U.NAME"}, {"TABLE_NAME", "O.NAME"}, {"COLUMN_NAME", "C.NAME"},
                  {"DATA_TYPE", "C.TYPE"}, {"DATA_LENGTH", "C.LENGTH"},
@@ -157,6 +160,10 @@ std::optional<Body> bodyOf(const std::string& name, SessionHost& s) {
                  {"NULLABLE", "CASE C.NULLABLE WHEN 0 THEN 'N' ELSE 'Y' END"},
                  {"COLUMN_ID", "C.COLNO"}, {"DEFAULT_LENGTH", "length(C.DEFAULT_TEXT)"},
                  {"DATA_DEFAULT", "C.DEFAULT_TEXT"},
+                 {"NUM_DISTINCT", "CS.NUM_DISTINCT"}, {"LOW_VALUE", "CS.LOW_VALUE"},
+                 {"HIGH_VALUE", "CS.HIGH_VALUE"}, {"DENSITY", "CS.DENSITY"}, {"NUM_NULLS", "CS.NUM_NULLS"},
+                 {"NUM_BUCKETS", "CS.NUM_BUCKETS"}, {"LAST_ANALYZED", "CS.LAST_ANALYZED"},
+                 {"SAMPLE_SIZE", "CS.SAMPLE_SIZE"},
                  {"CHARACTER_SET_NAME",
                   "CASE WHEN C.TYPE IN ('VARCHAR2', 'CHAR', 'LONG', 'CLOB') THEN 'CHAR_CS' "
                   "WHEN C.TYPE IN ('NVARCHAR2', 'NCHAR', 'NCLOB') THEN 'NCHAR_CS' END"},
@@ -219,6 +226,66 @@ std::optional<Body> bodyOf(const std::string& name, SessionHost& s) {
                 {{"ROLE", "NAME"}, {"PASSWORD_REQUIRED", "COALESCE(PASSWORD_REQUIRED, 'NO')"}}};
   }
   if (name == "DUAL") return Body{"", {{"DUMMY", "'X'"}}};
+  if (name == "INDEX_STATS") {
+    // The last VALIDATE STRUCTURE of an index in this session.
+    return Body{"FROM OSIM_INDEX_STATS X WHERE X.SID = " + sid + " AND X.SERIAL = " + std::to_string(s.serial),
+                {{"HEIGHT", "X.HEIGHT"}, {"BLOCKS", "X.BLOCKS"}, {"NAME", "X.NAME"},
+                 {"LF_ROWS", "X.LF_ROWS"}, {"LF_BLKS", "X.LF_BLKS"}, {"LF_ROWS_LEN", "X.LF_ROWS_LEN"},
+                 {"LF_BLK_LEN", "X.LF_BLK_LEN"}, {"BR_ROWS", "X.BR_ROWS"}, {"BR_BLKS", "X.BR_BLKS"},
+                 {"BR_ROWS_LEN", "X.BR_ROWS_LEN"}, {"BR_BLK_LEN", "X.BR_BLK_LEN"}, {"DEL_LF_ROWS", "0"},
+                 {"DEL_LF_ROWS_LEN", "0"}, {"DISTINCT_KEYS", "X.DISTINCT_KEYS"},
+                 {"MOST_REPEATED_KEY", "X.MOST_REPEATED_KEY"}, {"BTREE_SPACE", "X.BTREE_SPACE"},
+                 {"USED_SPACE", "X.USED_SPACE"}, {"PCT_USED", "X.PCT_USED"},
+                 {"ROWS_PER_KEY", "X.ROWS_PER_KEY"}, {"BLKS_GETS_PER_ACCESS", "X.BLKS_GETS_PER_ACCESS"}}};
+  }
+  if (name == "DBA_TS_QUOTAS" || name == "USER_TS_QUOTAS") {
+    // What the user's segments take in the tablespace beside the quota ALTER USER gave.
+    const std::string bsz = "(SELECT CAST(VALUE AS INTEGER) FROM OSIM_PARAMETER WHERE NAME = 'db_block_size')";
+    const std::string blocks = "(SELECT COALESCE(SUM(X.BLOCKS), 0) FROM OSIM_SEGMENT G JOIN OSIM_EXTENT X ON "
+                               "X.SEG = G.SEG WHERE G.OWNER = U.NAME AND G.TS = Q.TS)";
+    return Body{"FROM OSIM_TS_QUOTA Q JOIN OSIM_USER U ON U.USERNO = Q.USERNO" +
+                    std::string(name == "USER_TS_QUOTAS" ? " WHERE Q.USERNO = " + uid : ""),
+                {{"TABLESPACE_NAME", "Q.TS"}, {"USERNAME", "U.NAME"}, {"BYTES", blocks + " * " + bsz},
+                 {"MAX_BYTES", "Q.MAX_BYTES"}, {"BLOCKS", blocks},
+                 {"MAX_BLOCKS", "CASE WHEN Q.MAX_BYTES < 0 THEN -1 ELSE Q.MAX_BYTES / " + bsz + " END"}}};
+  }
+  if (name == "DBA_AUDIT_TRAIL") {
+    // Written only while audit_trail is DB (the instance starts with NONE).
+    return Body{"FROM OSIM_AUD A",
+                {{"OS_USERNAME", "A.OS_USERNAME"}, {"USERNAME", "A.USERNAME"}, {"USERHOST", "A.USERHOST"},
+                 {"TERMINAL", "A.TERMINAL"}, {"TIMESTAMP", "A.TIMESTAMP"}, {"OWNER", "A.OWNER"},
+                 {"OBJ_NAME", "A.OBJ_NAME"}, {"ACTION", "A.ACTION"},
+                 {"ACTION_NAME", "CASE A.ACTION WHEN 100 THEN 'LOGON' WHEN 101 THEN 'LOGOFF' WHEN 3 THEN 'SELECT' "
+                                 "WHEN 2 THEN 'INSERT' WHEN 6 THEN 'UPDATE' WHEN 7 THEN 'DELETE' ELSE 'UNKNOWN' END"},
+                 {"NEW_OWNER", "A.NEW_OWNER"}, {"NEW_NAME", "A.NEW_NAME"}, {"OBJ_PRIVILEGE", "A.OBJ_PRIVILEGE"},
+                 {"SYS_PRIVILEGE", "A.SYS_PRIVILEGE"}, {"ADMIN_OPTION", "A.ADMIN_OPTION"}, {"GRANTEE", "A.GRANTEE"},
+                 {"AUDIT_OPTION", "A.AUDIT_OPTION"}, {"SES_ACTIONS", "A.SES_ACTIONS"},
+                 {"LOGOFF_TIME", "A.LOGOFF_TIME"}, {"LOGOFF_LREAD", "A.LOGOFF_LREAD"},
+                 {"LOGOFF_PREAD", "A.LOGOFF_PREAD"}, {"LOGOFF_LWRITE", "A.LOGOFF_LWRITE"},
+                 {"LOGOFF_DLOCK", "A.LOGOFF_DLOCK"}, {"COMMENT_TEXT", "A.COMMENT_TEXT"},
+                 {"SESSIONID", "A.SESSIONID"}, {"ENTRYID", "A.ENTRYID"}, {"STATEMENTID", "A.STATEMENTID"},
+                 {"RETURNCODE", "A.RETURNCODE"}, {"PRIV_USED", "A.PRIV_USED"}}};
+  }
+  if (name == "V$ARCHIVED_LOG") {
+    // Every filled log the archiver copied: the history of switches while the database runs in
+    // ARCHIVELOG mode, named by log_archive_dest and log_archive_format (%t thread, %s sequence).
+    const std::string dest = "(SELECT VALUE FROM OSIM_PARAMETER WHERE NAME = 'log_archive_dest')";
+    const std::string fmt = "(SELECT VALUE FROM OSIM_PARAMETER WHERE NAME = 'log_archive_format')";
+    const std::string next = "COALESCE((SELECT MIN(N.FIRST_TIME) FROM OSIM_LOGHIST N WHERE N.SEQ > H.SEQ), "
+                             "(SELECT MIN(L.FIRST_TIME) FROM OSIM_LOG L WHERE L.SEQ > H.SEQ))";
+    return Body{"FROM OSIM_LOGHIST H WHERE COALESCE((SELECT VALUE FROM OSIM_META WHERE KEY = 'log_mode'), "
+                "'ARCHIVELOG') = 'ARCHIVELOG' AND " + next + " IS NOT NULL",
+                {{"RECID", "H.RECID"}, {"STAMP", "CAST((" + next + " - 2440587.5) * 86400 AS INTEGER) % 1000000000"},
+                 {"NAME", dest + " || '/' || replace(replace(" + fmt + ", '%t', '1'), '%s', H.SEQ)"},
+                 {"THREAD#", "1"}, {"SEQUENCE#", "H.SEQ"}, {"RESETLOGS_CHANGE#", "1"},
+                 {"RESETLOGS_TIME", "(SELECT MIN(FIRST_TIME) FROM OSIM_LOGHIST)"},
+                 {"FIRST_CHANGE#", "H.FIRST_CHANGE"}, {"FIRST_TIME", "H.FIRST_TIME"},
+                 {"NEXT_CHANGE#", "H.NEXT_CHANGE"}, {"NEXT_TIME", next},
+                 // A log's redo in 512-byte blocks: the groups are filled to about nine tenths.
+                 {"BLOCKS", "(SELECT MAX(BYTES) FROM OSIM_LOG) * 9 / 10 / 512 - (H.SEQ % 7) * 13"},
+                 {"BLOCK_SIZE", "512"}, {"ARCHIVED", "'YES'"}, {"DELETED", "'NO'"},
+                 {"COMPLETION_TIME", next + " + 20.0 / 86400"}}};
+  }
   if (name == "V$VERSION") return Body{"FROM OSIM_VERSION", {{"BANNER", "BANNER"}}};
   if (name == "V$INSTANCE") {
     if (s.oracle7) {
@@ -431,7 +498,7 @@ std::optional<Body> bodyOf(const std::string& name, SessionHost& s) {
   if (sc != Scope::None && base == "INDEXES") {
     return Body{"FROM OSIM_INDEX I JOIN OSIM_OBJ O ON O.OBJ = I.OBJ" + objJoin +
                 "JOIN OSIM_OBJ T ON T.OBJ = I.TABLE_OBJ JOIN OSIM_USER TU ON TU.USERNO = T.OWNER "
-                "LEFT JOIN OSIM_TAB TB ON TB.OBJ = T.OBJ "
+                "LEFT JOIN OSIM_IND_STATS XS ON XS.OBJ = I.OBJ "
                 "LEFT JOIN OSIM_SEGMENT G ON G.OBJ = I.OBJ AND G.TYPE = 'INDEX' WHERE " + scopeWhere(sc, s),
                 {{"OWNER", "U.NAME"}, {"INDEX_NAME", "O.NAME"}, {"INDEX_TYPE", "'NORMAL'"},
                  {"TABLE_OWNER", "TU.NAME"}, {"TABLE_NAME", "T.NAME"}, {"TABLE_TYPE", "'TABLE'"},
@@ -442,7 +509,11 @@ std::optional<Body> bodyOf(const std::string& name, SessionHost& s) {
                  {"MAX_EXTENTS", "CASE WHEN G.SEG IS NULL THEN 121 ELSE COALESCE(G.MAX_EXT, 2147483645) END"},
                  {"PCT_INCREASE", "COALESCE(G.PCT_INC, 50)"}, {"FREELISTS", "1"},
                  {"FREELIST_GROUPS", "1"}, {"PCT_FREE", "10"}, {"LOGGING", "'YES'"}, {"STATUS", "'VALID'"},
-                 {"NUM_ROWS", "TB.NUM_ROWS"}, {"LAST_ANALYZED", "TB.LAST_ANALYZED"},
+                 {"BLEVEL", "XS.BLEVEL"}, {"LEAF_BLOCKS", "XS.LEAF_BLOCKS"},
+                 {"DISTINCT_KEYS", "XS.DISTINCT_KEYS"}, {"AVG_LEAF_BLOCKS_PER_KEY", "XS.AVG_LEAF_BLOCKS_PER_KEY"},
+                 {"AVG_DATA_BLOCKS_PER_KEY", "XS.AVG_DATA_BLOCKS_PER_KEY"},
+                 {"CLUSTERING_FACTOR", "XS.CLUSTERING_FACTOR"}, {"NUM_ROWS", "XS.NUM_ROWS"},
+                 {"SAMPLE_SIZE", "XS.SAMPLE_SIZE"}, {"LAST_ANALYZED", "XS.LAST_ANALYZED"},
                  {"DEGREE", "'1'"}, {"INSTANCES", "'1'"}, {"PARTITIONED", "'NO'"}, {"TEMPORARY", "'N'"},
                  {"GENERATED", "CASE WHEN O.NAME LIKE 'SYS\\_%' ESCAPE '\\' THEN 'Y' ELSE 'N' END"},
                  {"BUFFER_POOL", "'DEFAULT'"}}};
@@ -950,6 +1021,7 @@ std::optional<sql::RowSource> dictionaryView(const std::string& name, SessionHos
     body = Body{"WHERE 0", {}};
   }
   auto cols = dictionaryColumns(name, s.oracle7);
+  if (cols.empty() && !body->cols.empty()) return std::nullopt;  // a view of the other version
   if (name == "USER_USERS") {
     cols.clear();
     for (const char* c : {"USERNAME", "USER_ID", "ACCOUNT_STATUS", "LOCK_DATE", "EXPIRY_DATE",

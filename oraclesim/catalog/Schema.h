@@ -10,7 +10,7 @@
 namespace osim {
 
 // Bumped when the layout of the internal tables changes.
-constexpr int kSchemaVersion = 5;
+constexpr int kSchemaVersion = 6;
 
 // Oracle object type numbers (SYS.OBJ$.TYPE#).
 enum ObjType : int {
@@ -28,6 +28,11 @@ int objTypeNumber(const std::string& name);
 //   XL  transaction holding a row lock taken by SELECT ... FOR UPDATE
 constexpr const char* kHiddenColumns = "XR INTEGER NOT NULL, XC INTEGER NOT NULL DEFAULT 0, "
                                        "XD INTEGER, XL INTEGER";
+
+// Tables added after the first layout, made by createSchema and by the upgrade of older files:
+// the optimizer statistics ANALYZE keeps (indexes, columns, the session's INDEX_STATS row; a
+// table's own are in OSIM_TAB), tablespace quotas and the audit trail. Safe to run again.
+extern const char* const kAddedTables;
 
 // Creates the internal tables and the fixed instance content in an empty file.
 void createSchema(sqlite3* db, bool oracle7);

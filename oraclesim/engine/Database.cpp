@@ -70,6 +70,11 @@ const std::map<int, const char*>& engineMessages() {
       {29, "session is not a user session"},
       {30, "User session ID does not exist."},
       {1012, "not logged on"},
+      {1490, "invalid ANALYZE command"},
+      {1491, "CASCADE option not valid"},
+      {1493, "invalid SAMPLE size specified"},
+      {1495, "specified chain row table not found"},
+      {14501, "object is not partitioned"},
       {1034, "ORACLE not available"},
       {1045, "user %s lacks CREATE SESSION privilege; logon denied"},
       {1919, "role '%s' does not exist"},
@@ -172,6 +177,12 @@ void upgradeSchema(sqlite3* c) {
                "PCTVERSION INTEGER NOT NULL, CACHE INTEGER NOT NULL DEFAULT 0, LOGGING INTEGER NOT NULL DEFAULT 1, "
                "IN_ROW INTEGER NOT NULL DEFAULT 1, PRIMARY KEY(OBJ, COLNO)); "
                "CREATE TABLE IF NOT EXISTS OSIM_DIRECTORY(NAME TEXT PRIMARY KEY, PATH TEXT NOT NULL)");
+  if (version < 6) {
+    for (const char* col : {"EMPTY_BLOCKS", "AVG_SPACE", "CHAIN_CNT", "AVG_ROW_LEN", "SAMPLE_SIZE"})
+      if (queryInt(c, std::string("SELECT COUNT(*) FROM pragma_table_info('OSIM_TAB') WHERE name = '") + col + "'") == 0)
+        execSql(c, std::string("ALTER TABLE OSIM_TAB ADD COLUMN ") + col + " INTEGER");
+    execSql(c, kAddedTables);
+  }
   execSql(c, "UPDATE OSIM_META SET VALUE = '" + std::to_string(kSchemaVersion) + "' WHERE KEY = 'schema_version'");
   w.commit();
 }

@@ -504,6 +504,7 @@ Found findOwned(SessionCore& s, const std::string& schema, const std::string& na
 void dropObjectRows(sqlite3* c, int64_t obj) {
   const std::string o = std::to_string(obj);
   dropObjectSegments(c, obj);
+  execSql(c, "DELETE FROM OSIM_COL_STATS WHERE OBJ = " + o + "; DELETE FROM OSIM_IND_STATS WHERE OBJ = " + o);
   // A table takes its indexes along; an index takes its SQLite index.
   {
     std::vector<int64_t> indexes;
@@ -993,6 +994,8 @@ uint64_t renameObject(SessionCore& s, const RenameStmt& st) {
   return 0;
 }
 
+void applyQuotas(sqlite3* c, int64_t userNo, const std::vector<UserStmt::Quota>& quotas);
+
 uint64_t createUser(SessionCore& s, const UserStmt& st) {
   sqlite3* c = s.conn;
   requirePriv(s, "CREATE USER");
@@ -1018,8 +1021,33 @@ uint64_t createUser(SessionCore& s, const UserStmt& st) {
   if (st.identifiedExternally) ins.bind(8, st.name); else ins.bindNull(8);
   if (st.accountLock == 1) ins.bind(9, nowJulian()); else ins.bindNull(9);
   ins.exec();
+  applyQuotas(c, no, st.quotas);
   w.commit();
   return 0;
+}
+
+// QUOTA n[K|M] | UNLIMITED ON ts, inside the caller's write transaction. Oracle keeps a quota
+// in blocks, so a size rounds up to whole blocks; 0 takes the quota away.
+void applyQuotas(sqlite3* c, int64_t userNo, const std::vector<UserStmt::Quota>& quotas) {
+  const int64_t bs = blockSize(c);
+  for (auto& q : quotas) {
+    if (queryInt(c, "SELECT COUNT(*) FROM OSIM_TABLESPACE WHERE NAME = " + sqlLiteral(q.tablespace)) == 0)
+      oraFail(959, {q.tablespace});
+    int64_t bytes = -1;
+    if (q.amount != "UNLIMITED") {
+      char* end = nullptr;
+      const double n = std::strtod(q.amount.c_str(), &end);
+      const std::string unit = end ? std::string(end) : std::string();
+      const double scale = unit == "K" ? 1024.0 : unit == "M" ? 1048576.0 : 1.0;
+      const int64_t raw = static_cast<int64_t>(n * scale);
+      bytes = (raw + bs - 1) / bs * bs;
+    }
+    Stmt del(c, "DELETE FROM OSIM_TS_QUOTA WHERE USERNO = ? AND TS = ?");
+    del.bind(1, userNo).bind(2, q.tablespace).exec();
+    if (bytes == 0) continue;
+    Stmt ins(c, "INSERT INTO OSIM_TS_QUOTA(USERNO, TS, MAX_BYTES) VALUES(?, ?, ?)");
+    ins.bind(1, userNo).bind(2, q.tablespace).bind(3, bytes).exec();
+  }
 }
 
 uint64_t alterUser(SessionCore& s, const UserStmt& st) {
@@ -1064,6 +1092,7 @@ uint64_t alterUser(SessionCore& s, const UserStmt& st) {
   if (st.accountLock == 0)
     execSql(c, "UPDATE OSIM_USER SET ACCOUNT_STATUS = CASE WHEN ACCOUNT_STATUS LIKE 'EXPIRED%' THEN "
                "'EXPIRED' ELSE 'OPEN' END, LOCK_DATE = NULL" + where);
+  applyQuotas(c, no, st.quotas);
   w.commit();
   return 0;
 }
@@ -1452,7 +1481,7 @@ uint64_t dropOther(SessionCore& s, const DropStmt& st) {
     const std::string n = std::to_string(no);
     execSql(c, "DELETE FROM OSIM_SYSGRANT WHERE GRANTEE = " + n + "; DELETE FROM OSIM_ROLEGRANT WHERE GRANTEE = " + n +
                    "; DELETE FROM OSIM_OBJGRANT WHERE GRANTEE = " + n + "; DELETE FROM OSIM_COLGRANT WHERE GRANTEE = " + n +
-                   "; DELETE FROM OSIM_USER WHERE USERNO = " + n);
+                   "; DELETE FROM OSIM_TS_QUOTA WHERE USERNO = " + n + "; DELETE FROM OSIM_USER WHERE USERNO = " + n);
     w.commit();
     return 0;
   }
@@ -1727,7 +1756,7 @@ uint64_t genericStatement(SessionCore& s, const GenericStmt& st) {
   }
   if (st.words == "ALTER INDEX" && alterIndexStorage(s, st)) return 0;
   if (st.words == "SET ROLE") return 0;
-  if (st.words.rfind("ANALYZE", 0) == 0) return 0;
+  if (st.words.rfind("ANALYZE", 0) == 0) return analyzeCommand(s, st);
   oraFail(3001);
 }
 

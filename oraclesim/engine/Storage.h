@@ -71,6 +71,8 @@ void createLobSegments(sqlite3* c, const std::string& owner, const std::string& 
 void dropNamedSegment(sqlite3* c, const std::string& owner, const std::string& name);
 
 // Commands.
+// ANALYZE TABLE / INDEX (in Analyze.cpp).
+uint64_t analyzeCommand(SessionCore& s, const sql::GenericStmt& st);
 uint64_t tablespaceCommand(SessionCore& s, const sql::TablespaceStmt& st);
 uint64_t dropTablespace(SessionCore& s, const sql::DropStmt& st);
 uint64_t rollbackSegmentCommand(SessionCore& s, const sql::RollbackSegmentStmt& st);
