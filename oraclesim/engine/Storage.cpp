@@ -180,8 +180,15 @@ int64_t extentBlocks(sqlite3* c, int64_t seg, int64_t extno) {
 
 // First free hole of at least NEED blocks in TS (in file FILE when not 0): (file, block) or (0, 0).
 std::pair<int64_t, int64_t> findHole(sqlite3* c, const std::string& ts, int64_t need, int64_t file = 0) {
-  Stmt q(c, std::string("SELECT FILE_ID, BLOCK_ID FROM ") + kFreeSpace +
-                " WHERE TS = ? AND BLOCKS >= ? AND (?3 = 0 OR FILE_ID = ?3) ORDER BY FILE_ID, BLOCK_ID LIMIT 1");
+  // The first hole that fits: a hole starts after the file header (block 2) or where an extent
+  // ends, and lasts until the next extent (found through the index) or the end of the file.
+  // Only the tablespace's own files are looked at.
+  Stmt q(c, "WITH F AS (SELECT FILE_ID, BLOCKS FROM OSIM_DATAFILE WHERE TS = ?1 AND (?3 = 0 OR FILE_ID = ?3)), "
+            "C AS (SELECT FILE_ID AS FID, 2 AS S, BLOCKS AS FB FROM F UNION ALL "
+            "SELECT X.FILE_ID, X.BLOCK_ID + X.BLOCKS, F.BLOCKS FROM OSIM_EXTENT X JOIN F ON F.FILE_ID = X.FILE_ID) "
+            "SELECT FID, S FROM C WHERE COALESCE((SELECT MIN(Y.BLOCK_ID) FROM OSIM_EXTENT Y "
+            "WHERE Y.FILE_ID = C.FID AND Y.BLOCK_ID >= C.S), C.FB + 1) - C.S >= MAX(?2, 1) "
+            "ORDER BY FID, S LIMIT 1");
   q.bind(1, ts).bind(2, need).bind(3, file);
   if (q.step()) return {q.i64(0), q.i64(1)};
   return {0, 0};
@@ -545,6 +552,8 @@ void createObjectSegment(sqlite3* c, int64_t obj, const std::string& ts, const c
   createSegment(c, q.text(0), q.text(1), type, ts, obj, p);
 }
 
+void extendToFit(sqlite3* c, int64_t seg, int64_t need, bool limited, int64_t maxExt, int64_t have);
+
 // Adds BYTES of rows or entries to segment SEG, taking new extents while they do not fit (BS:
 // the block size when the caller knows it).
 void growSegment(sqlite3* c, int64_t seg, int64_t bytes, int64_t pctFree, int64_t bs = 0) {
@@ -557,13 +566,18 @@ void growSegment(sqlite3* c, int64_t seg, int64_t bytes, int64_t pctFree, int64_
   if (bs <= 0) bs = blockSize(c);
   const int64_t perBlock = std::max<int64_t>(64, bs * (100 - pctFree) / 100 - 90);
   const int64_t need = 1 + (used + perBlock - 1) / perBlock;
-  const std::string sg = std::to_string(seg);
   {
     Stmt u(c, "UPDATE OSIM_SEGMENT SET USED_BYTES = ? WHERE SEG = ?");
     u.bind(1, used).bind(2, seg).exec();
   }
-  for (;;) {
-    const int64_t have = queryInt(c, "SELECT COALESCE(SUM(BLOCKS), 0) FROM OSIM_EXTENT WHERE SEG = " + sg);
+  extendToFit(c, seg, need, limited, maxExt, -1);
+}
+
+// Takes extents for SEG until it has NEED blocks (HAVE: the blocks it has, < 0 when not known).
+void extendToFit(sqlite3* c, int64_t seg, int64_t need, bool limited, int64_t maxExt, int64_t have) {
+  const std::string sg = std::to_string(seg);
+  for (;; have = -1) {
+    if (have < 0) have = queryInt(c, "SELECT COALESCE(SUM(BLOCKS), 0) FROM OSIM_EXTENT WHERE SEG = " + sg);
     if (have >= need) break;
     const int64_t extents = queryInt(c, "SELECT COUNT(*) FROM OSIM_EXTENT WHERE SEG = " + sg);
     if (limited && extents >= maxExt) failExtend(c, seg, true);
@@ -783,7 +797,8 @@ SegmentPlan segmentPlan(sqlite3* c, int64_t obj, const std::vector<sql::CatalogC
 void growTableSegment(sqlite3* c, const SegmentPlan& plan, const std::vector<std::vector<sqlite3_value*>>& rows,
                       int64_t bytes) {
   if (rows.empty() || !plan.tableSeg) return;
-  growSegment(c, plan.tableSeg, bytes, plan.pctFree, plan.blockSize);
+  // What each segment grows by: the table's first, then its indexes'.
+  std::vector<std::pair<int64_t, int64_t>> growth{{plan.tableSeg, bytes}};
   int64_t from = -1;
   for (auto& ix : plan.indexes) {
     int64_t entries = 0;
@@ -811,7 +826,36 @@ void growTableSegment(sqlite3* c, const SegmentPlan& plan, const std::vector<std
       entries = storedIndexBytes(c, ix.obj, from);
       if (entries < 0) entries = static_cast<int64_t>(rows.size()) * indexEntryBytes(c, ix.obj);
     }
-    growSegment(c, ix.seg, entries, 10, plan.blockSize);
+    growth.emplace_back(ix.seg, entries);
+  }
+  const int64_t bs = plan.blockSize > 0 ? plan.blockSize : blockSize(c);
+  auto perBlockOf = [&](int64_t seg) {
+    const int64_t pctFree = seg == plan.tableSeg ? plan.pctFree : 10;
+    return std::max<int64_t>(64, bs * (100 - pctFree) / 100 - 90);
+  };
+  // A segment whose usage still fits its blocks grows by one statement; the others are read
+  // back and take extents where the usage no longer fits.
+  Stmt fits(c, "UPDATE OSIM_SEGMENT SET USED_BYTES = USED_BYTES + ?1 WHERE SEG = ?2 AND USED_BYTES + ?1 <= "
+               "((SELECT COALESCE(SUM(X.BLOCKS), 0) FROM OSIM_EXTENT X WHERE X.SEG = ?2) - 1) * ?3");
+  Stmt u(c, "UPDATE OSIM_SEGMENT SET USED_BYTES = USED_BYTES + ? WHERE SEG = ?");
+  Stmt q(c, "SELECT USED_BYTES, MAX_EXT, (SELECT COALESCE(SUM(X.BLOCKS), 0) FROM OSIM_EXTENT X "
+            "WHERE X.SEG = G.SEG) FROM OSIM_SEGMENT G WHERE SEG = ?");
+  // In the order the segments were grown one by one before, as extents are taken first-fit.
+  for (auto& [seg, grown] : growth) {
+    const int64_t perBlock = perBlockOf(seg);
+    fits.reset();
+    fits.bind(1, grown).bind(2, seg).bind(3, perBlock).exec();
+    if (sqlite3_changes(c) > 0) continue;
+    u.reset();
+    u.bind(1, grown).bind(2, seg).exec();
+    q.reset();
+    q.bind(1, seg);
+    if (!q.step()) continue;
+    const int64_t used = q.i64(0), have = q.i64(2), maxExt = q.i64(1);
+    const bool limited = !q.isNull(1);
+    q.reset();
+    const int64_t need = 1 + (used + perBlock - 1) / perBlock;
+    if (have < need) extendToFit(c, seg, need, limited, maxExt, have);
   }
 }
 
