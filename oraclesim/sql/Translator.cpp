@@ -271,6 +271,13 @@ public:
   std::vector<std::string> binds_;
   std::vector<std::string> vars_;
   int counter_ = 0;
+  // SQLite's parser stack holds about fourteen nested inline views: below this depth of
+  // subqueries and inline views, an inline view becomes a common table expression of the whole
+  // query (it sees no outer query's columns, so it can stand apart).
+  static constexpr int kHoistDepth = 3;
+  bool hoist_ = false;                  // compiling a query: the pieces go into ctes_
+  int viewDepth_ = 0;                   // subqueries and inline views around the one translated
+  std::vector<std::string> ctes_;
 
   struct Output {
     std::string sql;
@@ -1169,6 +1176,11 @@ TExpr Translator::call(const Expr& e, Block* b) {
 }
 
 TExpr Translator::subquery(const Query& q, Block* b, std::vector<ColumnDesc>* cols) {
+  ++viewDepth_;
+  struct Leave {
+    int& d;
+    ~Leave() { --d; }
+  } leave{viewDepth_};
   Output o = query(q, b, true);
   TExpr r;
   r.sql = "(" + o.sql + ")";
@@ -1180,9 +1192,20 @@ void Translator::addSource(Block& b, const TableRef& r) {
   Source s;
   s.alias = "t" + std::to_string(++counter_);
   if (r.subquery) {
-    Output o = query(*r.subquery, b.parent, false);
+    const bool apart = hoist_ && viewDepth_ >= kHoistDepth;
+    ++viewDepth_;
+    struct Leave {
+      int& d;
+      ~Leave() { --d; }
+    } leave{viewDepth_};
+    Output o = query(*r.subquery, apart ? nullptr : b.parent, false);
     s.name = r.alias;
     s.rs.sql = "(" + o.sql + ")";
+    if (apart) {
+      std::string cte = "osim_v" + std::to_string(ctes_.size() + 1);
+      ctes_.push_back(cte + " AS " + s.rs.sql);
+      s.rs.sql = cte;
+    }
     for (size_t i = 0; i < o.columns.size(); ++i) {
       CatalogColumn c;
       c.name = o.columns[i].name;
@@ -1751,9 +1774,16 @@ std::string describeName(const std::string& sql, int begin, int end) {
 
 CompiledQuery compileQuery(const Query& query, Catalog& catalog, VariableScope* scope) {
   Translator t(catalog, scope);
+  t.hoist_ = true;
   Translator::Output o = t.query(query, nullptr, false, true);
   CompiledQuery cq;
   cq.sql = o.sql;
+  if (!t.ctes_.empty()) {
+    std::string with = "WITH ";
+    for (size_t i = 0; i < t.ctes_.size(); ++i) with += (i ? ", " : "") + t.ctes_[i];
+    // a query that begins with its own WITH goes inside
+    cq.sql = o.sql.compare(0, 5, "WITH ") == 0 ? with + " SELECT * FROM (" + o.sql + ")" : with + " " + o.sql;
+  }
   cq.binds = t.binds_;
   cq.variables = t.vars_;
   cq.columns = o.columns;

@@ -44,6 +44,7 @@ struct VarBuf {
   ub2 alen = 0;
   bool wide = false;  // longer than a ub2 length holds: bound by its buffer size alone
   OCIBind* bind = nullptr;
+  OCIStmt* cursor = nullptr;  // a REF CURSOR variable's statement handle, until it is taken
 };
 
 const QDate kDayZero(1899, 12, 30);
@@ -362,6 +363,13 @@ static bool reusableKind(int k) {
   return (k >= 3 && k <= 5) || k == 9 || (k >= 33 && k <= 35) || (k >= 54 && k <= 56);
 }
 
+void TOracleQuery::freeCursorBinds() {
+  for (VarBuf& b : buf_->vars) {
+    if (b.cursor && session_ && session_->env()) session_->api().OCIHandleFree(b.cursor, OCI_HTYPE_STMT);
+    b.cursor = nullptr;
+  }
+}
+
 // Locators belong to the environment: freed with it, or here while it lives.
 void TOracleQuery::releaseLocators() {
   for (ColBuf& b : buf_->cols) {
@@ -401,6 +409,7 @@ void TOracleQuery::readLobs() {
 }
 
 void TOracleQuery::freeStatement() {
+  freeCursorBinds();
   releaseLocators();
   if (stmt_ && session_ && session_->env()) session_->api().OCIHandleFree(stmt_, OCI_HTYPE_STMT);
   stmt_ = nullptr;
@@ -445,14 +454,18 @@ void TOracleQuery::ErrorPlace(const QString& sent, int offset, int& line, int& p
   position = 1 + int(before.size() - (before.lastIndexOf('\n') + 1));
 }
 
-void TOracleQuery::prepareIfNeeded(const QString& text) {
-  const OciApi& a = session_->api();
+void TOracleQuery::ensureErrorHandle() {
   if (!buf_->err || buf_->errEnv != session_->env()) {
     buf_->err = nullptr;
-    a.OCIHandleAlloc(session_->env(), reinterpret_cast<void**>(&buf_->err), OCI_HTYPE_ERROR, 0,
-                     nullptr);
+    session_->api().OCIHandleAlloc(session_->env(), reinterpret_cast<void**>(&buf_->err),
+                                   OCI_HTYPE_ERROR, 0, nullptr);
     buf_->errEnv = session_->env();
   }
+}
+
+void TOracleQuery::prepareIfNeeded(const QString& text) {
+  const OciApi& a = session_->api();
+  ensureErrorHandle();
   if (Optimize && stmt_ && text == parsedText_ && !variablesChanged_ && reusableKind(kind_))
     return;
   if (stmt_) a.OCIHandleFree(stmt_, OCI_HTYPE_STMT);
@@ -479,6 +492,7 @@ void TOracleQuery::prepareIfNeeded(const QString& text) {
 
 void TOracleQuery::bindVariables() {
   const OciApi& a = session_->api();
+  freeCursorBinds();
   buf_->vars.clear();
   buf_->vars.resize(variables_.size());
   for (int i = 0; i < variables_.size(); ++i) {
@@ -533,6 +547,18 @@ void TOracleQuery::bindVariables() {
       }
     }
     const QByteArray name = v.name.toUtf8();
+    if (v.type == otCursor) {
+      // The server opens its cursor on a statement handle of ours.
+      a.OCIHandleAlloc(session_->env(), reinterpret_cast<void**>(&b.cursor), OCI_HTYPE_STMT, 0,
+                       nullptr);
+      b.ind = 0;
+      sword rc = a.OCIBindByName(stmt_, &b.bind, buf_->err,
+                                 reinterpret_cast<const OraText*>(name.constData()), name.size(),
+                                 &b.cursor, 0, SQLT_RSET, &b.ind, nullptr, nullptr, 0, nullptr,
+                                 OCI_DEFAULT);
+      if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) failed(rc);
+      continue;
+    }
     sword rc = a.OCIBindByName(stmt_, &b.bind, buf_->err,
                                reinterpret_cast<const OraText*>(name.constData()), name.size(),
                                b.data.data(), b.data.size(), dty, &b.ind,
@@ -547,7 +573,7 @@ void TOracleQuery::readOutVariables() {
     TOracleVariable& v = variables_[i];
     if (v.type == otSubst || i >= int(buf_->vars.size())) continue;
     const VarBuf& b = buf_->vars[i];
-    if (b.ind == -1) {
+    if (b.ind == -1 || v.type == otCursor) {
       v.value = QVariant();
       continue;
     }
@@ -809,6 +835,29 @@ void TOracleQuery::executeSync() {
     if (TOracleSession::IsDdl(text)) TOracleSession::NoteDdl();
   }
   if (onOwnThread) emit AfterQuery(this);
+}
+
+bool TOracleQuery::OpenCursorVariable(const QString& name, TOracleQuery& target) {
+  const int i = VariableIndex(name);
+  if (i < 0 || variables_[i].type != otCursor)
+    throw EDatabaseError("No cursor variable " + NormaliseName(name));
+  if (i >= int(buf_->vars.size()) || !buf_->vars[i].cursor || &target == this) return false;
+  target.setSession(session_);
+  target.freeStatement();
+  target.stmt_ = buf_->vars[i].cursor;
+  buf_->vars[i].cursor = nullptr;
+  target.ensureErrorHandle();
+  target.sentText_.clear();
+  target.errorLine_ = target.errorPosition_ = 0;
+  target.warningCode_ = 0;
+  target.rowsProcessed_ = 0;
+  target.kind_ = skSelect;
+  target.isQuery_ = true;
+  // A cursor the call never opened fails here as the server says (ORA-24338).
+  target.describeColumns();
+  target.defineColumns();
+  target.fetchBatch();
+  return true;
 }
 
 void TOracleQuery::Execute() {

@@ -118,6 +118,10 @@ public:
   int WarningCode() const { return warningCode_; }
   QString WarningMessage() const { return warningMessage_; }
   bool IsQuery() const { return isQuery_; }
+  // After Execute: the cursor a REF CURSOR variable (declared otCursor) came back with, moved to
+  // TARGET as an executed query read with Eof / Next / Field. False when there is no such handle;
+  // throws the server's error when the call left the cursor unopened.
+  bool OpenCursorVariable(const QString& name, TOracleQuery& target);
 
   // Row access.
   int FieldCount() const { return columns_.size(); }
@@ -180,6 +184,8 @@ private:
   void releaseLocators();
   void readLobs();
   void freeStatement();
+  void freeCursorBinds();
+  void ensureErrorHandle();
   void requireRow(int index) const;
   int indexOrThrow(const QString& name) const;
   void sessionGone();  // called by the session's LogOff

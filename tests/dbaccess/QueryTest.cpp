@@ -417,6 +417,70 @@ TEST_F(SimTest, LongRawComesBackAsBytesAndConvertsToNothing) {
   EXPECT_EQ(q.Field(0).toByteArray(), wide.left(65535));
 }
 
+TEST_F(SimTest, CursorVariablesComeBackAsQueries) {
+  auto s = logon("scott", "tiger");
+  makeRows(*s, "rows40", 40);
+  TOracleQuery q;
+  q.setSession(s.get());
+  q.setSQL("begin open :c for select n from rows40 where n > :k order by n; end;");
+  q.DeclareVariable("c", otCursor);
+  q.DeclareVariable("k", otInteger);
+  q.SetVariable("k", 5);
+  q.Execute();
+  // Read in batches smaller than the result: every row arrives once, in order.
+  TOracleQuery rows;
+  rows.ReadBuffer = 7;
+  ASSERT_TRUE(q.OpenCursorVariable("c", rows));
+  ASSERT_EQ(rows.FieldCount(), 1);
+  EXPECT_EQ(rows.FieldName(0), "N");
+  int expected = 6;
+  for (; !rows.Eof(); rows.Next()) EXPECT_EQ(rows.FieldAsInteger(0), expected++);
+  EXPECT_EQ(expected, 41);
+  // Taken once: the handle is gone from the statement.
+  TOracleQuery again;
+  EXPECT_FALSE(q.OpenCursorVariable("c", again));
+  // Run again, the statement hands out a fresh cursor.
+  q.SetVariable("k", 38);
+  q.Execute();
+  ASSERT_TRUE(q.OpenCursorVariable("c", again));
+  EXPECT_EQ(again.FieldAsInteger(0), 39);
+  // A block that leaves the cursor unopened: the server's own error when it is read.
+  q.setSQL("begin if 1 = 0 then open :c for select 1 from dual; end if; end;");
+  q.DeleteVariables();
+  q.DeclareVariable("c", otCursor);
+  q.Execute();
+  int code = 0;
+  TOracleQuery unopened;
+  EXPECT_EQ(error([&] { q.OpenCursorVariable("c", unopened); }, &code).toStdString(),
+            "ORA-24338: statement handle not executed");
+  EXPECT_EQ(code, 24338);
+}
+
+TEST_F(SimTest, CursorVariablesInsidePlsqlFetchAndClose) {
+  auto s = logon("scott", "tiger");
+  // A local cursor variable, and one handed between subprograms through an OUT parameter.
+  exec(*s, "create or replace function open_depts return sys_refcursor as\n"
+           "  c sys_refcursor;\nbegin\n  open c for select dname from dept order by deptno;\n  return c;\nend;");
+  TOracleQuery q;
+  q.setSession(s.get());
+  q.setSQL("declare\n  c sys_refcursor;\n  d sys_refcursor;\n  name varchar2(20);\n  s varchar2(200);\n"
+           "begin\n  open c for select ename from emp where deptno = 10 order by ename;\n"
+           "  loop fetch c into name; exit when c%notfound; s := s || name || ','; end loop;\n"
+           "  s := s || c%rowcount;\n  close c;\n"
+           "  d := open_depts;\n  fetch d into name;\n  s := s || ';' || name || ';' || d%rowcount;\n  close d;\n"
+           "  if d%isopen then s := s || ';open'; end if;\n  :s := s;\nend;");
+  q.DeclareVariable("s", otString);
+  q.Execute();
+  EXPECT_EQ(q.GetVariable("s").toString().toStdString(), "CLARK,KING,MILLER,3;ACCOUNTING;1");
+  // Fetching a closed cursor variable is ORA-01001.
+  q.DeleteVariables();
+  q.setSQL("declare\n  c sys_refcursor;\n  n number;\nbegin\n  open c for select 1 from dual;\n  close c;\n"
+           "  fetch c into n;\nend;");
+  int code = 0;
+  error([&] { q.Execute(); }, &code);
+  EXPECT_EQ(code, 1001);
+}
+
 TEST_F(SimTest, LobColumnsReadThroughLocators) {
   auto s = logon("scott", "tiger");
   exec(*s, "create table docs (id number(5), body clob, pic blob, note nclob, ext bfile)");

@@ -319,3 +319,27 @@ TEST_F(EngineTest, DbmsSqlErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, DeeplyNestedInlineViewsAndSubqueriesRun) {
+  auto s = sys();
+  run(*s, "create table nv (n number)");
+  for (int i = 1; i <= 3; ++i) run(*s, "insert into nv values (" + std::to_string(i) + ")");
+  // forty inline views, each adding one to N and keeping the rows above 1
+  std::string q = "select n from nv";
+  for (int i = 0; i < 40; ++i) q = "select n + 1 n from (" + q + ") v" + std::to_string(i) + " where n > 1";
+  EXPECT_EQ(scalar(*s, "select count(*) || ' ' || max(n) from (" + q + ")"), "2 43");
+  // views inside subqueries inside views, with a correlated EXISTS chain around them
+  std::string chain = "x.n = nv.n";
+  for (int i = 0; i < 8; ++i)
+    chain = "exists (select 1 from (select n from (select n from nv) a" + std::to_string(i) + ") x where " +
+            chain + ")";
+  EXPECT_EQ(scalar(*s, "select count(*) from nv where " + chain), "3");
+  // an inline view sees no column of the query around it, as on Oracle
+  EXPECT_EQ(errorOf(*s, "select count(*) from nv o where exists (select 1 from (select 1 from (select 1 from "
+                        "(select 1 from (select o.n from dual)))))"),
+            904);
+}
+
+}  // namespace
