@@ -26,6 +26,7 @@ struct SqlPlusRunner::Column {
   bool noprint = false;
   QChar justify;       // 'L', 'C', 'R' or none
   bool truncated = false;
+  bool wordWrapped = false;
 };
 
 struct SqlPlusRunner::Settings {
@@ -36,12 +37,15 @@ struct SqlPlusRunner::Settings {
        concat = true, underline = true, sqlblanklines = false, wrap = true, tab = false;
   QChar defineChar = '&', concatChar = '.', underlineChar = '-';
   QChar headsep = '|';  // null when HEADSEP is OFF
-  QString numformat, colsep = " ";
+  QString numformat, colsep = " ", nullText;
+  bool autoprint = false;
   int serverSize = 2000;
   QString serverFormat = "WORD_WRAPPED";
   QStringList sqlError, osError;  // WHENEVER actions; empty is CONTINUE
   QString ttitle, btitle;
   bool ttitleOn = false, btitleOn = false;
+  QString repheader, repfooter;  // once at the start and the end of a report
+  bool repheaderOn = false, repfooterOn = false;
   struct Break { QString col; int skip = 0; bool page = false; };
   QVector<Break> breaks;
   struct Compute { QStringList funcs, cols; QString on; };
@@ -616,6 +620,14 @@ void SqlPlusRunner::runStatement(const QString& text, bool plsql) {
                                                   QRegularExpression::DotMatchesEverythingOption);
       const auto m = nlsDate.match(sent);
       if (m.hasMatch()) dateFormat_ = m.captured(1);
+      if (plsql && set_->autoprint && !used.isEmpty()) {
+        // The block's bind variables, in the order it names them.
+        const QString upperSent = up(sent);
+        std::sort(used.begin(), used.end(), [&](const QString& a, const QString& b) {
+          return upperSent.indexOf(":" + a) < upperSent.indexOf(":" + b);
+        });
+        printCommand(used.join(' '));
+      }
     }
   } catch (const EDatabaseError& e) {
     const auto* oe = dynamic_cast<const EOracleError*>(&e);
@@ -749,7 +761,7 @@ struct OutCol {
   bool number = false, date = false;
   QString format;
   QString nullText;
-  bool noprint = false, truncated = false;
+  bool noprint = false, truncated = false, wordWrapped = false;
   QChar justify;
 };
 }  // namespace
@@ -772,8 +784,12 @@ void SqlPlusRunner::printQuery(TOracleQuery& q) {
       o.format = cc->format;
       o.noprint = cc->noprint;
       o.truncated = cc->truncated;
+      o.wordWrapped = cc->wordWrapped;
       o.justify = cc->justify;
       o.nullText = cc->nullText;
+    }
+    if (!cc || cc->nullText.isEmpty()) {
+      o.nullText = set_->nullText;
     }
     if (o.number) {
       if (o.format.isEmpty()) o.format = set_->numformat;
@@ -854,6 +870,17 @@ void SqlPlusRunner::printQuery(TOracleQuery& q) {
         QStringList pieces = s.split('\n');
         for (QString piece : pieces) {
           if (o.truncated) { p << piece.left(o.width); continue; }
+          if (o.wordWrapped) {
+            // Lines break between words; the blanks at a break go.
+            piece = rtrim(piece);
+            do {
+              int cut = piece.size() <= o.width ? int(piece.size()) : int(piece.lastIndexOf(' ', o.width));
+              if (cut <= 0) cut = qMin(o.width, int(piece.size()));
+              p << piece.left(cut);
+              piece = piece.mid(cut).trimmed();
+            } while (!piece.isEmpty());
+            continue;
+          }
           do { p << piece.left(o.width); piece = piece.mid(o.width); } while (!piece.isEmpty());
         }
         for (QString& x : p) x = x.leftJustified(o.width);
@@ -908,6 +935,11 @@ void SqlPlusRunner::printQuery(TOracleQuery& q) {
     for (int i = 0; i < set_->newpage; ++i) { out(QString()); ++lineInPage; }
     if (set_->ttitleOn) {
       const QStringList t = titleLines(true, page_);
+      outLines(t);
+      lineInPage += t.size();
+    }
+    if (page_ == 1 && set_->repheaderOn) {
+      const QStringList t = specLines(set_->repheader, page_);
       outLines(t);
       lineInPage += t.size();
     }
@@ -1029,6 +1061,7 @@ void SqlPlusRunner::printQuery(TOracleQuery& q) {
     endGroup(0);
     for (int ci = 0; ci < set_->computes.size(); ++ci)
       if (up(set_->computes[ci].on) == "REPORT") putLines(computeLines(ci, true));
+    if (paged && set_->repfooterOn) putLines(specLines(set_->repfooter, page_));
     closePage();
   }
   if (rows == 0) {
@@ -1064,6 +1097,12 @@ QStringList SqlPlusRunner::titleLines(bool top, int page) const {
     if (top) lines << QString();
     return lines;
   }
+  return specLines(spec, page);
+}
+
+// Title lines from LEFT / CENTER / RIGHT / COL / TAB / SKIP / FORMAT clauses and their texts.
+QStringList SqlPlusRunner::specLines(const QString& spec, int page) const {
+  const QStringList toks = words(spec, true);
   QStringList lines;
   QString left, center, right;
   int mode = 0;
@@ -1244,6 +1283,8 @@ bool SqlPlusRunner::command(const QString& rawText, const QString& folder, int d
   if (abbrev(w, "COLUMN", 3)) { columnCommand(rest); return true; }
   if (abbrev(w, "TTITLE", 3)) { titleCommand(true, rest); return true; }
   if (abbrev(w, "BTITLE", 3)) { titleCommand(false, rest); return true; }
+  if (abbrev(w, "REPHEADER", 4)) { reportTitleCommand(true, rest); return true; }
+  if (abbrev(w, "REPFOOTER", 4)) { reportTitleCommand(false, rest); return true; }
   if (abbrev(w, "BREAK", 3)) { breakCommand(rest); return true; }
   if (abbrev(w, "COMPUTE", 4)) { computeCommand(rest); return true; }
   if (abbrev(w, "CLEAR", 2)) {
@@ -1709,7 +1750,9 @@ void SqlPlusRunner::setCommand(const QString& args) {
       if (uv == "ON") s.headsep = '|';
       else if (uv == "OFF") s.headsep = QChar();
       else if (!unquote(val).isEmpty()) s.headsep = unquote(val)[0];
-    } else if (abbrev(opt, "WRAP", 3)) boolValue(val, s.wrap, "wrap");
+    } else if (opt == "NULL") s.nullText = unquote(val);
+    else if (abbrev(opt, "AUTOPRINT", 5)) boolValue(val, s.autoprint, "autoprint");
+    else if (abbrev(opt, "WRAP", 3)) boolValue(val, s.wrap, "wrap");
     else if (opt == "TAB") boolValue(val, s.tab, "tab");
     else if (abbrev(opt, "SQLPROMPT", 4) || abbrev(opt, "ESCAPE", 3) || abbrev(opt, "PAUSE", 3) ||
                abbrev(opt, "SHOWMODE", 4) || abbrev(opt, "FLUSH", 3) || abbrev(opt, "SPACE", 3) ||
@@ -1754,6 +1797,8 @@ void SqlPlusRunner::showCommand(const QString& args) {
       return true;
     }
     if (abbrev(opt, "DOCUMENT", 3)) { out("document " + onOff(s.doc)); return true; }
+    if (opt == "NULL") { out("null \"" + s.nullText + "\""); return true; }
+    if (abbrev(opt, "AUTOPRINT", 5)) { out("autoprint " + onOff(s.autoprint)); return true; }
     if (abbrev(opt, "WRAP", 3)) { out(s.wrap ? "wrap : lines will be wrapped" : "wrap : lines will be truncated"); return true; }
     if (opt == "TAB") { out("tab " + onOff(s.tab)); return true; }
     if (abbrev(opt, "HEADSEP", 5)) {
@@ -1768,8 +1813,8 @@ void SqlPlusRunner::showCommand(const QString& args) {
   };
   if (u.startsWith("ERR")) { showErrors(args.trimmed().mid(args.trimmed().indexOf(QRegularExpression("\\s|$")))); return; }
   if (u == "ALL") {
-    for (const char* o : {"ARRAYSIZE", "BTITLE", "COLSEP", "CONCAT", "DEFINE", "DOCUMENT", "ECHO", "FEEDBACK",
-                          "HEADING", "HEADSEP", "LINESIZE", "LONG", "NEWPAGE", "NUMFORMAT", "NUMWIDTH", "PAGESIZE",
+    for (const char* o : {"ARRAYSIZE", "AUTOPRINT", "BTITLE", "COLSEP", "CONCAT", "DEFINE", "DOCUMENT", "ECHO", "FEEDBACK",
+                          "HEADING", "HEADSEP", "LINESIZE", "LONG", "NEWPAGE", "NULL", "NUMFORMAT", "NUMWIDTH", "PAGESIZE",
                           "SERVEROUTPUT", "SPOOL", "TAB", "TERMOUT", "TIMING", "TRIMOUT", "TRIMSPOOL", "TTITLE",
                           "UNDERLINE", "USER", "VERIFY", "WRAP"})
       show(o);
@@ -1899,8 +1944,9 @@ void SqlPlusRunner::columnCommand(const QString& args) {
     else if (abbrev(u, "PRINT", 3)) c->noprint = false;
     else if (abbrev(u, "NULL", 3)) { c->nullText = unquote(next); ++i; }
     else if (abbrev(u, "JUSTIFY", 3)) { c->justify = up(next).isEmpty() ? QChar() : up(next)[0]; ++i; }
-    else if (abbrev(u, "TRUNCATED", 3)) c->truncated = true;
-    else if (abbrev(u, "WRAPPED", 3) || abbrev(u, "WORD_WRAPPED", 3)) c->truncated = false;
+    else if (abbrev(u, "TRUNCATED", 3)) { c->truncated = true; c->wordWrapped = false; }
+    else if (abbrev(u, "WORD_WRAPPED", 3)) { c->truncated = false; c->wordWrapped = true; }
+    else if (abbrev(u, "WRAPPED", 3)) { c->truncated = false; c->wordWrapped = false; }
     else if (abbrev(u, "CLEAR", 3)) { delete c; columns_.remove(name); return; }
     else if (u == "ON" || u == "OFF" || abbrev(u, "OLD_VALUE", 5) || abbrev(u, "ALIAS", 3) || abbrev(u, "LIKE", 3)) {
       if (u != "ON" && u != "OFF") ++i;
@@ -1923,6 +1969,23 @@ void SqlPlusRunner::titleCommand(bool top, const QString& args) {
   if (u == "OFF") { on = false; return; }
   if (u == "ON") { on = !spec.isEmpty(); return; }
   spec = args.trimmed();
+  on = true;
+}
+
+void SqlPlusRunner::reportTitleCommand(bool header, const QString& args) {
+  QString text = args.trimmed();
+  const QString u = up(text);
+  QString& spec = header ? set_->repheader : set_->repfooter;
+  bool& on = header ? set_->repheaderOn : set_->repfooterOn;
+  if (u.isEmpty()) {
+    out(QString("%1 %2 and is the following %3 characters:").arg(header ? "repheader" : "repfooter", onOff(on)).arg(spec.size()));
+    out(spec);
+    return;
+  }
+  if (u == "OFF") { on = false; return; }
+  if (u == "ON") { on = !spec.isEmpty(); return; }
+  if (u.startsWith("PAGE ")) text = text.mid(5).trimmed();  // a page of its own: not kept apart here
+  spec = text;
   on = true;
 }
 

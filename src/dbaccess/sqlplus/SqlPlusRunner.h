@@ -103,6 +103,8 @@ private:
   void showErrors(const QString& args);
   bool startScript(const QString& args, const QString& folder, int depth, bool relative);
   QStringList titleLines(bool top, int page) const;
+  QStringList specLines(const QString& spec, int page) const;
+  void reportTitleCommand(bool header, const QString& args);
   void feedback(const QString& text);
 
   OutFn out_;
