@@ -627,6 +627,9 @@ void TOracleQuery::describeColumns() {
     a.OCIAttrGet(p, OCI_DTYPE_PARAM, &prec, nullptr, OCI_ATTR_PRECISION, buf_->err);
     a.OCIAttrGet(p, OCI_DTYPE_PARAM, &scale, nullptr, OCI_ATTR_SCALE, buf_->err);
     a.OCIAttrGet(p, OCI_DTYPE_PARAM, &nullable, nullptr, OCI_ATTR_IS_NULL, buf_->err);
+    ub1 form = 0;
+    if (a.OCIAttrGet(p, OCI_DTYPE_PARAM, &form, nullptr, OCI_ATTR_CHARSET_FORM, buf_->err) == OCI_SUCCESS)
+      c.national = form == SQLCS_NCHAR;
     a.OCIAttrGet(p, OCI_DTYPE_PARAM, &name, &nameLen, OCI_ATTR_NAME, buf_->err);
     // The name lives in the descriptor: copy it before the descriptor goes.
     c.name = QString::fromUtf8(reinterpret_cast<const char*>(name), int(nameLen));

@@ -45,6 +45,7 @@ struct TOracleColumn {
   int precision = 0;
   int scale = 0;
   bool nullable = true;
+  bool national = false;  // NCHAR, NVARCHAR2, NCLOB (character set form 2)
   int internalType = 0;   // otInteger, otFloat, otString, otDate, otLong, otLongRaw, otRowid...
   bool isNumber() const { return internalType == otInteger || internalType == otFloat; }
 };

@@ -7,6 +7,7 @@
 
 #include <controls/Dialogs.h>
 
+#include <QRegularExpression>
 #include <QTableView>
 
 namespace {
@@ -285,4 +286,29 @@ TEST_F(SimTest, EditingLobColumnsInTheGrid) {
   EXPECT_EQ(seen.data(seen.index(0, 2)).toString(), "CAFE");
   EXPECT_EQ(seen.data(seen.index(1, 1)).toString(), "new one");
   EXPECT_EQ(seen.data(seen.index(1, 2)).toString(), "00FF");
+}
+
+TEST_F(SimTest, EditingByRestrictedRowidsOfOracle7) {
+  db->addDatabase("SEVEN", true);
+  auto s = logon("scott", "tiger", "SEVEN");
+  auto other = logon("scott", "tiger", "SEVEN");
+  TOracleDataSet ds;
+  ds.setSession(s.get());
+  ds.RefreshOptions = roAfterInsert | roAfterUpdate | roAllFields;
+  ds.setSQL("select a.*, a.rowid from dept a order by deptno");
+  TOracleDataModel model(&ds);
+  model.Editable = true;
+  ds.Open();
+  const QRegularExpression restricted("^[0-9A-F]{8}\\.[0-9A-F]{4}\\.[0-9A-F]{4}$");
+  EXPECT_TRUE(restricted.match(ds.FieldByName("ROWID").AsString()).hasMatch()) << ds.FieldByName("ROWID").AsString().toStdString();
+  ASSERT_TRUE(model.setData(model.index(0, 1), "BOOKS"));
+  EXPECT_EQ(scalar(*other, "select dname from dept where deptno = 10"), "BOOKS");
+  ds.Append();
+  ds.FieldByName("DEPTNO").setValue(60);
+  ds.FieldByName("DNAME").setValue("LAB");
+  ds.Post();
+  EXPECT_TRUE(restricted.match(ds.FieldByName("ROWID").AsString()).hasMatch());
+  EXPECT_EQ(scalar(*other, "select dname from dept where deptno = 60"), "LAB");
+  ds.Delete();
+  EXPECT_EQ(scalar(*other, "select count(*) from dept where deptno = 60"), "0");
 }

@@ -235,6 +235,24 @@ TEST_F(SimTest, SqlPlusScriptsPrintWhatTheLineClientPrints) {
   }
 }
 
+TEST_F(SimTest, SqlPlusDescribesLobAndNationalColumns) {
+  auto s = logon("scott", "tiger");
+  exec(*s, "create table media (id number(4) not null, body clob, pic blob, note nclob, ext bfile, "
+           "code nchar(3), label nvarchar2(20))");
+  SqlPlusCli cli;
+  const CliRun r = cli.script("desc media\n");
+  EXPECT_EQ(r.out.toStdString(),
+            " Name                                      Null?    Type\n"
+            " ----------------------------------------- -------- ----------------------------\n"
+            " ID                                        NOT NULL NUMBER(4)\n"
+            " BODY                                               CLOB\n"
+            " PIC                                                BLOB\n"
+            " NOTE                                               NCLOB\n"
+            " EXT                                                BINARY FILE LOB\n"
+            " CODE                                               NCHAR(3)\n"
+            " LABEL                                              NVARCHAR2(20)\n");
+}
+
 TEST_F(SimTest, SqlPlusNestedScriptsTakeArgumentsRelativeToTheCaller) {
   SqlPlusCli cli;
   cli.write("sub/child.sql", "prompt child &1 &2\n@@grand\n");

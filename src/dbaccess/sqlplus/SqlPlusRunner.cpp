@@ -1905,15 +1905,16 @@ void SqlPlusRunner::describe(const QString& args) {
         else if (c.scale == 0) type = QString("NUMBER(%1)").arg(c.precision);
         else type = QString("NUMBER(%1,%2)").arg(c.precision).arg(c.scale);
         break;
-      case 1: type = QString("VARCHAR2(%1)").arg(c.size); break;
-      case 96: type = QString("CHAR(%1)").arg(c.size); break;
+      case 1: type = QString(c.national ? "NVARCHAR2(%1)" : "VARCHAR2(%1)").arg(c.size); break;
+      case 96: type = QString(c.national ? "NCHAR(%1)" : "CHAR(%1)").arg(c.size); break;
       case 12: type = "DATE"; break;
       case 8: type = "LONG"; break;
       case 23: type = QString("RAW(%1)").arg(c.size); break;
       case 24: type = "LONG RAW"; break;
       case 11: case 104: type = "ROWID"; break;
-      case 112: type = "CLOB"; break;
+      case 112: type = c.national ? "NCLOB" : "CLOB"; break;
       case 113: type = "BLOB"; break;
+      case 114: type = "BINARY FILE LOB"; break;
       default: type = c.isNumber() ? "NUMBER" : QString("VARCHAR2(%1)").arg(c.size);
     }
     out(QString(" %1 %2 %3").arg(up(c.name).leftJustified(41), QString(c.nullable ? "" : "NOT NULL").leftJustified(8), type));
