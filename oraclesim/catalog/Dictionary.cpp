@@ -1011,6 +1011,8 @@ std::vector<std::string> dictionaryViewNames() {
       for (const char* prefix : {"DBA_", "USER_"})
         if (have.insert(prefix + v.substr(4)).second) names.push_back(prefix + v.substr(4));
   }
+  // Directories have DBA_ and ALL_ views only.
+  if (have.insert("ALL_DIRECTORIES").second) names.push_back("ALL_DIRECTORIES");
   return names;
 }
 

@@ -354,10 +354,14 @@ bool callBuiltinProcedure(SessionHost& s, const std::vector<std::string>& parts,
       s.outputBytes = 0;
       return true;
     }
-    if (proc == "PUT") { if (s.outputEnabled) putOutput(s, textOf(arg(0))); return true; }
+    // a date is written as the session converts dates
+    auto line = [&](const Value& v) {
+      return v.kind == Value::Kind::Date ? sql::formatDate(v.date, s.ctx.dateFormat, s.ctx.dateLanguage) : textOf(v);
+    };
+    if (proc == "PUT") { if (s.outputEnabled) putOutput(s, line(arg(0))); return true; }
     if (proc == "PUT_LINE") {
       if (s.outputEnabled) {
-        putOutput(s, textOf(arg(0)));
+        putOutput(s, line(arg(0)));
         flushOutputLine(s);
       }
       return true;

@@ -1240,6 +1240,30 @@ void fDump(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   resultText(ctx, s);
 }
 void fIdentity(sqlite3_context* ctx, int, sqlite3_value** a) { sqlite3_result_value(ctx, a[0]); }
+// EXISTS of a subquery run as a statement of its own on the same connection: osim_exists(sql,
+// name1, value1, ...) with the parameters it reads.
+void fExists(sqlite3_context* ctx, int argc, sqlite3_value** a) {
+  sqlite3* db = sqlite3_context_db_handle(ctx);
+  const std::string sql = textArg(a[0]);
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) {
+    OraError e = sqliteError(db);
+    sqlite3_finalize(st);
+    throw e;
+  }
+  for (int i = 1; i + 1 < argc; i += 2) {
+    int idx = sqlite3_bind_parameter_index(st, textArg(a[i]).c_str());
+    if (idx > 0) sqlite3_bind_value(st, idx, a[i + 1]);
+  }
+  int rc = sqlite3_step(st);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    OraError e = sqliteError(db);
+    sqlite3_finalize(st);
+    throw e;
+  }
+  sqlite3_finalize(st);
+  sqlite3_result_int(ctx, rc == SQLITE_ROW ? 1 : 0);
+}
 
 // NLS_NUMERIC_CHARACTERS of a call (decimal, then group): its NLS argument or the session's.
 std::string numericChars(sqlite3_context* ctx, sqlite3_value* nls) {
@@ -1990,6 +2014,7 @@ void registerFunctions(sqlite3* db, FunctionHost* h) {
       {"osim_vsize", 2, guarded<fVsize>, false},
       {"osim_dump", -1, guarded<fDump>, false},
       {"osim_bitand", 2, guarded<fBitand>, true},
+      {"osim_exists", -1, guarded<fExists>, false},
       {"osim_nls_num_out", 3, guarded<fNlsNumOut>, false},
       {"osim_nls_num_in", 3, guarded<fNlsNumIn>, false},
       {"osim_to_number", 3, guarded<fToNumber>, true},

@@ -63,6 +63,14 @@ TEST_F(EngineTest, SessionDateFormatAndLanguage) {
   EXPECT_EQ(scalar(*s, "select to_char(to_date('2001-02-03 04:05'), 'DD.MM.YYYY HH24:MI') from dual"),
             "03.02.2001 04:05");
   EXPECT_EQ(errorOf(*s, "alter session set nls_date_format = 'DD-XX-YYYY'"), 1821);
+  {
+    auto st = s->prepare("begin dbms_output.enable; dbms_output.put_line(to_date('2001-02-03 04:05')); "
+                         "dbms_output.get_line(:r, :status); end;");
+    st->bind("R", osim::Value());
+    st->bind("STATUS", osim::Value());
+    st->execute();
+    EXPECT_EQ(text(st->boundValue("R")), "2001-02-03 04:05");
+  }
 
   run(*s, "alter session set nls_date_language = german");
   expectAll(*s, {
@@ -336,6 +344,16 @@ TEST_F(EngineTest, DeeplyNestedInlineViewsAndSubqueriesRun) {
     chain = "exists (select 1 from (select n from (select n from nv) a" + std::to_string(i) + ") x where " +
             chain + ")";
   EXPECT_EQ(scalar(*s, "select count(*) from nv where " + chain), "3");
+  // twenty EXISTS, each matching the one around it; the innermost also reads the outermost
+  // query's row and a bind
+  std::string deep = "x20.n = nv.n and nv.n >= :lo";
+  for (int i = 20; i >= 1; --i) {
+    const std::string x = "x" + std::to_string(i), around = i == 1 ? "nv" : "x" + std::to_string(i - 1);
+    deep = "exists (select 1 from nv " + x + " where " + x + ".n = " + around + ".n and " + deep + ")";
+  }
+  EXPECT_EQ(scalar(*s, "select count(*) || ' ' || min(n) from nv where " + deep, {{"LO", osim::Value::integer(2)}}),
+            "2 2");
+  EXPECT_EQ(scalar(*s, "select count(*) from nv where not " + deep, {{"LO", osim::Value::integer(3)}}), "2");
   // an inline view sees no column of the query around it, as on Oracle
   EXPECT_EQ(errorOf(*s, "select count(*) from nv o where exists (select 1 from (select 1 from (select 1 from "
                         "(select 1 from (select o.n from dual)))))"),

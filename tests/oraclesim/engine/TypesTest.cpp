@@ -125,6 +125,21 @@ TEST_F(EngineTest, LobValuesInsertedAndSelected) {
   EXPECT_EQ(scalar(*s, "select dbms_lob.getlength(body) from docs where id = 2"), "0");
 }
 
+TEST_F(EngineTest, DirectoriesAsTheDictionaryShowsThem) {
+  auto s = sys();
+  run(*s, "create directory doc_dir as '/u01/app/docs'");
+  EXPECT_EQ(scalar(*s, "select owner || ' ' || directory_path from dba_directories where directory_name = 'DOC_DIR'"),
+            "SYS /u01/app/docs");
+  EXPECT_EQ(scalar(*s, "select count(*) from all_directories where directory_name = 'DOC_DIR'"), "1");
+  EXPECT_EQ(errorOf(*s, "select * from user_directories"), 942);
+  makeUser("PLAIN", "CREATE SESSION");
+  auto plain = logon("PLAIN", "PLAIN");
+  EXPECT_EQ(errorOf(*plain, "create directory mine as '/u01/mine'"), 1031);
+  EXPECT_EQ(errorOf(*plain, "drop directory doc_dir"), 1031);
+  run(*s, "drop directory doc_dir");
+  EXPECT_EQ(errorOf(*s, "drop directory doc_dir"), 4043);
+}
+
 TEST_F(EngineTest, StringLengthLimitsOfOracle8) {
   auto s = sys();
   struct Case { const char* type; int code; };
