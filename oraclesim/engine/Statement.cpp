@@ -411,7 +411,7 @@ bool StatementImpl::fetch(std::vector<Value>& row) {
   pending_ = false;
   const size_t n = fetchTypes_.size();
   row.resize(n);
-  for (size_t i = 0; i < n; ++i) row[i] = sql::columnValue(cursor_, static_cast<int>(i), fetchTypes_[i]);
+  for (size_t i = 0; i < n; ++i) sql::readColumn(cursor_, static_cast<int>(i), fetchTypes_[i], row[i]);
   ++rowCount_;
   return true;
 }

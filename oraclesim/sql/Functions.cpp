@@ -224,7 +224,7 @@ std::string textArg(sqlite3_value* v) {
     case SQLITE_INTEGER:
       return numberText(static_cast<int64_t>(sqlite3_value_int64(v)));
     case SQLITE_FLOAT:
-      return numberText(sqlite3_value_double(v));
+      return Decimal::fromDouble(sqlite3_value_double(v)).text();
     default:
       if (sqlite3_value_type(v) == SQLITE_BLOB) {
         Decimal d;
@@ -700,7 +700,7 @@ void fToCharNum(sqlite3_context* ctx, int, sqlite3_value** a) {
   Num n = numArg(a[0]);
   if (n.isNull) return sqlite3_result_null(ctx);
   if (sqlite3_value_type(a[1]) == SQLITE_NULL)
-    return resultText(ctx, n.isInt ? numberText(n.i) : n.big ? n.dec.text() : numberText(n.d));
+    return resultText(ctx, n.isInt ? numberText(n.i) : n.big ? n.dec.text() : Decimal::fromDouble(n.d).text());
   resultText(ctx, formatNumber(n.value(), textArg(a[1])));
 }
 void resultValue(sqlite3_context* ctx, const Value& v);
@@ -1869,6 +1869,47 @@ void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
       sqlite3_bind_blob(stmt, index, v.s.data(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT);
       break;
   }
+}
+
+void readColumn(sqlite3_stmt* stmt, int col, OraType type, Value& out) {
+  // One call into the statement (each takes the connection's mutex), then the value's own.
+  sqlite3_value* v = sqlite3_column_value(stmt, col);
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+      out.kind = Value::Kind::Null;
+      out.s.clear();
+      return;
+    case SQLITE_INTEGER:
+      if (type != OraType::Number) break;
+      out.kind = Value::Kind::Integer;
+      out.i = sqlite3_value_int64(v);
+      out.s.clear();
+      return;
+    case SQLITE_FLOAT: {
+      if (type != OraType::Number && type != OraType::Date) break;
+      const double d = sqlite3_value_double(v);
+      out.s.clear();
+      if (type == OraType::Date) {
+        out.kind = Value::Kind::Date;
+        out.date = julianToDate(d);
+      } else if (std::floor(d) == d && std::fabs(d) < 9.2e18) {
+        out.kind = Value::Kind::Integer;
+        out.i = static_cast<int64_t>(d);
+      } else {
+        out.kind = Value::Kind::Real;
+        out.d = d;
+      }
+      return;
+    }
+    case SQLITE_TEXT:
+      if (type == OraType::Number || type == OraType::Date || type == OraType::Raw || type == OraType::LongRaw) break;
+      out.kind = Value::Kind::Text;
+      out.s.assign(reinterpret_cast<const char*>(sqlite3_value_text(v)), static_cast<size_t>(sqlite3_value_bytes(v)));
+      return;
+    default:
+      break;
+  }
+  out = columnValue(stmt, col, type);
 }
 
 Value columnValue(sqlite3_stmt* stmt, int col, OraType type) {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include "PackedRow.h"
 #include <QVector>
 #include <atomic>
 #include <memory>
@@ -147,6 +149,12 @@ public:
   bool FieldIsNull(const QString& name) const { return FieldIsNull(indexOrThrow(name)); }
   // The exact decimal text the server sent for a NUMBER column (empty when null).
   QString FieldNumberText(int index) const;
+  // Whether the current row's number in column INDEX came as a value a double shows in full.
+  bool FieldFitsDouble(int index) const;
+  // Whether the current row's column INDEX is NULL, without the date check of FieldIsNull.
+  bool FieldIsNullFast(int index) const;
+  // Adds the current row's value of column INDEX to B, as Field() would give it.
+  void PackField(int index, TPackedRow::Builder& b) const;
 
   // Threaded running.
   int Executing() const { return executing_.load(); }  // 1 executing, 2 fetching

@@ -234,6 +234,27 @@ TEST_F(SimTest, AnotherUsersLockChangeOrDeleteIsReported) {
   EXPECT_EQ(ds.FieldByName("ENAME").AsString(), "LOST");
 }
 
+// The grid shows a number the same whether its column's precision lets it travel as an integer
+// or double or it comes as text, every digit of an 18-digit key included.
+TEST_F(SimTest, ModelShowsNumbersAlikeHoweverTheyTravel) {
+  auto s = logon("scott", "tiger");
+  exec(*s, "create table shown (k number(18), a number(10,2), d date)");
+  exec(*s, "insert into shown values (123456789012345678, -1234.5, to_date('2026-12-24 10:30:00', 'YYYY-MM-DD HH24:MI:SS'))");
+  exec(*s, "insert into shown values (-5, .05, null)");
+  TOracleDataSet ds;
+  ds.setSession(s.get());
+  ds.setSQL("select k, a, d, k + 0, a + 0, d + 0 from shown order by a");
+  TOracleDataModel model(&ds);
+  ds.Open();
+  ASSERT_EQ(model.rowCount(), 2);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(model.data(model.index(r, c)).toString(), model.data(model.index(r, c + 3)).toString()) << r << c;
+      EXPECT_EQ(ds.RowValue(r, c), ds.RowValue(r, c + 3)) << r << c;
+    }
+  EXPECT_EQ(model.data(model.index(0, 0)).toString(), "123456789012345678");
+}
+
 TEST_F(SimTest, GridShowsClobAsTextAndBlobAsHex) {
   auto s = logon("scott", "tiger");
   exec(*s, "create table docs (id number(5), body clob, pic blob)");

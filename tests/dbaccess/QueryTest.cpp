@@ -417,6 +417,41 @@ TEST_F(SimTest, LongRawComesBackAsBytesAndConvertsToNothing) {
   EXPECT_EQ(q.Field(0).toByteArray(), wide.left(65535));
 }
 
+// Columns whose precision lets a number travel as an integer or a double read as the same
+// numbers, texts and shown values as those that travel as Oracle's text.
+TEST_F(SimTest, NumbersOfEveryPrecisionShowAsTheirText) {
+  auto s = logon("scott", "tiger");
+  exec(*s, "create table precs (i10 number(10), i18 number(18), f2 number(10,2), f5 number(15,5), "
+           "h number(5,-2))");
+  const char* rows[] = {
+      "insert into precs values (1234567890, 123456789012345678, -1234.5, .00001, 12345)",
+      "insert into precs values (-7, -999999999999999999, 0.05, 1234567890.12345, -50)",
+      "insert into precs values (0, 999999999999999, 12345678.99, -.5, 0)",
+  };
+  for (const char* r : rows) exec(*s, r);
+  TOracleQuery q;
+  q.setSession(s.get());
+  q.setSQL("select i10, i18, f2, f5, h, i10 + 0, i18 + 0, f2 + 0, f5 + 0, h + 0, "
+           "to_char(i10), to_char(i18), to_char(f2), to_char(f5), to_char(h) from precs order by i10");
+  int n = 0;
+  for (q.Execute(); !q.Eof(); q.Next(), ++n) {
+    for (int c = 0; c < 5; ++c) {
+      SCOPED_TRACE(q.FieldAsString(10 + c).toStdString());
+      // the same text Oracle gives for the number
+      EXPECT_EQ(q.FieldNumberText(c), q.FieldAsString(10 + c));
+      EXPECT_EQ(q.FieldNumberText(c), q.FieldNumberText(5 + c));
+      EXPECT_EQ(q.FieldAsString(c), q.FieldAsString(5 + c));
+      EXPECT_EQ(q.Field(c).toDouble(), q.Field(5 + c).toDouble());
+    }
+  }
+  EXPECT_EQ(n, 3);
+  q.setSQL("select f2, i18 from precs where i10 = -7");
+  q.Execute();
+  EXPECT_EQ(q.FieldNumberText(0), ".05");
+  EXPECT_EQ(q.FieldNumberText(1), "-999999999999999999");
+  EXPECT_EQ(q.Field(1).toDouble(), -1e18);
+}
+
 TEST_F(SimTest, CursorVariablesComeBackAsQueries) {
   auto s = logon("scott", "tiger");
   makeRows(*s, "rows40", 40);
