@@ -278,12 +278,12 @@ sword fetchRows(StmtH* st, ErrorH* err, ub4 nrows) {
   st->rowsFetched = 0;
   bool truncatedInfo = false;
   for (ub4 r = 0; r < nrows; ++r) {
-    if (!st->cursor->fetch(st->row)) {
+    if (!st->cursor->fetchView(st->cells, st->row)) {
       st->atEnd = true;
       break;
     }
     int hardError = 0;
-    for (size_t c = 0; c < st->defines.size() && c < st->row.size(); ++c) {
+    for (size_t c = 0; c < st->defines.size() && c < st->cells.size(); ++c) {
       DefineH* d = st->defines[c];
       if (!d) continue;
       Slot slot;
@@ -300,16 +300,19 @@ sword fetchRows(StmtH* st, ErrorH* err, ub4 nrows) {
       slot.len = d->rlen ? d->rlen + r : nullptr;
       slot.rcode = d->rcode ? d->rcode + r : nullptr;
       if (!slot.buf) continue;
-      const Value* v = &st->row[c];
-      Value asText;
-      if (v->kind == Value::Kind::Date && st->owner && st->owner->session &&
-          (slot.dty == SQLT_STR || slot.dty == SQLT_CHR || slot.dty == SQLT_AFC ||
-           slot.dty == SQLT_AVC || slot.dty == SQLT_LVC)) {
+      const osim::CellView& cell = st->cells[c];
+      int rc;
+      if (lobDty) {
+        rc = putLocator(cellValue(cell), col, slot);
+      } else if (cell.kind == Value::Kind::Date && st->owner && st->owner->session &&
+                 (slot.dty == SQLT_STR || slot.dty == SQLT_CHR || slot.dty == SQLT_AFC ||
+                  slot.dty == SQLT_AVC || slot.dty == SQLT_LVC)) {
         // the session's own date form
-        asText = Value::text(st->owner->session->dateText(v->date));
-        if (!asText.s.empty()) v = &asText;
+        Value asText = Value::text(st->owner->session->dateText(cell.date));
+        rc = asText.s.empty() ? putCell(cell, slot) : putValue(asText, slot);
+      } else {
+        rc = putCell(cell, slot);
       }
-      int rc = lobDty ? putLocator(*v, col, slot) : putValue(*v, slot);
       if (rc == 1405) hardError = hardError ? hardError : 1405;
       else if (rc == 1406) {
         if (slot.rcode) truncatedInfo = true;
