@@ -975,7 +975,7 @@ private:
     try {
       CatalogColumn c = v.type;
       if (c.type == OraType::Varchar2 && c.size == 0) c.size = 32767;
-      return coerceToColumn(value, c, s_.ctx.dateFormat);
+      return coerceToColumn(value, c, s_.ctx.dateFormat, s_.ctx.dateLanguage);
     } catch (const OraError& e) {
       if (e.code == 1401 || e.code == 1438 || e.code == 12899) throw PlRaise{6502, {}, oraText(6502) };
       throw PlRaise{e.code, {}, e.what()};

@@ -1405,7 +1405,7 @@ void fStore(sqlite3_context* ctx, int, sqlite3_value** a) {
     v = Value::dateValue(julianToDate(v.kind == Value::Kind::Real ? v.d : static_cast<double>(v.i)));
   if ((v.isNull() || (v.kind == Value::Kind::Text && v.s.empty())) && !c.nullable)
     ora(update ? 1407 : 1400, {textArg(a[7])});
-  resultValue(ctx, coerceToColumn(v, c, sessionDateFormat(ctx)));
+  resultValue(ctx, coerceToColumn(v, c, sessionDateFormat(ctx), sessionDateLanguage(ctx)));
 }
 
 // Aggregates STDDEV and VARIANCE (sample, as Oracle: one row gives 0).
@@ -1753,7 +1753,7 @@ OraDate parseDate(const std::string& text, const std::string& format, const std:
 }
 
 Value coerceToColumn(const Value& value, const CatalogColumn& column,
-                     const std::string& dateFormat) {
+                     const std::string& dateFormat, const std::string& dateLanguage) {
   if (value.isNull() || (value.kind == Value::Kind::Text && value.s.empty())) {
     if (!column.nullable) ora(1400, {column.name});
     return Value::null();
@@ -1788,7 +1788,7 @@ Value coerceToColumn(const Value& value, const CatalogColumn& column,
     }
     case OraType::Date: {
       if (value.kind == Value::Kind::Date) return value;
-      if (value.kind == Value::Kind::Text) return Value::dateValue(parseDate(value.s, dateFormat));
+      if (value.kind == Value::Kind::Text) return Value::dateValue(parseDate(value.s, dateFormat, dateLanguage));
       ora(932);
     }
     case OraType::Clob:
@@ -1829,7 +1829,7 @@ Value coerceToColumn(const Value& value, const CatalogColumn& column,
       if (value.kind == Value::Kind::Text || value.kind == Value::Kind::Bytes) s = value.s;
       else if (value.kind == Value::Kind::Integer) s = numberText(value.i);
       else if (value.kind == Value::Kind::Real) s = value.s.empty() ? numberText(value.d) : numberDecimal(value).text();
-      else s = formatDate(value.date, dateFormat);
+      else s = formatDate(value.date, dateFormat, dateLanguage);
       bool limited = column.type == OraType::Varchar2 || column.type == OraType::Char;
       int64_t chars = charLength(s);
       if (limited && column.size > 0 && chars > column.size) ora(1401);

@@ -57,6 +57,7 @@ numbers::Decimal numberDecimal(const Value& v);
 // (ORA-01438), VARCHAR2(n)/CHAR(n) check the length (ORA-01401) and CHAR pads, text to
 // NUMBER/DATE converts (ORA-01722, date format errors).
 Value coerceToColumn(const Value& value, const CatalogColumn& column,
-                     const std::string& dateFormat = "DD-MON-YY");
+                     const std::string& dateFormat = "DD-MON-YY",
+                     const std::string& dateLanguage = "AMERICAN");
 
 }  // namespace osim::sql

@@ -86,6 +86,10 @@ TEST_F(EngineTest, SessionDateFormatAndLanguage) {
       {"value", "GERMAN"},
   }, "nls_d, nls_session_parameters where parameter = 'NLS_DATE_LANGUAGE'");
   EXPECT_EQ(errorOf(*s, "select to_date('21-MAR-1999', 'DD-MON-YYYY') from dual"), 1843);
+  // a text stored into a DATE column is read in the session's language and format
+  run(*s, "alter session set nls_date_format = 'DD-MON-YYYY'");
+  run(*s, "insert into nls_d values ('01-DEZ-2000')");
+  EXPECT_EQ(scalar(*s, "select to_char(max(d), 'YYYY-MM-DD') from nls_d"), "2000-12-01");
   EXPECT_EQ(errorOf(*s, "alter session set nls_date_language = klingon"), 12705);
   EXPECT_EQ(errorOf(*s, "select to_char(sysdate, 'DD', 'NLS_DATE_LANGUAGE') from dual"), 12702);
 }
