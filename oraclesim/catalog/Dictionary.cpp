@@ -312,11 +312,11 @@ std::optional<Body> bodyOf(const std::string& name, SessionHost& s) {
                  {"RESETLOGS_CHANGE#", "1"}, {"RESETLOGS_TIME", "C.VALUE"},
                  {"PRIOR_RESETLOGS_CHANGE#", "0"}, {"LOG_MODE", "COALESCE((SELECT VALUE FROM OSIM_META WHERE KEY = 'log_mode'), 'ARCHIVELOG')"},
                  // The last checkpoint is the last log switch's, as the datafile headers have it.
-                 {"CHECKPOINT_CHANGE#", "(SELECT MAX(FIRST_CHANGE) FROM OSIM_LOG)"},
-                 {"ARCHIVE_CHANGE#", "41001"}, {"CONTROLFILE_TYPE", "'CURRENT'"},
+                 {"CHECKPOINT_CHANGE#", checkpointScnSql()},
+                 {"ARCHIVE_CHANGE#", "COALESCE((SELECT MAX(NEXT_CHANGE) FROM OSIM_LOGHIST), 0)"}, {"CONTROLFILE_TYPE", "'CURRENT'"},
                  {"CONTROLFILE_CREATED", "C.VALUE"},
                  {"CONTROLFILE_SEQUENCE#", "(SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'xid') + 812"},
-                 {"CONTROLFILE_CHANGE#", "(SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'xid') * 7 + 41234"},
+                 {"CONTROLFILE_CHANGE#", currentScnSql()},
                  {"CONTROLFILE_TIME", "osim_now()"}, {"OPEN_RESETLOGS", "'NOT ALLOWED'"},
                  {"VERSION_TIME", "C.VALUE"}}};
   }
@@ -463,7 +463,7 @@ std::optional<Body> bodyOf(const std::string& name, SessionHost& s) {
                  {"XIDSLOT", "X.SLOT"}, {"XIDSQN", "X.SQN"}, {"UBAFIL", "2"},
                  {"UBABLK", "X.XID % 2000 + 100"}, {"UBASQN", "X.SQN % 300"}, {"UBAREC", "X.USED_UREC"},
                  {"STATUS", "'ACTIVE'"}, {"START_TIME", textTimeSql("X.START_TIME")},
-                 {"START_SCNB", "X.XID * 7 + 41234"}, {"START_SCNW", "0"}, {"START_UEXT", "0"},
+                 {"START_SCNB", currentScnSql() + " - ((SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'xid') - X.XID) * 7"}, {"START_SCNW", "0"}, {"START_UEXT", "0"},
                  {"START_UBAFIL", "2"}, {"START_UBABLK", "X.XID % 2000 + 100"},
                  {"START_UBASQN", "X.SQN % 300"}, {"START_UBAREC", "1"},
                  {"SES_ADDR", addr("2181038080", "X.SID * 512")}, {"FLAG", "7683"},
@@ -928,8 +928,8 @@ std::optional<Body> scriptViewBody(const std::string& name, SessionHost& s) {
                  {"INSTANCE", "(SELECT VALUE FROM OSIM_META WHERE KEY = 'db_name')"}, {"OPEN_TIME", "M.VALUE"},
                  {"CURRENT_GROUP#", "(SELECT GRP FROM OSIM_LOG WHERE STATUS = 'CURRENT')"},
                  {"SEQUENCE#", "(SELECT SEQ FROM OSIM_LOG WHERE STATUS = 'CURRENT')"},
-                 {"CHECKPOINT_CHANGE#", "(SELECT MAX(FIRST_CHANGE) FROM OSIM_LOG)"},
-                 {"CHECKPOINT_TIME", "(SELECT MAX(FIRST_TIME) FROM OSIM_LOG)"}, {"ENABLE_CHANGE#", "1"},
+                 {"CHECKPOINT_CHANGE#", checkpointScnSql()},
+                 {"CHECKPOINT_TIME", "(SELECT MIN(FIRST_TIME) FROM OSIM_LOG WHERE STATUS IN ('CURRENT', 'ACTIVE'))"}, {"ENABLE_CHANGE#", "1"},
                  {"ENABLE_TIME", "(SELECT VALUE FROM OSIM_META WHERE KEY = 'created')"}, {"DISABLE_CHANGE#", "0"}}};
   return std::nullopt;
 }
@@ -1011,6 +1011,8 @@ std::vector<std::string> dictionaryViewNames() {
       for (const char* prefix : {"DBA_", "USER_"})
         if (have.insert(prefix + v.substr(4)).second) names.push_back(prefix + v.substr(4));
   }
+  // Directories have DBA_ and ALL_ views only.
+  if (have.insert("ALL_DIRECTORIES").second) names.push_back("ALL_DIRECTORIES");
   return names;
 }
 

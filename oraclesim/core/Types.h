@@ -59,6 +59,12 @@ struct Value {
   static Value bytes(std::string v) { Value x; x.kind = Kind::Bytes; x.s = std::move(v); return x; }
   static Value dateValue(const OraDate& v) { Value x; x.kind = Kind::Date; x.date = v; return x; }
   bool isNull() const { return kind == Kind::Null; }
+  // A cursor variable PL/SQL opened (OPEN ... FOR): its number in the session, for
+  // Session::openCursor. Text with a tag no user text starts with, so that it passes through SQL
+  // expressions (a function returning a cursor) unchanged.
+  static Value cursorRef(int64_t id) { return text("\x01" "CURSOR " + std::to_string(id)); }
+  bool isCursorRef() const { return kind == Kind::Text && s.compare(0, 8, "\x01" "CURSOR ") == 0; }
+  int64_t cursorId() const { return isCursorRef() ? std::stoll(s.substr(8)) : 0; }
 };
 
 struct ColumnDesc {

@@ -439,10 +439,12 @@ std::string makeRowid(int64_t obj, int64_t xr, bool oracle7) {
 
 bool parseRowid(const std::string& rowid, int64_t& obj, int64_t& xr) {
   if (rowid.size() == 18 && rowid[8] == '.' && rowid[13] == '.') {
+    // The pieces live until their ends are read.
+    const std::string blockText = rowid.substr(0, 8), rowText = rowid.substr(9, 4);
     char* end = nullptr;
-    const unsigned long block = std::strtoul(rowid.substr(0, 8).c_str(), &end, 16);
+    const unsigned long block = std::strtoul(blockText.c_str(), &end, 16);
     if (*end) return false;
-    const unsigned long row = std::strtoul(rowid.substr(9, 4).c_str(), &end, 16);
+    const unsigned long row = std::strtoul(rowText.c_str(), &end, 16);
     if (*end || row > 255 || (block & 0x3FFF) < 2) return false;
     obj = static_cast<int64_t>(block >> 14);
     xr = static_cast<int64_t>((((block & 0x3FFF) - 2) << 8) | row);

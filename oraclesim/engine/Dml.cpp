@@ -494,7 +494,7 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
         for (size_t i = 0; i < cols.size(); ++i) set += (i ? ", " : "") + cols[i].sqlName + " = ?";
         StmtRef u = s.cached("UPDATE " + t + " SET " + set + " WHERE rowid = ?");
         for (size_t i = 0; i < cols.size(); ++i) {
-          Value v = vals[i].isNull() ? vals[i] : sql::coerceToColumn(vals[i], cols[i], s.ctx.dateFormat);
+          Value v = vals[i].isNull() ? vals[i] : sql::coerceToColumn(vals[i], cols[i], s.ctx.dateFormat, s.ctx.dateLanguage);
           if (v.isNull() && !cols[i].nullable) oraFail(1400, {quotedName(d.target.owner, d.target.name, cols[i].name)});
           sql::bindValue(u->get(), static_cast<int>(i) + 1, v);
         }

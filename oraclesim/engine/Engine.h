@@ -60,6 +60,9 @@ public:
   virtual void end() = 0;
   // Warning from logon (28002 text), empty when none.
   virtual std::string logonWarning() const = 0;
+  // The rows of a cursor variable a PL/SQL call opened and handed out (a bound REF CURSOR), as
+  // an executed query; the caller then owns it. Null when REF is no open cursor of this session.
+  virtual std::unique_ptr<Statement> openCursor(const Value& ref) { (void)ref; return nullptr; }
   // A DATE as text the way this session converts it (NLS_DATE_FORMAT, NLS_DATE_LANGUAGE):
   // what a client reads when it fetches a DATE into a character buffer. Empty: the default
   // form (DD-MON-YY).

@@ -1087,4 +1087,48 @@ std::unique_ptr<Statement> SessionImpl::prepare(const std::string& sql) {
   return std::make_unique<StatementImpl>(core_, sql);
 }
 
+namespace {
+
+// The rows of an opened cursor variable, handed to a client as an executed query.
+class CursorStatement : public Statement {
+public:
+  CursorStatement(std::shared_ptr<SessionCore> core, std::shared_ptr<SessionCore::RefCursor> c)
+      : core_(std::move(core)), c_(std::move(c)) {}
+  StmtType type() const override { return StmtType::Select; }
+  std::vector<std::string> bindNames() const override { return {}; }
+  void bind(const std::string&, const Value&) override { oraFail(1036); }
+  void execute(bool) override {}
+  const std::vector<ColumnDesc>& columns() const override { return c_->columns; }
+  bool fetch(std::vector<Value>& row) override {
+    if (core_->gone || core_->ended) oraFail(core_->goneCode ? core_->goneCode : 1012);
+    if (!c_->open) oraFail(1001);
+    if (c_->pos >= c_->rows.size()) {
+      c_->found = 0;
+      return false;
+    }
+    row = std::move(c_->rows[c_->pos++]);
+    c_->found = 1;
+    return true;
+  }
+  uint64_t rowCount() const override { return c_->pos; }
+  int sqlFunctionCode() const override { return 4; }
+  Value boundValue(const std::string&) const override { return Value(); }
+  int warningCode() const override { return 0; }
+
+private:
+  std::shared_ptr<SessionCore> core_;
+  std::shared_ptr<SessionCore::RefCursor> c_;
+};
+
+}  // namespace
+
+std::unique_ptr<Statement> SessionImpl::openCursor(const Value& ref) {
+  if (!ref.isCursorRef()) return nullptr;
+  auto it = core_->refCursors.find(ref.cursorId());
+  if (it == core_->refCursors.end() || !it->second->open) return nullptr;
+  auto c = it->second;
+  core_->refCursors.erase(it);
+  return std::make_unique<CursorStatement>(core_, std::move(c));
+}
+
 }  // namespace osim

@@ -28,6 +28,7 @@ public:
   void changePassword(const std::string& oldPassword, const std::string& newPassword) override;
   void end() override;
   std::string logonWarning() const override { return warning_; }
+  std::unique_ptr<Statement> openCursor(const Value& ref) override;
   std::string dateText(const OraDate& d) const override;
 
   SessionCore& core() { return *core_; }

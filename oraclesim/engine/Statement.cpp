@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <set>
 #include <thread>
 
 namespace osim {
@@ -108,6 +109,17 @@ void rethrowInOracle7Words() {
 }
 
 }  // namespace
+
+// Once a call is over only its binds can still reach a cursor variable it opened (PL/SQL has no
+// package-level cursor variables); the others are closed, as Oracle closes them.
+static void dropUnboundCursors(SessionCore& s, const std::map<std::string, BindSlot>& binds) {
+  if (s.refCursors.empty()) return;
+  std::set<int64_t> held;
+  for (const auto& [name, slot] : binds)
+    if (slot.value.isCursorRef()) held.insert(slot.value.cursorId());
+  for (auto it = s.refCursors.begin(); it != s.refCursors.end();)
+    it = held.count(it->first) ? std::next(it) : s.refCursors.erase(it);
+}
 
 StatementImpl::StatementImpl(std::shared_ptr<SessionCore> core, std::string sql)
     : core_(std::move(core)), sql_(std::move(sql)) {
@@ -223,7 +235,15 @@ void StatementImpl::execute(bool describeOnly) {
         if (!describeOnly) runDml(*ast_);
         break;
       case sql::StmtKind::PlsqlBlock:
-        if (!describeOnly) runPlsqlBlock(s, static_cast<sql::PlsqlBlockStmt&>(*ast_), sql_, binds_);
+        if (!describeOnly) {
+          try {
+            runPlsqlBlock(s, static_cast<sql::PlsqlBlockStmt&>(*ast_), sql_, binds_);
+          } catch (...) {
+            dropUnboundCursors(s, binds_);
+            throw;
+          }
+          dropUnboundCursors(s, binds_);
+        }
         break;
       default:
         s.lastWarning = 0;
@@ -391,7 +411,7 @@ bool StatementImpl::fetch(std::vector<Value>& row) {
   pending_ = false;
   const size_t n = fetchTypes_.size();
   row.resize(n);
-  for (size_t i = 0; i < n; ++i) row[i] = sql::columnValue(cursor_, static_cast<int>(i), fetchTypes_[i]);
+  for (size_t i = 0; i < n; ++i) sql::readColumn(cursor_, static_cast<int>(i), fetchTypes_[i], row[i]);
   ++rowCount_;
   return true;
 }

@@ -377,9 +377,7 @@ void addDatafile(sqlite3* c, const std::string& ts, const sql::DataFileSpec& f, 
       .bind(6, f.autoextend == 1 ? 1 : 0).bind(7, maxBlocks).bind(8, inc).exec();
 }
 
-int64_t scn(sqlite3* c) {
-  return queryInt(c, "SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'xid'") * 7 + 41234;
-}
+int64_t scn(sqlite3* c) { return queryInt(c, "SELECT " + currentScnSql()); }
 
 bool hasOnlineRollback(sqlite3* c, const std::string& ts, std::string& name) {
   name = queryText(c, "SELECT R.NAME FROM OSIM_RBS R JOIN OSIM_SEGMENT G ON G.SEG = R.SEG "
@@ -525,6 +523,9 @@ void createStorageSchema(sqlite3* db, bool oracle7) {
           .bind(5, change + g * 4000).exec();
     }
   }
+  // The SCN goes on from the current log's start: changes made since it began.
+  execSql(db, "INSERT OR REPLACE INTO OSIM_META(KEY, VALUE) VALUES('scn_base', '" +
+                  std::to_string(change + 2 * 4000 + 1311) + "')");
 }
 
 namespace {
@@ -1388,6 +1389,15 @@ std::string textTimeSql(const std::string& julian) {
   return "osim_to_char_date(" + julian + ", 'MM/DD/YY HH24:MI:SS')";
 }
 
+std::string currentScnSql() {
+  return "((SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'xid') * 7 + "
+         "COALESCE((SELECT CAST(VALUE AS INTEGER) FROM OSIM_META WHERE KEY = 'scn_base'), 41234))";
+}
+
+std::string checkpointScnSql() {
+  return "(SELECT MIN(FIRST_CHANGE) FROM OSIM_LOG WHERE STATUS IN ('CURRENT', 'ACTIVE'))";
+}
+
 std::string archiverRunsSql() {
   return "(COALESCE((SELECT VALUE FROM OSIM_META WHERE KEY = 'log_mode'), 'ARCHIVELOG') = 'ARCHIVELOG' AND "
          "COALESCE((SELECT UPPER(VALUE) FROM OSIM_PARAMETER WHERE NAME = 'log_archive_start'), 'FALSE') = 'TRUE')";
@@ -1458,8 +1468,8 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionH
                     "THEN 'OFFLINE' ELSE 'ONLINE' END"},
          {"ENABLED", "CASE WHEN T.STATUS = 'READ ONLY' THEN 'READ ONLY' WHEN T.STATUS = 'OFFLINE' THEN 'DISABLED' "
                      "ELSE 'READ WRITE' END"},
-         {"CHECKPOINT_CHANGE#", "(SELECT MAX(FIRST_CHANGE) FROM OSIM_LOG)"},
-         {"CHECKPOINT_TIME", "(SELECT MAX(FIRST_TIME) FROM OSIM_LOG)"}, {"UNRECOVERABLE_CHANGE#", "0"},
+         {"CHECKPOINT_CHANGE#", checkpointScnSql()},
+         {"CHECKPOINT_TIME", "(SELECT MIN(FIRST_TIME) FROM OSIM_LOG WHERE STATUS IN ('CURRENT', 'ACTIVE'))"}, {"UNRECOVERABLE_CHANGE#", "0"},
          {"BYTES", "F.BLOCKS * " + bs}, {"BLOCKS", "F.BLOCKS"}, {"CREATE_BYTES", "F.CREATE_BLOCKS * " + bs},
          {"BLOCK_SIZE", bs}, {"NAME", "F.NAME"}}};
   if (name == "V$FILESTAT") {
@@ -1587,27 +1597,32 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionH
              "), 0) + COALESCE((SELECT SUM(VALUE) FROM OSIM_SESSTAT WHERE STATNO = " + std::to_string(n) + "), 0))";
     };
     const std::string redo = stat(82), reads = stat(9), parses = stat(126), commits = stat(4);
-    struct L { const char* name; int level; const char* drive; int perWork; int base; int immediate; bool only8; };
+    // Each latch misses at its own rate (the library cache and LRU latches most, the buffer
+    // chains least for their gets); a miss either spins to success or sleeps, once mostly.
+    struct L {
+      const char* name; int level; const char* drive; int perWork; int base; int immediate; bool only8;
+      int missPpm; int spinPct; int immMissPpm;
+    };
     const L latches[] = {
-        {"latch wait list", 9, "", 0, 40, 0, false},
-        {"process allocation", 0, "", 0, 212, 0, false},
-        {"session allocation", 5, "C", 3, 1630, 0, false},
-        {"session switching", 0, "", 0, 31, 0, false},
-        {"messages", 8, "C", 4, 9211, 0, false},
-        {"enqueues", 5, "C", 6, 18422, 0, false},
-        {"cache buffers chains", 1, "R", 2, 2011340, 4820, false},
-        {"cache buffers lru chain", 3, "R", 1, 51210, 8821, false},
-        {"redo allocation", 6, "D", 1, 40215, 0, false},
-        {"redo copy", 4, "D", 0, 12, 40187, false},
-        {"redo writing", 5, "D", 1, 20311, 0, true},
-        {"library cache", 5, "P", 9, 381220, 0, false},
-        {"shared pool", 7, "P", 2, 91230, 0, false},
-        {"row cache objects", 4, "P", 3, 120431, 0, false},
-        {"undo global data", 5, "C", 2, 8210, 0, false},
-        {"transaction allocation", 8, "C", 2, 4110, 0, false},
-        {"sort extent pool", 9, "", 0, 87, 0, false},
-        {"multiblock read objects", 3, "R", 0, 6620, 0, false},
-        {"checkpoint queue latch", 4, "D", 0, 18830, 0, true},
+        {"latch wait list", 9, "", 0, 40, 0, false, 0, 0, 0},
+        {"process allocation", 0, "", 0, 212, 0, false, 0, 0, 0},
+        {"session allocation", 5, "C", 3, 1630, 0, false, 1200, 60, 0},
+        {"session switching", 0, "", 0, 31, 0, false, 0, 0, 0},
+        {"messages", 8, "C", 4, 9211, 0, false, 350, 70, 0},
+        {"enqueues", 5, "C", 6, 18422, 0, false, 800, 55, 0},
+        {"cache buffers chains", 1, "R", 2, 2011340, 4820, false, 90, 85, 20},
+        {"cache buffers lru chain", 3, "R", 1, 51210, 8821, false, 2100, 40, 300},
+        {"redo allocation", 6, "D", 1, 40215, 0, false, 1600, 75, 0},
+        {"redo copy", 4, "D", 0, 12, 40187, false, 0, 0, 150},
+        {"redo writing", 5, "D", 1, 20311, 0, true, 500, 80, 0},
+        {"library cache", 5, "P", 9, 381220, 0, false, 4200, 45, 0},
+        {"shared pool", 7, "P", 2, 91230, 0, false, 2600, 35, 0},
+        {"row cache objects", 4, "P", 3, 120431, 0, false, 700, 65, 0},
+        {"undo global data", 5, "C", 2, 8210, 0, false, 300, 90, 0},
+        {"transaction allocation", 8, "C", 2, 4110, 0, false, 250, 90, 0},
+        {"sort extent pool", 9, "", 0, 87, 0, false, 0, 0, 0},
+        {"multiblock read objects", 3, "R", 0, 6620, 0, false, 1100, 70, 0},
+        {"checkpoint queue latch", 4, "D", 0, 18830, 0, true, 150, 95, 0},
     };
     std::string rows;
     int n = 0;
@@ -1618,14 +1633,21 @@ std::optional<StorageViewBody> storageViewBody(const std::string& name, SessionH
       const std::string gets = std::to_string(l.base) + " + " + work + " * " + std::to_string(l.perWork);
       const std::string imm = l.immediate ? std::to_string(l.immediate) + " + " + work : std::string("0");
       rows += std::string(rows.empty() ? "" : " UNION ALL ") + "SELECT " + std::to_string(n++) + " AS N, " +
-              std::to_string(l.level) + " AS LV, " + sqlLiteral(l.name) + " AS NM, " + gets + " AS G, " + imm + " AS IG";
+              std::to_string(l.level) + " AS LV, " + sqlLiteral(l.name) + " AS NM, " + gets + " AS G, " + imm +
+              " AS IG, " + std::to_string(l.missPpm) + " AS MP, " + std::to_string(l.spinPct) + " AS SP, " +
+              std::to_string(l.immMissPpm) + " AS IMP";
     }
+    // M misses, S of them spun, the rest slept: 80% once, 15% twice, the others three times.
+    const std::string withMisses = "(SELECT X.*, X.M * X.SP / 100 AS S, X.M - X.M * X.SP / 100 AS W FROM "
+                                   "(SELECT R.*, R.G * R.MP / 1000000 AS M FROM (" + rows + ") R) X)";
     return StorageViewBody{
-        "FROM (" + rows + ") L",
+        "FROM " + withMisses + " L",
         {{"ADDR", "osim_addr(2147534848 + L.N * 128)"}, {"LATCH#", "L.N"}, {"LEVEL#", "L.LV"}, {"NAME", "L.NM"},
-         {"GETS", "L.G"}, {"MISSES", "L.G / 997"}, {"SLEEPS", "L.G / 9973"}, {"IMMEDIATE_GETS", "L.IG"},
-         {"IMMEDIATE_MISSES", "L.IG / 4999"}, {"WAITERS_WOKEN", "0"}, {"WAITS_HOLDING_LATCH", "0"},
-         {"SPIN_GETS", "L.G / 2003"}, {"SLEEP1", "L.G / 9973"}, {"SLEEP2", "0"}, {"SLEEP3", "0"}, {"SLEEP4", "0"},
+         {"GETS", "L.G"}, {"MISSES", "L.M"},
+         {"SLEEPS", "L.W * 80 / 100 + 2 * (L.W * 15 / 100) + 3 * (L.W - L.W * 80 / 100 - L.W * 15 / 100)"},
+         {"IMMEDIATE_GETS", "L.IG"}, {"IMMEDIATE_MISSES", "L.IG * L.IMP / 1000000"}, {"WAITERS_WOKEN", "L.W / 3"},
+         {"WAITS_HOLDING_LATCH", "L.W / 20"}, {"SPIN_GETS", "L.S"}, {"SLEEP1", "L.W * 80 / 100"},
+         {"SLEEP2", "L.W * 15 / 100"}, {"SLEEP3", "L.W - L.W * 80 / 100 - L.W * 15 / 100"}, {"SLEEP4", "0"},
          {"SLEEP5", "0"}, {"SLEEP6", "0"}, {"SLEEP7", "0"}, {"SLEEP8", "0"}, {"SLEEP9", "0"}, {"SLEEP10", "0"},
          {"SLEEP11", "0"}}};
   }

@@ -131,6 +131,18 @@ public:
   // Calls of stored units by object number since the last write-back (V$DB_OBJECT_CACHE).
   std::map<int64_t, int64_t> unitExecutions;
 
+  // Cursor variables PL/SQL opened (OPEN ... FOR), by the number their variable holds, until a
+  // client takes one (Session::openCursor) or the session ends.
+  struct RefCursor {
+    std::vector<ColumnDesc> columns;
+    std::vector<std::vector<Value>> rows;
+    size_t pos = 0;
+    int found = -1;  // -1 before the first fetch
+    bool open = false;
+  };
+  std::map<int64_t, std::shared_ptr<RefCursor>> refCursors;
+  int64_t nextRefCursor = 1;
+
   // DBMS_OUTPUT.
   bool outputEnabled = false;
   std::deque<std::string> outputLines;

@@ -24,6 +24,13 @@ void checkTablespaceReadable(sqlite3* c, int64_t obj);
 // views hold for times in character columns (SQLite's strftime has no two-digit year).
 std::string textTimeSql(const std::string& julian);
 
+// The system change number now, as SQL: it rises by seven with every transaction from the base
+// the instance was created with (just past its seeded redo history).
+std::string currentScnSql();
+// SCN of the last completed checkpoint, as SQL: where the oldest log still needed for crash
+// recovery (the ACTIVE ones and the CURRENT) begins.
+std::string checkpointScnSql();
+
 // SQL condition true while the archiver runs: ARCHIVELOG mode and log_archive_start TRUE.
 std::string archiverRunsSql();
 

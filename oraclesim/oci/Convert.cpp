@@ -28,6 +28,7 @@ const char* const kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
 struct ErrText { int code; const char* text; };
 // Errors raised by this layer itself (texts as Oracle words them).
 const ErrText kErrors[] = {
+    {1001, "invalid cursor"},
     {1002, "fetch out of sequence"},
     {1007, "variable not in select list"},
     {1008, "not all variables bound"},

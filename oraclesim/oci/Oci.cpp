@@ -233,6 +233,7 @@ int putLocator(const Value& v, const osim::ColumnDesc& col, const Slot& slot) {
 
 // Element ITER of a bind array: buffers advance by their own element sizes.
 Value boundInput(const BindH* b, ub4 iter) {
+  if (b->dty == SQLT_RSET) return Value();  // a cursor is only ever handed out
   if (isLocatorDty(b->dty)) {
     // A locator bound as input carries its value (INSERT ... VALUES (:lob)).
     char* base = static_cast<char*>(b->value);
@@ -331,10 +332,40 @@ sword fetchRows(StmtH* st, ErrorH* err, ub4 nrows) {
   return OCI_SUCCESS;
 }
 
+// A REF CURSOR bind: the statement handle the client bound becomes the executed query of the
+// cursor the call opened; without one it stays unexecuted (fetching gives ORA-24338).
+void handOutCursor(StmtH* st, BindH* b, const Value& out) {
+  auto* target = b->value ? as<StmtH>(*static_cast<void**>(b->value), OCI_HTYPE_STMT) : nullptr;
+  if (!target || target == st) throw OraError(1001, oraMessage(1001));
+  target->dropCursor();
+  target->executed = target->query = target->described = false;
+  target->atEnd = target->endReported = false;
+  target->rowsFetched = target->rowCount = 0;
+  target->columns.clear();
+  std::unique_ptr<osim::Statement> c = st->owner ? st->owner->session->openCursor(out) : nullptr;
+  if (b->ind) *b->ind = c ? 0 : -1;
+  if (!c) return;
+  target->text.clear();
+  target->prepared = true;
+  target->stmtType = OCI_STMT_SELECT;
+  target->sqlFnCode = 4;
+  target->columns = c->columns();
+  target->row.resize(target->columns.size());
+  target->cursor = std::move(c);
+  target->owner = st->owner;
+  target->owner->statements.insert(target);
+  target->server = st->server;
+  target->query = target->executed = true;
+}
+
 void writeBack(StmtH* st) {
   for (BindH* b : st->binds) {
     if (isLocatorDty(b->dty)) continue;  // a locator bind is input only here
     std::string name = bindNameFor(st, b);
+    if (b->dty == SQLT_RSET) {
+      handOutCursor(st, b, st->cursor->boundValue(name));
+      continue;
+    }
     Value in = boundInput(b, 0);
     Value out = st->cursor->boundValue(name);
     if (sameValue(in, out)) continue;
@@ -884,7 +915,7 @@ static sword bindCommon(StmtH* st, OCIBind** bindpp, ErrorH* err, const std::str
     case SQLT_STR: case SQLT_CHR: case SQLT_AVC: case SQLT_AFC: case SQLT_LNG: case SQLT_INT:
     case SQLT_UIN: case SQLT_FLT: case SQLT_DAT: case SQLT_NUM: case SQLT_VNU: case SQLT_BIN:
     case SQLT_LBI: case SQLT_RID: case SQLT_LVC: case SQLT_LVB: case SQLT_CLOB: case SQLT_BLOB:
-    case SQLT_BFILEE:
+    case SQLT_BFILEE: case SQLT_RSET:
       break;
     default:
       return fail(err, 932);

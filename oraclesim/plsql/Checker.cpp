@@ -81,7 +81,7 @@ std::optional<PType> builtinType(const TypeSpec& t) {
   if (n == "BOOLEAN") return boolType();
   if (n == "RAW" || n == "LONG RAW" || n == "BLOB" || n == "BFILE") return scalarOf(OraType::Raw, t.hasSize ? t.size : 32767);
   if (n == "ROWID") return scalarOf(OraType::Rowid, 18);
-  if (n == "REF CURSOR") {
+  if (n == "REF CURSOR" || n == "SYS_REFCURSOR") {
     PType p;
     p.cls = TC::RefCursor;
     return p;
@@ -723,6 +723,7 @@ private:
         return;
       case K::Open:
         statement(st.offset, "PL/SQL: Statement ignored", [&] {
+          if (st.query && !st.cursor.empty() && st.cursor[0] == ':') return;  // a bound cursor
           Sym* c = find(st.cursor);
           if (st.query) {
             if (!c || (c->k != Sym::K::Var && c->k != Sym::K::Param) || c->type.cls != TC::RefCursor)

@@ -324,6 +324,8 @@ thread_local std::vector<Interpreter*> active;
 
 class Interpreter : public VariableScope {
 public:
+  using OpenCursor = SessionHost::RefCursor;
+
   Interpreter(SessionHost& s, const std::string& text, std::map<std::string, BindSlot>& binds)
       : s_(s), text_(text), binds_(binds), catalog_(s, *this) {
     active.push_back(this);
@@ -729,14 +731,14 @@ private:
           if (a == "NOTFOUND") return Value::integer(s_.plRowCount > 0 ? 0 : 1);
           return Value::integer(0);  // SQL%ISOPEN
         }
-        auto it = e.parts.empty() ? cursors_.end() : cursors_.find(e.parts[0]);
-        const bool open = it != cursors_.end() && it->second.open;
+        const OpenCursor* c = e.parts.empty() ? nullptr : cursorFor(e.parts[0]);
+        const bool open = c && c->open;
         if (a == "ISOPEN") return Value::integer(open ? 1 : 0);
         if (!open) throw PlRaise{1001, {}, oraText(1001)};
-        if (a == "ROWCOUNT") return Value::integer(static_cast<int64_t>(it->second.pos));
-        if (it->second.found < 0) return Value();
-        if (a == "FOUND") return Value::integer(it->second.found);
-        return Value::integer(it->second.found ? 0 : 1);  // NOTFOUND
+        if (a == "ROWCOUNT") return Value::integer(static_cast<int64_t>(c->pos));
+        if (c->found < 0) return Value();
+        if (a == "FOUND") return Value::integer(c->found);
+        return Value::integer(c->found ? 0 : 1);  // NOTFOUND
       }
       case Expr::Kind::Name:
         if (Variable* v = find(joinParts(e.parts))) return v->value;
@@ -969,11 +971,11 @@ private:
   }
 
   Value coerce(const Value& value, const Variable& v) {
-    if (value.isNull() || v.isBoolean) return value;
+    if (value.isNull() || v.isBoolean || value.isCursorRef()) return value;
     try {
       CatalogColumn c = v.type;
       if (c.type == OraType::Varchar2 && c.size == 0) c.size = 32767;
-      return coerceToColumn(value, c, s_.ctx.dateFormat);
+      return coerceToColumn(value, c, s_.ctx.dateFormat, s_.ctx.dateLanguage);
     } catch (const OraError& e) {
       if (e.code == 1401 || e.code == 1438 || e.code == 12899) throw PlRaise{6502, {}, oraText(6502) };
       throw PlRaise{e.code, {}, e.what()};
@@ -1371,6 +1373,10 @@ private:
         guarded([&] { runSql(*st.sql); return 0; });
         return;
       case PlStmt::Kind::Open: {
+        if (st.query && cursorVariable(st.cursor)) {
+          openCursorVariable(st);
+          return;
+        }
         auto& cur = cursors_[st.cursor];
         if (cur.open) throw PlRaise{6511, {}, oraText(6511)};
         const Query* q = st.query.get();
@@ -1396,9 +1402,9 @@ private:
         return;
       }
       case PlStmt::Kind::Fetch: {
-        auto it = cursors_.find(st.cursor);
-        if (it == cursors_.end() || !it->second.open) throw PlRaise{1001, {}, oraText(1001)};
-        auto& cur = it->second;
+        OpenCursor* c = cursorFor(st.cursor);
+        if (!c || !c->open) throw PlRaise{1001, {}, oraText(1001)};
+        auto& cur = *c;
         if (cur.pos >= cur.rows.size()) {
           cur.found = 0;
           return;
@@ -1410,15 +1416,68 @@ private:
         return;
       }
       case PlStmt::Kind::Close: {
-        auto it = cursors_.find(st.cursor);
-        if (it == cursors_.end() || !it->second.open) throw PlRaise{1001, {}, oraText(1001)};
-        it->second.open = false;
-        it->second.rows.clear();
+        OpenCursor* c = cursorFor(st.cursor);
+        if (!c || !c->open) throw PlRaise{1001, {}, oraText(1001)};
+        c->open = false;
+        c->rows.clear();
         return;
       }
       default:
         throw OraError(3001, oraText(3001), st.offset);
     }
+  }
+
+  // The value slot of a cursor variable: a bind (":NAME") or a variable of that name; null for
+  // a name that is neither (a declared cursor).
+  Value* cursorVariable(const std::string& name) {
+    if (!name.empty() && name[0] == ':') {
+      auto& slot = binds_[name.substr(1)];
+      slot.bound = true;
+      return &slot.value;
+    }
+    Variable* v = find(name);
+    return v ? &v->value : nullptr;
+  }
+
+  // The cursor NAME stands for: the one its cursor variable holds, else the block's own.
+  OpenCursor* cursorFor(const std::string& name) {
+    const Value* v = nullptr;
+    if (!name.empty() && name[0] == ':') {
+      auto it = binds_.find(name.substr(1));
+      if (it != binds_.end()) v = &it->second.value;
+    } else if (Variable* var = find(name)) {
+      v = &var->value;
+    }
+    if (v && v->isCursorRef()) {
+      auto it = s_.refCursors.find(v->cursorId());
+      return it == s_.refCursors.end() ? nullptr : it->second.get();
+    }
+    auto it = cursors_.find(name);
+    return it == cursors_.end() ? nullptr : &it->second;
+  }
+
+  // OPEN var FOR query: the rows go to the session, the variable holds their number, so that
+  // the cursor outlives the block (an OUT parameter, a bound REF CURSOR).
+  void openCursorVariable(const PlStmt& st) {
+    auto c = std::make_shared<OpenCursor>();
+    const Query* q = st.query.get();
+    scopes_.emplace_back();
+    try {
+      auto compiled = guarded([&] { return compileQuery(*q, catalog_, this); });
+      checkMutating();
+      c->rows = guarded([&] { return queryRows(compiled, q); });
+      c->columns = compiled.columns;
+    } catch (...) {
+      scopes_.pop_back();
+      throw;
+    }
+    scopes_.pop_back();
+    c->open = true;
+    Value* slot = cursorVariable(st.cursor);
+    if (slot->isCursorRef()) s_.refCursors.erase(slot->cursorId());  // reopening closes the old one
+    const int64_t id = s_.nextRefCursor++;
+    s_.refCursors[id] = std::move(c);
+    *slot = Value::cursorRef(id);
   }
 
   // A row into a record variable: its fields in select-list order. False when T is no record.
@@ -1771,12 +1830,6 @@ private:
   std::map<const void*, CompiledExpr> compiled_;
   std::map<const void*, sqlite3_stmt*> prepared_;
   PlErrorState errorState_;
-  struct OpenCursor {
-    bool open = false;
-    std::vector<std::vector<Value>> rows;
-    size_t pos = 0;
-    int found = -1;   // -1 before the first fetch
-  };
   std::map<std::string, OpenCursor> cursors_;
   std::map<std::string, std::vector<std::string>> recordFields_;  // %ROWTYPE fields in order
   struct Rewritten {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -133,6 +134,39 @@ Value dbmsRowid(const std::string& name, const std::vector<Value>& args) {
   return Value::integer(rowidPart(rowid, 15, 3));
 }
 
+// DBMS_LOB's readers, on the LOB's value: lengths and positions in characters of a CLOB
+// (single-byte character set) or bytes of a BLOB; out-of-range arguments give NULL.
+Value dbmsLob(const std::string& name, const std::vector<Value>& args) {
+  if (args.empty() || args[0].isNull()) return Value();
+  const std::string& lob = args[0].s;
+  const bool binary = args[0].kind == Value::Kind::Bytes && !lob.empty();
+  auto arg = [&](size_t i, int64_t dflt) -> std::optional<int64_t> {
+    if (i >= args.size()) return dflt;
+    if (args[i].isNull()) return std::nullopt;
+    return static_cast<int64_t>(number(args[i]));
+  };
+  if (name == "GETLENGTH") return Value::integer(static_cast<int64_t>(lob.size()));
+  if (name == "SUBSTR") {
+    auto amount = arg(1, 32767), offset = arg(2, 1);
+    if (!amount || !offset || *amount < 1 || *amount > 32767 || *offset < 1) return Value();
+    if (static_cast<size_t>(*offset) > lob.size()) return Value();
+    std::string part = lob.substr(static_cast<size_t>(*offset - 1), static_cast<size_t>(*amount));
+    return binary ? Value::bytes(part) : Value::text(part);
+  }
+  // INSTR(lob, pattern, offset, nth)
+  if (args.size() < 2 || args[1].isNull()) return Value();
+  auto offset = arg(2, 1), nth = arg(3, 1);
+  if (!offset || !nth || *offset < 1 || *nth < 1) return Value();
+  const std::string& pattern = args[1].s;
+  size_t at = static_cast<size_t>(*offset - 1);
+  for (int64_t k = 0;; ++k) {
+    at = lob.find(pattern, at);
+    if (at == std::string::npos) return Value::integer(0);
+    if (k + 1 == *nth) return Value::integer(static_cast<int64_t>(at + 1));
+    ++at;
+  }
+}
+
 }  // namespace
 
 int builtinRoutine(SessionHost& s, const std::vector<std::string>& parts, BuiltinRoutine& r) {
@@ -163,12 +197,14 @@ int builtinRoutine(SessionHost& s, const std::vector<std::string>& parts, Builti
       {"DBMS_ROWID", "ROWID_RELATIVE_FNO", true, true, 1, 1}, {"DBMS_ROWID", "ROWID_BLOCK_NUMBER", true, true, 1, 1},
       {"DBMS_ROWID", "ROWID_ROW_NUMBER", true, true, 1, 1}, {"DBMS_ROWID", "ROWID_TO_ABSOLUTE_FNO", true, true, 3, 3},
       {"DBMS_ROWID", "ROWID_CREATE", true, false, 5, 5},
+      {"DBMS_LOB", "GETLENGTH", true, true, 1, 1}, {"DBMS_LOB", "SUBSTR", true, false, 1, 3},
+      {"DBMS_LOB", "INSTR", true, true, 2, 4},
   };
   if (p[0] == "DBMS_SQL") return isDbmsSqlRoutine(p[1], r) ? 2 : 1;
   bool package = false;
   for (auto& e : kRoutines) {
     if (p[0] != e.pkg) continue;
-    if (p[0] == "DBMS_ROWID" && s.oracle7) return 0;  // came with Oracle 8
+    if ((p[0] == "DBMS_ROWID" || p[0] == "DBMS_LOB") && s.oracle7) return 0;  // came with Oracle 8
     package = true;
     if (p[1] != e.name) continue;
     if (p[0] == "DBMS_SYSTEM" && !mayExecuteSysPackage(s, "DBMS_SYSTEM")) return 3;
@@ -214,6 +250,22 @@ std::optional<sql::FunctionRef> builtinFunction(SessionHost& s, const std::vecto
     }
     return f;
   }
+  if (p.size() == 2 && p[0] == "DBMS_LOB" && !s.oracle7 &&
+      (p[1] == "GETLENGTH" || p[1] == "SUBSTR" || p[1] == "INSTR")) {
+    f.owner = "SYS";
+    f.package = p[0];
+    f.name = p[1];
+    f.result.name = p[1];
+    if (p[1] == "SUBSTR") {
+      f.result.type = OraType::Varchar2;
+      f.result.size = 4000;
+    } else {
+      f.result.type = OraType::Number;
+      f.result.size = 22;
+      f.result.scale = -127;
+    }
+    return f;
+  }
   if (p.size() == 2 && p[0] == "DBMS_SQL") {
     BuiltinRoutine r;
     if (!isDbmsSqlRoutine(p[1], r) || !r.function) return std::nullopt;
@@ -250,6 +302,7 @@ Value callBuiltinFunction(SessionHost& s, const std::string& owner, const std::s
                        std::to_string(s.tx.sqn));
   }
   if (package == "DBMS_ROWID") return dbmsRowid(name, args);
+  if (package == "DBMS_LOB") return dbmsLob(name, args);
   if (package == "DBMS_SQL") return callDbmsSqlFunction(s, name, args);
   if (name == "SQLCODE") {
     int code = s.plError ? s.plError->code : 0;
@@ -301,10 +354,14 @@ bool callBuiltinProcedure(SessionHost& s, const std::vector<std::string>& parts,
       s.outputBytes = 0;
       return true;
     }
-    if (proc == "PUT") { if (s.outputEnabled) putOutput(s, textOf(arg(0))); return true; }
+    // a date is written as the session converts dates
+    auto line = [&](const Value& v) {
+      return v.kind == Value::Kind::Date ? sql::formatDate(v.date, s.ctx.dateFormat, s.ctx.dateLanguage) : textOf(v);
+    };
+    if (proc == "PUT") { if (s.outputEnabled) putOutput(s, line(arg(0))); return true; }
     if (proc == "PUT_LINE") {
       if (s.outputEnabled) {
-        putOutput(s, textOf(arg(0)));
+        putOutput(s, line(arg(0)));
         flushOutputLine(s);
       }
       return true;

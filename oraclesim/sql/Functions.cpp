@@ -224,7 +224,7 @@ std::string textArg(sqlite3_value* v) {
     case SQLITE_INTEGER:
       return numberText(static_cast<int64_t>(sqlite3_value_int64(v)));
     case SQLITE_FLOAT:
-      return numberText(sqlite3_value_double(v));
+      return Decimal::fromDouble(sqlite3_value_double(v)).text();
     default:
       if (sqlite3_value_type(v) == SQLITE_BLOB) {
         Decimal d;
@@ -700,7 +700,7 @@ void fToCharNum(sqlite3_context* ctx, int, sqlite3_value** a) {
   Num n = numArg(a[0]);
   if (n.isNull) return sqlite3_result_null(ctx);
   if (sqlite3_value_type(a[1]) == SQLITE_NULL)
-    return resultText(ctx, n.isInt ? numberText(n.i) : n.big ? n.dec.text() : numberText(n.d));
+    return resultText(ctx, n.isInt ? numberText(n.i) : n.big ? n.dec.text() : Decimal::fromDouble(n.d).text());
   resultText(ctx, formatNumber(n.value(), textArg(a[1])));
 }
 void resultValue(sqlite3_context* ctx, const Value& v);
@@ -1240,6 +1240,30 @@ void fDump(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   resultText(ctx, s);
 }
 void fIdentity(sqlite3_context* ctx, int, sqlite3_value** a) { sqlite3_result_value(ctx, a[0]); }
+// EXISTS of a subquery run as a statement of its own on the same connection: osim_exists(sql,
+// name1, value1, ...) with the parameters it reads.
+void fExists(sqlite3_context* ctx, int argc, sqlite3_value** a) {
+  sqlite3* db = sqlite3_context_db_handle(ctx);
+  const std::string sql = textArg(a[0]);
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) {
+    OraError e = sqliteError(db);
+    sqlite3_finalize(st);
+    throw e;
+  }
+  for (int i = 1; i + 1 < argc; i += 2) {
+    int idx = sqlite3_bind_parameter_index(st, textArg(a[i]).c_str());
+    if (idx > 0) sqlite3_bind_value(st, idx, a[i + 1]);
+  }
+  int rc = sqlite3_step(st);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    OraError e = sqliteError(db);
+    sqlite3_finalize(st);
+    throw e;
+  }
+  sqlite3_finalize(st);
+  sqlite3_result_int(ctx, rc == SQLITE_ROW ? 1 : 0);
+}
 
 // NLS_NUMERIC_CHARACTERS of a call (decimal, then group): its NLS argument or the session's.
 std::string numericChars(sqlite3_context* ctx, sqlite3_value* nls) {
@@ -1381,7 +1405,7 @@ void fStore(sqlite3_context* ctx, int, sqlite3_value** a) {
     v = Value::dateValue(julianToDate(v.kind == Value::Kind::Real ? v.d : static_cast<double>(v.i)));
   if ((v.isNull() || (v.kind == Value::Kind::Text && v.s.empty())) && !c.nullable)
     ora(update ? 1407 : 1400, {textArg(a[7])});
-  resultValue(ctx, coerceToColumn(v, c, sessionDateFormat(ctx)));
+  resultValue(ctx, coerceToColumn(v, c, sessionDateFormat(ctx), sessionDateLanguage(ctx)));
 }
 
 // Aggregates STDDEV and VARIANCE (sample, as Oracle: one row gives 0).
@@ -1729,7 +1753,7 @@ OraDate parseDate(const std::string& text, const std::string& format, const std:
 }
 
 Value coerceToColumn(const Value& value, const CatalogColumn& column,
-                     const std::string& dateFormat) {
+                     const std::string& dateFormat, const std::string& dateLanguage) {
   if (value.isNull() || (value.kind == Value::Kind::Text && value.s.empty())) {
     if (!column.nullable) ora(1400, {column.name});
     return Value::null();
@@ -1764,7 +1788,7 @@ Value coerceToColumn(const Value& value, const CatalogColumn& column,
     }
     case OraType::Date: {
       if (value.kind == Value::Kind::Date) return value;
-      if (value.kind == Value::Kind::Text) return Value::dateValue(parseDate(value.s, dateFormat));
+      if (value.kind == Value::Kind::Text) return Value::dateValue(parseDate(value.s, dateFormat, dateLanguage));
       ora(932);
     }
     case OraType::Clob:
@@ -1805,7 +1829,7 @@ Value coerceToColumn(const Value& value, const CatalogColumn& column,
       if (value.kind == Value::Kind::Text || value.kind == Value::Kind::Bytes) s = value.s;
       else if (value.kind == Value::Kind::Integer) s = numberText(value.i);
       else if (value.kind == Value::Kind::Real) s = value.s.empty() ? numberText(value.d) : numberDecimal(value).text();
-      else s = formatDate(value.date, dateFormat);
+      else s = formatDate(value.date, dateFormat, dateLanguage);
       bool limited = column.type == OraType::Varchar2 || column.type == OraType::Char;
       int64_t chars = charLength(s);
       if (limited && column.size > 0 && chars > column.size) ora(1401);
@@ -1845,6 +1869,47 @@ void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
       sqlite3_bind_blob(stmt, index, v.s.data(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT);
       break;
   }
+}
+
+void readColumn(sqlite3_stmt* stmt, int col, OraType type, Value& out) {
+  // One call into the statement (each takes the connection's mutex), then the value's own.
+  sqlite3_value* v = sqlite3_column_value(stmt, col);
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+      out.kind = Value::Kind::Null;
+      out.s.clear();
+      return;
+    case SQLITE_INTEGER:
+      if (type != OraType::Number) break;
+      out.kind = Value::Kind::Integer;
+      out.i = sqlite3_value_int64(v);
+      out.s.clear();
+      return;
+    case SQLITE_FLOAT: {
+      if (type != OraType::Number && type != OraType::Date) break;
+      const double d = sqlite3_value_double(v);
+      out.s.clear();
+      if (type == OraType::Date) {
+        out.kind = Value::Kind::Date;
+        out.date = julianToDate(d);
+      } else if (std::floor(d) == d && std::fabs(d) < 9.2e18) {
+        out.kind = Value::Kind::Integer;
+        out.i = static_cast<int64_t>(d);
+      } else {
+        out.kind = Value::Kind::Real;
+        out.d = d;
+      }
+      return;
+    }
+    case SQLITE_TEXT:
+      if (type == OraType::Number || type == OraType::Date || type == OraType::Raw || type == OraType::LongRaw) break;
+      out.kind = Value::Kind::Text;
+      out.s.assign(reinterpret_cast<const char*>(sqlite3_value_text(v)), static_cast<size_t>(sqlite3_value_bytes(v)));
+      return;
+    default:
+      break;
+  }
+  out = columnValue(stmt, col, type);
 }
 
 Value columnValue(sqlite3_stmt* stmt, int col, OraType type) {
@@ -1990,6 +2055,7 @@ void registerFunctions(sqlite3* db, FunctionHost* h) {
       {"osim_vsize", 2, guarded<fVsize>, false},
       {"osim_dump", -1, guarded<fDump>, false},
       {"osim_bitand", 2, guarded<fBitand>, true},
+      {"osim_exists", -1, guarded<fExists>, false},
       {"osim_nls_num_out", 3, guarded<fNlsNumOut>, false},
       {"osim_nls_num_in", 3, guarded<fNlsNumIn>, false},
       {"osim_to_number", 3, guarded<fToNumber>, true},

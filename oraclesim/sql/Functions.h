@@ -34,6 +34,8 @@ void bindValue(sqlite3_stmt* stmt, int index, const Value& value);
 // Reads column COL of the current row as a value of Oracle type TYPE (DATE from REAL julian,
 // NUMBER as Integer or Real, text as Text, RAW as Bytes).
 Value columnValue(sqlite3_stmt* stmt, int col, OraType type);
+// The same into OUT, reusing its text's storage: the fetch reads every cell this way.
+void readColumn(sqlite3_stmt* stmt, int col, OraType type, Value& out);
 
 // Formatting shared with the client-library surface (implicit conversions in defines).
 // Oracle format model; month and day names in LANGUAGE (an NLS_DATE_LANGUAGE).
@@ -55,6 +57,7 @@ numbers::Decimal numberDecimal(const Value& v);
 // (ORA-01438), VARCHAR2(n)/CHAR(n) check the length (ORA-01401) and CHAR pads, text to
 // NUMBER/DATE converts (ORA-01722, date format errors).
 Value coerceToColumn(const Value& value, const CatalogColumn& column,
-                     const std::string& dateFormat = "DD-MON-YY");
+                     const std::string& dateFormat = "DD-MON-YY",
+                     const std::string& dateLanguage = "AMERICAN");
 
 }  // namespace osim::sql

@@ -2634,7 +2634,12 @@ std::unique_ptr<PlStmt> Parser::plStatement() {
     endStatement();
   } else if (acceptWord("OPEN")) {
     s->kind = K::Open;
-    s->cursor = name(103);
+    if (cur().kind == Tok::Bind) {  // OPEN :cursor_variable FOR ...
+      s->cursor = ":" + cur().text;
+      next();
+    } else {
+      s->cursor = name(103);
+    }
     if (op("(")) {
       Expr tmp;
       callArgs(tmp);

@@ -157,7 +157,32 @@ struct Block {
   bool sawLevel = false;        // LEVEL read while translating CONNECT BY
   std::string levelSql;         // what LEVEL reads in the part being translated
   const std::vector<SelectItem>* items = nullptr;
+  // A subquery run as a statement of its own (osim_exists): what it reads of the queries
+  // around it comes in as parameters, by name with the value in the enclosing query's terms.
+  std::vector<std::pair<std::string, std::string>>* outerArgs = nullptr;
 };
+
+// The parameters (":name") a translated statement uses, outside its literals and quoted names.
+std::vector<std::string> parametersOf(const std::string& sql) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < sql.size(); ++i) {
+    char c = sql[i];
+    if (c == '\'' || c == '"') {
+      size_t e = i + 1;
+      while (e < sql.size() && !(sql[e] == c && (e + 1 >= sql.size() || sql[e + 1] != c))) e += sql[e] == c ? 2 : 1;
+      i = e;
+      continue;
+    }
+    if (c != ':' || i + 1 >= sql.size()) continue;
+    size_t e = i + 1;
+    while (e < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[e])) || sql[e] == '_')) ++e;
+    if (e == i + 1) continue;
+    std::string name = sql.substr(i, e - i);
+    if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+    i = e - 1;
+  }
+  return out;
+}
 
 struct FunctionSpec {
   const char* name;
@@ -271,6 +296,41 @@ public:
   std::vector<std::string> binds_;
   std::vector<std::string> vars_;
   int counter_ = 0;
+  // SQLite's parser stack holds about fourteen nested inline views: below this depth of
+  // subqueries and inline views, an inline view becomes a common table expression of the whole
+  // query (it sees no outer query's columns, so it can stand apart).
+  static constexpr int kHoistDepth = 3;
+  bool hoist_ = false;                  // compiling a query: the pieces go into ctes_
+  int viewDepth_ = 0;                   // subqueries and inline views around the one translated
+  std::vector<std::string> ctes_;
+  // EXISTS this deep runs as a statement of its own: SQLite's parser holds about nine nested.
+  static constexpr int kDetachDepth = 6;
+  std::vector<std::pair<std::string, std::string>>* detachNext_ = nullptr;  // for the next block
+  int outerParams_ = 0;
+
+  // SQL preceded by the common table expressions CTES.
+  static std::string withCtes(const std::vector<std::string>& ctes, const std::string& sql) {
+    if (ctes.empty()) return sql;
+    std::string with = "WITH ";
+    for (size_t i = 0; i < ctes.size(); ++i) with += (i ? ", " : "") + ctes[i];
+    // a query that begins with its own WITH goes inside
+    return sql.compare(0, 5, "WITH ") == 0 ? with + " SELECT * FROM (" + sql + ")" : with + " " + sql;
+  }
+
+  // SQL for a column (or ROWID) of block FOUND read in block FROM: the column itself, or through
+  // the parameters of the detached subqueries between them.
+  std::string crossRef(Block* from, Block* found, const std::string& sql) {
+    std::vector<Block*> crossed;
+    for (Block* blk = from; blk && blk != found; blk = blk->parent)
+      if (blk->outerArgs) crossed.push_back(blk);
+    std::string value = sql;
+    for (size_t k = crossed.size(); k-- > 0;) {
+      std::string name = ":o" + std::to_string(++outerParams_);
+      crossed[k]->outerArgs->push_back({name, value});
+      value = name;
+    }
+    return value;
+  }
 
   struct Output {
     std::string sql;
@@ -388,7 +448,7 @@ public:
           }
         }
         if (hit) {
-          out.sql = colRef(*blk, *hit, hitIdx);
+          out.sql = crossRef(b, blk, colRef(*blk, *hit, hitIdx));
           out.type = descOf(hit->rs.columns[static_cast<size_t>(hitIdx)]);
           if (hit->outer) out.type.nullable = true;
           if (found) *found = hit;
@@ -400,7 +460,7 @@ public:
           if (!sourceMatches(s, qual)) continue;
           int idx = findColumn(s, parts.back());
           if (idx < 0) raise(904, e.offset + 0);
-          out.sql = colRef(*blk, s, idx);
+          out.sql = crossRef(b, blk, colRef(*blk, s, idx));
           out.type = descOf(s.rs.columns[static_cast<size_t>(idx)]);
           if (found) *found = &s;
           return true;
@@ -759,6 +819,28 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       return r;
     }
     case K::Exists: {
+      if (hoist_ && viewDepth_ >= kDetachDepth && e.subquery->kind == Query::Kind::Core) {
+        std::vector<std::pair<std::string, std::string>> args;
+        const size_t mark = ctes_.size();
+        detachNext_ = &args;
+        TExpr sq = subquery(*e.subquery, b);
+        detachNext_ = nullptr;
+        // the views it set apart go with it
+        std::vector<std::string> own(ctes_.begin() + static_cast<std::ptrdiff_t>(mark), ctes_.end());
+        ctes_.resize(mark);
+        const std::string inner = withCtes(own, sq.sql.substr(1, sq.sql.size() - 2));
+        r.sql = "osim_exists(" + sqlString(inner);
+        for (auto& [name, value] : args) r.sql += "," + sqlString(name) + "," + value;
+        // the statement's binds and the engine's own parameters go along by name
+        for (const std::string& p : parametersOf(inner)) {
+          bool own = false;
+          for (auto& a : args) own = own || a.first == p;
+          if (!own) r.sql += "," + sqlString(p) + "," + p;
+        }
+        r.sql += ")";
+        r.type = numberType();
+        return r;
+      }
       TExpr sq = subquery(*e.subquery, b);
       r.sql = "EXISTS " + sq.sql;
       r.type = numberType();
@@ -850,7 +932,7 @@ TExpr Translator::expr(const Expr& e, Block* b) {
             if (!e.parts.empty() && !sourceMatches(s, e.parts)) continue;
             if (e.parts.empty() && blk->sources.size() > 1) raise(918, e.offset);
             if (s.rs.rowidSql.empty()) raise(1445, e.offset);
-            r.sql = rowidRef(*blk, s);
+            r.sql = crossRef(b, blk, rowidRef(*blk, s));
             r.type = textType(18);
             r.type.type = OraType::Rowid;
             r.type.nullable = s.outer;
@@ -1169,6 +1251,11 @@ TExpr Translator::call(const Expr& e, Block* b) {
 }
 
 TExpr Translator::subquery(const Query& q, Block* b, std::vector<ColumnDesc>* cols) {
+  ++viewDepth_;
+  struct Leave {
+    int& d;
+    ~Leave() { --d; }
+  } leave{viewDepth_};
   Output o = query(q, b, true);
   TExpr r;
   r.sql = "(" + o.sql + ")";
@@ -1180,9 +1267,20 @@ void Translator::addSource(Block& b, const TableRef& r) {
   Source s;
   s.alias = "t" + std::to_string(++counter_);
   if (r.subquery) {
-    Output o = query(*r.subquery, b.parent, false);
+    const bool apart = hoist_ && viewDepth_ >= kHoistDepth;
+    ++viewDepth_;
+    struct Leave {
+      int& d;
+      ~Leave() { --d; }
+    } leave{viewDepth_};
+    Output o = query(*r.subquery, apart ? nullptr : b.parent, false);
     s.name = r.alias;
     s.rs.sql = "(" + o.sql + ")";
+    if (apart) {
+      std::string cte = "osim_v" + std::to_string(ctes_.size() + 1);
+      ctes_.push_back(cte + " AS " + s.rs.sql);
+      s.rs.sql = cte;
+    }
     for (size_t i = 0; i < o.columns.size(); ++i) {
       CatalogColumn c;
       c.name = o.columns[i].name;
@@ -1324,6 +1422,8 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
   Block b;
   b.parent = parent;
   b.items = &c.items;
+  b.outerArgs = detachNext_;
+  detachNext_ = nullptr;
   for (const TableRef& r : c.from) addSource(b, r);
 
   // (+) markers: a WHERE conjunct whose marked columns belong to one source joins it outer.
@@ -1751,9 +1851,11 @@ std::string describeName(const std::string& sql, int begin, int end) {
 
 CompiledQuery compileQuery(const Query& query, Catalog& catalog, VariableScope* scope) {
   Translator t(catalog, scope);
+  t.hoist_ = true;
   Translator::Output o = t.query(query, nullptr, false, true);
   CompiledQuery cq;
   cq.sql = o.sql;
+  cq.sql = Translator::withCtes(t.ctes_, o.sql);
   cq.binds = t.binds_;
   cq.variables = t.vars_;
   cq.columns = o.columns;

@@ -305,22 +305,23 @@ TOracleDataSet::Row TOracleDataSet::readRowOf(const TOracleQuery& query,
                                               const QVector<TOracleColumn>& columns) {
   Row r;
   const int n = columns.size();
-  QVector<QVariant> values(n);
+  thread_local TPackedRow::Builder packed;
+  packed.begin();
   for (int i = 0; i < n; ++i) {
-    values[i] = query.Field(i);
-    if (columns[i].internalType == otFloat && values[i].isValid()) {
+    query.PackField(i, packed);
+    if (columns[i].internalType == otFloat && !query.FieldIsNullFast(i) && !query.FieldFitsDouble(i)) {
       const QString t = query.FieldNumberText(i);
       int digits = 0;
       for (QChar c : t) digits += c.isDigit() ? 1 : 0;
       if (digits <= 15) continue;  // a double holds it exactly enough
       const QString shown = TOracleQuery::NumberTextToString(t, false);
-      if (shown != TOracleQuery::FloatToString(values[i].toDouble())) {
+      if (shown != TOracleQuery::FloatToString(query.Field(i).toDouble())) {
         if (!r.exact) r.exact = std::make_shared<QStringList>(QVector<QString>(n).toList());
         (*r.exact)[i] = shown;
       }
     }
   }
-  r.values.assign(values);
+  packed.finish(r.values);
   return r;
 }
 

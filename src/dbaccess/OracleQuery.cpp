@@ -12,6 +12,10 @@
 #include <QMetaObject>
 #include <QThread>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -22,6 +26,31 @@
 namespace {
 
 constexpr int kNumberWidth = 64;
+
+// The server's text of a number of at most 15 digits: no exponent, no leading zero before the
+// point, no trailing zeros (".05", "-1234.5").
+QString decimalText(double d) {
+  if (d == 0) return QStringLiteral("0");
+  if (d == std::trunc(d) && std::fabs(d) < 1e15) return QString::number(qint64(d));
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(d));
+  char* e = std::strchr(buf, 'e');
+  const int exp = std::atoi(e + 1);
+  std::string digits;
+  for (char* q = buf; q < e; ++q)
+    if (*q != '.') digits += *q;
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  std::string out;
+  if (exp < 0) {
+    out = "." + std::string(size_t(-exp - 1), '0') + digits;
+  } else if (size_t(exp) + 1 >= digits.size()) {
+    out = digits + std::string(size_t(exp) + 1 - digits.size(), '0');
+  } else {
+    out = digits.substr(0, size_t(exp) + 1) + "." + digits.substr(size_t(exp) + 1);
+  }
+  if (d < 0) out.insert(out.begin(), '-');
+  return QString::fromLatin1(out.data(), int(out.size()));
+}
 constexpr int kLongWidth = 65535;
 constexpr int kStringBind = 4001;
 
@@ -44,6 +73,7 @@ struct VarBuf {
   ub2 alen = 0;
   bool wide = false;  // longer than a ub2 length holds: bound by its buffer size alone
   OCIBind* bind = nullptr;
+  OCIStmt* cursor = nullptr;  // a REF CURSOR variable's statement handle, until it is taken
 };
 
 const QDate kDayZero(1899, 12, 30);
@@ -73,11 +103,12 @@ QByteArray encodeDate(const QDateTime& dt) {
   return b;
 }
 
-QDateTime decodeDate(const unsigned char* p) {
+// The day, time and local zone offset of a 7-byte date; false when it is no valid date.
+bool localDate(const unsigned char* p, QDate& day, QTime& time, int& offset) {
   const int year = (int(p[0]) - 100) * 100 + (int(p[1]) - 100);
-  const QDate day(year, p[2], p[3]);
-  const QTime time(p[4] - 1, p[5] - 1, p[6] - 1);
-  if (!day.isValid() || !time.isValid()) return QDateTime(day, time);
+  day = QDate(year, p[2], p[3]);
+  time = QTime(p[4] - 1, p[5] - 1, p[6] - 1);
+  if (!day.isValid() || !time.isValid()) return false;
   // Local time, with the zone offset looked up once per hour of a day: a local QDateTime
   // costs a time-zone computation each, which dominated fetching date columns.
   thread_local QHash<qint64, int> offsets;
@@ -88,7 +119,16 @@ QDateTime decodeDate(const unsigned char* p) {
     const QDateTime local(day, QTime(time.hour(), 30), Qt::LocalTime);
     it = offsets.insert(key, local.offsetFromUtc());
   }
-  return QDateTime(day, time, Qt::OffsetFromUTC, *it);
+  offset = *it;
+  return true;
+}
+
+QDateTime decodeDate(const unsigned char* p) {
+  QDate day;
+  QTime time;
+  int offset = 0;
+  if (!localDate(p, day, time, offset)) return QDateTime(day, time);
+  return QDateTime(day, time, Qt::OffsetFromUTC, offset);
 }
 
 QString withCrLf(QString s) {
@@ -362,6 +402,13 @@ static bool reusableKind(int k) {
   return (k >= 3 && k <= 5) || k == 9 || (k >= 33 && k <= 35) || (k >= 54 && k <= 56);
 }
 
+void TOracleQuery::freeCursorBinds() {
+  for (VarBuf& b : buf_->vars) {
+    if (b.cursor && session_ && session_->env()) session_->api().OCIHandleFree(b.cursor, OCI_HTYPE_STMT);
+    b.cursor = nullptr;
+  }
+}
+
 // Locators belong to the environment: freed with it, or here while it lives.
 void TOracleQuery::releaseLocators() {
   for (ColBuf& b : buf_->cols) {
@@ -401,6 +448,7 @@ void TOracleQuery::readLobs() {
 }
 
 void TOracleQuery::freeStatement() {
+  freeCursorBinds();
   releaseLocators();
   if (stmt_ && session_ && session_->env()) session_->api().OCIHandleFree(stmt_, OCI_HTYPE_STMT);
   stmt_ = nullptr;
@@ -445,14 +493,18 @@ void TOracleQuery::ErrorPlace(const QString& sent, int offset, int& line, int& p
   position = 1 + int(before.size() - (before.lastIndexOf('\n') + 1));
 }
 
-void TOracleQuery::prepareIfNeeded(const QString& text) {
-  const OciApi& a = session_->api();
+void TOracleQuery::ensureErrorHandle() {
   if (!buf_->err || buf_->errEnv != session_->env()) {
     buf_->err = nullptr;
-    a.OCIHandleAlloc(session_->env(), reinterpret_cast<void**>(&buf_->err), OCI_HTYPE_ERROR, 0,
-                     nullptr);
+    session_->api().OCIHandleAlloc(session_->env(), reinterpret_cast<void**>(&buf_->err),
+                                   OCI_HTYPE_ERROR, 0, nullptr);
     buf_->errEnv = session_->env();
   }
+}
+
+void TOracleQuery::prepareIfNeeded(const QString& text) {
+  const OciApi& a = session_->api();
+  ensureErrorHandle();
   if (Optimize && stmt_ && text == parsedText_ && !variablesChanged_ && reusableKind(kind_))
     return;
   if (stmt_) a.OCIHandleFree(stmt_, OCI_HTYPE_STMT);
@@ -479,6 +531,7 @@ void TOracleQuery::prepareIfNeeded(const QString& text) {
 
 void TOracleQuery::bindVariables() {
   const OciApi& a = session_->api();
+  freeCursorBinds();
   buf_->vars.clear();
   buf_->vars.resize(variables_.size());
   for (int i = 0; i < variables_.size(); ++i) {
@@ -533,6 +586,18 @@ void TOracleQuery::bindVariables() {
       }
     }
     const QByteArray name = v.name.toUtf8();
+    if (v.type == otCursor) {
+      // The server opens its cursor on a statement handle of ours.
+      a.OCIHandleAlloc(session_->env(), reinterpret_cast<void**>(&b.cursor), OCI_HTYPE_STMT, 0,
+                       nullptr);
+      b.ind = 0;
+      sword rc = a.OCIBindByName(stmt_, &b.bind, buf_->err,
+                                 reinterpret_cast<const OraText*>(name.constData()), name.size(),
+                                 &b.cursor, 0, SQLT_RSET, &b.ind, nullptr, nullptr, 0, nullptr,
+                                 OCI_DEFAULT);
+      if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) failed(rc);
+      continue;
+    }
     sword rc = a.OCIBindByName(stmt_, &b.bind, buf_->err,
                                reinterpret_cast<const OraText*>(name.constData()), name.size(),
                                b.data.data(), b.data.size(), dty, &b.ind,
@@ -547,7 +612,7 @@ void TOracleQuery::readOutVariables() {
     TOracleVariable& v = variables_[i];
     if (v.type == otSubst || i >= int(buf_->vars.size())) continue;
     const VarBuf& b = buf_->vars[i];
-    if (b.ind == -1) {
+    if (b.ind == -1 || v.type == otCursor) {
       v.value = QVariant();
       continue;
     }
@@ -601,6 +666,9 @@ void TOracleQuery::describeColumns() {
     a.OCIAttrGet(p, OCI_DTYPE_PARAM, &prec, nullptr, OCI_ATTR_PRECISION, buf_->err);
     a.OCIAttrGet(p, OCI_DTYPE_PARAM, &scale, nullptr, OCI_ATTR_SCALE, buf_->err);
     a.OCIAttrGet(p, OCI_DTYPE_PARAM, &nullable, nullptr, OCI_ATTR_IS_NULL, buf_->err);
+    ub1 form = 0;
+    if (a.OCIAttrGet(p, OCI_DTYPE_PARAM, &form, nullptr, OCI_ATTR_CHARSET_FORM, buf_->err) == OCI_SUCCESS)
+      c.national = form == SQLCS_NCHAR;
     a.OCIAttrGet(p, OCI_DTYPE_PARAM, &name, &nameLen, OCI_ATTR_NAME, buf_->err);
     // The name lives in the descriptor: copy it before the descriptor goes.
     c.name = QString::fromUtf8(reinterpret_cast<const char*>(name), int(nameLen));
@@ -659,8 +727,18 @@ void TOracleQuery::defineColumns() {
     ColBuf& b = buf_->cols[i];
     switch (c.internalType) {
       case otInteger: case otFloat:
-        b.dty = SQLT_STR;  // the exact decimal text; the value is parsed from it
-        b.width = kNumberWidth;
+        if (c.oracleType == SQLT_NUM && c.precision > 0 && c.scale <= 0 && c.precision - c.scale <= 18) {
+          // every value an integer of at most 18 digits
+          b.dty = SQLT_INT;
+          b.width = sizeof(qint64);
+        } else if (c.oracleType == SQLT_NUM && c.precision > 0 && c.precision <= 15 && c.scale > 0) {
+          // at most 15 digits: a double gives them all back
+          b.dty = SQLT_FLT;
+          b.width = sizeof(double);
+        } else {
+          b.dty = SQLT_STR;  // the exact decimal text; the value is parsed from it
+          b.width = kNumberWidth;
+        }
         break;
       case otDate:
         b.dty = SQLT_DAT;
@@ -808,6 +886,29 @@ void TOracleQuery::executeSync() {
     eof_ = true;
   }
   if (onOwnThread) emit AfterQuery(this);
+}
+
+bool TOracleQuery::OpenCursorVariable(const QString& name, TOracleQuery& target) {
+  const int i = VariableIndex(name);
+  if (i < 0 || variables_[i].type != otCursor)
+    throw EDatabaseError("No cursor variable " + NormaliseName(name));
+  if (i >= int(buf_->vars.size()) || !buf_->vars[i].cursor || &target == this) return false;
+  target.setSession(session_);
+  target.freeStatement();
+  target.stmt_ = buf_->vars[i].cursor;
+  buf_->vars[i].cursor = nullptr;
+  target.ensureErrorHandle();
+  target.sentText_.clear();
+  target.errorLine_ = target.errorPosition_ = 0;
+  target.warningCode_ = 0;
+  target.rowsProcessed_ = 0;
+  target.kind_ = skSelect;
+  target.isQuery_ = true;
+  // A cursor the call never opened fails here as the server says (ORA-24338).
+  target.describeColumns();
+  target.defineColumns();
+  target.fetchBatch();
+  return true;
 }
 
 void TOracleQuery::Execute() {
@@ -1021,9 +1122,74 @@ QString TOracleQuery::FieldNumberText(int index) const {
   const ColBuf& b = buf_->cols[index];
   if (b.ind[batchPos_] == -1 || !columns_[index].isNumber()) return QString();
   const char* p = b.data.constData() + batchPos_ * b.width;
+  if (b.dty == SQLT_INT) {
+    qint64 n;
+    std::memcpy(&n, p, sizeof n);
+    return QString::number(n);
+  }
+  if (b.dty == SQLT_FLT) {
+    double d;
+    std::memcpy(&d, p, sizeof d);
+    return decimalText(d);
+  }
   QString t = QString::fromLatin1(p, qstrnlen(p, b.width)).trimmed();
   if (!t.contains('.') && t.count(',') == 1) t.replace(',', '.');
   return t;
+}
+
+bool TOracleQuery::FieldIsNullFast(int index) const { return buf_->cols[index].ind[batchPos_] == -1; }
+
+bool TOracleQuery::FieldFitsDouble(int index) const {
+  const ColBuf& b = buf_->cols[index];
+  if (b.dty == SQLT_FLT) return true;
+  if (b.dty != SQLT_INT || b.ind[batchPos_] == -1) return false;
+  qint64 n;
+  std::memcpy(&n, b.data.constData() + batchPos_ * b.width, sizeof n);
+  return n > -1000000000000000LL && n < 1000000000000000LL;
+}
+
+void TOracleQuery::PackField(int index, TPackedRow::Builder& out) const {
+  requireRow(index);
+  const TOracleColumn& c = columns_[index];
+  const ColBuf& b = buf_->cols[index];
+  if (b.ind[batchPos_] == -1) return out.null();
+  const char* p = b.data.constData() + batchPos_ * b.width;
+  switch (c.internalType) {
+    case otInteger: case otFloat:
+      if (b.dty == SQLT_INT) {
+        qint64 n;
+        std::memcpy(&n, p, sizeof n);
+        return c.internalType == otInteger ? out.int64(n) : out.real(double(n));
+      }
+      if (b.dty == SQLT_FLT) {
+        double d;
+        std::memcpy(&d, p, sizeof d);
+        return c.internalType == otInteger ? out.int64(qint64(d)) : out.real(d);
+      }
+      break;
+    case otDate: {
+      QDate day;
+      QTime time;
+      int offset = 0;
+      if (!localDate(reinterpret_cast<const unsigned char*>(p), day, time, offset)) break;
+      constexpr qint64 kUnixDay = 2440588;
+      const qint64 ms = (day.toJulianDay() - kUnixDay) * 86400000 + time.msecsSinceStartOfDay() - qint64(offset) * 1000;
+      return out.dateTime(ms, offset);
+    }
+    case otString: case otChar: case otRowid: case otLong: {
+      // Plain ASCII (and no line end to convert) is packed as it came.
+      if (b.dty != SQLT_STR) break;
+      const int n = int(qstrnlen(p, b.width));
+      const bool crlf = session_ && session_->Preferences.ConvertCRLF;
+      int i = 0;
+      while (i < n && static_cast<unsigned char>(p[i]) < 0x80 && !(crlf && p[i] == '\n')) ++i;
+      if (n > 0 && i == n) return out.ascii(p, n);
+      break;
+    }
+    default:
+      break;
+  }
+  out.variant(Field(index));
 }
 
 QVariant TOracleQuery::Field(const QString& name) const { return Field(indexOrThrow(name)); }
@@ -1037,6 +1203,18 @@ QVariant TOracleQuery::Field(int index) const {
   switch (c.internalType) {
     case otInteger:
     case otFloat: {
+      if (b.dty == SQLT_INT) {
+        qint64 n;
+        std::memcpy(&n, p, sizeof n);
+        if (c.internalType == otInteger) return n;
+        return double(n);
+      }
+      if (b.dty == SQLT_FLT) {
+        double d;
+        std::memcpy(&d, p, sizeof d);
+        if (c.internalType == otInteger) return qint64(d);
+        return d;
+      }
       // Parsed from the text in the buffer, without copies and without locale rules.
       QByteArray t = QByteArray::fromRawData(p, int(qstrnlen(p, b.width))).trimmed();
       bool ok = false;

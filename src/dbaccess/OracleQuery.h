@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include "PackedRow.h"
 #include <QVector>
 #include <atomic>
 #include <memory>
@@ -45,6 +47,7 @@ struct TOracleColumn {
   int precision = 0;
   int scale = 0;
   bool nullable = true;
+  bool national = false;  // NCHAR, NVARCHAR2, NCLOB (character set form 2)
   int internalType = 0;   // otInteger, otFloat, otString, otDate, otLong, otLongRaw, otRowid...
   bool isNumber() const { return internalType == otInteger || internalType == otFloat; }
 };
@@ -118,6 +121,10 @@ public:
   int WarningCode() const { return warningCode_; }
   QString WarningMessage() const { return warningMessage_; }
   bool IsQuery() const { return isQuery_; }
+  // After Execute: the cursor a REF CURSOR variable (declared otCursor) came back with, moved to
+  // TARGET as an executed query read with Eof / Next / Field. False when there is no such handle;
+  // throws the server's error when the call left the cursor unopened.
+  bool OpenCursorVariable(const QString& name, TOracleQuery& target);
 
   // Row access.
   int FieldCount() const { return columns_.size(); }
@@ -142,6 +149,12 @@ public:
   bool FieldIsNull(const QString& name) const { return FieldIsNull(indexOrThrow(name)); }
   // The exact decimal text the server sent for a NUMBER column (empty when null).
   QString FieldNumberText(int index) const;
+  // Whether the current row's number in column INDEX came as a value a double shows in full.
+  bool FieldFitsDouble(int index) const;
+  // Whether the current row's column INDEX is NULL, without the date check of FieldIsNull.
+  bool FieldIsNullFast(int index) const;
+  // Adds the current row's value of column INDEX to B, as Field() would give it.
+  void PackField(int index, TPackedRow::Builder& b) const;
 
   // Threaded running.
   int Executing() const { return executing_.load(); }  // 1 executing, 2 fetching
@@ -180,6 +193,8 @@ private:
   void releaseLocators();
   void readLobs();
   void freeStatement();
+  void freeCursorBinds();
+  void ensureErrorHandle();
   void requireRow(int index) const;
   int indexOrThrow(const QString& name) const;
   void sessionGone();  // called by the session's LogOff

@@ -18,6 +18,7 @@ enum Tag : char {
   kText,        // any other non-null QString, as its UTF-16 code units
   kDateOffset,  // a QDateTime at a fixed offset of quarter hours from UTC, by its instant
   kDateLocal,   // a QDateTime in local time
+  kDateUtc,     // a QDateTime in UTC (a zero offset from UTC is one), by its instant
   kOther,       // anything else, as QDataStream writes the variant
 };
 
@@ -100,6 +101,11 @@ void pack(std::string& out, const QVariant& v) {
   }
   if (type == QMetaType::QDateTime) {
     const QDateTime& d = *static_cast<const QDateTime*>(v.constData());
+    if (d.isValid() && d.timeSpec() == Qt::UTC) {
+      out.push_back(kDateUtc);
+      putRaw(out, d.toMSecsSinceEpoch());
+      return;
+    }
     if (d.isValid() && d.timeSpec() == Qt::OffsetFromUTC) {
       const int offset = d.offsetFromUtc();
       if (offset % 900 == 0 && qAbs(offset / 900) <= 127) {
@@ -177,6 +183,11 @@ void unpackOne(const char*& p, QVariant* out) {
       if (out) *out = fromDayMs(ms, Qt::LocalTime);
       return;
     }
+    case kDateUtc: {
+      const qint64 ms = getRaw<qint64>(p);
+      if (out) *out = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+      return;
+    }
     default: {
       const quint32 n = getCount(p);
       if (out) {
@@ -239,4 +250,59 @@ void TPackedRow::set(int i, const QVariant& v) {
   if (i < 0 || i >= values.size()) return;
   values[i] = v;
   assign(values);
+}
+
+void TPackedRow::Builder::begin() {
+  out_.assign(sizeof(Header), '\0');
+  count_ = 0;
+}
+
+void TPackedRow::Builder::null() {
+  out_.push_back(kNull);
+  ++count_;
+}
+
+void TPackedRow::Builder::int64(qint64 v) {
+  out_.push_back(kInt64);
+  putRaw(out_, v);
+  ++count_;
+}
+
+void TPackedRow::Builder::real(double v) {
+  out_.push_back(kDouble);
+  putRaw(out_, v);
+  ++count_;
+}
+
+void TPackedRow::Builder::ascii(const char* p, int n) {
+  out_.push_back(kLatin1);
+  putCount(out_, quint32(n));
+  out_.append(p, size_t(n));
+  ++count_;
+}
+
+void TPackedRow::Builder::variant(const QVariant& v) {
+  pack(out_, v);
+  ++count_;
+}
+
+void TPackedRow::Builder::dateTime(qint64 ms, int offset) {
+  if (offset == 0) {
+    out_.push_back(kDateUtc);
+    putRaw(out_, ms);
+  } else if (offset % 900 == 0 && qAbs(offset / 900) <= 127) {
+    out_.push_back(kDateOffset);
+    putRaw(out_, ms);
+    out_.push_back(char(offset / 900));
+  } else {
+    pack(out_, QVariant(QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, offset)));
+  }
+  ++count_;
+}
+
+void TPackedRow::Builder::finish(TPackedRow& row) {
+  Header h{quint32(out_.size()), quint16(count_)};
+  std::memcpy(out_.data(), &h, sizeof h);
+  row.p_.reset(new char[out_.size()]);
+  std::memcpy(row.p_.get(), out_.data(), out_.size());
 }

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 class TPackedRow {
 public:
@@ -25,6 +26,26 @@ public:
   void set(int i, const QVariant& v);
   // Packs VALUES, replacing what the row held.
   void assign(const QVector<QVariant>& values);
+
+  // Packs a row cell by cell, straight from the fetched bytes: the same block assign() makes
+  // of the variants these cells stand for, without making the variants.
+  class Builder {
+  public:
+    void begin();
+    void null();
+    void int64(qint64 v);
+    void real(double v);
+    // A text of N bytes below 0x80 (the same as its QString).
+    void ascii(const char* p, int n);
+    void variant(const QVariant& v);
+    // A QDateTime at OFFSET seconds from UTC, by its instant.
+    void dateTime(qint64 msSinceEpoch, int offset);
+    void finish(TPackedRow& row);
+
+  private:
+    std::string out_;
+    int count_ = 0;
+  };
 
 private:
   struct Header {

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -181,22 +182,54 @@ bool AutoRefresh::paused() const {
   return false;
 }
 
+void AutoRefresh::watchAncestors() {
+  // The frame puts the window into its child window after making it: looked for at each tick.
+  for (QWidget* w = window_; w; w = w->parentWidget()) {
+    if (watched_.contains(w)) continue;
+    w->installEventFilter(this);
+    watched_.append(w);
+  }
+}
+
+bool AutoRefresh::eventFilter(QObject* watched, QEvent* event) {
+  if (missed_ && (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Show)) {
+    // Made up once the window is back, after the event has done its work.
+    QTimer::singleShot(0, this, [this] {
+      if (missed_ && !paused()) Tick();
+    });
+  }
+  return QObject::eventFilter(watched, event);
+}
+
 void AutoRefresh::Tick() {
   Busy busy(busyNs_);
-  if (interval_ == 0 || pending_ > 0 || paused()) return;
-  QVector<Target> targets = fixed_;
-  if (more_) targets += more_();
+  if (interval_ == 0 || running_) return;
+  watchAncestors();
+  if (paused()) {
+    missed_ = true;
+    return;
+  }
+  missed_ = false;
+  queue_ = fixed_;
+  if (more_) queue_ += more_();
   tickError_.clear();
+  running_ = true;
+  startNext();
+}
+
+void AutoRefresh::startNext() {
+  // The sets of a tick are read one after another, in the order given: they share the session,
+  // and a failure is reported for the first set it hit.
   QPointer<AutoRefresh> self(this);
-  for (const Target& t : targets) {
+  while (!queue_.isEmpty()) {
+    const Target t = queue_.takeFirst();
     if (!t.dataSet) continue;
     auto place = std::make_shared<Place>();
     place->view = t.view;
     place->keyField = t.keyField;
     QPointer<TOracleDataSet> ds(t.dataSet);
-    bool started = false;
     try {
-      started = t.dataSet->RefreshInBackground(
+      const bool started = t.dataSet->RefreshInBackground(
           [place, ds] {
             place->handOver = std::chrono::steady_clock::now();
             if (ds) place->take(ds);
@@ -206,22 +239,21 @@ void AutoRefresh::Tick() {
             // The hand-over is timed from before the rows were swapped in (grid, charts).
             const auto start = place->handOver ? *place->handOver : std::chrono::steady_clock::now();
             if (error.isEmpty() && ds) place->restore(ds);
+            if (!error.isEmpty() && self->tickError_.isEmpty()) self->tickError_ = error;
+            self->startNext();
             self->busyNs_ += std::chrono::duration_cast<std::chrono::nanoseconds>(
                                  std::chrono::steady_clock::now() - start).count();
-            self->finished(error);
           });
+      if (started) return;
     } catch (const std::exception& e) {
-      tickError_ = qm::exceptionText(e);
+      if (tickError_.isEmpty()) tickError_ = qm::exceptionText(e);
     }
-    if (started) ++pending_;
   }
-  if (pending_ == 0) finished(QString());
+  finished();
 }
 
-void AutoRefresh::finished(const QString& error) {
-  if (!error.isEmpty() && tickError_.isEmpty()) tickError_ = error;
-  if (pending_ > 0) --pending_;
-  if (pending_ > 0) return;
+void AutoRefresh::finished() {
+  running_ = false;
   lastError_ = tickError_;
   const QString firstLine = lastError_.section(QLatin1Char('\n'), 0, 0);
   status_->setText(lastError_.isEmpty() ? QString() : QStringLiteral("Refresh failed: ") + firstLine);

@@ -1,8 +1,8 @@
 // "Auto Refresh" for a list window: a choice on its tool bar (off, 5, 15 or 60 seconds, off
 // until chosen, remembered per window in the settings) that re-reads the window's result sets on
 // a worker thread at each tick. A tick is skipped while the previous refresh still runs and while
-// the window is minimised or hidden; the selected row (found again by its key field) and the
-// scroll position stay. A failure shows beside the choice and the next tick tries again.
+// the window is minimised or hidden (a tick missed so is made up as the window comes back); the
+// selected row (found again by its key field) and the scroll position stay. A failure shows beside the choice and the next tick tries again.
 #pragma once
 
 #include <QObject>
@@ -13,6 +13,7 @@
 
 class QAbstractItemView;
 class QComboBox;
+class QEvent;
 class QLabel;
 class QTimer;
 class QToolBar;
@@ -71,7 +72,7 @@ public:
   RefreshClock* clock() const { return clock_; }
 
   // A refresh started by a tick has not finished yet.
-  bool running() const { return pending_ > 0; }
+  bool running() const { return running_; }
   bool paused() const;
   QString lastError() const { return lastError_; }
   QComboBox* choice() const { return choice_; }
@@ -88,9 +89,14 @@ signals:
   // Every set of a tick's refresh is read (or failed).
   void refreshed();
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   struct Place;
-  void finished(const QString& error);
+  void watchAncestors();
+  void startNext();
+  void finished();
   void startClock();
 
   QWidget* window_;
@@ -101,7 +107,10 @@ private:
   QVector<Target> fixed_;
   std::function<QVector<Target>()> more_;
   int interval_ = 0;
-  int pending_ = 0;
+  bool running_ = false;
+  QVector<Target> queue_;  // the sets of the running tick not read yet
+  bool missed_ = false;  // a tick came while the window was minimised or hidden
+  QVector<QPointer<QWidget>> watched_;
   QString lastError_;
   QString tickError_;
   qint64 busyNs_ = 0;

@@ -7,6 +7,7 @@
 
 #include <controls/Dialogs.h>
 
+#include <QRegularExpression>
 #include <QTableView>
 
 namespace {
@@ -233,6 +234,27 @@ TEST_F(SimTest, AnotherUsersLockChangeOrDeleteIsReported) {
   EXPECT_EQ(ds.FieldByName("ENAME").AsString(), "LOST");
 }
 
+// The grid shows a number the same whether its column's precision lets it travel as an integer
+// or double or it comes as text, every digit of an 18-digit key included.
+TEST_F(SimTest, ModelShowsNumbersAlikeHoweverTheyTravel) {
+  auto s = logon("scott", "tiger");
+  exec(*s, "create table shown (k number(18), a number(10,2), d date)");
+  exec(*s, "insert into shown values (123456789012345678, -1234.5, to_date('2026-12-24 10:30:00', 'YYYY-MM-DD HH24:MI:SS'))");
+  exec(*s, "insert into shown values (-5, .05, null)");
+  TOracleDataSet ds;
+  ds.setSession(s.get());
+  ds.setSQL("select k, a, d, k + 0, a + 0, d + 0 from shown order by a");
+  TOracleDataModel model(&ds);
+  ds.Open();
+  ASSERT_EQ(model.rowCount(), 2);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(model.data(model.index(r, c)).toString(), model.data(model.index(r, c + 3)).toString()) << r << c;
+      EXPECT_EQ(ds.RowValue(r, c), ds.RowValue(r, c + 3)) << r << c;
+    }
+  EXPECT_EQ(model.data(model.index(0, 0)).toString(), "123456789012345678");
+}
+
 TEST_F(SimTest, GridShowsClobAsTextAndBlobAsHex) {
   auto s = logon("scott", "tiger");
   exec(*s, "create table docs (id number(5), body clob, pic blob)");
@@ -285,4 +307,29 @@ TEST_F(SimTest, EditingLobColumnsInTheGrid) {
   EXPECT_EQ(seen.data(seen.index(0, 2)).toString(), "CAFE");
   EXPECT_EQ(seen.data(seen.index(1, 1)).toString(), "new one");
   EXPECT_EQ(seen.data(seen.index(1, 2)).toString(), "00FF");
+}
+
+TEST_F(SimTest, EditingByRestrictedRowidsOfOracle7) {
+  db->addDatabase("SEVEN", true);
+  auto s = logon("scott", "tiger", "SEVEN");
+  auto other = logon("scott", "tiger", "SEVEN");
+  TOracleDataSet ds;
+  ds.setSession(s.get());
+  ds.RefreshOptions = roAfterInsert | roAfterUpdate | roAllFields;
+  ds.setSQL("select a.*, a.rowid from dept a order by deptno");
+  TOracleDataModel model(&ds);
+  model.Editable = true;
+  ds.Open();
+  const QRegularExpression restricted("^[0-9A-F]{8}\\.[0-9A-F]{4}\\.[0-9A-F]{4}$");
+  EXPECT_TRUE(restricted.match(ds.FieldByName("ROWID").AsString()).hasMatch()) << ds.FieldByName("ROWID").AsString().toStdString();
+  ASSERT_TRUE(model.setData(model.index(0, 1), "BOOKS"));
+  EXPECT_EQ(scalar(*other, "select dname from dept where deptno = 10"), "BOOKS");
+  ds.Append();
+  ds.FieldByName("DEPTNO").setValue(60);
+  ds.FieldByName("DNAME").setValue("LAB");
+  ds.Post();
+  EXPECT_TRUE(restricted.match(ds.FieldByName("ROWID").AsString()).hasMatch());
+  EXPECT_EQ(scalar(*other, "select dname from dept where deptno = 60"), "LAB");
+  ds.Delete();
+  EXPECT_EQ(scalar(*other, "select count(*) from dept where deptno = 60"), "0");
 }

@@ -417,6 +417,105 @@ TEST_F(SimTest, LongRawComesBackAsBytesAndConvertsToNothing) {
   EXPECT_EQ(q.Field(0).toByteArray(), wide.left(65535));
 }
 
+// Columns whose precision lets a number travel as an integer or a double read as the same
+// numbers, texts and shown values as those that travel as Oracle's text.
+TEST_F(SimTest, NumbersOfEveryPrecisionShowAsTheirText) {
+  auto s = logon("scott", "tiger");
+  exec(*s, "create table precs (i10 number(10), i18 number(18), f2 number(10,2), f5 number(15,5), "
+           "h number(5,-2))");
+  const char* rows[] = {
+      "insert into precs values (1234567890, 123456789012345678, -1234.5, .00001, 12345)",
+      "insert into precs values (-7, -999999999999999999, 0.05, 1234567890.12345, -50)",
+      "insert into precs values (0, 999999999999999, 12345678.99, -.5, 0)",
+  };
+  for (const char* r : rows) exec(*s, r);
+  TOracleQuery q;
+  q.setSession(s.get());
+  q.setSQL("select i10, i18, f2, f5, h, i10 + 0, i18 + 0, f2 + 0, f5 + 0, h + 0, "
+           "to_char(i10), to_char(i18), to_char(f2), to_char(f5), to_char(h) from precs order by i10");
+  int n = 0;
+  for (q.Execute(); !q.Eof(); q.Next(), ++n) {
+    for (int c = 0; c < 5; ++c) {
+      SCOPED_TRACE(q.FieldAsString(10 + c).toStdString());
+      // the same text Oracle gives for the number
+      EXPECT_EQ(q.FieldNumberText(c), q.FieldAsString(10 + c));
+      EXPECT_EQ(q.FieldNumberText(c), q.FieldNumberText(5 + c));
+      EXPECT_EQ(q.FieldAsString(c), q.FieldAsString(5 + c));
+      EXPECT_EQ(q.Field(c).toDouble(), q.Field(5 + c).toDouble());
+    }
+  }
+  EXPECT_EQ(n, 3);
+  q.setSQL("select f2, i18 from precs where i10 = -7");
+  q.Execute();
+  EXPECT_EQ(q.FieldNumberText(0), ".05");
+  EXPECT_EQ(q.FieldNumberText(1), "-999999999999999999");
+  EXPECT_EQ(q.Field(1).toDouble(), -1e18);
+}
+
+TEST_F(SimTest, CursorVariablesComeBackAsQueries) {
+  auto s = logon("scott", "tiger");
+  makeRows(*s, "rows40", 40);
+  TOracleQuery q;
+  q.setSession(s.get());
+  q.setSQL("begin open :c for select n from rows40 where n > :k order by n; end;");
+  q.DeclareVariable("c", otCursor);
+  q.DeclareVariable("k", otInteger);
+  q.SetVariable("k", 5);
+  q.Execute();
+  // Read in batches smaller than the result: every row arrives once, in order.
+  TOracleQuery rows;
+  rows.ReadBuffer = 7;
+  ASSERT_TRUE(q.OpenCursorVariable("c", rows));
+  ASSERT_EQ(rows.FieldCount(), 1);
+  EXPECT_EQ(rows.FieldName(0), "N");
+  int expected = 6;
+  for (; !rows.Eof(); rows.Next()) EXPECT_EQ(rows.FieldAsInteger(0), expected++);
+  EXPECT_EQ(expected, 41);
+  // Taken once: the handle is gone from the statement.
+  TOracleQuery again;
+  EXPECT_FALSE(q.OpenCursorVariable("c", again));
+  // Run again, the statement hands out a fresh cursor.
+  q.SetVariable("k", 38);
+  q.Execute();
+  ASSERT_TRUE(q.OpenCursorVariable("c", again));
+  EXPECT_EQ(again.FieldAsInteger(0), 39);
+  // A block that leaves the cursor unopened: the server's own error when it is read.
+  q.setSQL("begin if 1 = 0 then open :c for select 1 from dual; end if; end;");
+  q.DeleteVariables();
+  q.DeclareVariable("c", otCursor);
+  q.Execute();
+  int code = 0;
+  TOracleQuery unopened;
+  EXPECT_EQ(error([&] { q.OpenCursorVariable("c", unopened); }, &code).toStdString(),
+            "ORA-24338: statement handle not executed");
+  EXPECT_EQ(code, 24338);
+}
+
+TEST_F(SimTest, CursorVariablesInsidePlsqlFetchAndClose) {
+  auto s = logon("scott", "tiger");
+  // A local cursor variable, and one handed between subprograms through an OUT parameter.
+  exec(*s, "create or replace function open_depts return sys_refcursor as\n"
+           "  c sys_refcursor;\nbegin\n  open c for select dname from dept order by deptno;\n  return c;\nend;");
+  TOracleQuery q;
+  q.setSession(s.get());
+  q.setSQL("declare\n  c sys_refcursor;\n  d sys_refcursor;\n  name varchar2(20);\n  s varchar2(200);\n"
+           "begin\n  open c for select ename from emp where deptno = 10 order by ename;\n"
+           "  loop fetch c into name; exit when c%notfound; s := s || name || ','; end loop;\n"
+           "  s := s || c%rowcount;\n  close c;\n"
+           "  d := open_depts;\n  fetch d into name;\n  s := s || ';' || name || ';' || d%rowcount;\n  close d;\n"
+           "  if d%isopen then s := s || ';open'; end if;\n  :s := s;\nend;");
+  q.DeclareVariable("s", otString);
+  q.Execute();
+  EXPECT_EQ(q.GetVariable("s").toString().toStdString(), "CLARK,KING,MILLER,3;ACCOUNTING;1");
+  // Fetching a closed cursor variable is ORA-01001.
+  q.DeleteVariables();
+  q.setSQL("declare\n  c sys_refcursor;\n  n number;\nbegin\n  open c for select 1 from dual;\n  close c;\n"
+           "  fetch c into n;\nend;");
+  int code = 0;
+  error([&] { q.Execute(); }, &code);
+  EXPECT_EQ(code, 1001);
+}
+
 TEST_F(SimTest, LobColumnsReadThroughLocators) {
   auto s = logon("scott", "tiger");
   exec(*s, "create table docs (id number(5), body clob, pic blob, note nclob, ext bfile)");

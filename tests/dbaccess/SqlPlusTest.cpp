@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -167,6 +168,51 @@ const Case kCases[] = {
      "", "\nSpace                           Page   1\n\nA\n-\nx\n\n", 0},
     {"bottom title closes the page", "set pagesize 8 feedback off\nbtitle center 'End'\nselect 'x' a from dual;\n",
      "", "\nA\n-\nx\n\n\n\n                                      End\n\n", 0},
+    {"ref cursor from a block, closed once printed",
+     "variable rc refcursor\nbegin\n  open :rc for select deptno, dname from dept where deptno <= 20 order by deptno;\n"
+     "end;\n/\nprint rc\nprint rc\n",
+     "", "\nPL/SQL procedure successfully completed.\n\n"
+         "\n    DEPTNO DNAME\n---------- --------------\n        10 ACCOUNTING\n        20 RESEARCH\n\n"
+         "ERROR:\nORA-24338: statement handle not executed\n\n\nSP2-0625: Error printing variable \"rc\"\n", 0},
+    {"ref cursor never opened", "var rc refcursor\nexec null\nprint :rc\n",
+     "", "\nPL/SQL procedure successfully completed.\n\n"
+         "ERROR:\nORA-24338: statement handle not executed\n\n\nSP2-0625: Error printing variable \"rc\"\n", 0},
+    {"accept checks the type and the format and asks again",
+     "accept code char format A3 prompt 'Code: '\naccept qty number format 999.99 prompt 'Qty: '\naccept d date format 'DD-MON-YYYY' prompt 'Day: '\naccept d2 date prompt 'Day2: '\naccept n number default 7 prompt 'N: '\nprompt &code &qty &d &d2 &n\n",
+     "abcd\nabc\n1234\n12.345\nlots\n12.5\n31-FEB-2024\n29-feb-2024\nxx\n17-NOV-81\n\n",
+     "Code: SP2-0598: \"abcd\" does not match input format \"A3\"\nCode: Qty: SP2-0598: \"1234\" does not match input format \"999.99\"\nQty: SP2-0598: \"12.345\" does not match input format \"999.99\"\nQty: SP2-0425: \"lots\" is not a valid NUMBER\nQty: Day: SP2-0685: The date \"31-FEB-2024\" is invalid or format mismatched \"DD-MON-YYYY\"\nDay: Day2: SP2-0685: The date \"xx\" is invalid or format mismatched \"DD-MON-YY\"\nDay2: N: abc 12.5 29-feb-2024 17-NOV-81 7\n", 0},
+    {"wrap on: columns past LINESIZE go on the next line",
+     "set linesize 24 feedback off\nselect empno, ename, job, sal from emp where empno = 7839;\n",
+     "",
+     "\n     EMPNO ENAME\n---------- ----------\nJOB              SAL\n--------- ----------\n      7839 KING\nPRESIDENT       5000\n\n", 0},
+    {"wrap off: rows cut at LINESIZE",
+     "set linesize 24 feedback off wrap off\nselect empno, ename, job, sal from emp where empno = 7839;\nshow wrap\nset wrap on\nshow wrap\n",
+     "",
+     "rows will be truncated\n\n\n     EMPNO ENAME      JO\n---------- ---------- --\n      7839 KING       PR\n\nwrap : lines will be truncated\nwrap : lines will be wrapped\n", 0},
+    {"tab on: blanks to a tab stop become tabs",
+     "set tab on\nprompt a       b\nset tab off\nprompt a       b\nshow tab\n",
+     "",
+     "a\tb\na       b\ntab OFF\n", 0},
+    {"headsep splits headings; off keeps the bar",
+     "column ename heading 'Emp|Name'\nselect ename from emp where empno = 7839;\nset headsep off\nselect ename from emp where empno = 7839;\n",
+     "",
+     "\nEmp\nName\n----------\nKING\n\n\nEmp|Name\n----------\nKING\n\n", 0},
+    {"word_wrapped breaks between words",
+     "column a format a18 word_wrapped\nselect 'An apple a day keeps the doctor away.' a from dual;\ncolumn a wrapped\nselect 'An apple a day keeps the doctor away.' a from dual;\n",
+     "",
+     "\nA\n------------------\nAn apple a day\nkeeps the doctor\naway.\n\n\nA\n------------------\nAn apple a day kee\nps the doctor away\n.\n\n", 0},
+    {"set null, and a column's own null text first",
+     "set null (none)\nselect loc, decode(deptno, 10, null, loc) other from dept where deptno in (10, 20) order by deptno;\ncolumn other null 'n/a'\nselect loc, decode(deptno, 10, null, loc) other from dept where deptno = 10;\nshow null\n",
+     "",
+     "\nLOC           OTHER\n------------- -------------\nNEW YORK      (none)\nDALLAS        DALLAS\n\n\nLOC           OTHER\n------------- -------------\nNEW YORK      n/a\n\nnull \"(none)\"\n", 0},
+    {"autoprint shows a block's bind variables",
+     "variable n number\nvariable rc refcursor\nset autoprint on\nexec :n := 7\nexec open :rc for select dname from dept where deptno = 10\n",
+     "",
+     "\nPL/SQL procedure successfully completed.\n\n\n         N\n----------\n         7\n\n\nPL/SQL procedure successfully completed.\n\n\nDNAME\n--------------\nACCOUNTING\n\n", 0},
+    {"report header and footer once per report",
+     "set linesize 30 pagesize 20 feedback off\nrepheader center 'Departments' skip 1\nrepfooter left 'End of report'\nttitle left 'Top'\nselect deptno from dept where deptno in (10, 20) order by 1;\n",
+     "",
+     "\nTop\n         Departments\n    DEPTNO\n----------\n        10\n        20\nEnd of report\n\n", 0},
     {"new_value", "column ename new_value boss noprint\nset feedback off\n"
                   "select ename, 'x' y from emp where empno = 7839;\nprompt boss is &boss\n",
      "", "\nY\n-\nx\n\nboss is KING\n", 0},
@@ -187,6 +233,24 @@ TEST_F(SimTest, SqlPlusScriptsPrintWhatTheLineClientPrints) {
       EXPECT_FALSE(r.out.contains("after")) << r.out.toStdString();
     }
   }
+}
+
+TEST_F(SimTest, SqlPlusDescribesLobAndNationalColumns) {
+  auto s = logon("scott", "tiger");
+  exec(*s, "create table media (id number(4) not null, body clob, pic blob, note nclob, ext bfile, "
+           "code nchar(3), label nvarchar2(20))");
+  SqlPlusCli cli;
+  const CliRun r = cli.script("desc media\n");
+  EXPECT_EQ(r.out.toStdString(),
+            " Name                                      Null?    Type\n"
+            " ----------------------------------------- -------- ----------------------------\n"
+            " ID                                        NOT NULL NUMBER(4)\n"
+            " BODY                                               CLOB\n"
+            " PIC                                                BLOB\n"
+            " NOTE                                               NCLOB\n"
+            " EXT                                                BINARY FILE LOB\n"
+            " CODE                                               NCHAR(3)\n"
+            " LABEL                                              NVARCHAR2(20)\n");
 }
 
 TEST_F(SimTest, SqlPlusNestedScriptsTakeArgumentsRelativeToTheCaller) {
@@ -217,6 +281,31 @@ TEST_F(SimTest, SqlPlusSpoolsGeneratedStatementsAndRunsThem) {
   EXPECT_EQ(cli.read("gen.sql"), "prompt generated KING\n");
 }
 
+TEST_F(SimTest, SqlPlusSpoolKeepsPromptsAsTheTerminalShowsThem) {
+  SqlPlusCli cli;
+  const CliRun r = cli.script("spool acc\naccept who prompt 'Who: '\nprompt hello &who\n"
+                              "select '&what' w from dual;\nspool off\n",
+                              "bob\nx\n");
+  const QString expected = "Who: hello bob\nEnter value for what: old   1: select '&what' w from dual\n"
+                           "new   1: select 'x' w from dual\n\nW\n-\nx\n\n";
+  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(cli.read("acc.lst"), expected);
+}
+
+TEST_F(SimTest, SqlPlusOldFormTitles) {
+  // One quoted text: the date left and the page right, the text centred ('|' a new line), a
+  // blank line; at the bottom a blank line and the text centred.
+  SqlPlusCli cli;
+  const CliRun r = cli.script("set linesize 40 pagesize 12 feedback off\nttitle 'Space Report|by tablespace'\n"
+                              "btitle End\nselect 'x' a from dual;\nselect 'x' a from dual;\n");
+  const QString date = QLocale::c().toString(QDate::currentDate(), "ddd MMM dd");
+  const QString first = date + QString(40 - date.size() - 9, ' ') + "page    1";
+  const QString report = "\n" + first + "\n" + QString(14, ' ') + "Space Report\n" + QString(13, ' ') +
+                         "by tablespace\n\nA\n-\nx\n\n\n\n" + QString(18, ' ') + "End\n\n";
+  // Each query's report starts again on page 1.
+  EXPECT_EQ(r.out, report + report);
+}
+
 TEST_F(SimTest, SqlPlusCompileErrorsAndShowErrors) {
   SqlPlusCli cli;
   const CliRun r = cli.script("create or replace procedure bad_p as\nbegin\n  nosuch_call;\nend;\n/\nshow errors\n"
@@ -227,6 +316,28 @@ TEST_F(SimTest, SqlPlusCompileErrorsAndShowErrors) {
       << r.out.toStdString();
   EXPECT_TRUE(r.out.contains("\n3/3      PLS-00201: identifier 'NOSUCH_CALL' must be declared\n"));
   EXPECT_TRUE(r.out.endsWith("\nProcedure created.\n\nNo errors.\n")) << r.out.toStdString();
+}
+
+TEST_F(SimTest, SqlPlusPrintsCursorsStoredProceduresOpen) {
+  SqlPlusCli cli;
+  // A procedure's OUT SYS_REFCURSOR, and an Oracle 8 package's own REF CURSOR type.
+  const CliRun r = cli.script(
+      "create or replace procedure emps_of(d number, c out sys_refcursor) as\nbegin\n"
+      "  open c for select ename from emp where deptno = d order by ename;\nend;\n/\n"
+      "create or replace package emp_rc as\n  type rc is ref cursor;\n"
+      "  procedure by_dept(d in number, c in out rc);\nend;\n/\n"
+      "create or replace package body emp_rc as\n  procedure by_dept(d in number, c in out rc) is\n"
+      "  begin\n    open c for select ename, sal from emp where deptno = d and sal > 2000 order by ename;\n"
+      "  end;\nend;\n/\n"
+      "variable c refcursor\nvariable d refcursor\nset feedback 1\n"
+      "exec emps_of(10, :c)\nexecute emp_rc.by_dept(20, :d)\nprint c d\n");
+  EXPECT_EQ(r.out.toStdString(),
+            "\nProcedure created.\n\n\nPackage created.\n\n\nPackage body created.\n\n"
+            "\nPL/SQL procedure successfully completed.\n\n\nPL/SQL procedure successfully completed.\n\n"
+            "\nENAME\n----------\nCLARK\nKING\nMILLER\n\n3 rows selected.\n\n"
+            "\nENAME             SAL\n---------- ----------\nFORD             3000\nJONES            2975\n"
+            "SCOTT            3000\n\n3 rows selected.\n\n");
+  EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(SimTest, SqlPlusWheneverRollsBackAndTheRowIsGone) {
@@ -312,6 +423,114 @@ TEST_F(SimTest, SqlPlusCtrlCBreaksTheStatementAndASecondEndsTheProgram) {
   EXPECT_FALSE(QString::fromUtf8(p.readAllStandardOutput()).contains("after"));
 }
 
+// Three scripts of the kind DBAs keep, run unchanged.
+TEST_F(SimTest, SqlPlusSpaceReportWithTitlesBreaksAndComputes) {
+  SqlPlusCli cli;
+  cli.write("space.sql",
+            "set pagesize 50 linesize 72 feedback off verify off\n"
+            "ttitle left 'Space report' right 'Page ' format 99 sql.pno skip 2\n"
+            "column tablespace_name format a10 heading 'Tablespace'\n"
+            "column file_name format a34 heading 'Data file'\n"
+            "column mb format 9,990.9 heading 'MB'\n"
+            "break on tablespace_name skip 1 on report\n"
+            "compute sum of mb on tablespace_name\n"
+            "compute sum of mb on report\n"
+            "select tablespace_name, file_name, bytes / 1048576 mb\n"
+            "  from dba_data_files\n"
+            " where tablespace_name in ('TOOLS', 'USERS', 'SYSTEM')\n"
+            " order by tablespace_name, file_name;\n"
+            "exit\n");
+  const CliRun r = cli.run({"-S", "system/manager", "@space"});
+  EXPECT_EQ(r.out.toStdString(),
+            "\nSpace report                                                    Page   1\n\n"
+            "Tablespace Data file                                MB\n"
+            "---------- ---------------------------------- --------\n"
+            "SYSTEM     /u02/oradata/SIMDB/system01.dbf        40.0\n"
+            "**********                                    --------\n"
+            "sum                                               40.0\n\n"
+            "TOOLS      /u02/oradata/SIMDB/tools01.dbf          8.0\n"
+            "           /u02/oradata/SIMDB/tools02.dbf         12.3\n"
+            "**********                                    --------\n"
+            "sum                                               20.3\n\n"
+            "USERS      /u02/oradata/SIMDB/users01.dbf         20.0\n"
+            "           /u02/oradata/SIMDB/users02.dbf         10.0\n"
+            "**********                                    --------\n"
+            "sum                                               30.0\n\n"
+            "                                              --------\n"
+            "sum                                               90.3\n\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(SimTest, SqlPlusRecompileScriptSpoolsStatementsAndRunsThem) {
+  SqlPlusCli cli;
+  // Two objects left invalid by a table dropped and made again, next to the demo schema's own
+  // invalid ones (which fail to compile: warnings, not errors, so WHENEVER lets the script go on).
+  cli.script("create table rt (n number);\ncreate or replace procedure rp as\n  x number;\nbegin\n"
+             "  select count(*) into x from rt;\nend;\n/\ncreate view rv as select n from rt;\n"
+             "drop table rt;\ncreate table rt (n number);\n");
+  cli.write("recompile.sql",
+            "whenever sqlerror exit failure\n"
+            "set pagesize 0 feedback off heading off verify off trimspool on\n"
+            "spool recomp.sql\n"
+            "select 'alter ' || lower(object_type) || ' ' || lower(object_name) || ' compile;'\n"
+            "  from user_objects where status = 'INVALID' order by object_name;\n"
+            "spool off\n"
+            "set feedback on\n"
+            "@recomp\n"
+            "set heading on pagesize 14 feedback off\n"
+            "select object_name, status from user_objects where object_name in ('RP', 'RV') order by 1;\n"
+            "exit success\n");
+  const CliRun r = cli.run({"-S", "scott/tiger", "@recompile"});
+  EXPECT_EQ(r.out.toStdString(),
+            "alter function commission_rate compile;\nalter trigger emp_projects_history compile;\n"
+            "alter procedure fire_clerk compile;\nalter package payroll compile;\n"
+            "alter procedure rp compile;\nalter view rv compile;\n"
+            "\nWarning: Function altered with compilation errors.\n\n"
+            "\nWarning: Trigger altered with compilation errors.\n\n"
+            "\nWarning: Procedure altered with compilation errors.\n\n"
+            "\nWarning: Package altered with compilation errors.\n\n"
+            "\nProcedure altered.\n\n\nView altered.\n\n"
+            "\nOBJECT_NAME                    STATUS\n------------------------------ -------\n"
+            "RP                             VALID\nRV                             VALID\n\n");
+  EXPECT_EQ(cli.read("recomp.sql").toStdString(),
+            "alter function commission_rate compile;\nalter trigger emp_projects_history compile;\n"
+            "alter procedure fire_clerk compile;\nalter package payroll compile;\n"
+            "alter procedure rp compile;\nalter view rv compile;\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(SimTest, SqlPlusUserSetupScriptAsksAndReportsToTheScheduler) {
+  SqlPlusCli cli;
+  cli.write("setup.sql",
+            "whenever sqlerror exit failure rollback\n"
+            "set verify off\n"
+            "accept uname char format a30 prompt 'User name: '\n"
+            "accept pw char prompt 'Password: ' hide\n"
+            "accept ts char default USERS prompt 'Default tablespace [USERS]: '\n"
+            "create user &uname identified by &pw default tablespace &ts quota 10m on &ts;\n"
+            "grant create session, create table to &uname;\n"
+            "set serveroutput on\n"
+            "begin\n"
+            "  for r in (select privilege from dba_sys_privs where grantee = upper('&uname') order by privilege) loop\n"
+            "    dbms_output.put_line('granted: ' || r.privilege);\n"
+            "  end loop;\n"
+            "end;\n"
+            "/\n"
+            "exit\n");
+  CliRun r = cli.run({"-S", "system/manager", "@setup"}, "newbie\nsecret\n\n");
+  EXPECT_EQ(r.out.toStdString(),
+            "User name: Password: Default tablespace [USERS]: \nUser created.\n\n\nGrant succeeded.\n\n"
+            "granted: CREATE SESSION\ngranted: CREATE TABLE\n\nPL/SQL procedure successfully completed.\n\n");
+  EXPECT_EQ(r.status, 0);
+  cli.write("who.sql", "show user\nexit\n");
+  EXPECT_EQ(cli.run({"-S", "newbie/secret", "@who"}).out, "USER is \"NEWBIE\"\n");
+  // Run again for the same name: the error stops the script and the status says so.
+  r = cli.run({"-S", "system/manager", "@setup"}, "newbie\nsecret\n\n");
+  EXPECT_TRUE(r.out.contains("ORA-01920")) << r.out.toStdString();
+  EXPECT_FALSE(r.out.contains("Grant succeeded.")) << r.out.toStdString();
+  EXPECT_EQ(r.status, 1);
+}
+
 TEST(SqlPlusFormat, NumberFormatsAndPlainNumbers) {
   struct { double v; const char* fmt; int width; const char* expected; } formatted[] = {
       {1234.5, "9,999.99", 9, " 1,234.50"}, {0.5, "999.99", 7, "    .50"}, {0.5, "990.99", 7, "   0.50"},
@@ -323,6 +542,21 @@ TEST(SqlPlusFormat, NumberFormatsAndPlainNumbers) {
   EXPECT_EQ(SqlPlusRunner::plainNumber("0.25", 10), "       .25");
   EXPECT_EQ(SqlPlusRunner::plainNumber("3.14159265358979", 10), "3.14159265");
   EXPECT_EQ(SqlPlusRunner::plainNumber("-12345678901", 10), "-1.235E+10");
+  struct { const char* text; const char* format; bool fits; } numbers[] = {
+      {"123.45", "999.99", true}, {"67", "999.99", true}, {"1234", "999.99", false}, {"1.234", "999.99", false},
+      {"-12", "999", true}, {"abc", "999", false}, {"1,234", "9,999", true}, {"007", "999", true},
+      {"3e2", "9EEEE", true}, {"300", "9EEEE", false}, {"12e2", "9EEEE", false}, {".", "999", false}};
+  for (const auto& c : numbers)
+    EXPECT_EQ(SqlPlusRunner::numberMatches(c.text, c.format), c.fits) << c.text << " " << c.format;
+  struct { const char* text; const char* model; bool fits; } dates[] = {
+      {"17-NOV-81", "DD-MON-RR", true}, {"17-nov-1981", "DD-MON-YYYY", true},
+      {"31-FEB-2024", "DD-MON-YYYY", false}, {"29-FEB-2024", "DD-MON-YYYY", true},
+      {"29-FEB-2023", "DD-MON-YYYY", false}, {"2024/03/05", "YYYY-MM-DD", true},
+      {"05-13-2024", "DD-MM-YYYY", false}, {"xx", "DD-MON-RR", false}, {"17-NOV-81 x", "DD-MON-RR", false},
+      {"01-JAN-2000 13:45", "DD-MON-YYYY HH24:MI", true}, {"01-JAN-2000 25:00", "DD-MON-YYYY HH24:MI", false},
+      {"1 march 2020", "DD MONTH YYYY", true}, {"03/04/05 11 PM", "MM/DD/YY HH AM", true}};
+  for (const auto& c : dates)
+    EXPECT_EQ(SqlPlusRunner::dateMatches(c.text, c.model), c.fits) << c.text << " " << c.model;
   EXPECT_TRUE(SqlPlusRunner::abbrev("pages", "PAGESIZE", 5));
   EXPECT_FALSE(SqlPlusRunner::abbrev("page", "PAGESIZE", 5));
 }

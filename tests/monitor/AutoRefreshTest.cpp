@@ -238,10 +238,20 @@ TEST_F(AutoRefreshTest, AMinimisedWindowIsNotRefreshed) {
     QCoreApplication::processEvents();
     EXPECT_EQ(w->Trend->points(figure).size(), 1);
 
+    // The tick missed is made up as the window comes back, without waiting for the next.
+    QSignalSpy done(w->Refresher, &AutoRefresh::refreshed);
     shown->showNormal();
     EXPECT_FALSE(w->Refresher->paused());
-    ASSERT_TRUE(tickAndWait(w->Refresher, clock));
+    ASSERT_TRUE(waitFor([&] { return done.count() > 0; }));
     EXPECT_EQ(w->Trend->points(figure).size(), 2);
+    // Once: coming back again with nothing missed reads nothing.
+    shown->showMinimized();
+    shown->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->Refresher->running());
+    EXPECT_EQ(done.count(), 1);
+    ASSERT_TRUE(tickAndWait(w->Refresher, clock));
+    EXPECT_EQ(w->Trend->points(figure).size(), 3);
   }
 }
 

@@ -26,6 +26,7 @@ struct SqlPlusRunner::Column {
   bool noprint = false;
   QChar justify;       // 'L', 'C', 'R' or none
   bool truncated = false;
+  bool wordWrapped = false;
 };
 
 struct SqlPlusRunner::Settings {
@@ -33,14 +34,18 @@ struct SqlPlusRunner::Settings {
       newpage = 1;
   bool heading = true, echo = false, termout = true, trimspool = false, trimout = true,
        timing = false, verify = true, serveroutput = false, doc = false, define = true,
-       concat = true, underline = true, sqlblanklines = false;
+       concat = true, underline = true, sqlblanklines = false, wrap = true, tab = false;
   QChar defineChar = '&', concatChar = '.', underlineChar = '-';
-  QString numformat, colsep = " ";
+  QChar headsep = '|';  // null when HEADSEP is OFF
+  QString numformat, colsep = " ", nullText;
+  bool autoprint = false;
   int serverSize = 2000;
   QString serverFormat = "WORD_WRAPPED";
   QStringList sqlError, osError;  // WHENEVER actions; empty is CONTINUE
   QString ttitle, btitle;
   bool ttitleOn = false, btitleOn = false;
+  QString repheader, repfooter;  // once at the start and the end of a report
+  bool repheaderOn = false, repfooterOn = false;
   struct Break { QString col; int skip = 0; bool page = false; };
   QVector<Break> breaks;
   struct Compute { QStringList funcs, cols; QString on; };
@@ -197,13 +202,47 @@ void SqlPlusRunner::useSession(TOracleSession* session) {
   }
 }
 
-void SqlPlusRunner::out(const QString& line) {
+namespace {
+// SET TAB ON: blanks that reach a tab stop (every eight columns) become tab characters.
+QString withTabs(const QString& line) {
+  QString r;
+  int col = 0, blanks = 0;
+  for (const QChar c : line) {
+    if (c == ' ') {
+      ++blanks;
+      ++col;
+      if (col % 8 == 0) {
+        r += blanks > 1 ? QString('\t') : QString(' ');
+        blanks = 0;
+      }
+      continue;
+    }
+    r += QString(blanks, ' ');
+    blanks = 0;
+    r += c;
+    ++col;
+  }
+  return r + QString(blanks, ' ');
+}
+}  // namespace
+
+void SqlPlusRunner::out(const QString& rawLine) {
+  const QString line = set_->tab ? withTabs(rawLine) : rawLine;
   if (spool_) {
     QString l = set_->trimspool ? rtrim(line) : line;
     spool_->write(l.toUtf8() + '\n');
     spool_->flush();
   }
   if (set_->termout) out_(set_->trimout ? rtrim(line) : line);
+}
+
+bool SqlPlusRunner::ask(const QString& prompt, bool hide, QString& answer) {
+  // The spool keeps the prompt as the terminal shows it; the reply typed is not part of it.
+  if (spool_ && !prompt.isEmpty()) {
+    spool_->write(prompt.toUtf8());
+    spool_->flush();
+  }
+  return ask_(prompt, hide, answer);
 }
 
 void SqlPlusRunner::outLines(const QStringList& lines) {
@@ -237,14 +276,15 @@ bool SqlPlusRunner::connect(const QString& logonText) {
   TLogonParts p = TLogonParts::split(text);
   if (p.user.isEmpty() && !p.hasSlash) {
     QString u;
-    if (!ask_("Enter user-name: ", false, u)) return false;
+    if (!ask("Enter user-name: ", false, u)) return false;
     p = TLogonParts::split(u.trimmed());
   }
   if (!p.hasSlash && !p.user.isEmpty()) {
     QString pw;
-    if (!ask_("Enter password: ", true, pw)) return false;
+    if (!ask("Enter password: ", true, pw)) return false;
     p.password = pw;
   }
+  cursors_.clear();
   if (session_ && session_->Connected()) {
     try { session_->Commit(); session_->LogOff(); } catch (...) {}
   }
@@ -340,7 +380,7 @@ bool SqlPlusRunner::substitute(QString& t, bool& changed) {
     if (defines_.contains(up(name))) {
       v = defines_.value(up(name));
     } else {
-      if (!ask_("Enter value for " + name + ": ", false, v)) {
+      if (!ask("Enter value for " + name + ": ", false, v)) {
         out_(QString());
         out_("End of input while asking for a value of " + name + ": the run is ended.");
         exited_ = true;
@@ -521,16 +561,31 @@ void SqlPlusRunner::runStatement(const QString& text, bool plsql) {
                                 QRegularExpression::CaseInsensitiveOption);
     if (!re.match(sent).hasMatch()) continue;
     const Var& v = it.value();
+    used << it.key();
+    if (v.type == "REFCURSOR") {
+      q.DeclareVariable(it.key(), otCursor);
+      continue;
+    }
     q.DeclareVariable(it.key(), v.type == "NUMBER" ? otFloat : otString);
     if (!v.isNull) q.SetVariable(it.key(), v.type == "NUMBER" ? QVariant(v.value.toDouble()) : QVariant(v.value));
-    used << it.key();
   }
   interrupted_ = false;
   try {
     q.Execute();
     for (const QString& name : used) {
-      const QVariant val = q.GetVariable(name);
       Var& v = binds_[name];
+      if (v.type == "REFCURSOR") {
+        // The cursor the call opened waits for PRINT; one it left unopened fails there.
+        cursors_.remove(name);
+        auto c = std::make_shared<TOracleQuery>();
+        c->ReadBuffer = qMax(1, set_->arraysize);
+        try {
+          if (q.OpenCursorVariable(name, *c)) cursors_[name] = c;
+        } catch (const EDatabaseError&) {
+        }
+        continue;
+      }
+      const QVariant val = q.GetVariable(name);
       v.isNull = !val.isValid() || val.isNull();
       v.value = v.isNull ? QString()
                          : (v.type == "NUMBER" ? TOracleQuery::FloatToString(val.toDouble()) : val.toString());
@@ -542,10 +597,11 @@ void SqlPlusRunner::runStatement(const QString& text, bool plsql) {
       const int kind = q.StatementKind();
       const int rows = q.RowsProcessed();
       if (q.WarningCode() == 24344) {
+        // "Procedure created" / "Function altered"; the warning names a body "Body".
         QString what = TOracleScript::FeedbackText(kind, rows, false);
-        what.replace(" created", "");
+        what.replace(" body ", " Body ");
         out(QString());
-        out("Warning: " + what + " created with compilation errors.");
+        out("Warning: " + what + " with compilation errors.");
         out(QString());
       } else if (set_->feedback > 0) {
         QString t;
@@ -564,6 +620,14 @@ void SqlPlusRunner::runStatement(const QString& text, bool plsql) {
                                                   QRegularExpression::DotMatchesEverythingOption);
       const auto m = nlsDate.match(sent);
       if (m.hasMatch()) dateFormat_ = m.captured(1);
+      if (plsql && set_->autoprint && !used.isEmpty()) {
+        // The block's bind variables, in the order it names them.
+        const QString upperSent = up(sent);
+        std::sort(used.begin(), used.end(), [&](const QString& a, const QString& b) {
+          return upperSent.indexOf(":" + a) < upperSent.indexOf(":" + b);
+        });
+        printCommand(used.join(' '));
+      }
     }
   } catch (const EDatabaseError& e) {
     const auto* oe = dynamic_cast<const EOracleError*>(&e);
@@ -697,12 +761,13 @@ struct OutCol {
   bool number = false, date = false;
   QString format;
   QString nullText;
-  bool noprint = false, truncated = false;
+  bool noprint = false, truncated = false, wordWrapped = false;
   QChar justify;
 };
 }  // namespace
 
 void SqlPlusRunner::printQuery(TOracleQuery& q) {
+  page_ = 0;  // every report starts on page 1
   QVector<OutCol> cols;
   for (int i = 0; i < q.FieldCount(); ++i) {
     const TOracleColumn& c = q.Column(i);
@@ -712,15 +777,19 @@ void SqlPlusRunner::printQuery(TOracleQuery& q) {
     o.number = c.isNumber();
     o.date = c.internalType == otDate;
     QString heading = (cc && cc->headingSet) ? cc->heading : c.name;
-    o.heading = heading.split('|');
+    o.heading = set_->headsep.isNull() ? QStringList{heading} : heading.split(set_->headsep);
     int headW = 0;
     for (const QString& h : o.heading) headW = qMax(headW, int(h.size()));
     if (cc) {
       o.format = cc->format;
       o.noprint = cc->noprint;
       o.truncated = cc->truncated;
+      o.wordWrapped = cc->wordWrapped;
       o.justify = cc->justify;
       o.nullText = cc->nullText;
+    }
+    if (!cc || cc->nullText.isEmpty()) {
+      o.nullText = set_->nullText;
     }
     if (o.number) {
       if (o.format.isEmpty()) o.format = set_->numformat;
@@ -751,6 +820,42 @@ void SqlPlusRunner::printQuery(TOracleQuery& q) {
     if (q.Column(i).internalType == otLong) return q.FieldAsString(i).left(set_->longWidth);
     return q.FieldAsString(i);
   };
+  // Columns that go past LINESIZE start a new line of the record (SET WRAP ON), one column wider
+  // than the line is cut at LINESIZE and goes on below; SET WRAP OFF cuts the record at LINESIZE.
+  QVector<QVector<int>> bands;
+  {
+    int used = 0;
+    for (int i = 0; i < cols.size(); ++i) {
+      if (cols[i].noprint) continue;
+      const int need = cols[i].width + (bands.isEmpty() || bands.last().isEmpty() ? 0 : int(set_->colsep.size()));
+      if (bands.isEmpty() || (set_->wrap && !bands.last().isEmpty() && used + need > set_->linesize)) {
+        bands.append(QVector<int>());
+        used = 0;
+      }
+      used += bands.last().isEmpty() ? cols[i].width : need;
+      bands.last() << i;
+    }
+  }
+  // Lines of one record from each column's lines (PARTS, indexed like COLS).
+  auto bandLines = [&](const QVector<QStringList>& parts) {
+    QStringList lines;
+    for (const QVector<int>& band : bands) {
+      int height = 0;
+      for (int i : band) height = qMax(height, int(parts[i].size()));
+      for (int r = 0; r < height; ++r) {
+        QStringList segs;
+        for (int i : band) segs << (r < parts[i].size() ? parts[i][r] : QString(cols[i].width, ' '));
+        QString line = segs.join(set_->colsep);
+        if (!set_->wrap) { lines << line.left(set_->linesize); continue; }
+        while (line.size() > set_->linesize && !rtrim(line.mid(set_->linesize)).isEmpty()) {
+          lines << line.left(set_->linesize);
+          line = line.mid(set_->linesize);
+        }
+        lines << line;
+      }
+    }
+    return lines;
+  };
   // One printed row: each column's text, split into as many lines as wrapping needs.
   auto render = [&](const QStringList& cells) {
     QVector<QStringList> parts;
@@ -765,6 +870,17 @@ void SqlPlusRunner::printQuery(TOracleQuery& q) {
         QStringList pieces = s.split('\n');
         for (QString piece : pieces) {
           if (o.truncated) { p << piece.left(o.width); continue; }
+          if (o.wordWrapped) {
+            // Lines break between words; the blanks at a break go.
+            piece = rtrim(piece);
+            do {
+              int cut = piece.size() <= o.width ? int(piece.size()) : int(piece.lastIndexOf(' ', o.width));
+              if (cut <= 0) cut = qMin(o.width, int(piece.size()));
+              p << piece.left(cut);
+              piece = piece.mid(cut).trimmed();
+            } while (!piece.isEmpty());
+            continue;
+          }
           do { p << piece.left(o.width); piece = piece.mid(o.width); } while (!piece.isEmpty());
         }
         for (QString& x : p) x = x.leftJustified(o.width);
@@ -772,42 +888,34 @@ void SqlPlusRunner::printQuery(TOracleQuery& q) {
       height = qMax(height, int(p.size()));
       parts << p;
     }
-    QStringList lines;
-    for (int r = 0; r < height; ++r) {
-      QStringList segs;
-      for (int i = 0; i < cols.size(); ++i) {
-        if (cols[i].noprint) continue;
-        segs << (r < parts[i].size() ? parts[i][r] : QString(cols[i].width, ' '));
-      }
-      lines << segs.join(set_->colsep);
-    }
-    return lines;
+    return bandLines(parts);
   };
   auto headingLines = [&] {
-    QStringList lines;
-    for (int r = 0; r < headRows; ++r) {
-      QStringList segs;
-      for (const OutCol& o : cols) {
-        if (o.noprint) continue;
+    QVector<QStringList> parts(cols.size());
+    for (int c = 0; c < cols.size(); ++c) {
+      const OutCol& o = cols[c];
+      for (int r = 0; r < headRows; ++r) {
         const QString h = r < o.heading.size() ? o.heading[r] : QString();
         const bool right = o.justify == 'R' || (o.justify.isNull() && o.number);
         if (o.justify == 'C') {
           const QString hh = h.left(o.width);
           const int pad = (o.width - hh.size()) / 2;
-          segs << (QString(pad, ' ') + hh).leftJustified(o.width);
-        } else segs << fit(h, o.width, right);
+          parts[c] << (QString(pad, ' ') + hh).leftJustified(o.width);
+        } else parts[c] << fit(h, o.width, right);
       }
-      lines << segs.join(set_->colsep);
+      if (set_->underline) parts[c] << QString(o.width, set_->underlineChar);
     }
-    if (set_->underline) {
-      QStringList segs;
-      for (const OutCol& o : cols)
-        if (!o.noprint) segs << QString(o.width, set_->underlineChar);
-      lines << segs.join(set_->colsep);
-    }
-    return lines;
+    return bandLines(parts);
   };
 
+  if (!set_->wrap) {
+    int width = 0;
+    for (int i : bands.value(0)) width += cols[i].width + (width ? int(set_->colsep.size()) : 0);
+    if (width > set_->linesize) {
+      out("rows will be truncated");
+      out(QString());
+    }
+  }
   const bool paged = set_->pagesize > 0;
   int lineInPage = 0;
   int rows = 0;
@@ -827,6 +935,11 @@ void SqlPlusRunner::printQuery(TOracleQuery& q) {
     for (int i = 0; i < set_->newpage; ++i) { out(QString()); ++lineInPage; }
     if (set_->ttitleOn) {
       const QStringList t = titleLines(true, page_);
+      outLines(t);
+      lineInPage += t.size();
+    }
+    if (page_ == 1 && set_->repheaderOn) {
+      const QStringList t = specLines(set_->repheader, page_);
       outLines(t);
       lineInPage += t.size();
     }
@@ -862,23 +975,19 @@ void SqlPlusRunner::printQuery(TOracleQuery& q) {
     int labelCol = -1;
     for (int i = 0; i < cols.size(); ++i) if (cols[i].name == up(cp.on)) labelCol = i;
     if (report) { for (int i = 0; i < cols.size(); ++i) if (!cols[i].noprint) { labelCol = i; break; } }
-    QStringList lines;
-    QStringList marks;
     QVector<int> target;
     for (int i = 0; i < cols.size(); ++i)
       if (cp.cols.contains(cols[i].name) && !cols[i].noprint) target << i;
     if (target.isEmpty() || labelCol < 0) return QStringList();
+    // Per column: the mark line, then one line per function.
+    QVector<QStringList> parts(cols.size());
     for (int i = 0; i < cols.size(); ++i) {
-      if (cols[i].noprint) continue;
-      if (target.contains(i)) marks << QString(cols[i].width, '-');
-      else if (i == labelCol && !report) marks << QString(cols[i].width, '*');
-      else marks << QString(cols[i].width, ' ');
+      if (target.contains(i)) parts[i] << QString(cols[i].width, '-');
+      else if (i == labelCol && !report) parts[i] << QString(cols[i].width, '*');
+      else parts[i] << QString(cols[i].width, ' ');
     }
-    lines << marks.join(set_->colsep);
     for (const QString& fn : cp.funcs) {
-      QStringList segs;
       for (int i = 0; i < cols.size(); ++i) {
-        if (cols[i].noprint) continue;
         if (target.contains(i)) {
           const Acc& a = accs[ci][i];
           double v = 0;
@@ -893,15 +1002,15 @@ void SqlPlusRunner::printQuery(TOracleQuery& q) {
             if (!cols[i].format.isEmpty() && cols[i].number) t = formatNumber(v, cols[i].format, cols[i].width);
             else t = plainNumber(TOracleQuery::FloatToString(v), cols[i].width);
           }
-          segs << t.rightJustified(cols[i].width);
+          parts[i] << t.rightJustified(cols[i].width);
         } else if (i == labelCol) {
           static const QHash<QString, QString> labels = {{"SUM", "sum"}, {"COUNT", "count"}, {"AVG", "avg"},
                                                          {"MIN", "minimum"}, {"MAX", "maximum"}, {"NUMBER", "number"}};
-          segs << fit(labels.value(fn, fn.toLower()), cols[i].width, false);
-        } else segs << QString(cols[i].width, ' ');
+          parts[i] << fit(labels.value(fn, fn.toLower()), cols[i].width, false);
+        } else parts[i] << QString(cols[i].width, ' ');
       }
-      lines << segs.join(set_->colsep);
     }
+    const QStringList lines = bandLines(parts);
     for (Acc& a : accs[ci]) a = Acc();
     return lines;
   };
@@ -952,6 +1061,7 @@ void SqlPlusRunner::printQuery(TOracleQuery& q) {
     endGroup(0);
     for (int ci = 0; ci < set_->computes.size(); ++ci)
       if (up(set_->computes[ci].on) == "REPORT") putLines(computeLines(ci, true));
+    if (paged && set_->repfooterOn) putLines(specLines(set_->repfooter, page_));
     closePage();
   }
   if (rows == 0) {
@@ -966,23 +1076,34 @@ void SqlPlusRunner::printQuery(TOracleQuery& q) {
 QStringList SqlPlusRunner::titleLines(bool top, int page) const {
   const QString spec = top ? set_->ttitle : set_->btitle;
   QStringList toks = words(spec, true);
-  static const QStringList keys = {"LEFT", "LE", "CENTER", "CE", "RIGHT", "R", "COL", "SKIP", "S", "TAB", "FORMAT", "FOR", "BOLD"};
-  bool oldForm = true;
-  for (const QString& t : toks)
-    if (keys.contains(up(t)) || up(t).startsWith("SQL.")) oldForm = false;
-  QStringList lines;
-  if (oldForm) {
+  // One word or one quoted string alone is the old form: the date and the page number on the
+  // first line, the text centred below ('|' starts a new line), then a blank line; at the
+  // bottom a blank line and the centred text.
+  if (toks.size() == 1) {
     const QString text = unquote(spec);
+    QStringList lines;
     if (top) {
-      const QString date = oracleDate(QDateTime::currentDateTime(), "DY MON DD");
+      const QDate today = QDate::currentDate();
+      const QString date = QLocale::c().toString(today, "ddd MMM dd");
       const QString pg = "page " + QString::number(page).rightJustified(4);
       lines << date + QString(qMax(1, set_->linesize - int(date.size()) - int(pg.size())), ' ') + pg;
+    } else {
+      lines << QString();
     }
-    const int pad = qMax(0, (set_->linesize - int(text.size())) / 2);
-    lines << QString(pad, ' ') + text;
+    for (const QString& part : set_->headsep.isNull() ? QStringList{text} : text.split(set_->headsep)) {
+      const int pad = qMax(0, (set_->linesize - int(part.size())) / 2);
+      lines << (part.isEmpty() ? QString() : QString(pad, ' ') + part);
+    }
     if (top) lines << QString();
     return lines;
   }
+  return specLines(spec, page);
+}
+
+// Title lines from LEFT / CENTER / RIGHT / COL / TAB / SKIP / FORMAT clauses and their texts.
+QStringList SqlPlusRunner::specLines(const QString& spec, int page) const {
+  const QStringList toks = words(spec, true);
+  QStringList lines;
   QString left, center, right;
   int mode = 0;
   QString fmt;
@@ -1150,6 +1271,7 @@ bool SqlPlusRunner::command(const QString& rawText, const QString& folder, int d
     return !exited_;
   }
   if (abbrev(w, "DISCONNECT", 4)) {
+    cursors_.clear();
     if (session_) {
       try { session_->Commit(); session_->LogOff(); } catch (...) {}
       std::lock_guard<std::mutex> lock(sessionMutex_);
@@ -1161,6 +1283,8 @@ bool SqlPlusRunner::command(const QString& rawText, const QString& folder, int d
   if (abbrev(w, "COLUMN", 3)) { columnCommand(rest); return true; }
   if (abbrev(w, "TTITLE", 3)) { titleCommand(true, rest); return true; }
   if (abbrev(w, "BTITLE", 3)) { titleCommand(false, rest); return true; }
+  if (abbrev(w, "REPHEADER", 4)) { reportTitleCommand(true, rest); return true; }
+  if (abbrev(w, "REPFOOTER", 4)) { reportTitleCommand(false, rest); return true; }
   if (abbrev(w, "BREAK", 3)) { breakCommand(rest); return true; }
   if (abbrev(w, "COMPUTE", 4)) { computeCommand(rest); return true; }
   if (abbrev(w, "CLEAR", 2)) {
@@ -1179,7 +1303,7 @@ bool SqlPlusRunner::command(const QString& rawText, const QString& folder, int d
   if (abbrev(w, "PAUSE", 3)) {
     out(rest);
     QString ignored;
-    ask_(QString(), false, ignored);
+    ask(QString(), false, ignored);
     return true;
   }
   if (w == "R" || abbrev(w, "RUN", 3)) {
@@ -1227,27 +1351,132 @@ bool SqlPlusRunner::startScript(const QString& argsText, const QString& folder, 
   return !exited_;
 }
 
+QString SqlPlusRunner::defineLine(const QString& name) const {
+  return QString("DEFINE %1 = \"%2\" (CHAR)").arg(name.leftJustified(15), defines_.value(name));
+}
+
 void SqlPlusRunner::defineCommand(const QString& args) {
   if (args.isEmpty()) {
     QStringList names = defines_.keys();
     std::sort(names.begin(), names.end());
-    for (const QString& n : names)
-      out(QString("DEFINE %1 = \"%2\" (CHAR)").arg(n.leftJustified(15)).arg(defines_.value(n)));
+    for (const QString& n : names) out(defineLine(n));
     return;
   }
   const int eq = args.indexOf('=');
   if (eq < 0) {
     const QString n = up(args.trimmed());
-    if (defines_.contains(n)) out(QString("DEFINE %1 = \"%2\" (CHAR)").arg(n.leftJustified(15)).arg(defines_.value(n)));
+    if (defines_.contains(n)) out(defineLine(n));
     else out(QString("SP2-0135: symbol %1 is UNDEFINED").arg(args.trimmed().toLower()));
     return;
   }
   define(args.left(eq).trimmed(), unquote(args.mid(eq + 1)));
 }
 
+bool SqlPlusRunner::numberMatches(const QString& text, const QString& format) {
+  static const QRegularExpression number("^[+-]?(\\d*)(?:\\.(\\d*))?$");
+  QString t = text.trimmed();
+  QString f = up(format);
+  if (f.contains("EEEE")) {
+    // Scientific input: one digit before the point, as many after as the format has.
+    static const QRegularExpression sci("^[+-]?\\d(?:\\.(\\d*))?E[+-]?\\d+$",
+                                        QRegularExpression::CaseInsensitiveOption);
+    const auto m = sci.match(t);
+    const int point = f.indexOf('.');
+    const int decs = point < 0 ? 0 : int(f.mid(point + 1).count('9') + f.mid(point + 1).count('0'));
+    return m.hasMatch() && m.captured(1).size() <= decs;
+  }
+  if (f.contains(',')) t.remove(',');
+  if (f.startsWith('$') || f.startsWith("B$")) t.remove('$');
+  const auto m = number.match(t);
+  if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty())) return false;
+  const int point = f.indexOf('.');
+  const QString intFmt = point < 0 ? f : f.left(point), decFmt = point < 0 ? QString() : f.mid(point + 1);
+  QString intDigits = m.captured(1);
+  while (intDigits.startsWith('0')) intDigits.remove(0, 1);
+  QString decDigits = m.captured(2);
+  while (decDigits.endsWith('0')) decDigits.chop(1);
+  return intDigits.size() <= int(intFmt.count('9') + intFmt.count('0')) &&
+         decDigits.size() <= int(decFmt.count('9') + decFmt.count('0'));
+}
+
+bool SqlPlusRunner::dateMatches(const QString& text, const QString& model) {
+  static const char* months[] = {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY",
+                                 "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+  static const char* days[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
+  const QString in = up(text.trimmed()), m = up(model);
+  int i = 0, k = 0;
+  int year = QDate::currentDate().year(), month = QDate::currentDate().month(), day = 1;
+  int hour = 0, minute = 0, second = 0;
+  bool pm = false, twelve = false;
+  auto take = [&](const char* tok) {
+    const int l = int(strlen(tok));
+    if (m.mid(k, l) == tok) { k += l; return true; }
+    return false;
+  };
+  auto digits = [&](int most, int& target) {
+    int n = 0, v = 0;
+    while (n < most && i < in.size() && in[i].isDigit()) { v = v * 10 + in[i].digitValue(); ++i; ++n; }
+    target = v;
+    return n > 0;
+  };
+  // A name from the list, in full or by its first three letters; its index in VALUE.
+  auto name = [&](const char* const* list, int count, bool full, int& value) {
+    for (int n = 0; n < count; ++n) {
+      const QString w = list[n];
+      const QString want = full ? w : w.left(3);
+      if (in.mid(i, want.size()) == want) { i += int(want.size()); value = n + 1; return true; }
+    }
+    return false;
+  };
+  while (k < m.size()) {
+    bool ok = true;
+    int v = 0;
+    if (take("YYYY") || take("RRRR")) { ok = digits(4, year); }
+    else if (take("YY") || take("RR")) {
+      ok = digits(2, v);
+      const int century = QDate::currentDate().year() / 100 * 100;
+      year = m.mid(k - 2, 2) == "RR" ? (v < 50 ? 2000 + v : 1900 + v) : century + v;
+    } else if (take("MONTH")) ok = name(months, 12, true, month);
+    else if (take("MON")) ok = name(months, 12, false, month);
+    else if (take("MM")) ok = digits(2, month);
+    else if (take("DDD")) ok = digits(3, v);
+    else if (take("DD")) ok = digits(2, day);
+    else if (take("DAY")) ok = name(days, 7, true, v);
+    else if (take("DY")) ok = name(days, 7, false, v);
+    else if (take("HH24")) ok = digits(2, hour);
+    else if (take("HH12") || take("HH")) { ok = digits(2, hour); twelve = true; }
+    else if (take("MI")) ok = digits(2, minute);
+    else if (take("SS")) ok = digits(2, second);
+    else if (take("AM") || take("PM") || take("A.M.") || take("P.M.")) {
+      if (in.mid(i, 2) == "AM" || in.mid(i, 2) == "PM") { pm = in.mid(i, 2) == "PM"; i += 2; }
+      else ok = false;
+    } else if (take("FM") || take("FX")) {
+    } else if (m[k] == '"') {
+      const int e = m.indexOf('"', k + 1);
+      const QString lit = m.mid(k + 1, (e < 0 ? m.size() : e) - k - 1);
+      k = e < 0 ? int(m.size()) : e + 1;
+      ok = in.mid(i, lit.size()) == lit;
+      i += int(lit.size());
+    } else if (!m[k].isLetterOrNumber()) {
+      // Punctuation in the model matches any punctuation or blank in the reply.
+      ++k;
+      while (i < in.size() && !in[i].isLetterOrNumber()) ++i;
+    } else {
+      return false;  // a model element this check does not know
+    }
+    if (!ok) return false;
+  }
+  if (i != in.size()) return false;
+  if (twelve) {
+    if (hour < 1 || hour > 12) return false;
+    hour = hour % 12 + (pm ? 12 : 0);
+  }
+  return QDate(year, month, day).isValid() && QTime(hour, minute, second).isValid();
+}
+
 void SqlPlusRunner::acceptCommand(const QString& args) {
   QStringList w = words(args, true);
-  if (w.isEmpty()) { out("SP2-0003: Ill-formed ACCEPT command starting as "); return; }
+  if (w.isEmpty()) { out("SP2-0002: ACCEPT statement must specify a variable name"); return; }
   const QString name = w.takeFirst();
   QString type = "CHAR", format, def, prompt;
   bool hide = false, hasDefault = false, noPrompt = false, hasPrompt = false;
@@ -1261,11 +1490,13 @@ void SqlPlusRunner::acceptCommand(const QString& args) {
     else if (abbrev(u, "PROMPT", 3) && i + 1 < w.size()) { prompt = unquote(w[++i]); hasPrompt = true; }
     else if (abbrev(u, "NOPROMPT", 4)) noPrompt = true;
     else if (u == "HIDE") hide = true;
+    else { out("SP2-0003: Ill-formed ACCEPT command starting as " + w.mid(i).join(' ')); return; }
   }
   if (!hasPrompt && !noPrompt) prompt = "Enter value for " + name + ": ";
+  if (noPrompt) out(QString());  // NOPROMPT skips a line
   for (;;) {
     QString v;
-    if (!ask_(prompt, hide, v)) {
+    if (!ask(prompt, hide, v)) {
       out_(QString());
       out_("End of input while asking for a value of " + name + ": the run is ended.");
       exited_ = true;
@@ -1273,14 +1504,30 @@ void SqlPlusRunner::acceptCommand(const QString& args) {
       return;
     }
     if (v.isEmpty() && hasDefault) v = def;
+    // A reply that does not fit the type or the format is refused and asked for again.
     if (type == "NUMBER") {
       bool ok = false;
       v.trimmed().toDouble(&ok);
-      if (!ok && !v.isEmpty()) {
+      if (!ok && (format.isEmpty() || !numberMatches(v, format))) {
         out(QString("SP2-0425: \"%1\" is not a valid NUMBER").arg(v));
         continue;
       }
       v = v.trimmed();
+    }
+    if (type == "DATE") {
+      const QString model = format.isEmpty() ? dateFormat_ : format;
+      if (!dateMatches(v, model)) {
+        out(QString("SP2-0685: The date \"%1\" is invalid or format mismatched \"%2\"").arg(v, model));
+        continue;
+      }
+    } else if (!format.isEmpty()) {
+      const bool fits = format.startsWith('A', Qt::CaseInsensitive)
+                            ? v.size() <= format.mid(1).toInt()
+                            : numberMatches(v, format);
+      if (!fits) {
+        out(QString("SP2-0598: \"%1\" does not match input format \"%2\"").arg(v, format));
+        continue;
+      }
     }
     define(name, v);
     return;
@@ -1323,11 +1570,8 @@ void SqlPlusRunner::variableCommand(const QString& args) {
   v.size = m.captured(3).toInt();
   if (v.type == "CHAR" && v.size == 0) v.size = 1;
   if (v.type == "VARCHAR2" && v.size == 0) v.size = 1;
-  if (v.type == "REFCURSOR") {
-    out("SP2-0552: REFCURSOR bind variables cannot be used by this client library");
-    return;
-  }
   binds_[name] = v;
+  cursors_.remove(name);
 }
 
 void SqlPlusRunner::printCommand(const QString& args) {
@@ -1335,9 +1579,14 @@ void SqlPlusRunner::printCommand(const QString& args) {
   if (names.isEmpty()) { names = binds_.keys(); std::sort(names.begin(), names.end()); }
   for (QString n : names) {
     if (n.startsWith(':')) n = n.mid(1);
+    const QString shown = n;
     n = up(n);
     if (!binds_.contains(n)) { out(QString("SP2-0552: Bind variable \"%1\" not declared.").arg(n)); continue; }
     const Var& v = binds_[n];
+    if (v.type == "REFCURSOR") {
+      printCursor(n, shown);
+      continue;
+    }
     const bool num = v.type == "NUMBER";
     const int width = num ? qMax(set_->numwidth, int(n.size())) : qMax(1, v.size);
     QString val = v.isNull ? QString() : v.value;
@@ -1350,6 +1599,28 @@ void SqlPlusRunner::printCommand(const QString& args) {
     }
     out(num ? val.rightJustified(width) : val.leftJustified(width));
     out(QString());
+  }
+}
+
+// A REF CURSOR's rows as a query prints them; the cursor is closed after (printing it again,
+// or one never opened, fails as the statement handle is not executed).
+void SqlPlusRunner::printCursor(const QString& name, const QString& shown) {
+  std::shared_ptr<TOracleQuery> c = cursors_.take(name);
+  if (!c) {
+    out("ERROR:");
+    out("ORA-24338: statement handle not executed");
+    out(QString());
+    out(QString());
+    out(QString("SP2-0625: Error printing variable \"%1\"").arg(shown));
+    return;
+  }
+  try {
+    printQuery(*c);
+  } catch (const EDatabaseError& e) {
+    out("ERROR:");
+    for (const QString& l : e.Message().split('\n')) out(l);
+    out(QString());
+    sqlFailed();
   }
 }
 
@@ -1475,8 +1746,15 @@ void SqlPlusRunner::setCommand(const QString& args) {
       bool on = false;
       boolValue(val, on, "autocommit");
       if (session_) session_->setAutoCommit(on);
-    } else if (abbrev(opt, "WRAP", 3) || opt == "TAB" || abbrev(opt, "SQLPROMPT", 4) ||
-               abbrev(opt, "HEADSEP", 5) || abbrev(opt, "ESCAPE", 3) || abbrev(opt, "PAUSE", 3) ||
+    } else if (abbrev(opt, "HEADSEP", 5)) {
+      if (uv == "ON") s.headsep = '|';
+      else if (uv == "OFF") s.headsep = QChar();
+      else if (!unquote(val).isEmpty()) s.headsep = unquote(val)[0];
+    } else if (opt == "NULL") s.nullText = unquote(val);
+    else if (abbrev(opt, "AUTOPRINT", 5)) boolValue(val, s.autoprint, "autoprint");
+    else if (abbrev(opt, "WRAP", 3)) boolValue(val, s.wrap, "wrap");
+    else if (opt == "TAB") boolValue(val, s.tab, "tab");
+    else if (abbrev(opt, "SQLPROMPT", 4) || abbrev(opt, "ESCAPE", 3) || abbrev(opt, "PAUSE", 3) ||
                abbrev(opt, "SHOWMODE", 4) || abbrev(opt, "FLUSH", 3) || abbrev(opt, "SPACE", 3) ||
                abbrev(opt, "EMBEDDED", 3) || abbrev(opt, "LONGCHUNKSIZE", 5) ||
                abbrev(opt, "SQLTERMINATOR", 7) || abbrev(opt, "SQLCASE", 4) || abbrev(opt, "TIME", 2)) {
@@ -1519,6 +1797,14 @@ void SqlPlusRunner::showCommand(const QString& args) {
       return true;
     }
     if (abbrev(opt, "DOCUMENT", 3)) { out("document " + onOff(s.doc)); return true; }
+    if (opt == "NULL") { out("null \"" + s.nullText + "\""); return true; }
+    if (abbrev(opt, "AUTOPRINT", 5)) { out("autoprint " + onOff(s.autoprint)); return true; }
+    if (abbrev(opt, "WRAP", 3)) { out(s.wrap ? "wrap : lines will be wrapped" : "wrap : lines will be truncated"); return true; }
+    if (opt == "TAB") { out("tab " + onOff(s.tab)); return true; }
+    if (abbrev(opt, "HEADSEP", 5)) {
+      out(s.headsep.isNull() ? QString("headsep OFF") : QString("headsep \"%1\" (hex %2)").arg(s.headsep).arg(s.headsep.unicode(), 0, 16));
+      return true;
+    }
     if (abbrev(opt, "SPOOL", 3)) { out(spool_ ? "spool ON" : "spool OFF"); return true; }
     if (abbrev(opt, "TTITLE", 3)) { out(QString("ttitle %1 and is the following %2 characters:").arg(onOff(s.ttitleOn)).arg(s.ttitle.size())); out(s.ttitle); return true; }
     if (abbrev(opt, "BTITLE", 3)) { out(QString("btitle %1 and is the following %2 characters:").arg(onOff(s.btitleOn)).arg(s.btitle.size())); out(s.btitle); return true; }
@@ -1527,10 +1813,10 @@ void SqlPlusRunner::showCommand(const QString& args) {
   };
   if (u.startsWith("ERR")) { showErrors(args.trimmed().mid(args.trimmed().indexOf(QRegularExpression("\\s|$")))); return; }
   if (u == "ALL") {
-    for (const char* o : {"ARRAYSIZE", "BTITLE", "COLSEP", "CONCAT", "DEFINE", "DOCUMENT", "ECHO", "FEEDBACK",
-                          "HEADING", "LINESIZE", "LONG", "NEWPAGE", "NUMFORMAT", "NUMWIDTH", "PAGESIZE",
-                          "SERVEROUTPUT", "SPOOL", "TERMOUT", "TIMING", "TRIMOUT", "TRIMSPOOL", "TTITLE",
-                          "UNDERLINE", "USER", "VERIFY"})
+    for (const char* o : {"ARRAYSIZE", "AUTOPRINT", "BTITLE", "COLSEP", "CONCAT", "DEFINE", "DOCUMENT", "ECHO", "FEEDBACK",
+                          "HEADING", "HEADSEP", "LINESIZE", "LONG", "NEWPAGE", "NULL", "NUMFORMAT", "NUMWIDTH", "PAGESIZE",
+                          "SERVEROUTPUT", "SPOOL", "TAB", "TERMOUT", "TIMING", "TRIMOUT", "TRIMSPOOL", "TTITLE",
+                          "UNDERLINE", "USER", "VERIFY", "WRAP"})
       show(o);
     return;
   }
@@ -1619,15 +1905,16 @@ void SqlPlusRunner::describe(const QString& args) {
         else if (c.scale == 0) type = QString("NUMBER(%1)").arg(c.precision);
         else type = QString("NUMBER(%1,%2)").arg(c.precision).arg(c.scale);
         break;
-      case 1: type = QString("VARCHAR2(%1)").arg(c.size); break;
-      case 96: type = QString("CHAR(%1)").arg(c.size); break;
+      case 1: type = QString(c.national ? "NVARCHAR2(%1)" : "VARCHAR2(%1)").arg(c.size); break;
+      case 96: type = QString(c.national ? "NCHAR(%1)" : "CHAR(%1)").arg(c.size); break;
       case 12: type = "DATE"; break;
       case 8: type = "LONG"; break;
       case 23: type = QString("RAW(%1)").arg(c.size); break;
       case 24: type = "LONG RAW"; break;
       case 11: case 104: type = "ROWID"; break;
-      case 112: type = "CLOB"; break;
+      case 112: type = c.national ? "NCLOB" : "CLOB"; break;
       case 113: type = "BLOB"; break;
+      case 114: type = "BINARY FILE LOB"; break;
       default: type = c.isNumber() ? "NUMBER" : QString("VARCHAR2(%1)").arg(c.size);
     }
     out(QString(" %1 %2 %3").arg(up(c.name).leftJustified(41), QString(c.nullable ? "" : "NOT NULL").leftJustified(8), type));
@@ -1658,8 +1945,9 @@ void SqlPlusRunner::columnCommand(const QString& args) {
     else if (abbrev(u, "PRINT", 3)) c->noprint = false;
     else if (abbrev(u, "NULL", 3)) { c->nullText = unquote(next); ++i; }
     else if (abbrev(u, "JUSTIFY", 3)) { c->justify = up(next).isEmpty() ? QChar() : up(next)[0]; ++i; }
-    else if (abbrev(u, "TRUNCATED", 3)) c->truncated = true;
-    else if (abbrev(u, "WRAPPED", 3) || abbrev(u, "WORD_WRAPPED", 3)) c->truncated = false;
+    else if (abbrev(u, "TRUNCATED", 3)) { c->truncated = true; c->wordWrapped = false; }
+    else if (abbrev(u, "WORD_WRAPPED", 3)) { c->truncated = false; c->wordWrapped = true; }
+    else if (abbrev(u, "WRAPPED", 3)) { c->truncated = false; c->wordWrapped = false; }
     else if (abbrev(u, "CLEAR", 3)) { delete c; columns_.remove(name); return; }
     else if (u == "ON" || u == "OFF" || abbrev(u, "OLD_VALUE", 5) || abbrev(u, "ALIAS", 3) || abbrev(u, "LIKE", 3)) {
       if (u != "ON" && u != "OFF") ++i;
@@ -1682,6 +1970,23 @@ void SqlPlusRunner::titleCommand(bool top, const QString& args) {
   if (u == "OFF") { on = false; return; }
   if (u == "ON") { on = !spec.isEmpty(); return; }
   spec = args.trimmed();
+  on = true;
+}
+
+void SqlPlusRunner::reportTitleCommand(bool header, const QString& args) {
+  QString text = args.trimmed();
+  const QString u = up(text);
+  QString& spec = header ? set_->repheader : set_->repfooter;
+  bool& on = header ? set_->repheaderOn : set_->repfooterOn;
+  if (u.isEmpty()) {
+    out(QString("%1 %2 and is the following %3 characters:").arg(header ? "repheader" : "repfooter", onOff(on)).arg(spec.size()));
+    out(spec);
+    return;
+  }
+  if (u == "OFF") { on = false; return; }
+  if (u == "ON") { on = !spec.isEmpty(); return; }
+  if (u.startsWith("PAGE ")) text = text.mid(5).trimmed();  // a page of its own: not kept apart here
+  spec = text;
   on = true;
 }
 

@@ -56,6 +56,9 @@ public:
   static QString formatNumber(double v, const QString& format, int width);
   static QString plainNumber(const QString& text, int width);
   static bool abbrev(const QString& word, const QString& full, int min);
+  // Whether an ACCEPT reply fits a number format ("999.99", "9,999", "9EEEE") or a date model.
+  static bool numberMatches(const QString& text, const QString& format);
+  static bool dateMatches(const QString& text, const QString& model);
 
   struct Column;
   struct Settings;
@@ -65,6 +68,8 @@ private:
   struct Source { QString folder; };
 
   void out(const QString& line);
+  bool ask(const QString& prompt, bool hide, QString& answer);
+  QString defineLine(const QString& name) const;
   void outLines(const QStringList& lines);
   bool runLines(const QStringList& lines, const QString& folder, int depth);
   bool substitute(QString& text, bool& changed);
@@ -91,12 +96,15 @@ private:
   void defineCommand(const QString& args);
   void variableCommand(const QString& args);
   void printCommand(const QString& args);
+  void printCursor(const QString& name, const QString& shown);
   void spoolCommand(const QString& args);
   void whenever(const QString& args);
   void describe(const QString& args);
   void showErrors(const QString& args);
   bool startScript(const QString& args, const QString& folder, int depth, bool relative);
   QStringList titleLines(bool top, int page) const;
+  QStringList specLines(const QString& spec, int page) const;
+  void reportTitleCommand(bool header, const QString& args);
   void feedback(const QString& text);
 
   OutFn out_;

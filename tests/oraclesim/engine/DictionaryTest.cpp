@@ -499,7 +499,7 @@ void scriptViewsAnswer(EngineTest& t, osim::Session& dba, osim::Session& user, b
       {&dba, "select count(*) - count(distinct name) from v$dbfile", "0"},
       {&dba, "select count(*) from v$thread t, v$log l where l.group# = t.current_group# and l.status = 'CURRENT'", "1"},
       {&dba, "select count(*) from v$database d, v$thread t where d.checkpoint_change# = t.checkpoint_change# and "
-             "t.checkpoint_change# = (select max(first_change#) from v$log)", "1"},
+             "t.checkpoint_change# = (select min(first_change#) from v$log where status in ('CURRENT', 'ACTIVE'))", "1"},
       {&dba, "select count(*) from v$session_wait where state = 'WAITED SHORT TIME'", "1"},  // the one asking
       {&dba, "select count(*) from v$bgprocess where name = 'PMON'", "1"},
   };

@@ -63,6 +63,14 @@ TEST_F(EngineTest, SessionDateFormatAndLanguage) {
   EXPECT_EQ(scalar(*s, "select to_char(to_date('2001-02-03 04:05'), 'DD.MM.YYYY HH24:MI') from dual"),
             "03.02.2001 04:05");
   EXPECT_EQ(errorOf(*s, "alter session set nls_date_format = 'DD-XX-YYYY'"), 1821);
+  {
+    auto st = s->prepare("begin dbms_output.enable; dbms_output.put_line(to_date('2001-02-03 04:05')); "
+                         "dbms_output.get_line(:r, :status); end;");
+    st->bind("R", osim::Value());
+    st->bind("STATUS", osim::Value());
+    st->execute();
+    EXPECT_EQ(text(st->boundValue("R")), "2001-02-03 04:05");
+  }
 
   run(*s, "alter session set nls_date_language = german");
   expectAll(*s, {
@@ -78,6 +86,10 @@ TEST_F(EngineTest, SessionDateFormatAndLanguage) {
       {"value", "GERMAN"},
   }, "nls_d, nls_session_parameters where parameter = 'NLS_DATE_LANGUAGE'");
   EXPECT_EQ(errorOf(*s, "select to_date('21-MAR-1999', 'DD-MON-YYYY') from dual"), 1843);
+  // a text stored into a DATE column is read in the session's language and format
+  run(*s, "alter session set nls_date_format = 'DD-MON-YYYY'");
+  run(*s, "insert into nls_d values ('01-DEZ-2000')");
+  EXPECT_EQ(scalar(*s, "select to_char(max(d), 'YYYY-MM-DD') from nls_d"), "2000-12-01");
   EXPECT_EQ(errorOf(*s, "alter session set nls_date_language = klingon"), 12705);
   EXPECT_EQ(errorOf(*s, "select to_char(sysdate, 'DD', 'NLS_DATE_LANGUAGE') from dual"), 12702);
 }
@@ -316,6 +328,40 @@ TEST_F(EngineTest, DbmsSqlErrors) {
                       "  dbms_sql.parse(c, 'select 1 frm dual', dbms_sql.native);\n"
                       "exception when others then :r := dbms_sql.last_error_position;\nend;"),
             "13");  // "1 frm" is a column and its alias: FROM was expected at "dual"
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EngineTest, DeeplyNestedInlineViewsAndSubqueriesRun) {
+  auto s = sys();
+  run(*s, "create table nv (n number)");
+  for (int i = 1; i <= 3; ++i) run(*s, "insert into nv values (" + std::to_string(i) + ")");
+  // forty inline views, each adding one to N and keeping the rows above 1
+  std::string q = "select n from nv";
+  for (int i = 0; i < 40; ++i) q = "select n + 1 n from (" + q + ") v" + std::to_string(i) + " where n > 1";
+  EXPECT_EQ(scalar(*s, "select count(*) || ' ' || max(n) from (" + q + ")"), "2 43");
+  // views inside subqueries inside views, with a correlated EXISTS chain around them
+  std::string chain = "x.n = nv.n";
+  for (int i = 0; i < 8; ++i)
+    chain = "exists (select 1 from (select n from (select n from nv) a" + std::to_string(i) + ") x where " +
+            chain + ")";
+  EXPECT_EQ(scalar(*s, "select count(*) from nv where " + chain), "3");
+  // twenty EXISTS, each matching the one around it; the innermost also reads the outermost
+  // query's row and a bind
+  std::string deep = "x20.n = nv.n and nv.n >= :lo";
+  for (int i = 20; i >= 1; --i) {
+    const std::string x = "x" + std::to_string(i), around = i == 1 ? "nv" : "x" + std::to_string(i - 1);
+    deep = "exists (select 1 from nv " + x + " where " + x + ".n = " + around + ".n and " + deep + ")";
+  }
+  EXPECT_EQ(scalar(*s, "select count(*) || ' ' || min(n) from nv where " + deep, {{"LO", osim::Value::integer(2)}}),
+            "2 2");
+  EXPECT_EQ(scalar(*s, "select count(*) from nv where not " + deep, {{"LO", osim::Value::integer(3)}}), "2");
+  // an inline view sees no column of the query around it, as on Oracle
+  EXPECT_EQ(errorOf(*s, "select count(*) from nv o where exists (select 1 from (select 1 from (select 1 from "
+                        "(select 1 from (select o.n from dual)))))"),
+            904);
 }
 
 }  // namespace

@@ -111,8 +111,33 @@ TEST_F(EngineTest, LobValuesInsertedAndSelected) {
   const std::string big(3000, 'x');
   run(*s, "update docs set body = :b where id = 3", {{"B", Value::text(big)}});
   EXPECT_EQ(scalar(*s, "select body from docs where id = 3"), big);
-  // LOBs are not compared in SQL.
+  // LOBs are not compared in SQL; DBMS_LOB reads them.
   EXPECT_EQ(errorOf(*s, "select id from docs where body = 'first text'"), 932);
+  struct Case { const char* expr; const char* want; };
+  const Case reads[] = {
+      {"dbms_lob.getlength(body)", "10"},       {"dbms_lob.getlength(pic)", "3"},
+      {"dbms_lob.substr(body, 4, 7)", "text"},  {"dbms_lob.substr(body)", "first text"},
+      {"dbms_lob.substr(body, 4, 11)", ""},     {"dbms_lob.instr(body, 't')", "5"},
+      {"dbms_lob.instr(body, 't', 1, 2)", "7"}, {"dbms_lob.instr(body, 'zz')", "0"},
+  };
+  for (const auto& c : reads)
+    EXPECT_EQ(scalar(*s, std::string("select ") + c.expr + " from docs where id = 1"), c.want) << c.expr;
+  EXPECT_EQ(scalar(*s, "select dbms_lob.getlength(body) from docs where id = 2"), "0");
+}
+
+TEST_F(EngineTest, DirectoriesAsTheDictionaryShowsThem) {
+  auto s = sys();
+  run(*s, "create directory doc_dir as '/u01/app/docs'");
+  EXPECT_EQ(scalar(*s, "select owner || ' ' || directory_path from dba_directories where directory_name = 'DOC_DIR'"),
+            "SYS /u01/app/docs");
+  EXPECT_EQ(scalar(*s, "select count(*) from all_directories where directory_name = 'DOC_DIR'"), "1");
+  EXPECT_EQ(errorOf(*s, "select * from user_directories"), 942);
+  makeUser("PLAIN", "CREATE SESSION");
+  auto plain = logon("PLAIN", "PLAIN");
+  EXPECT_EQ(errorOf(*plain, "create directory mine as '/u01/mine'"), 1031);
+  EXPECT_EQ(errorOf(*plain, "drop directory doc_dir"), 1031);
+  run(*s, "drop directory doc_dir");
+  EXPECT_EQ(errorOf(*s, "drop directory doc_dir"), 4043);
 }
 
 TEST_F(EngineTest, StringLengthLimitsOfOracle8) {
@@ -181,7 +206,7 @@ TEST_F(Oracle7TypesTest, TypesAndLimitsOfOracle7) {
   const Statement statements[] = {
       {"select count(*) from dba_lobs", 942},          {"select empty_clob() from dual", 904},
       {"select bfilename('D', 'f') from dual", 904},   {"create directory d as '/u01/d'", 901},
-      {"drop directory d", 950},
+      {"drop directory d", 950},                       {"select dbms_lob.getlength('x') from dual", 904},
   };
   for (const auto& st : statements) EXPECT_EQ(errorOf(*s, st.sql), st.code) << st.sql;
 }

@@ -2,6 +2,7 @@
 // carry live content: tablespace quotas, archived logs, the audit trail.
 #include "EngineFixture.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,72 @@ TEST_F(EngineTest, ArchivedLogsFollowTheLogHistory) {
   // The log being written now is not archived yet.
   EXPECT_EQ(scalar(*dba, "select count(*) from v$archived_log a, v$log l where l.status = 'CURRENT' and "
                          "a.sequence# = l.sequence#"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+// A new instance's figures look like a running one's: latches each with its own miss rate, a
+// miss either spinning or sleeping; every online rollback segment used; commits timed; and one
+// SCN timeline through the checkpoint, the logs and the control file.
+void seededFiguresHold(osim::Session& dba, bool oracle7) {
+  struct Case { const char* sql; const char* expected; bool only8 = false; } cases[] = {
+      {"select count(*) from v$latch where misses > 0", ">5"},
+      {"select count(distinct round(misses * 1000000 / gets)) from v$latch where misses > 0", ">5"},
+      {"select count(*) from v$latch where spin_gets > 0 and spin_gets < misses", ">5"},
+      {"select count(*) from v$latch where spin_gets > misses or sleep1 + sleep2 + sleep3 + spin_gets > misses "
+       "or sleeps < sleep1 + sleep2 + sleep3 or immediate_misses > immediate_gets", "0"},
+      {"select count(*) from v$latch where name = 'library cache' and misses * 100 > gets", "0"},
+      {"select count(*) from v$rollstat where status = 'ONLINE' and (gets = 0 or writes = 0)", "0"},
+      {"select count(*) from v$rollstat where waits > 0", ">1"},
+      {"select count(*) from v$sysstat where name = 'redo synch time' and value > 0", "1"},
+      {"select value from v$parameter where name = 'timed_statistics'", "TRUE"},
+      // The checkpoint lies where the oldest log recovery needs begins: the ACTIVE ones and the
+      // CURRENT one end after it, the INACTIVE ones at or before it.
+      {"select count(*) from v$database d, v$log l where l.status in ('ACTIVE', 'CURRENT') and "
+       "l.first_change# < d.checkpoint_change#", "0"},
+      {"select count(*) from v$database d, v$log l where l.status = 'INACTIVE' and l.first_change# >= "
+       "d.checkpoint_change#", "0"},
+      {"select count(*) from v$database d, v$datafile f where f.status <> 'OFFLINE' and "
+       "f.checkpoint_change# <> d.checkpoint_change#", "0"},
+      {"select count(*) from v$database d, v$thread t where t.checkpoint_change# = d.checkpoint_change#", "1"},
+      // The current SCN is at or past the start of the current log; the last archived change is not.
+      {"select count(*) from v$database d, v$log l where l.status = 'CURRENT' and "
+       "d.controlfile_change# >= l.first_change#", "1", true},
+      {"select count(*) from v$database d, v$log l where l.status = 'CURRENT' and "
+       "d.archive_change# <= l.first_change#", "1"},
+      {"select count(*) from v$log l, v$log n where n.sequence# = l.sequence# + 1 and "
+       "n.first_change# - l.first_change# < 100", "0"},
+  };
+  for (const auto& c : cases) {
+    if (c.only8 && oracle7) continue;
+    const std::string got = scalar(dba, c.sql);
+    if (c.expected[0] == '>') {
+      EXPECT_GT(std::atoll(got.c_str()), std::atoll(c.expected + 1)) << c.sql;
+    } else {
+      EXPECT_EQ(got, c.expected) << c.sql;
+    }
+  }
+}
+
+TEST_F(EngineTest, SeededFiguresLookLikeARunningInstance) {
+  auto dba = sys();
+  seededFiguresHold(*dba, false);
+  // After a switch the log just filled stays ACTIVE until its checkpoint completes, the one
+  // before it is no longer needed, and the new current log begins at the SCN the switch reached.
+  run(*dba, "create table scn_t (n number)");
+  for (int i = 0; i < 20; ++i) {
+    run(*dba, "insert into scn_t values (1)");
+    dba->commit();
+  }
+  run(*dba, "alter system switch logfile");
+  seededFiguresHold(*dba, false);
+}
+
+TEST_F(Oracle7ViewShapes, SeededFiguresLookLikeARunningOracle7Instance) {
+  auto dba = sys();
+  seededFiguresHold(*dba, true);
 }
 
 }  // namespace
