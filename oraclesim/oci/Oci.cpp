@@ -270,6 +270,15 @@ std::string bindNameFor(StmtH* st, const BindH* b) {
   return names[b->position - 1];
 }
 
+// A DATE going into a character buffer is written the way the session converts dates: true with
+// that text in OUT.
+bool sessionDateText(const StmtH* st, const Value& v, ub2 dty, Value& out) {
+  if (v.kind != Value::Kind::Date || !st->owner || !st->owner->session) return false;
+  if (dty != SQLT_STR && dty != SQLT_CHR && dty != SQLT_AFC && dty != SQLT_AVC && dty != SQLT_LVC) return false;
+  out = Value::text(st->owner->session->dateText(v.date));
+  return !out.s.empty();
+}
+
 // Fetches up to NROWS rows into the define buffers. Returns the OCI status and leaves the
 // count in st->rowsFetched. The call that reaches the end returns OCI_NO_DATA and still
 // delivers its short batch (ROWS_FETCHED tells how many rows it placed), so a result of exactly
@@ -302,13 +311,7 @@ sword fetchRows(StmtH* st, ErrorH* err, ub4 nrows) {
       if (!slot.buf) continue;
       const Value* v = &st->row[c];
       Value asText;
-      if (v->kind == Value::Kind::Date && st->owner && st->owner->session &&
-          (slot.dty == SQLT_STR || slot.dty == SQLT_CHR || slot.dty == SQLT_AFC ||
-           slot.dty == SQLT_AVC || slot.dty == SQLT_LVC)) {
-        // the session's own date form
-        asText = Value::text(st->owner->session->dateText(v->date));
-        if (!asText.s.empty()) v = &asText;
-      }
+      if (sessionDateText(st, *v, slot.dty, asText)) v = &asText;
       int rc = lobDty ? putLocator(*v, col, slot) : putValue(*v, slot);
       if (rc == 1405) hardError = hardError ? hardError : 1405;
       else if (rc == 1406) {
@@ -377,7 +380,8 @@ void writeBack(StmtH* st) {
     slot.len = b->alen;
     slot.rcode = b->rcode;
     if (!slot.buf) continue;
-    int rc = putValue(out, slot);
+    Value asText;
+    int rc = putValue(sessionDateText(st, out, slot.dty, asText) ? asText : out, slot);
     if (rc == 1405) throw OraError(1405, oraMessage(1405));
   }
 }

@@ -12,6 +12,15 @@
 #include <QPrintPreviewDialog>
 
 #include "Dialogs.h"
+#include "DictionaryCache.h"
+#include "SqlCompletion.h"
+
+#include <QKeyEvent>
+#include <QListView>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QSet>
+#include <QTimer>
 #include "Palette.h"
 
 namespace qm {
@@ -199,7 +208,265 @@ SqlEditor::SqlEditor(QWidget* parent) : QsciScintilla(parent) {
   if (darkColours_) applyColours(true);
 }
 
+
+void SqlEditor::setCompletionSession(std::function<TOracleSession*()> session) {
+  completionSession_ = std::move(session);
+  if (completionTimer_ || !completionSession_) return;
+  completionTimer_ = new QTimer(this);
+  completionTimer_->setSingleShot(true);
+  completionTimer_->setInterval(kCompletionPauseMs);
+  connect(completionTimer_, &QTimer::timeout, this, [this] { startCompletion(false); });
+  // A pause after a letter or a dot asks for the list; anything else forgets the pause.
+  connect(this, &QsciScintillaBase::SCN_CHARADDED, this, [this](int ch) {
+    if (!completionSession_) return;
+    const QChar c(ch);
+    if (completionListActive() && c != '.') return;  // the list narrows as typed
+    if (c.isLetterOrNumber() || c == '_' || c == '.' || c == '$' || c == '#' || c == '"')
+      completionTimer_->start();
+    else
+      completionTimer_->stop();
+  });
+}
+
+// The list under the word being typed. A model-based view shows any number of names at the
+// same cost; it never takes the focus, so typing goes on in the editor and narrows the list.
+class CompletionPopup : public QListView {
+public:
+  explicit CompletionPopup(SqlEditor* editor) : QListView(nullptr), editor_(editor) {
+    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    setFocusPolicy(Qt::NoFocus);
+    setUniformItemSizes(true);
+    setEditTriggers(NoEditTriggers);
+    setSelectionMode(SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setModel(&model_);
+    connect(this, &QListView::clicked, this, [this](const QModelIndex& i) {
+      setCurrentIndex(i);
+      accept();
+    });
+  }
+
+  void showList(const QStringList& names, const QString& reference, const completion::Context& c) {
+    names_ = names;
+    reference_ = reference;
+    start_ = c.prefixStart;
+    setFont(editor_->editorFont());
+    filter(c.prefix);
+  }
+
+  // Narrows the list to what is typed now; false when nothing is left (the list is hidden).
+  bool filter(const QString& prefix) {
+    const QStringList list = completion::candidates(names_, prefix, reference_);
+    if (list.isEmpty() || (list.size() == 1 && list[0] == prefix)) {
+      hide();
+      return false;
+    }
+    model_.setStringList(list);
+    setCurrentIndex(model_.index(0));
+    place(list);
+    if (!isVisible()) show();
+    editor_->noteCompletion(list);
+    return true;
+  }
+
+  // Puts the chosen entry in place of what was typed.
+  void accept() {
+    const QModelIndex i = currentIndex();
+    hide();
+    if (!i.isValid()) return;
+    const QString entry = i.data().toString();
+    const long from = editor_->SendScintilla(QsciScintillaBase::SCI_POSITIONRELATIVE, 0ul, long(start_));
+    const long to = editor_->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    editor_->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(from), to);
+    editor_->replaceSelectedText(entry);
+  }
+
+  // The keys the list takes while it shows; true when the key was its.
+  bool key(QKeyEvent* e) {
+    if (!isVisible()) return false;
+    const int rows = model_.rowCount();
+    int row = currentIndex().row();
+    switch (e->key()) {
+      case Qt::Key_Up: row = std::max(0, row - 1); break;
+      case Qt::Key_Down: row = std::min(rows - 1, row + 1); break;
+      case Qt::Key_PageUp: row = std::max(0, row - kRows); break;
+      case Qt::Key_PageDown: row = std::min(rows - 1, row + kRows); break;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+      case Qt::Key_Tab:
+        accept();
+        return true;
+      case Qt::Key_Escape:
+        hide();
+        return true;
+      default:
+        return false;
+    }
+    setCurrentIndex(model_.index(row));
+    return true;
+  }
+
+  int start() const { return start_; }
+
+private:
+  static constexpr int kRows = 12;
+
+  void place(const QStringList& list) {
+    // Wide enough for the longest entry (the editor's font is fixed-pitch).
+    int longest = 0;
+    for (const QString& s : list) longest = std::max(longest, int(s.size()));
+    const QFontMetrics fm(font());
+    const int width = std::min(600, fm.horizontalAdvance(QLatin1Char('M')) * (longest + 2) +
+                                        verticalScrollBar()->sizeHint().width());
+    const int row = sizeHintForRow(0) > 0 ? sizeHintForRow(0) : fm.height() + 2;
+    const int height = row * std::min<int>(kRows, list.size()) + 2 * frameWidth();
+    const long pos = editor_->SendScintilla(QsciScintillaBase::SCI_POSITIONRELATIVE, 0ul, long(start_));
+    const int x = int(editor_->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0ul, pos));
+    const int y = int(editor_->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0ul, pos));
+    const int line = int(editor_->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0ul, 0l));
+    const QPoint at = editor_->viewport()->mapToGlobal(QPoint(x, y + line));
+    setGeometry(at.x(), at.y(), width, height);
+  }
+
+  SqlEditor* editor_;
+  QStringListModel model_;
+  QStringList names_;
+  QString reference_;
+  int start_ = 0;
+};
+
 SqlEditor::~SqlEditor() = default;
+
+bool SqlEditor::completionListActive() { return popup_ && popup_->isVisible(); }
+
+void SqlEditor::noteCompletion(const QStringList& list) {
+  completionList_ = list;
+  emit completionShown(list);
+}
+
+void SqlEditor::keyPressEvent(QKeyEvent* e) {
+  if (completionSession_ && e->key() == Qt::Key_Space && (e->modifiers() & Qt::ControlModifier)) {
+    e->accept();
+    startCompletion(true);
+    return;
+  }
+  if (popup_ && popup_->key(e)) {
+    e->accept();
+    return;
+  }
+  QsciScintilla::keyPressEvent(e);
+  // A modifier pressed alone changes nothing.
+  const bool editing = !e->text().isEmpty() || e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete ||
+                       e->key() == Qt::Key_Left || e->key() == Qt::Key_Right || e->key() == Qt::Key_Home ||
+                       e->key() == Qt::Key_End;
+  if (popup_ && popup_->isVisible() && editing) {
+    // Still in the same word: narrow the list; elsewhere: it goes.
+    const completion::Context c = completion::analyze(text(), caretOffset());
+    if (c.kind == completion::Kind::None || c.prefixStart != popup_->start()) popup_->hide();
+    else popup_->filter(c.prefix);
+  }
+}
+
+void SqlEditor::focusOutEvent(QFocusEvent* e) {
+  if (popup_) popup_->hide();
+  QsciScintilla::focusOutEvent(e);
+}
+
+void SqlEditor::mousePressEvent(QMouseEvent* e) {
+  if (popup_) popup_->hide();
+  QsciScintilla::mousePressEvent(e);
+}
+
+QStringList SqlEditor::plainWords() const {
+  static QStringList fallback;
+  QStringList words;
+  auto add = [&](const KeywordList& list) {
+    for (const KeywordEntry& k : list) {
+      const QString w = k.word.toUpper();
+      if (!w.isEmpty() && (w[0].isLetter() || w[0] == '_')) words << w;
+    }
+  };
+  if (keywords_.empty()) {
+    if (fallback.isEmpty()) {
+      KeywordList kw;
+      StartStopList ss;
+      loadKey(defaultKeywordLines(), kw, ss);
+      for (const KeywordEntry& k : kw) {
+        const QString w = k.word.toUpper();
+        if (!w.isEmpty() && (w[0].isLetter() || w[0] == '_')) fallback << w;
+      }
+    }
+    words = fallback;
+  } else {
+    add(keywords_);
+  }
+  words << completion::builtinFunctions();
+  return words;
+}
+
+void SqlEditor::startCompletion(bool requested) {
+  if (!completionSession_) return;
+  if (completionTimer_) completionTimer_->stop();
+  if (popup_) popup_->hide();  // a list of an earlier word
+  showCompletion(++completionSerial_, requested);
+}
+
+void SqlEditor::showCompletion(int serial, bool requested) {
+  if (serial != completionSerial_ || !completionSession_) return;
+  const completion::Context c = completion::analyze(text(), caretOffset());
+  if (c.kind == completion::Kind::None) return;
+  // A pause after a word shows keywords only once two letters are typed.
+  if (c.kind == completion::Kind::Plain && !requested && c.prefix.size() < 2) return;
+
+  auto show = [this, c](const QStringList& names) {
+    if (!popup_) popup_ = std::make_unique<CompletionPopup>(this);
+    popup_->showList(names, c.qualifier, c);
+  };
+  if (c.kind == completion::Kind::Plain) {
+    show(plainWords());
+    return;
+  }
+  TOracleSession* session = completionSession_();
+  auto cache = DictionaryCache::of(session);
+  if (!cache) return;
+  DictionaryCache::What what = DictionaryCache::Columns;
+  QString owner = c.owner, name = c.table;
+  if (c.kind == completion::Kind::Qualified && !c.fromItem) {
+    what = DictionaryCache::Objects;
+    owner = c.ownerName;
+    name.clear();
+  }
+  QStringList cached;
+  if (cache->lookup(what, owner, name, cached)) {
+    // "word." that names no owner with objects may be a table of the user's own.
+    if (what == DictionaryCache::Objects && cached.isEmpty()) {
+      QStringList cols;
+      if (cache->lookup(DictionaryCache::Columns, QString(), owner, cols)) {
+        show(cols);
+        return;
+      }
+    } else {
+      show(cached);
+      return;
+    }
+  }
+  // The answer comes later: show it only if the caret is still in the same word.
+  const int start = c.prefixStart;
+  auto later = [this, serial, start, requested](const QStringList&) {
+    if (serial != completionSerial_) return;
+    const completion::Context now = completion::analyze(text(), caretOffset());
+    if (now.prefixStart != start) return;
+    showCompletion(++completionSerial_, requested);
+  };
+  if (what == DictionaryCache::Objects) {
+    cache->fetch(what, owner, name, this, [cache, owner, later, this](const QStringList& names) {
+      if (names.isEmpty()) cache->fetch(DictionaryCache::Columns, QString(), owner, this, later);
+      else later(names);
+    });
+  } else {
+    cache->fetch(what, owner, name, this, later);
+  }
+}
 
 QStringList SqlEditor::lines() const {
   return text().split(QLatin1Char('\n'));

@@ -8,14 +8,19 @@
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 
 #include "KeywordList.h"
 
 class QPrinter;
+class QTimer;
+class TOracleSession;
 
 namespace qm {
 
 class KeywordLexer;
+class CompletionPopup;
 
 class SqlEditor : public QsciScintilla {
   Q_OBJECT
@@ -60,13 +65,35 @@ public:
   // Print preview dialog of the same.
   void printPreview(const QString& header);
 
+  // Completion of names and keywords, from SESSION's dictionary (asked each time: a window may
+  // change sessions). The list shows after a short pause in typing or on Ctrl+Space.
+  void setCompletionSession(std::function<TOracleSession*()> session);
+  bool completionEnabled() const { return bool(completionSession_); }
+  // Asks for the list at the caret now, as Ctrl+Space does.
+  void completeNow() { startCompletion(true); }
+  // The list shown last (as inserted: quoted or cased as typed).
+  QStringList completionList() const { return completionList_; }
+  bool completionListActive();
+  static constexpr int kCompletionPauseMs = 350;
+
 signals:
   void caretMoved(int line, int column);
+  // The completion list was shown with these entries.
+  void completionShown(const QStringList& entries);
 
 protected:
   void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
 
 private:
+  void startCompletion(bool requested);
+  void showCompletion(int serial, bool requested);
+  QStringList plainWords() const;
+  friend class CompletionPopup;
+  void noteCompletion(const QStringList& list);
+
   // Paper, text, caret, margins and highlight colours for a light or a dark palette.
   void applyColours(bool dark);
 
@@ -76,6 +103,11 @@ private:
   KeywordList keywords_;
   StartStopList startStops_;
   QFont font_;
+  std::function<TOracleSession*()> completionSession_;
+  QTimer* completionTimer_ = nullptr;
+  int completionSerial_ = 0;
+  QStringList completionList_;
+  std::unique_ptr<CompletionPopup> popup_;
 };
 
 }  // namespace qm

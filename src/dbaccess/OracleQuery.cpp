@@ -884,6 +884,7 @@ void TOracleQuery::executeSync() {
     rowsProcessed_ = int(count);
     readOutVariables();
     eof_ = true;
+    if (TOracleSession::IsDdl(text)) TOracleSession::NoteDdl();
   }
   if (onOwnThread) emit AfterQuery(this);
 }

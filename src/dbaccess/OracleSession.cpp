@@ -9,6 +9,7 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <mutex>
 
 #include <QByteArray>
@@ -389,3 +390,39 @@ void TOracleSession::registerDataSet(TOracleDataSet* d) {
   if (!dataSets_.contains(d)) dataSets_.append(d);
 }
 void TOracleSession::unregisterDataSet(TOracleDataSet* d) { dataSets_.removeAll(d); }
+
+namespace {
+std::atomic<int> ddlGeneration{0};
+}
+
+int TOracleSession::DdlGeneration() { return ddlGeneration.load(); }
+void TOracleSession::NoteDdl() { ddlGeneration.fetch_add(1); }
+
+bool TOracleSession::IsDdl(const QString& text) {
+  // The first two words, past blanks and comments.
+  QStringList words;
+  int i = 0;
+  const int n = text.size();
+  while (i < n && words.size() < 2) {
+    const QChar c = text[i];
+    if (c.isSpace()) { ++i; continue; }
+    if (c == '-' && i + 1 < n && text[i + 1] == '-') {
+      while (i < n && text[i] != '\n') ++i;
+      continue;
+    }
+    if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+      const int end = text.indexOf(QLatin1String("*/"), i + 2);
+      i = end < 0 ? n : end + 2;
+      continue;
+    }
+    int j = i;
+    while (j < n && (text[j].isLetterOrNumber() || text[j] == '_')) ++j;
+    if (j == i) break;
+    words << text.mid(i, j - i).toUpper();
+    i = j;
+  }
+  if (words.isEmpty()) return false;
+  const QString& w = words[0];
+  if (w == "ALTER") return words.size() < 2 || (words[1] != "SESSION" && words[1] != "SYSTEM");
+  return w == "CREATE" || w == "DROP" || w == "RENAME" || w == "GRANT" || w == "REVOKE";
+}

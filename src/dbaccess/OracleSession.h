@@ -83,6 +83,13 @@ public:
   QString TakePendingWarning();
   // The server's version banner read at logon.
   QString ServerVersionText() const { return serverVersion_; }
+  // Counts the DDL statements run by every session of this program, so that names read from
+  // the dictionary before one are known to be stale.
+  static int DdlGeneration();
+  static void NoteDdl();
+  // TEXT (as sent) changes what the dictionary holds: CREATE, ALTER (not SESSION or SYSTEM),
+  // DROP, RENAME, GRANT or REVOKE.
+  static bool IsDdl(const QString& text);
 
   // Statement objects and result sets pointing at this session.
   const QVector<TOracleQuery*>& Queries() const { return queries_; }

@@ -295,6 +295,7 @@ void TFrmSqlDb::buildUi() {
   stl->addWidget(CbObjeto, 2);
   sl->addWidget(strip);
   QueryMemo = new SqlEditor(TabSql);
+  QueryMemo->setCompletionSession([this] { return WorkSession(); });
   QueryMemo->setObjectName(QStringLiteral("QueryMemo"));
   QueryMemo->setWordWrap(false);
   QueryMemo->installEventFilter(this);

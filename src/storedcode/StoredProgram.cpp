@@ -245,6 +245,7 @@ void ProgramEditor::buildUi() {
 
   MemoProc = new SqlEditor(this);
   MemoProc->setObjectName(QStringLiteral("MemoProc"));
+  MemoProc->setCompletionSession([] { return mainSession(); });
   guard(this, [this] { frame().LoadKey(MemoProc); });
   Status = new StatusStrip(this, MemoProc);
 

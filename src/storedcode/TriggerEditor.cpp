@@ -163,6 +163,7 @@ void TriggerEditor::buildUi() {
 
   MemoCorpoTrigger = new SqlEditor(this);
   MemoCorpoTrigger->setObjectName(QStringLiteral("MemoCorpoTrigger"));
+  MemoCorpoTrigger->setCompletionSession([] { return mainSession(); });
   MemoSource = new SqlEditor(this);
   MemoSource->setObjectName(QStringLiteral("MemoSource"));
   MemoSource->hide();

@@ -68,6 +68,7 @@ ViewEditor::ViewEditor(QWidget* parent) : QWidget(parent) {
 
   MemoView = new SqlEditor(this);
   MemoView->setObjectName(QStringLiteral("MemoView"));
+  MemoView->setCompletionSession([] { return qm::kit::mainSession(); });
   guard(this, [this] { frame().LoadKey(MemoView); });
 
   auto* layout = new QVBoxLayout(this);

@@ -718,3 +718,22 @@ TEST(SqlWindow, ScreenshotUnderTheDarkPalette) {
   QLocale::setDefault(QLocale::c());
   qm::applyPalette(qm::PaletteChoice::Light);
 }
+
+TEST(SqlWindow, CompletesAFromItemsColumnsAsTyped) {
+  REQUIRE_SIM();
+  FakeFrame f;
+  qm::ScriptedDialogs dialogs;
+  TFrmSqlDb w;
+  w.resize(900, 600);
+  w.show();
+  qm::SqlEditor* editor = w.QueryMemo;
+  ASSERT_TRUE(editor->completionEnabled());
+  editor->setText("select e.\n  from scott.emp e\n where e.deptno = 10");
+  editor->setCaret(0, 9);
+  QStringList shown;
+  QObject::connect(editor, &qm::SqlEditor::completionShown, [&](const QStringList& l) { shown = l; });
+  editor->completeNow();
+  ASSERT_TRUE(qmtest::waitFor([&] { return !shown.isEmpty(); }, 10000));
+  EXPECT_EQ(shown, QStringList({"comm", "deptno", "empno", "ename", "hiredate", "job", "mgr", "sal"}));
+  qmtest::saveShotWithPopups(&w, "completion-sql-window-scott");
+}
