@@ -157,9 +157,11 @@ struct DictionaryCache::Impl {
 
 namespace {
 
+// Never destroyed with the other statics: a worker still waiting then is left to the exit,
+// rather than logging off through a client library already being torn down.
 std::map<TOracleSession*, std::shared_ptr<DictionaryCache>>& caches() {
-  static std::map<TOracleSession*, std::shared_ptr<DictionaryCache>> m;
-  return m;
+  static auto* m = new std::map<TOracleSession*, std::shared_ptr<DictionaryCache>>;
+  return *m;
 }
 
 }  // namespace
@@ -188,6 +190,11 @@ std::shared_ptr<DictionaryCache> DictionaryCache::of(TOracleSession* session) {
   if (it != all.end()) return it->second;
   std::shared_ptr<DictionaryCache> c(new DictionaryCache(session));
   all[session] = c;
+  static bool quitHooked = false;
+  if (!quitHooked && QCoreApplication::instance()) {
+    quitHooked = true;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { caches().clear(); });
+  }
   // No context object: the cache may not be deleted from a slot of its own.
   auto drop = [session] { caches().erase(session); };
   QObject::connect(session, &QObject::destroyed, drop);

@@ -251,6 +251,12 @@ public:
     reference_ = reference;
     start_ = c.prefixStart;
     setFont(editor_->editorFont());
+    // Set off from the text beneath it in either palette: a shade apart and a line round it.
+    QPalette p = QApplication::palette();
+    const QColor base = p.color(QPalette::Base);
+    p.setColor(QPalette::Base, base.lightness() < 128 ? base.lighter(140) : base.darker(104));
+    setPalette(p);
+    setFrameShape(QFrame::Box);
     filter(c.prefix);
   }
 
@@ -370,6 +376,11 @@ void SqlEditor::keyPressEvent(QKeyEvent* e) {
 void SqlEditor::focusOutEvent(QFocusEvent* e) {
   if (popup_) popup_->hide();
   QsciScintilla::focusOutEvent(e);
+}
+
+void SqlEditor::hideEvent(QHideEvent* e) {
+  if (popup_) popup_->hide();
+  QsciScintilla::hideEvent(e);
 }
 
 void SqlEditor::mousePressEvent(QMouseEvent* e) {

@@ -86,6 +86,7 @@ protected:
   void keyPressEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
 
 private:
   void startCompletion(bool requested);

@@ -721,19 +721,23 @@ TEST(SqlWindow, ScreenshotUnderTheDarkPalette) {
 
 TEST(SqlWindow, CompletesAFromItemsColumnsAsTyped) {
   REQUIRE_SIM();
-  FakeFrame f;
-  qm::ScriptedDialogs dialogs;
-  TFrmSqlDb w;
-  w.resize(900, 600);
-  w.show();
-  qm::SqlEditor* editor = w.QueryMemo;
-  ASSERT_TRUE(editor->completionEnabled());
-  editor->setText("select e.\n  from scott.emp e\n where e.deptno = 10");
-  editor->setCaret(0, 9);
-  QStringList shown;
-  QObject::connect(editor, &qm::SqlEditor::completionShown, [&](const QStringList& l) { shown = l; });
-  editor->completeNow();
-  ASSERT_TRUE(qmtest::waitFor([&] { return !shown.isEmpty(); }, 10000));
-  EXPECT_EQ(shown, QStringList({"comm", "deptno", "empno", "ename", "hiredate", "job", "mgr", "sal"}));
-  qmtest::saveShotWithPopups(&w, "completion-sql-window-scott");
+  for (const bool dark : {false, true}) {
+    qm::applyPalette(dark ? qm::PaletteChoice::Dark : qm::PaletteChoice::Light);
+    FakeFrame f;
+    qm::ScriptedDialogs dialogs;
+    TFrmSqlDb w;
+    w.resize(900, 600);
+    w.show();
+    qm::SqlEditor* editor = w.QueryMemo;
+    ASSERT_TRUE(editor->completionEnabled());
+    editor->setText("select e.\n  from scott.emp e\n where e.deptno = 10");
+    editor->setCaret(0, 9);
+    QStringList shown;
+    QObject::connect(editor, &qm::SqlEditor::completionShown, [&](const QStringList& l) { shown = l; });
+    editor->completeNow();
+    ASSERT_TRUE(qmtest::waitFor([&] { return !shown.isEmpty(); }, 10000));
+    EXPECT_EQ(shown, QStringList({"comm", "deptno", "empno", "ename", "hiredate", "job", "mgr", "sal"}));
+    qmtest::saveShotWithPopups(&w, dark ? "completion-sql-window-scott-dark" : "completion-sql-window-scott");
+  }
+  qm::applyPalette(qm::PaletteChoice::Light);
 }

@@ -436,3 +436,24 @@ TEST_F(ProgramEditorTest, ChangedSourceIsNotClosedAwayWithoutAsking) {
 }
 
 }  // namespace
+
+TEST_F(ProgramEditorTest, TheBodyCompletesColumnsOfTheTableItsStatementNames) {
+  ProgramEditor* e = open("TFrmProcedureMdi", "SCOTT", "RAISE_SALARY");
+  ASSERT_NE(e, nullptr);
+  qm::SqlEditor* ed = e->MemoProc;
+  ASSERT_TRUE(ed->completionEnabled());
+  // "  update emp set sal = sal * 1.1 where empno = emp_id;" with "emp." typed before "empno".
+  const int line = 2;
+  const int column = int(ed->lines()[line].indexOf("empno"));
+  ASSERT_GT(column, 0);
+  ed->setCaret(line, column);
+  ed->insert("emp.");
+  ed->setCaret(line, column + 4);
+  QStringList shown;
+  QObject::connect(ed, &qm::SqlEditor::completionShown, [&](const QStringList& l) { shown = l; });
+  ed->completeNow();
+  ASSERT_TRUE(waitFor([&] { return !shown.isEmpty(); }, 10000));
+  EXPECT_EQ(shown, QStringList({"comm", "deptno", "empno", "ename", "hiredate", "job", "mgr", "sal"}));
+  ed->undo();
+  EXPECT_FALSE(ed->isModified());
+}
