@@ -13,12 +13,14 @@
 #include <QStringEncoder>
 #include <QTableView>
 #include <QUuid>
+#include <memory>
 #include <stdexcept>
 
 #include <xlsxwriter.h>
 
 #include "Dialogs.h"
 #include "ErrorHandler.h"
+#include "dbaccess/OracleDataSet.h"
 #include "dbaccess/SqlText.h"
 
 namespace qm {
@@ -105,12 +107,18 @@ QStringList titles(const QAbstractItemModel* m) {
 
 // Walks every row, fetching more from the model as the end of what it holds is reached.
 // ROW is called for each; PROGRESS after each batch. Returns false when cancelled.
+// With DROP, the rows written are dropped before the next batch is fetched (ROW's numbers start
+// again from 0), so a pass holds one batch at a time.
 bool forEachRow(QAbstractItemModel* m, const ExportProgress& progress,
-                const std::function<void(int)>& row) {
+                const std::function<void(int)>& row, const std::function<void()>& drop = {}) {
   qint64 done = 0;
   for (int r = 0;; ++r) {
     if (r >= m->rowCount()) {
       if (!m->canFetchMore(QModelIndex())) break;
+      if (drop) {
+        drop();
+        r = 0;
+      }
       m->fetchMore(QModelIndex());
       if (r >= m->rowCount()) break;
     }
@@ -118,6 +126,31 @@ bool forEachRow(QAbstractItemModel* m, const ExportProgress& progress,
     if (++done % kBatch == 0 && progress && !progress(done)) return false;
   }
   return !progress || progress(done);
+}
+
+// What an export reads. A result set not fetched to its end is read again through a set of its
+// own a batch at a time, so memory stays flat however many rows come and the grid keeps what it
+// shows; a set fetched to its end (or filtered, or being edited) is written as it stands.
+struct Rows {
+  QAbstractItemModel* model = nullptr;
+  std::unique_ptr<TOracleDataSet> set;
+  std::unique_ptr<TOracleDataModel> own;
+  std::function<void()> drop;
+};
+
+Rows rowsOf(QAbstractItemModel* m) {
+  Rows rows;
+  rows.model = m;
+  auto* dm = qobject_cast<TOracleDataModel*>(m);
+  TOracleDataSet* ds = dm ? dm->DataSet() : nullptr;
+  if (!ds || ds->State() != dsBrowse || ds->Filtered() || ds->AllFetched()) return rows;
+  rows.set = ds->ReadAgain(kBatch);
+  rows.own = std::make_unique<TOracleDataModel>(rows.set.get());
+  if (!dm->columns().isEmpty()) rows.own->setColumns(dm->columns());
+  rows.model = rows.own.get();
+  TOracleDataSet* set = rows.set.get();
+  rows.drop = [set] { set->DropFetchedRows(); };
+  return rows;
 }
 
 class TextSink {
@@ -154,7 +187,7 @@ private:
 };
 
 qint64 exportText(QAbstractItemModel* m, const QString& name, ExportFormat format,
-                  const ExportOptions& o, const ExportProgress& progress) {
+                  const ExportOptions& o, const ExportProgress& progress, const std::function<void()>& drop) {
   TextSink out(name, o.encoding);
   const QStringList head = titles(m);
   const int columns = head.size();
@@ -172,7 +205,7 @@ qint64 exportText(QAbstractItemModel* m, const QString& name, ExportFormat forma
         }
         out.put(QStringLiteral("\r\n"));
         ++rows;
-      });
+      }, drop);
     } else if (format == ExportFormat::Json) {
       QStringList keys;
       for (const QString& t : head) keys << jsonString(t) + QLatin1Char(':');
@@ -190,7 +223,7 @@ qint64 exportText(QAbstractItemModel* m, const QString& name, ExportFormat forma
         }
         out.put(QStringLiteral("}"));
         ++rows;
-      });
+      }, drop);
       out.put(QStringLiteral("\n]\n"));
     } else {
       out.put(QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"%1\"></head><body>\n"
@@ -208,7 +241,7 @@ qint64 exportText(QAbstractItemModel* m, const QString& name, ExportFormat forma
         }
         out.put(QStringLiteral("</tr>\n"));
         ++rows;
-      });
+      }, drop);
       out.put(QStringLiteral("</tbody>\n</table>\n</body></html>\n"));
     }
   } catch (...) {
@@ -223,7 +256,8 @@ qint64 exportText(QAbstractItemModel* m, const QString& name, ExportFormat forma
   return rows;
 }
 
-qint64 exportXlsx(QAbstractItemModel* m, const QString& name, const ExportProgress& progress) {
+qint64 exportXlsx(QAbstractItemModel* m, const QString& name, const ExportProgress& progress,
+                  const std::function<void()>& drop) {
   // Written beside the target under a name of its own, renamed once complete.
   const QFileInfo target(name);
   const QString temp = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
@@ -271,7 +305,7 @@ qint64 exportXlsx(QAbstractItemModel* m, const QString& name, const ExportProgre
         }
       }
       ++rows;
-    });
+    }, drop);
   } catch (...) {
     workbook_close(book);
     QFile::remove(temp);
@@ -349,12 +383,15 @@ QString CsvField(const QString& value, QChar separator) {
 qint64 ExportModel(QAbstractItemModel* model, const QString& fileName, ExportFormat format,
                    const ExportOptions& options, const ExportProgress& progress) {
   if (!model || model->columnCount() == 0) fail(QStringLiteral("There is nothing to export"));
-  if (format == ExportFormat::Xlsx) return exportXlsx(model, fileName, progress);
-  return exportText(model, fileName, format, options, progress);
+  const Rows rows = rowsOf(model);
+  if (format == ExportFormat::Xlsx) return exportXlsx(rows.model, fileName, progress, rows.drop);
+  return exportText(rows.model, fileName, format, options, progress, rows.drop);
 }
 
-QString InsertStatements(QAbstractItemModel* m, const QString& table, const ExportProgress& progress) {
-  if (!m || m->columnCount() == 0) fail(QStringLiteral("There is nothing to export"));
+QString InsertStatements(QAbstractItemModel* model, const QString& table, const ExportProgress& progress) {
+  if (!model || model->columnCount() == 0) fail(QStringLiteral("There is nothing to export"));
+  const Rows rows = rowsOf(model);
+  QAbstractItemModel* m = rows.model;
   QStringList names;
   for (int c = 0; c < m->columnCount(); ++c) names << QuoteName(fieldName(m, c));
   const QString head = QStringLiteral("insert into ") + quotedPath(table) + QStringLiteral(" (") +
@@ -372,7 +409,7 @@ QString InsertStatements(QAbstractItemModel* m, const QString& table, const Expo
       else values << QuoteLiteral(v.toString());
     }
     out += head + values.join(QStringLiteral(", ")) + QStringLiteral(");\n");
-  });
+  }, rows.drop);
   return ok ? out : QString();
 }
 

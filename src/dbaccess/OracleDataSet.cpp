@@ -492,6 +492,30 @@ bool TOracleDataSet::RefreshInBackground(std::function<void()> before,
   return true;
 }
 
+std::unique_ptr<TOracleDataSet> TOracleDataSet::ReadAgain(int batch) const {
+  if (!Active()) throw EDatabaseError("The data set is not open");
+  auto copy = std::make_unique<TOracleDataSet>();
+  copy->setSession(session_);
+  copy->ReadOnly = true;
+  copy->QueryAllRecords = false;
+  copy->ReadBuffer = qMax(1, batch);
+  copy->sql_ = openedSql_;
+  copy->query_->setVariables(query_->Variables());
+  copy->openText(lastStatement_, lastExtras_, lastExtraValues_);
+  return copy;
+}
+
+void TOracleDataSet::DropFetchedRows() {
+  if (!ReadOnly || modified_ || state_ != dsBrowse)
+    throw EDatabaseError("Only the rows of a read-only set may be dropped");
+  rows_.clear();
+  unfiltered_.clear();
+  recNo_ = -1;
+  bof_ = true;
+  eof_ = !cursorOpen_;
+  notify([&] { emit reset(); });
+}
+
 void TOracleDataSet::backgroundFinished() {
   std::shared_ptr<Background::Result> res = std::move(bg_->result);
   auto before = std::move(bg_->before);

@@ -134,6 +134,14 @@ public:
   // meanwhile keeps what it has. Returns false, doing nothing, when the set is not browsing or a
   // refresh of it is still running.
   bool RefreshInBackground(std::function<void()> before, std::function<void(const QString& error)> done);
+
+  // A set of its own over the statement this one opened (its variables, its session), opened
+  // read-only with its first BATCH rows. An export of a set not fetched to its end reads from
+  // it, so the rows on screen stay as they are; the rows come from the server again.
+  std::unique_ptr<TOracleDataSet> ReadAgain(int batch) const;
+  // Forgets the rows fetched so far, the cursor going on where it is: a pass over more rows than
+  // memory should hold. A read-only set only (changes would be lost): raises otherwise.
+  void DropFetchedRows();
   bool RefreshRunning() const;
 
   // Client-side row filter, "FIELD = 'pattern'": * in the pattern stands for any run of
@@ -301,6 +309,7 @@ public:
     QString format;
   };
   void setColumns(const QVector<Column>& columns);
+  const QVector<Column>& columns() const { return layout_; }
   // The result set's field shown in view column COLUMN (-1 when none).
   int fieldOf(int column) const;
 

@@ -271,3 +271,39 @@ TEST(StringGridExport, RightButtonOffersTheExportsAndTheRowsReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A result not fetched to its end is read again for the export, a batch at a time, so the grid
+// keeps the rows it shows and the export holds no copy of the result; a result fetched to its
+// end is written as it stands.
+TEST_F(GridExport, AResultNotFetchedToItsEndIsReadAgainAndTheGridKeepsItsRows) {
+  ASSERT_EQ(grid.model()->rowCount(), 25);
+  exec("insert into odd values (61, 'late', 61, null)");  // after the grid's cursor opened
+  qm::ExportOptions semicolon;
+  semicolon.separator = QLatin1Char(';');
+  EXPECT_EQ(qm::ExportModel(grid.model(), path("again.csv"), qm::ExportFormat::Csv, semicolon), 61);
+  EXPECT_EQ(grid.model()->rowCount(), 25);
+  EXPECT_FALSE(ds.AllFetched());
+  EXPECT_EQ(python(kCsvReader, path("again.csv")).array().size(), 1 + 61);
+
+  // Fetched to its end, the set is what its cursor saw: the late row is not among its rows.
+  while (grid.model()->canFetchMore(QModelIndex())) grid.model()->fetchMore(QModelIndex());
+  EXPECT_EQ(qm::ExportModel(grid.model(), path("held.csv"), qm::ExportFormat::Csv), 60);
+
+  // Variables go with the statement read again.
+  TOracleDataSet bound;
+  bound.setSession(&session);
+  bound.setSQL("select id from odd where id > :low order by id");
+  bound.DeclareVariable("low", otInteger);
+  bound.SetVariable("low", 50);
+  bound.QueryAllRecords = false;
+  bound.ReadBuffer = 3;
+  bound.Open();
+  qm::DataGrid boundGrid;
+  boundGrid.setDataSet(&bound);
+  EXPECT_EQ(qm::InsertStatements(boundGrid.model(), "copy").count("insert into COPY (ID) values ("), 11);
+  EXPECT_EQ(bound.RecordCount(), 3);
+}
+
+}  // namespace
