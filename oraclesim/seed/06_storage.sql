@@ -74,9 +74,15 @@ CONNECT SYSTEM/MANAGER
 ALTER TABLESPACE HISTORY READ ONLY;
 ALTER TABLESPACE OLD_DATA OFFLINE NORMAL;
 ALTER SYSTEM SWITCH LOGFILE;
--- An online rollback segment that no transaction has used yet (its hit ratio has no gets).
+-- A smaller rollback segment added later; the nightly batch has used it since.
 CREATE ROLLBACK SEGMENT RBS06 TABLESPACE RBS STORAGE (INITIAL 64K NEXT 64K);
 ALTER ROLLBACK SEGMENT RBS06 ONLINE;
+SET TRANSACTION USE ROLLBACK SEGMENT RBS06;
+UPDATE SCOTT.EMP SET SAL = SAL;
+COMMIT;
+SET TRANSACTION USE ROLLBACK SEGMENT RBS06;
+UPDATE SCOTT.DEPT SET LOC = LOC;
+COMMIT;
 
 -- The job queue's demo jobs are submitted by the loader (seedDemoJobs) into this table.
 CONNECT SCOTT/TIGER

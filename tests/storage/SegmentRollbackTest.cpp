@@ -1,6 +1,6 @@
 // The segment window and the rollback segment window on a fresh simulated database: segments
 // LOG_60, LOG_85, LOG_99 and LOG_110 of 121 extents; rollback segments RBS01-RBS06 with RBS02's
-// optimal size of 4 MB, RBS05 offline and RBS06 never used (no gets).
+// optimal size of 4 MB, RBS05 offline; the test adds one never used (no gets).
 #include <sqlite3.h>
 
 #include <QButtonGroup>
@@ -129,6 +129,8 @@ protected:
 };
 
 TEST_F(RollBackWindow, EachRowShowsItsStatusAndStorageStatement) {
+  run(main_.get(), "create rollback segment rbs_new tablespace rbs storage (initial 64K next 64K)");
+  run(main_.get(), "alter rollback segment rbs_new online");
   openWindow();
   EXPECT_EQ(headers(w_->GridRollBack), QStringList({"ID", "FILE_ID", "SEGMENT_NAME", "TABLESPACE_NAME", "INITIAL",
                                                     "NEXT", "MIN", "MAX", "STATUS", "OPTSIZE"}));
@@ -146,7 +148,7 @@ TEST_F(RollBackWindow, EachRowShowsItsStatusAndStorageStatement) {
   qm::DataGrid* c = w_->GridContention;
   EXPECT_EQ(headers(c), QStringList({"NAME", "USN", "GETS", "WAITS", "HITS", "WRITES"}));
   EXPECT_EQ(QString::number(c->model()->rowCount()), value(main_.get(), "select count(*) from v$rollname"));
-  const int unused = rowWhere(c, "NAME", "RBS06");
+  const int unused = rowWhere(c, "NAME", "RBS_NEW");
   ASSERT_GE(unused, 0);
   EXPECT_EQ(c->cellText(unused, "GETS"), "0");
   EXPECT_EQ(c->cellText(unused, "HITS"), "");

@@ -424,3 +424,32 @@ TEST(RollbackSegments, SetTransactionChoosesTheSegment) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo instance on both versions: every online rollback segment has served transactions,
+// and its checkpoint and logs tell one story.
+TEST(DemoInstance, FiguresLookLikeARunningInstance) {
+  for (bool oracle7 : {false, true}) {
+    Demo demo(oracle7);
+    const char* cases[][2] = {
+        {"select count(*) from v$rollstat where status = 'ONLINE' and (gets = 0 or writes = 0)", "0"},
+        {"select count(*) from v$rollname n, dba_rollback_segs r where r.segment_name = n.name and "
+         "r.status = 'ONLINE'", ""},
+        {"select count(*) from v$database d, v$log l where l.status in ('ACTIVE', 'CURRENT') and "
+         "l.first_change# < d.checkpoint_change#", "0"},
+        {"select count(*) from v$database d, v$log l where l.status = 'INACTIVE' and "
+         "l.first_change# >= d.checkpoint_change#", "0"},
+        {"select count(*) from v$sysstat where name = 'redo synch time' and value > 0", "1"},
+    };
+    // Every online segment is in V$ROLLSTAT.
+    EXPECT_EQ(demo.one(cases[1][0]), demo.one("select count(*) from v$rollstat")) << oracle7;
+    for (const auto& c : cases) {
+      if (*c[1]) {
+        EXPECT_EQ(demo.one(c[0]), c[1]) << c[0] << (oracle7 ? " (7)" : " (8)");
+      }
+    }
+  }
+}
+
+}  // namespace

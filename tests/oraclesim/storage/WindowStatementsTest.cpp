@@ -59,6 +59,9 @@ void runWindowQueries(bool oracle7) {
   info.password = "CHANGE_ON_INSTALL";
   info.program = "storagetest";
   auto s = db->logon(info);
+  // An online rollback segment nobody has used yet, for the contention statement's ratio.
+  s->prepare("create rollback segment rbs_new tablespace rbs storage (initial 64K next 64K)")->execute();
+  s->prepare("alter rollback segment rbs_new online")->execute();
   // A transaction open in another session, for the transaction monitor.
   info.user = "SCOTT";
   info.password = "TIGER";
@@ -80,7 +83,7 @@ void runWindowQueries(bool oracle7) {
     if (q.owner == (oracle7 ? "TFrmPropDb.QryStart8" : "TFrmPropDb.QryStart7")) continue;
     SCOPED_TRACE(q.owner);
     if (q.owner == "TFrmRollBack.QryContention") {
-      // The demo keeps an online segment that nobody used yet: its ratio divides by zero.
+      // The online segment that nobody used yet: its ratio divides by zero.
       auto st = s->prepare(q.sql);
       try {
         st->execute();
