@@ -215,43 +215,48 @@ std::vector<int> databaseBytes(const std::string& s) {
 }
 
 std::string nlsArgument(const std::string& arg, const std::string& name) {
-  // NAME = value, where value may be quoted ('...' with '' for a quote) or a plain word
+  // NAME = value, one or more, where value may be quoted ('...' with '' for a quote) or a word
   size_t i = 0;
   auto blanks = [&] {
     while (i < arg.size() && std::isspace(static_cast<unsigned char>(arg[i]))) ++i;
   };
+  auto bad = [] { throw OraError(12702, oraMessage(12702)); };
+  std::string found;
   blanks();
-  size_t s = i;
-  while (i < arg.size() && (std::isalnum(static_cast<unsigned char>(arg[i])) || arg[i] == '_')) ++i;
-  std::string key;
-  for (size_t k = s; k < i; ++k) key += static_cast<char>(std::toupper(static_cast<unsigned char>(arg[k])));
-  blanks();
-  if (key.compare(0, 4, "NLS_") != 0 || i >= arg.size() || arg[i] != '=')
-    throw OraError(12702, oraMessage(12702));
-  ++i;
-  blanks();
-  std::string value;
-  if (i < arg.size() && arg[i] == '\'') {
+  if (i == arg.size()) bad();
+  while (i < arg.size()) {
+    size_t s = i;
+    while (i < arg.size() && (std::isalnum(static_cast<unsigned char>(arg[i])) || arg[i] == '_')) ++i;
+    std::string key;
+    for (size_t k = s; k < i; ++k) key += static_cast<char>(std::toupper(static_cast<unsigned char>(arg[k])));
+    blanks();
+    if (key.compare(0, 4, "NLS_") != 0 || i >= arg.size() || arg[i] != '=') bad();
     ++i;
-    for (;; ++i) {
-      if (i >= arg.size()) throw OraError(12702, oraMessage(12702));
-      if (arg[i] == '\'') {
-        if (i + 1 < arg.size() && arg[i + 1] == '\'') {
-          value += '\'';
+    blanks();
+    std::string value;
+    if (i < arg.size() && arg[i] == '\'') {
+      ++i;
+      for (;; ++i) {
+        if (i >= arg.size()) bad();
+        if (arg[i] == '\'') {
+          if (i + 1 < arg.size() && arg[i + 1] == '\'') {
+            value += '\'';
+            ++i;
+            continue;
+          }
           ++i;
-          continue;
+          break;
         }
-        ++i;
-        break;
+        value += arg[i];
       }
-      value += arg[i];
+    } else {
+      while (i < arg.size() && !std::isspace(static_cast<unsigned char>(arg[i]))) value += arg[i++];
     }
-  } else {
-    while (i < arg.size() && !std::isspace(static_cast<unsigned char>(arg[i]))) value += arg[i++];
+    if (value.empty()) bad();
+    if (key == name) found = value;
+    blanks();
   }
-  blanks();
-  if (i != arg.size() || value.empty()) throw OraError(12702, oraMessage(12702));
-  return key == name ? value : std::string();
+  return found;
 }
 
 bool validNumericCharacters(const std::string& v) {

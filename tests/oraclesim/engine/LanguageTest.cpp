@@ -106,6 +106,7 @@ TEST_F(EngineTest, NumericCharactersOfTheSessionAndOfTheNlsArgument) {
       {"to_number('1,5') * 2", "3"},
       {"to_number('1.234,5', '9G999D9') * 2", "2469"},
       {"to_char(1234.5, '9G999D99', 'NLS_NUMERIC_CHARACTERS = ''.,''')", " 1,234.50"},
+      {"to_char(1234.5, '9G999D99', 'NLS_NUMERIC_CHARACTERS = ''.,'' NLS_CURRENCY = ''EUR''')", " 1,234.50"},
       {"value", ",."},
   }, "nls_session_parameters where parameter = 'NLS_NUMERIC_CHARACTERS'");
   EXPECT_EQ(errorOf(*s, "select to_number('1.5') from dual"), 1722);
