@@ -17,6 +17,19 @@ namespace osim {
 
 enum class ConnectMode { Normal, SysDba, SysOper };
 
+// One cell of the row in hand as the statement holds it, valid until its next fetch: a fetch
+// into a client's buffers copies each cell once, from here. Kind Null, Integer (i), Real (d),
+// Text (p, n) or Date (date); anything else (exact numbers, raw bytes) is in value.
+struct CellView {
+  Value::Kind kind = Value::Kind::Null;
+  int64_t i = 0;
+  double d = 0;
+  const char* p = nullptr;
+  size_t n = 0;
+  OraDate date;
+  const Value* value = nullptr;
+};
+
 class Statement {
 public:
   virtual ~Statement() = default;
@@ -32,6 +45,26 @@ public:
   virtual const std::vector<ColumnDesc>& columns() const = 0;
   // Next row of a query into ROW (one Value per column); false at the end.
   virtual bool fetch(std::vector<Value>& row) = 0;
+  // The same as views (CellView); SCRATCH holds values the views may point into.
+  virtual bool fetchView(std::vector<CellView>& cells, std::vector<Value>& scratch) {
+    if (!fetch(scratch)) return false;
+    cells.resize(scratch.size());
+    for (size_t i = 0; i < scratch.size(); ++i) cells[i] = viewOf(scratch[i]);
+    return true;
+  }
+  static CellView viewOf(const Value& v) {
+    CellView c;
+    c.kind = v.kind;
+    switch (v.kind) {
+      case Value::Kind::Integer: c.i = v.i; break;
+      case Value::Kind::Real: if (v.s.empty()) c.d = v.d; else c.value = &v; break;
+      case Value::Kind::Text: c.p = v.s.data(); c.n = v.s.size(); break;
+      case Value::Kind::Date: c.date = v.date; break;
+      case Value::Kind::Bytes: c.value = &v; break;
+      case Value::Kind::Null: break;
+    }
+    return c;
+  }
   // Rows processed by DML, or fetched so far by a query.
   virtual uint64_t rowCount() const = 0;
   // OCI_ATTR_SQLFNCODE of the executed statement (3 INSERT, 4 SELECT, 5 UPDATE, 9 DELETE,

@@ -51,6 +51,7 @@ public:
   void execute(bool describeOnly) override;
   const std::vector<ColumnDesc>& columns() const override { return columns_; }
   bool fetch(std::vector<Value>& row) override;
+  bool fetchView(std::vector<CellView>& cells, std::vector<Value>& scratch) override;
   uint64_t rowCount() const override { return rowCount_; }
   int sqlFunctionCode() const override { return functionCode_; }
   Value boundValue(const std::string& name) const override;
@@ -61,6 +62,8 @@ private:
   // Counts what fetching the rows so far cost, once per execution (at the end of the rows, or
   // when the cursor is closed or re-executed before it).
   void accountFetch();
+  // Moves to the next row: 0 at the end, 1 a row of the cursor in hand, 2 a buffered row in ROW.
+  int advance(std::vector<Value>& row);
   bool fetchAccounted_ = true;
   unsigned fetchTicks_ = 0;
   void runQuery(sql::SelectStmt& sel, bool describeOnly);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <thread>
@@ -346,7 +347,7 @@ void StatementImpl::runQuery(sql::SelectStmt& sel, bool describeOnly) {
   }
 }
 
-bool StatementImpl::fetch(std::vector<Value>& row) {
+int StatementImpl::advance(std::vector<Value>& row) {
   SessionCore& s = *core_;
   if (s.gone || s.ended) {
     int code = s.ended ? 1012 : s.goneCode;
@@ -367,7 +368,7 @@ bool StatementImpl::fetch(std::vector<Value>& row) {
   if (useBuffer_) {
     if (bufferedPos_ >= buffered_.size()) {
       closeCursor();
-      return false;
+      return 0;
     }
     row = std::move(buffered_[bufferedPos_++]);
     ++rowCount_;
@@ -375,11 +376,11 @@ bool StatementImpl::fetch(std::vector<Value>& row) {
     s.count(kStatRowsFetched);
     if (auto* cost = s.costTarget()) ++cost->rows;
     s.fetchSqlId = 0;
-    return true;
+    return 2;
   }
   if (!cursor_ || atEnd_) {
     if (columns_.empty() && !cursor_ && atEnd_ && ast_->kind != sql::StmtKind::Select) oraFail(1002);
-    return false;
+    return 0;
   }
   if (!pending_) {
     // A break stops a fetch after the row in hand.
@@ -400,7 +401,7 @@ bool StatementImpl::fetch(std::vector<Value>& row) {
     if (rc == SQLITE_DONE) {
       accountFetch();
       closeCursor();
-      return false;
+      return 0;
     }
     if (rc != SQLITE_ROW) {
       OraError e = sql::sqliteError(reader_);
@@ -409,9 +410,64 @@ bool StatementImpl::fetch(std::vector<Value>& row) {
     }
   }
   pending_ = false;
+  return 1;
+}
+
+bool StatementImpl::fetch(std::vector<Value>& row) {
+  const int got = advance(row);
+  if (got != 1) return got == 2;
   const size_t n = fetchTypes_.size();
   row.resize(n);
   for (size_t i = 0; i < n; ++i) sql::readColumn(cursor_, static_cast<int>(i), fetchTypes_[i], row[i]);
+  ++rowCount_;
+  return true;
+}
+
+bool StatementImpl::fetchView(std::vector<CellView>& cells, std::vector<Value>& scratch) {
+  const int got = advance(scratch);
+  if (got == 0) return false;
+  if (got == 2) {
+    cells.resize(scratch.size());
+    for (size_t i = 0; i < scratch.size(); ++i) cells[i] = viewOf(scratch[i]);
+    return true;
+  }
+  // The cells as SQLite holds them; the rare kinds through a value of their own.
+  const size_t n = fetchTypes_.size();
+  cells.resize(n);
+  scratch.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    CellView& c = cells[i];
+    c.value = nullptr;
+    const OraType type = fetchTypes_[i];
+    sqlite3_value* v = sqlite3_column_value(cursor_, static_cast<int>(i));
+    const int t = sqlite3_value_type(v);
+    if (t == SQLITE_NULL) {
+      c.kind = Value::Kind::Null;
+    } else if (t == SQLITE_INTEGER && type == OraType::Number) {
+      c.kind = Value::Kind::Integer;
+      c.i = sqlite3_value_int64(v);
+    } else if (t == SQLITE_FLOAT && type == OraType::Number) {
+      const double d = sqlite3_value_double(v);
+      if (std::floor(d) == d && std::fabs(d) < 9.2e18) {
+        c.kind = Value::Kind::Integer;
+        c.i = static_cast<int64_t>(d);
+      } else {
+        c.kind = Value::Kind::Real;
+        c.d = d;
+      }
+    } else if (t == SQLITE_FLOAT && type == OraType::Date) {
+      c.kind = Value::Kind::Date;
+      c.date = sql::julianToDate(sqlite3_value_double(v));
+    } else if (t == SQLITE_TEXT && type != OraType::Number && type != OraType::Date && type != OraType::Raw &&
+               type != OraType::LongRaw) {
+      c.kind = Value::Kind::Text;
+      c.p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+      c.n = static_cast<size_t>(sqlite3_value_bytes(v));
+    } else {
+      scratch[i] = sql::columnValue(cursor_, static_cast<int>(i), type);
+      c = viewOf(scratch[i]);
+    }
+  }
   ++rowCount_;
   return true;
 }

@@ -478,6 +478,64 @@ int putValue(const Value& v, const Slot& slot) {
   }
 }
 
+int putCell(const osim::CellView& c, const Slot& slot) {
+  if (!c.value && c.kind != Value::Kind::Null) {
+    const bool chars = slot.dty == SQLT_STR || slot.dty == SQLT_CHR || slot.dty == SQLT_AFC ||
+                       slot.dty == SQLT_AVC || slot.dty == SQLT_LNG || slot.dty == SQLT_RID;
+    // The common pairs straight into the buffer; the others through a value.
+    if (c.kind == Value::Kind::Text && chars) {
+      if (slot.ind) *slot.ind = 0;
+      if (slot.rcode) *slot.rcode = 0;
+      return putChars(std::string_view(c.p, c.n), slot);
+    }
+    if (c.kind == Value::Kind::Integer && chars) {
+      if (slot.ind) *slot.ind = 0;
+      if (slot.rcode) *slot.rcode = 0;
+      char digits[24];
+      auto res = std::to_chars(digits, digits + sizeof digits, c.i);
+      return putChars(std::string_view(digits, static_cast<size_t>(res.ptr - digits)), slot);
+    }
+    if (c.kind == Value::Kind::Date && slot.dty == SQLT_DAT && slot.size >= 7) {
+      if (slot.ind) *slot.ind = 0;
+      if (slot.rcode) *slot.rcode = 0;
+      encodeDate(c.date, static_cast<unsigned char*>(slot.buf));
+      if (slot.len) *slot.len = 7;
+      return 0;
+    }
+    if ((c.kind == Value::Kind::Integer || c.kind == Value::Kind::Real) && slot.dty == SQLT_FLT && slot.size == 8) {
+      if (slot.ind) *slot.ind = 0;
+      if (slot.rcode) *slot.rcode = 0;
+      const double d = c.kind == Value::Kind::Integer ? static_cast<double>(c.i) : c.d;
+      std::memcpy(slot.buf, &d, 8);
+      if (slot.len) *slot.len = 8;
+      return 0;
+    }
+    if (c.kind == Value::Kind::Integer && slot.dty == SQLT_INT && slot.size == 8) {
+      if (slot.ind) *slot.ind = 0;
+      if (slot.rcode) *slot.rcode = 0;
+      std::memcpy(slot.buf, &c.i, 8);
+      if (slot.len) *slot.len = 8;
+      return 0;
+    }
+  }
+  if (c.value) return putValue(*c.value, slot);
+  return putValue(cellValue(c), slot);
+}
+
+Value cellValue(const osim::CellView& c) {
+  if (c.value) return *c.value;
+  Value v;
+  v.kind = c.kind;
+  switch (c.kind) {
+    case Value::Kind::Integer: v.i = c.i; break;
+    case Value::Kind::Real: v.d = c.d; break;
+    case Value::Kind::Text: v.s.assign(c.p, c.n); break;
+    case Value::Kind::Date: v.date = c.date; break;
+    default: break;
+  }
+  return v;
+}
+
 Value getValue(ub2 dty, const void* buf, sb4 size, const sb2* ind, const ub2* len) {
   if (ind && *ind == -1) return Value::null();
   if (!buf) return Value::null();

@@ -40,6 +40,10 @@ struct Slot {
 // Writes V into SLOT. Returns 0, 1405 (NULL; indicator set to -1 when there is one) or 1406
 // (truncated; indicator set to the original length). Conversion errors throw osim::OraError.
 int putValue(const osim::Value& v, const Slot& slot);
+// The same for a cell in the statement's own storage, without a value of its own where the
+// buffer's type takes the cell as it is.
+int putCell(const osim::CellView& c, const Slot& slot);
+osim::Value cellValue(const osim::CellView& c);
 
 // Reads the value a client bound (IN part of a bind). LEN is the bind's alenp element, or null.
 osim::Value getValue(ub2 dty, const void* buf, sb4 size, const sb2* ind, const ub2* len);

@@ -113,6 +113,7 @@ struct StmtH : Handle {
   std::vector<DefineH*> defines;  // index = position - 1
   std::vector<osim::ColumnDesc> columns;
   std::vector<osim::Value> row;
+  std::vector<osim::CellView> cells;  // the row in hand, viewed in the engine's storage
   bool executed = false;
   bool query = false;
   bool described = false;         // describe-only execute: no rows to fetch

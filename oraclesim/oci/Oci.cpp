@@ -287,12 +287,12 @@ sword fetchRows(StmtH* st, ErrorH* err, ub4 nrows) {
   st->rowsFetched = 0;
   bool truncatedInfo = false;
   for (ub4 r = 0; r < nrows; ++r) {
-    if (!st->cursor->fetch(st->row)) {
+    if (!st->cursor->fetchView(st->cells, st->row)) {
       st->atEnd = true;
       break;
     }
     int hardError = 0;
-    for (size_t c = 0; c < st->defines.size() && c < st->row.size(); ++c) {
+    for (size_t c = 0; c < st->defines.size() && c < st->cells.size(); ++c) {
       DefineH* d = st->defines[c];
       if (!d) continue;
       Slot slot;
@@ -309,10 +309,15 @@ sword fetchRows(StmtH* st, ErrorH* err, ub4 nrows) {
       slot.len = d->rlen ? d->rlen + r : nullptr;
       slot.rcode = d->rcode ? d->rcode + r : nullptr;
       if (!slot.buf) continue;
-      const Value* v = &st->row[c];
+      const osim::CellView& cell = st->cells[c];
+      int rc;
       Value asText;
-      if (sessionDateText(st, *v, slot.dty, asText)) v = &asText;
-      int rc = lobDty ? putLocator(*v, col, slot) : putValue(*v, slot);
+      if (lobDty)
+        rc = putLocator(cellValue(cell), col, slot);
+      else if (cell.kind == Value::Kind::Date && sessionDateText(st, Value::dateValue(cell.date), slot.dty, asText))
+        rc = putValue(asText, slot);
+      else
+        rc = putCell(cell, slot);
       if (rc == 1405) hardError = hardError ? hardError : 1405;
       else if (rc == 1406) {
         if (slot.rcode) truncatedInfo = true;
