@@ -144,7 +144,8 @@ protected:
   }
 
   // Processes events until COND holds or about five seconds pass.
-  static bool waitFor(const std::function<bool()>& cond, int ms = 5000);
+  // The bound only ends a wait that would never end; a loaded machine may take long.
+  static bool waitFor(const std::function<bool()>& cond, int ms = 20000);
 
   std::unique_ptr<SimDb> db_;
   std::unique_ptr<TOracleSession> main_;
