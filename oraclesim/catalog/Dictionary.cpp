@@ -763,7 +763,8 @@ std::string pairRows(const std::vector<std::pair<std::string, std::string>>& row
 
 // The NLS settings: the session's (SESSION true) or the instance's.
 std::vector<std::pair<std::string, std::string>> nlsSettings(SessionHost& s, bool session) {
-  return {{"NLS_LANGUAGE", "AMERICAN"}, {"NLS_TERRITORY", "AMERICA"}, {"NLS_CURRENCY", "$"},
+  const std::string language = session ? s.ctx.language.substr(0, s.ctx.language.find('_')) : "AMERICAN";
+  return {{"NLS_LANGUAGE", language}, {"NLS_TERRITORY", "AMERICA"}, {"NLS_CURRENCY", "$"},
           {"NLS_ISO_CURRENCY", "AMERICA"}, {"NLS_NUMERIC_CHARACTERS", session ? s.ctx.numericChars : ".,"},
           {"NLS_CALENDAR", "GREGORIAN"}, {"NLS_DATE_FORMAT", session ? s.ctx.dateFormat : "DD-MON-YY"},
           {"NLS_DATE_LANGUAGE", session ? s.ctx.dateLanguage : "AMERICAN"},

@@ -1576,7 +1576,12 @@ uint64_t alterSession(SessionCore& s, const AlterSessionStmt& st, std::map<std::
       const sql::DateLanguage* lang = sql::findDateLanguage(v);
       if (!lang) oraFail(12705);
       // NLS_LANGUAGE also sets the date language, as a new session would take it
-      s.ctx.dateLanguage = lang->name == std::string("AMERICAN") && v == "ENGLISH" ? "ENGLISH" : lang->name;
+      const std::string name = lang->name == std::string("AMERICAN") && v == "ENGLISH" ? "ENGLISH" : lang->name;
+      s.ctx.dateLanguage = name;
+      if (set.name == "NLS_LANGUAGE") {  // USERENV('LANGUAGE') keeps its territory and character set
+        size_t cut = s.ctx.language.find('_');
+        s.ctx.language = name + (cut == std::string::npos ? std::string() : s.ctx.language.substr(cut));
+      }
     } else if (set.name == "NLS_NUMERIC_CHARACTERS") {
       std::string raw = set.value ? valueText(*set.value) : "";
       if (!sql::validNumericCharacters(raw)) oraFail(12705);

@@ -91,6 +91,14 @@ TEST_F(EngineTest, SessionDateFormatAndLanguage) {
   run(*s, "insert into nls_d values ('01-DEZ-2000')");
   EXPECT_EQ(scalar(*s, "select to_char(max(d), 'YYYY-MM-DD') from nls_d"), "2000-12-01");
   EXPECT_EQ(errorOf(*s, "alter session set nls_date_language = klingon"), 12705);
+  // NLS_LANGUAGE sets the date language too
+  run(*s, "alter session set nls_language = french");
+  expectAll(*s, {
+      {"to_char(to_date('01-02-2000', 'DD-MM-YYYY'), 'fmMonth')", "F\u00e9vrier"},
+      {"userenv('LANGUAGE')", "FRENCH_AMERICA.WE8ISO8859P1"},
+      {"max(decode(parameter, 'NLS_LANGUAGE', value)) || ' ' || max(decode(parameter, 'NLS_DATE_LANGUAGE', value))",
+       "FRENCH FRENCH"},
+  }, "nls_session_parameters");
   EXPECT_EQ(errorOf(*s, "select to_char(sysdate, 'DD', 'NLS_DATE_LANGUAGE') from dual"), 12702);
 }
 
