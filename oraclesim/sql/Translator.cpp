@@ -1204,6 +1204,14 @@ TExpr Translator::call(const Expr& e, Block* b) {
       for (size_t i = 1; i < argc; ++i) r.sql += "," + toNumber(a[i]);
       r.sql += ")";
     }
+    // RAWTOHEX takes bytes: a RAW as it is, text as the hex it spells (HEXTORAW implied).
+    if (fn == "RAWTOHEX") {
+      const Expr& arg = *e.args[0];
+      const bool bytes = isRaw(a[0].type) || a[0].isNull ||
+                         (arg.kind == Expr::Kind::Function && arg.parts.size() == 1 &&
+                          arg.parts[0] == "HEXTORAW");
+      r.sql = bytes ? "osim_rawtohex(" + a[0].sql + ")" : "osim_rawtohex(osim_hextoraw(" + toText(a[0]) + "))";
+    }
     if (fn == "TO_DATE" && argc == 1) r.sql = "osim_to_date(" + s + ",NULL)";
     if (fn == "TO_NUMBER") {
       std::string fmt = argc > 1 ? toText(a[1]) : "NULL";

@@ -244,3 +244,19 @@ TEST_F(Oracle7TypesTest, NotNullErrorsInOracle7Words) {
 }
 
 }  // namespace
+
+namespace {
+
+// RAWTOHEX gives the hex digits of the bytes, whether the bytes come from a RAW column, from
+// HEXTORAW or from text spelling hex (which Oracle turns into RAW first).
+TEST_F(EngineTest, RawToHexSpellsTheBytes) {
+  auto s = sys();
+  run(*s, "create table rawt (r raw(4))");
+  run(*s, "insert into rawt values (hextoraw('0a0B'))");
+  EXPECT_EQ(scalar(*s, "select rawtohex(r) from rawt"), "0A0B");
+  EXPECT_EQ(scalar(*s, "select rawtohex(hextoraw('ff')) from dual"), "FF");
+  EXPECT_EQ(scalar(*s, "select rawtohex('0a1b') from dual"), "0A1B");
+  EXPECT_EQ(scalar(*s, "select nvl(rawtohex(null), 'null') from dual"), "null");
+}
+
+}  // namespace
