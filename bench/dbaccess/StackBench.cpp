@@ -10,8 +10,10 @@
 //                     indexes: microseconds an insert and per index, and the per-index cost
 //                     against plain SQLite's (index_cost_vs_sqlite).
 //   BM_LogonWide      logon plus one query on a database with QM_BENCH_TABLES (10 000) tables
-//                     against a freshly seeded one (logon_vs_fresh), and CREATE TABLE at the end
-//                     of the filling against its start (create_table_vs_first).
+//                     against a freshly seeded one (logon_vs_fresh), the same as a new process
+//                     (quillmark-script running that query: process_logon_vs_fresh, where the
+//                     file's schema is parsed anew), and CREATE TABLE at the end of the filling
+//                     against its start (create_table_vs_first).
 #include "OciLibrary.h"
 #include "OracleDataSet.h"
 #include "OracleQuery.h"
@@ -413,6 +415,25 @@ void BM_LogonWide(benchmark::State& state) {
   state.counters["fresh_ms"] = median(freshTimes) * 1000;
   state.counters["wide_ms"] = median(wideTimes) * 1000;
   state.counters["logon_vs_fresh"] = median(wideTimes) / median(freshTimes);
+  // The same query from a new process each time.
+  const fs::path script = benchDir() / "logon-query.sql";
+  std::ofstream(script) << "select ename from emp where empno = 7839;\n";
+  auto processRun = [&](const std::string& db) {
+    setenv("ORACLESIM_DB", db.c_str(), 1);
+    const std::string cmd = std::string("'") + QM_SCRIPT_TOOL + "' OCIDLL='" + QM_ORACLESIM_LIB +
+                            "' scott/tiger '" + script.string() + "' --log-only-errors > /dev/null";
+    const auto t0 = Clock::now();
+    if (std::system(cmd.c_str()) != 0) state.SkipWithError("quillmark-script failed");
+    return since(t0);
+  };
+  std::vector<double> freshProcess, wideProcess;
+  for (int i = 0; i < 5; ++i) {
+    freshProcess.push_back(processRun(fresh));
+    wideProcess.push_back(processRun(wide));
+  }
+  state.counters["process_fresh_ms"] = median(freshProcess) * 1000;
+  state.counters["process_wide_ms"] = median(wideProcess) * 1000;
+  state.counters["process_logon_vs_fresh"] = median(wideProcess) / median(freshProcess);
   state.counters["create_first_ms"] = median(firstCreates) * 1000;
   state.counters["create_last_ms"] = median(lastCreates) * 1000;
   state.counters["create_table_vs_first"] = median(lastCreates) / median(firstCreates);

@@ -115,6 +115,9 @@ public:
   bool interruptible = false;           // a user statement is running on this thread
   int progressTicks = 0;
   int64_t nextPollMs = 0;
+  // A step polls the file only once its call has run this long: a short statement needs no
+  // connection of its own for that (opening one parses the whole schema).
+  int64_t stepPollFromMs = 0;
   int64_t faultGeneration = 0;          // process-wide faults seen
   sqlite3* watch = nullptr;             // reads the session's state while conn is busy
   // 28 when this session was killed, 3113 when the server went away, else 0. POLL reads the file

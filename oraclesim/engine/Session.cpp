@@ -236,7 +236,7 @@ int stopStep(void* p) {
   int code = 0;
   if (s->breakRequested.load(std::memory_order_relaxed)) code = 1013;
   else if (s->killRequested.load(std::memory_order_relaxed)) code = 28;
-  else if ((++s->progressTicks & 63) == 0) code = s->lostCause(true);
+  else if ((++s->progressTicks & 63) == 0 && steadyMs() >= s->stepPollFromMs) code = s->lostCause(true);
   if (!code) return 0;
   s->stoppedBy = code;
   return 1;
@@ -577,6 +577,7 @@ int64_t SessionCore::beginCall(const std::string* text, int command, bool deferW
   }
   breakRequested = false;
   stoppedBy = 0;
+  stepPollFromMs = steadyMs() + 200;
   if (killRequested.load()) failStopped(28);
   faultGeneration = processFaultGeneration();
   int64_t faultSer = 0;
