@@ -100,15 +100,7 @@ void DataGrid::fitColumns(int maxWidth) {
   }
 }
 
-void DataGrid::contextMenuEvent(QContextMenuEvent* event) {
-  QMenu menu(this);
-  if (contextMenuPolicy() == Qt::ActionsContextMenu && !actions().isEmpty()) {
-    menu.addActions(actions());
-    menu.addSeparator();
-  }
-  addExportActions(&menu, this);
-  menu.exec(event->globalPos());
-}
+void DataGrid::contextMenuEvent(QContextMenuEvent* event) { execGridMenu(this, event->globalPos()); }
 
 bool DataGrid::viewportEvent(QEvent* event) {
   // A grid with actions of its own would show only those: the export entries join them.

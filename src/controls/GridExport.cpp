@@ -413,6 +413,16 @@ QString InsertStatements(QAbstractItemModel* model, const QString& table, const 
   return ok ? out : QString();
 }
 
+void execGridMenu(QTableView* grid, const QPoint& globalPos) {
+  QMenu menu(grid);
+  if (grid->contextMenuPolicy() == Qt::ActionsContextMenu && !grid->actions().isEmpty()) {
+    menu.addActions(grid->actions());
+    menu.addSeparator();
+  }
+  addExportActions(&menu, grid);
+  menu.exec(globalPos);
+}
+
 qint64 exportGrid(QTableView* grid, const QString& fileName, ExportFormat format,
                   const ExportOptions& options) {
   ProgressRun run(grid);

@@ -8,6 +8,7 @@
 
 class QAbstractItemModel;
 class QMenu;
+class QPoint;
 class QTableView;
 class QWidget;
 
@@ -41,6 +42,9 @@ QString CsvField(const QString& value, QChar separator);
 // and "Copy as INSERT statements" for GRID to MENU; file names through the dialog seam, a
 // progress dialog with Cancel while rows are written.
 void addExportActions(QMenu* menu, QTableView* grid);
+// The right-button menu of a grid: its own actions (when it shows its actions as its menu), then
+// the export entries, at GLOBALPOS.
+void execGridMenu(QTableView* grid, const QPoint& globalPos);
 // The same export from a window's code (the file name given): shows the progress dialog.
 // Returns rows written, -1 when the user cancelled.
 qint64 exportGrid(QTableView* grid, const QString& fileName, ExportFormat format,

@@ -1,7 +1,6 @@
 #include "SortGrid.h"
 
 #include <QContextMenuEvent>
-#include <QMenu>
 
 #include "GridExport.h"
 
@@ -103,14 +102,6 @@ bool SortGrid::eventFilter(QObject* watched, QEvent* event) {
   return QTableWidget::eventFilter(watched, event);
 }
 
-void SortGrid::contextMenuEvent(QContextMenuEvent* event) {
-  QMenu menu(this);
-  if (contextMenuPolicy() == Qt::ActionsContextMenu && !actions().isEmpty()) {
-    menu.addActions(actions());
-    menu.addSeparator();
-  }
-  addExportActions(&menu, this);
-  menu.exec(event->globalPos());
-}
+void SortGrid::contextMenuEvent(QContextMenuEvent* event) { execGridMenu(this, event->globalPos()); }
 
 }  // namespace qm
