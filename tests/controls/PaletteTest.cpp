@@ -46,7 +46,9 @@ TEST_F(PaletteTest, UnderTheDarkPaletteTextKeepsItsHueAndReadsOnTheBase) {
     SCOPED_TRACE(c.name().toStdString());
     const QColor text = themedText(c);
     EXPECT_GE(contrastRatio(text, base), 4.5);
-    if (c.hslSaturation() > 0) EXPECT_NEAR(text.hslHue(), c.hslHue(), 2);
+    if (c.hslSaturation() > 0) {
+      EXPECT_NEAR(text.hslHue(), c.hslHue(), 2);
+    }
     const QColor back = themedBackground(c);
     EXPECT_LT(back.lightnessF(), 0.4) << "no light paper under the dark palette";
     EXPECT_GE(contrastRatio(themedFill(c), base), c == QColor(Qt::white) ? 1.0 : 3.0);
