@@ -70,8 +70,8 @@ TriggerEditor::TriggerEditor(QWidget* parent, bool tableList) : QWidget(parent),
   QryStatus->DeclareVariable(QStringLiteral("OWNER"), otString);
   QryStatus->DeclareVariable(QStringLiteral("OBJECT_NAME"), otString);
   buildUi();
-  connect(QryTrigger, &TOracleDataSet::AfterOpen, this, [this] { guard(this, [this] { showCurrent(); }); });
-  connect(QryTrigger, &TOracleDataSet::AfterScroll, this, [this] { guard(this, [this] { showCurrent(); }); });
+  connect(QryTrigger, &TOracleDataSet::AfterOpen, this, [this] { guard(this, [this] { rowChanged(); }); });
+  connect(QryTrigger, &TOracleDataSet::AfterScroll, this, [this] { guard(this, [this] { rowChanged(); }); });
 }
 
 TriggerEditor::~TriggerEditor() { QryTrigger->disconnect(this); }
@@ -236,6 +236,28 @@ void TriggerEditor::clearForm() {
   triggerType_.clear();
 }
 
+void TriggerEditor::rowChanged() {
+  if (returning_) return;
+  if (MemoCorpoTrigger->isModified() && !loadedName_.isEmpty()) {
+    const bool other = !QryTrigger->Active() || QryTrigger->IsEmpty() ||
+                       current(QStringLiteral("TRIGGER_NAME")) != loadedName_;
+    if (!Dialogs::confirm(this,
+                          QStringLiteral("The body of trigger %1.%2 was changed and not compiled. Read %3 and "
+                                         "lose the changes?")
+                              .arg(triggerOwner(), loadedName_,
+                                   other ? QStringLiteral("another trigger") : QStringLiteral("it again")),
+                          QApplication::applicationName(), QMessageBox::Warning)) {
+      if (other && QryTrigger->Active()) {
+        returning_ = true;
+        QryTrigger->Locate({QStringLiteral("TRIGGER_NAME")}, {loadedName_});
+        returning_ = false;
+      }
+      return;
+    }
+  }
+  showCurrent();
+}
+
 void TriggerEditor::showCurrent() {
   if (!QryTrigger->Active() || QryTrigger->IsEmpty()) {
     clearForm();
@@ -391,6 +413,7 @@ void TriggerEditor::BtnReloadClick() {
       !Dialogs::confirm(this, QStringLiteral("The trigger body was changed. Reload it and lose the changes?"),
                         QApplication::applicationName()))
     return;
+  MemoCorpoTrigger->setModified(false);  // asked once already
   if (!loaded_) LoadObject();
   else BtnRefreshClick();
 }

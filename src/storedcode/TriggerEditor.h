@@ -116,6 +116,10 @@ signals:
 private:
   void buildUi();
   void showCurrent();
+  // Another row (or the same one read again) is about to replace a changed body: asks first, and
+  // when the user keeps the changes, goes back to the trigger being edited.
+  void rowChanged();
+  bool returning_ = false;
   void clearForm();
   QString current(const QString& field) const;
   QString triggerOwner() const;

@@ -289,3 +289,35 @@ TEST_F(TriggerEditorTest, AChangedBodyIsNotClosedAwayWithoutAsking) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a table's trigger list, going to another trigger with the body changed asks first; kept,
+// the editor goes back to the trigger being edited with the changes.
+TEST_F(TriggerEditorDba, GoingToAnotherTriggerWithAChangedBodyAsksFirst) {
+  withModal<TFrmTriggerTable>([] { qm::kit::openObjectWindow("TFrmTriggerTable", "SCOTT", "EMP", "TABLE"); },
+                              [&](TFrmTriggerTable* d) {
+    TriggerEditor* e = d->Editor;
+    ASSERT_TRUE(e->QryTrigger->Locate({"TRIGGER_NAME"}, {"EMP_SAL_CHECK"}));
+    EXPECT_TRUE(dialogs_->shown.empty());
+    e->MemoCorpoTrigger->insertAt("-- kept\n", 1, 0);
+    const QString edited = e->MemoCorpoTrigger->text();
+
+    dialogs_->buttons.push_back(QMessageBox::No);
+    e->QryTrigger->Locate({"TRIGGER_NAME"}, {"SCOTT_EMP_WATCH"});
+    ASSERT_EQ(dialogs_->messages().size(), 1);
+    EXPECT_TRUE(dialogs_->lastMessage().contains("SCOTT.EMP_SAL_CHECK")) << dialogs_->lastMessage().toStdString();
+    EXPECT_EQ(e->QryTrigger->FieldByName("TRIGGER_NAME").AsString(), "EMP_SAL_CHECK");
+    EXPECT_EQ(e->EditTrigger->text(), "EMP_SAL_CHECK");
+    EXPECT_EQ(e->MemoCorpoTrigger->text(), edited);
+
+    dialogs_->buttons.push_back(QMessageBox::Yes);
+    e->QryTrigger->Locate({"TRIGGER_NAME"}, {"SCOTT_EMP_WATCH"});
+    EXPECT_EQ(dialogs_->messages().size(), 2);
+    EXPECT_EQ(e->EditTrigger->text(), "SCOTT_EMP_WATCH");
+    EXPECT_FALSE(e->MemoCorpoTrigger->text().contains("-- kept"));
+    EXPECT_TRUE(e->MayClose());
+  });
+}
+
+}  // namespace
