@@ -548,7 +548,9 @@ void TOracleForm::execute(const Command& command) {
 
 void TOracleForm::EnableCommands() {
   const bool connected = Session->Connected();
-  for (QMenu* m : menus_) m->menuAction()->setEnabled(connected);
+  // Help needs no session: its client-library report is what a user without a connection wants.
+  for (QMenu* m : menus_)
+    m->menuAction()->setEnabled(connected || m->objectName() == QLatin1String("MenuHelp"));
   for (Item& i : items_) {
     bool on = i.command.available();
     if (i.command.id == QLatin1String("browser"))

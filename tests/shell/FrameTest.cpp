@@ -47,10 +47,15 @@ TEST_F(Frame, CancelledLogonLeavesOnlyLogonAndClose) {
   EXPECT_FALSE(f.Terminated());
   EXPECT_EQ(f.windowTitle(), "Quillmark - ");
   for (const char* menu : {"File", "General", "Monitor", "Sql Util", "Invalid Objects", "Util",
-                           "Cfg", "Help", "Window"}) {
+                           "Cfg", "Window"}) {
     ASSERT_NE(f.topMenu(menu), nullptr) << menu;
     EXPECT_FALSE(f.topMenu(menu)->menuAction()->isEnabled()) << menu;
   }
+  // Help stays open: why the client library or an alias fails is asked before any logon.
+  ASSERT_NE(f.topMenu("Help"), nullptr);
+  EXPECT_TRUE(f.topMenu("Help")->menuAction()->isEnabled());
+  ASSERT_NE(f.menuItem("Client Library..."), nullptr);
+  EXPECT_TRUE(f.menuItem("Client Library...")->isEnabled());
   int enabled = 0;
   for (QToolButton* b : f.PanelTop->findChildren<QToolButton*>()) {
     if (b->objectName().isEmpty() || b->objectName().startsWith("qt_")) continue;
