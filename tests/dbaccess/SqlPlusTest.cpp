@@ -568,3 +568,29 @@ TEST(SqlPlusFormat, NumberFormatsAndPlainNumbers) {
   EXPECT_TRUE(SqlPlusRunner::abbrev("pages", "PAGESIZE", 5));
   EXPECT_FALSE(SqlPlusRunner::abbrev("page", "PAGESIZE", 5));
 }
+
+namespace {
+
+// SHOW PARAMETERS and SHOW SGA as a DBA sees them; a user without the views is told the server's
+// error.
+TEST_F(SimTest, SqlPlusShowsParametersAndTheSga) {
+  SqlPlusCli cli;
+  cli.write("main.sql", "show parameter db_block_size\nshow sga\nshow parameter no_such_parameter\n");
+  const CliRun dba = cli.run({"-S", "system/manager", "@main.sql"});
+  const QStringList lines = dba.out.split('\n');
+  ASSERT_GE(lines.size(), 12) << dba.out.toStdString();
+  EXPECT_EQ(lines.mid(0, 5).join('\n').toStdString(),
+            "\n"
+            "NAME                                 TYPE    VALUE\n"
+            "------------------------------------ ------- ------------------------------\n"
+            "db_block_size                        integer 8192\n");
+  EXPECT_EQ(lines[6].toStdString(), "Total System Global Area   49058872 bytes") << dba.out.toStdString();
+  EXPECT_TRUE(lines[7].startsWith("Fixed Size ") && lines[7].endsWith(" bytes") && lines[7].size() == 41)
+      << lines[7].toStdString();
+  EXPECT_EQ(dba.status, 0);
+
+  const CliRun user = cli.script("show parameter db_block_size\n");
+  EXPECT_EQ(user.out.toStdString(), "ERROR:\nORA-00942: table or view does not exist\n\n");
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "SqlPlusRunner.h"
 
+#include <tuple>
+
 #include "OracleError.h"
 #include "OracleQuery.h"
 #include "OracleScript.h"
@@ -1825,7 +1827,86 @@ void SqlPlusRunner::showCommand(const QString& args) {
       show(o);
     return;
   }
+  const QString first = u.section(QRegularExpression("\\s+"), 0, 0);
+  if (abbrev(first, "PARAMETERS", 4)) {
+    showParameters(args.trimmed().section(QRegularExpression("\\s+"), 1).trimmed());
+    return;
+  }
+  if (u == "SGA") {
+    showSga();
+    return;
+  }
   if (!show(u)) out(QString("SP2-0158: unknown SHOW option \"%1\"").arg(args.trimmed()));
+}
+
+void SqlPlusRunner::showParameters(const QString& name) {
+  if (!session_ || !session_->Connected()) {
+    out("SP2-0640: Not connected");
+    return;
+  }
+  // The line client's own statement and column layout; a user's COLUMN settings of these
+  // names win, as they do there.
+  const QString nameCol = "NAME_COL_PLUS_SHOW_PARAM", valueCol = "VALUE_COL_PLUS_SHOW_PARAM";
+  QStringList added;
+  for (const auto& [col, format, heading] : {std::tuple{nameCol, "A36", "NAME"}, std::tuple{valueCol, "A30", "VALUE"}}) {
+    if (columns_.contains(col)) continue;
+    auto* c = new Column;
+    c->format = QString::fromLatin1(format);
+    c->heading = QString::fromLatin1(heading);
+    c->headingSet = true;
+    columns_.insert(col, c);
+    added << col;
+  }
+  const int feedback = set_->feedback;
+  set_->feedback = 0;
+  TOracleQuery q;
+  q.setSession(session_);
+  q.ReadBuffer = qMax(1, set_->arraysize);
+  q.setSQL("SELECT NAME NAME_COL_PLUS_SHOW_PARAM, DECODE(TYPE, 1, 'boolean', 2, 'string', 3, 'integer', "
+           "4, 'file', 'unknown') TYPE, VALUE VALUE_COL_PLUS_SHOW_PARAM FROM V$PARAMETER "
+           "WHERE UPPER(NAME) LIKE UPPER(:NMBIND_SHOW_OBJ) ORDER BY NAME_COL_PLUS_SHOW_PARAM, ROWNUM");
+  q.DeclareVariable("NMBIND_SHOW_OBJ", otString);
+  q.SetVariable("NMBIND_SHOW_OBJ", "%" + name + "%");
+  try {
+    q.Execute();
+    printQuery(q);
+  } catch (const EDatabaseError& e) {
+    out("ERROR:");
+    out(e.Message());
+    out("");
+  }
+  set_->feedback = feedback;
+  for (const QString& col : added) delete columns_.take(col);
+}
+
+void SqlPlusRunner::showSga() {
+  if (!session_ || !session_->Connected()) {
+    out("SP2-0640: Not connected");
+    return;
+  }
+  TOracleQuery q;
+  q.setSession(session_);
+  q.setSQL("SELECT NAME, VALUE FROM V$SGA");
+  QList<QPair<QString, qint64>> rows;
+  qint64 total = 0;
+  try {
+    q.Execute();
+    for (; !q.Eof(); q.Next()) {
+      rows.append({q.FieldAsString(0), q.FieldAsString(1).toLongLong()});
+      total += rows.last().second;
+    }
+  } catch (const EDatabaseError& e) {
+    out("ERROR:");
+    out(e.Message());
+    out("");
+    return;
+  }
+  out("");
+  auto line = [&](const QString& label, qint64 bytes) {
+    out(QString("%1%2 bytes").arg(label, -24).arg(bytes, 11));
+  };
+  line("Total System Global Area", total);
+  for (const auto& [label, bytes] : rows) line(label, bytes);
 }
 
 void SqlPlusRunner::showErrors(const QString& argsText) {

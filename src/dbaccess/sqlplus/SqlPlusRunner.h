@@ -101,6 +101,9 @@ private:
   void whenever(const QString& args);
   void describe(const QString& args);
   void showErrors(const QString& args);
+  // SHOW PARAMETERS [name] and SHOW SGA: the instance's views, laid out as the line client does.
+  void showParameters(const QString& name);
+  void showSga();
   bool startScript(const QString& args, const QString& folder, int depth, bool relative);
   QStringList titleLines(bool top, int page) const;
   QStringList specLines(const QString& spec, int page) const;
