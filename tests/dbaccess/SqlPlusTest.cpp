@@ -543,7 +543,11 @@ TEST(SqlPlusFormat, NumberFormatsAndPlainNumbers) {
   struct { double v; const char* fmt; int width; const char* expected; } formatted[] = {
       {1234.5, "9,999.99", 9, " 1,234.50"}, {0.5, "999.99", 7, "    .50"}, {0.5, "990.99", 7, "   0.50"},
       {-12, "999", 4, " -12"}, {1234, "999", 4, "####"}, {5, "0999", 5, " 0005"}, {1234567, "9,999,999", 10, " 1,234,567"},
-      {12, "$999", 5, "  $12"}, {0, "B999", 4, "    "}, {2.5, "9", 2, " 3"}};
+      {12, "$999", 5, "  $12"}, {0, "B999", 4, "    "}, {2.5, "9", 2, " 3"},
+      // the sign elements: S before or after (+/-), MI after (-/blank), PR in angle brackets
+      {-12, "S999", 4, " -12"}, {12, "S999", 4, " +12"}, {-12, "999S", 4, " 12-"}, {12, "999S", 4, " 12+"},
+      {-12, "999MI", 5, "  12-"}, {12, "999MI", 5, "  12 "}, {-12, "999PR", 5, " <12>"}, {12, "999PR", 5, "  12 "},
+      {-1234.5, "9,999.99MI", 10, " 1,234.50-"}};
   for (const auto& c : formatted)
     EXPECT_EQ(SqlPlusRunner::formatNumber(c.v, c.fmt, c.width).toStdString(), c.expected) << c.v << " " << c.fmt;
   EXPECT_EQ(SqlPlusRunner::plainNumber("11704", 10), "     11704");

@@ -175,7 +175,9 @@ QString elapsedText(qint64 ms) {
       .arg(cs % 100, 2, 10, QChar('0'));
 }
 
-int numberFormatWidth(const QString& f) { return f.size() + (f.contains(QRegularExpression("[Ss]|MI$")) ? 0 : 1); }
+int numberFormatWidth(const QString& f) {
+  return f.size() + (f.contains(QRegularExpression("^[Ss]|[Ss]$|MI$|PR$", QRegularExpression::CaseInsensitiveOption)) ? 0 : 1);
+}
 
 }  // namespace
 
@@ -717,6 +719,13 @@ QString SqlPlusRunner::formatNumber(double v, const QString& format, int width) 
   QString f = up(format);
   const bool blankZero = f.startsWith('B');
   if (blankZero) f = f.mid(1);
+  // Where the sign goes: S leading or trailing (+ or -), MI trailing (- or blank), PR angle
+  // brackets around a negative value (blanks around a positive one).
+  enum { Minus, LeadS, TrailS, TrailMI, Brackets } sign = Minus;
+  if (f.startsWith('S')) { sign = LeadS; f = f.mid(1); }
+  else if (f.endsWith("MI")) { sign = TrailMI; f.chop(2); }
+  else if (f.endsWith("PR")) { sign = Brackets; f.chop(2); }
+  else if (f.endsWith('S')) { sign = TrailS; f.chop(1); }
   const bool dollar = f.startsWith('$');
   if (dollar) f = f.mid(1);
   const int point = f.indexOf('.');
@@ -748,7 +757,14 @@ QString SqlPlusRunner::formatNumber(double v, const QString& format, int width) 
   if (r.isEmpty() || r == ".") r = point >= 0 ? "." + QString(decs, '0') : "0";
   if (r.startsWith('.') && decs == 0) r = "0";
   if (dollar) r.prepend('$');
-  if (v < 0 && QString::number(av, 'f', decs).toDouble() != 0) r.prepend('-');
+  const bool negative = v < 0 && QString::number(av, 'f', decs).toDouble() != 0;
+  switch (sign) {
+    case Minus: if (negative) r.prepend('-'); break;
+    case LeadS: r.prepend(negative ? '-' : '+'); break;
+    case TrailS: r.append(negative ? '-' : '+'); break;
+    case TrailMI: r.append(negative ? '-' : ' '); break;
+    case Brackets: r = negative ? "<" + r + ">" : " " + r + " "; break;
+  }
   if (r.size() > width) return QString(width, '#');
   return r.rightJustified(width);
 }
