@@ -1,6 +1,8 @@
 #include "Palette.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QPair>
 #include <QStyle>
 #include <cmath>
 
@@ -49,6 +51,10 @@ QPalette darkOne() {
   return p;
 }
 
+PaletteChoice applied = PaletteChoice::Desktop;
+
+QColor findReadable(const QColor& fg, const QColor& bg, double minRatio);
+
 bool desktopAsksDark() {
   const QByteArray gtk = qgetenv("GTK_THEME");
   return gtk.toLower().endsWith(":dark");
@@ -63,8 +69,11 @@ PaletteChoice paletteChoiceFrom(const QString& text) {
   return PaletteChoice::Desktop;
 }
 
+PaletteChoice appliedPalette() { return applied; }
+
 void applyPalette(PaletteChoice choice) {
   if (!qApp) return;
+  applied = choice;
   // What the platform gave, to go back to when the user returns to the desktop's choice.
   static const QPalette desktopPalette = QApplication::palette();
   static const QString desktopStyle = QApplication::style()->name();
@@ -88,7 +97,17 @@ void applyPalette(PaletteChoice choice) {
 }
 
 bool darkPalette(const QPalette& palette) {
-  return luminance(palette.color(QPalette::Base)) < luminance(palette.color(QPalette::Text));
+  // Asked for every cell a grid paints: the answer for the last pair of colours is kept.
+  thread_local QRgb lastBase = 0, lastText = 0;
+  thread_local bool known = false, lastDark = false;
+  const QRgb base = palette.color(QPalette::Base).rgba(), text = palette.color(QPalette::Text).rgba();
+  if (!known || base != lastBase || text != lastText) {
+    lastDark = luminance(QColor::fromRgba(base)) < luminance(QColor::fromRgba(text));
+    lastBase = base;
+    lastText = text;
+    known = true;
+  }
+  return lastDark;
 }
 
 bool darkPalette() { return darkPalette(QApplication::palette()); }
@@ -99,6 +118,18 @@ double contrastRatio(const QColor& a, const QColor& b) {
 }
 
 QColor readableOn(const QColor& fg, const QColor& bg, double minRatio) {
+  // Painting asks again and again for the same few colours.
+  thread_local QHash<QPair<QPair<QRgb, QRgb>, double>, QColor> known;
+  const auto key = qMakePair(qMakePair(fg.rgba(), bg.rgba()), minRatio);
+  if (auto it = known.constFind(key); it != known.constEnd()) return *it;
+  const QColor result = findReadable(fg, bg, minRatio);
+  if (known.size() < 1024) known.insert(key, result);
+  return result;
+}
+
+namespace {
+
+QColor findReadable(const QColor& fg, const QColor& bg, double minRatio) {
   if (contrastRatio(fg, bg) >= minRatio) return fg;
   const bool lighten = luminance(bg) < 0.18;
   float h = 0, s = 0, l = 0, a = 0;
@@ -111,6 +142,8 @@ QColor readableOn(const QColor& fg, const QColor& bg, double minRatio) {
   }
   return lighten ? QColor(Qt::white) : QColor(Qt::black);
 }
+
+}  // namespace
 
 QColor themedText(const QColor& colour) {
   if (!darkPalette()) return colour;

@@ -18,6 +18,8 @@ PaletteChoice paletteChoiceFrom(const QString& text);
 // asks for a dark theme the platform plugin cannot read (GTK_THEME=...:dark); Light and Dark set
 // a palette of their own. Picks the icon theme to match. Call before any window is made.
 void applyPalette(PaletteChoice choice);
+// The choice last applied (Desktop until one is).
+PaletteChoice appliedPalette();
 
 // The application's palette is dark (its base is darker than its text).
 bool darkPalette();

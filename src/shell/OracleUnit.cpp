@@ -404,13 +404,14 @@ void TOracleForm::buildMenus() {
   QMenu* palette = cfg->addMenu(QStringLiteral("Palette"));
   palette->setObjectName(QStringLiteral("MenuPalette"));
   auto* paletteGroup = new QActionGroup(palette);
-  const QString stored = StoredPalette();
+  // The palette in use: the settings' choice, or --palette for this run.
+  const PaletteChoice inUse = appliedPalette();
   for (const auto& [caption, value] : {std::pair{"As the Desktop", "desktop"}, std::pair{"Light", "light"},
                                        std::pair{"Dark", "dark"}}) {
     QAction* a = palette->addAction(QString::fromLatin1(caption));
     a->setCheckable(true);
     a->setActionGroup(paletteGroup);
-    a->setChecked(stored == QLatin1String(value));
+    a->setChecked(inUse == paletteChoiceFrom(QString::fromLatin1(value)));
     const QString v = QString::fromLatin1(value);
     connect(a, &QAction::triggered, this, [this, v] { guard(this, [&] { ChoosePalette(v); }); });
   }

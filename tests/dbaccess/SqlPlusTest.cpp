@@ -588,7 +588,9 @@ TEST_F(SimTest, SqlPlusShowsParametersAndTheSga) {
             "NAME                                 TYPE    VALUE\n"
             "------------------------------------ ------- ------------------------------\n"
             "db_block_size                        integer 8192\n");
-  EXPECT_EQ(lines[6].toStdString(), "Total System Global Area   49058872 bytes") << dba.out.toStdString();
+  auto system = logon("system", "manager");
+  const QString total = scalar(*system, "select sum(value) from v$sga");
+  EXPECT_EQ(lines[6], "Total System Global Area" + total.rightJustified(11) + " bytes") << dba.out.toStdString();
   EXPECT_TRUE(lines[7].startsWith("Fixed Size ") && lines[7].endsWith(" bytes") && lines[7].size() == 41)
       << lines[7].toStdString();
   EXPECT_EQ(dba.status, 0);
