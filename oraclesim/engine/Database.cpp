@@ -183,7 +183,8 @@ void upgradeSchema(sqlite3* c) {
         execSql(c, std::string("ALTER TABLE OSIM_TAB ADD COLUMN ") + col + " INTEGER");
     execSql(c, kAddedTables);
   }
-  if (version < 7) {
+  if (version < 7) execSql(c, kAddedTables);
+  if (version < 8) {
     // User tables keep only the index on XR: ROWID lookups decode the ROWID into XR, and a
     // transaction's end finds its versions through the rows it noted (or by a scan).
     std::vector<std::string> unused;

@@ -245,7 +245,7 @@ TEST_F(EngineTest, AFileOfTheLayoutBeforeKeepsOnlyTheIndexesInUse) {
                                }, nullptr, nullptr, nullptr);
     const std::string old = "CREATE INDEX " + t + "_RID ON " + t + "(osim_rowid(1, XR)); CREATE INDEX " + t +
                             "_XC ON " + t + "(XC) WHERE XC <> 0; CREATE INDEX " + t + "_XD ON " + t +
-                            "(XD) WHERE XD IS NOT NULL; UPDATE OSIM_META SET VALUE = '6' WHERE KEY = 'schema_version'";
+                            "(XD) WHERE XD IS NOT NULL; UPDATE OSIM_META SET VALUE = '7' WHERE KEY = 'schema_version'";
     EXPECT_EQ(sqlite3_exec(c, old.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(c);
     sqlite3_close(c);
   }
