@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -23,6 +24,8 @@ namespace osim {
 class DatabaseImpl;
 
 // Everything a session owns. Statements keep it alive through a shared_ptr.
+struct LiftedShape;
+
 class SessionCore : public SessionHost, public std::enable_shared_from_this<SessionCore> {
 public:
   SessionCore(std::shared_ptr<DatabaseImpl> db);
@@ -57,6 +60,10 @@ public:
   void releaseReader(sqlite3* c);
   sqlite3* newConnection();
   std::map<std::string, std::unique_ptr<Stmt>> stmtCache;
+  // INSERTs written with literals, by their text with the literals blanked: the parse and
+  // translation they share (StatementImpl).
+  std::unordered_map<std::string, std::shared_ptr<LiftedShape>> liftedShapes;
+  int privilegeEpoch = 0;  // moves whenever the session's privileges are read again
   std::map<int64_t, std::shared_ptr<void>> dmlRules;  // per table: constraints the DML enforces
 
   int64_t audsid = 0;
@@ -74,6 +81,7 @@ public:
   std::map<int, int64_t> stats;
   std::map<int, int64_t> flushed;
   int64_t readsCarried = 0;          // block reads not yet counted against the buffer cache
+  int64_t sqlAreaSeen = 0, sqlAreaUsed = 0;  // the SQL area's size as last summed (registerSql)
   void count(int stat, int64_t by = 1);
   // What each shared SQL area entry cost this session since the last write-back (V$SQLAREA's
   // BUFFER_GETS, DISK_READS, ROWS_PROCESSED, SORTS). Counts go to fetchSqlId while a statement

@@ -7,6 +7,8 @@
 // grouping or ordering, as Oracle numbers rows.
 #include "sql/Translator.h"
 
+#include "sql/Lift.h"
+
 #include <algorithm>
 #include <cctype>
 #include <functional>
@@ -92,29 +94,23 @@ bool fitsNative(const TExpr& e) {
 
 // A numeric literal as SQLite text, or as the exact stored form when a double does not hold it.
 void numberLiteral(const std::string& text, TExpr& r) {
-  std::string t = text;
-  if (t[0] == '.') t = "0" + t;
-  if (t.size() > 1 && t[0] == '-' && t[1] == '.') t = "-0" + t.substr(1);
-  if (t.back() == '.') t += "0";
-  numbers::Decimal d;
-  if (!numbers::Decimal::parse(t, d)) {
-    r.sql = t;
+  LiftedLiteral lit;
+  if (!numberLiteralValue(text, lit)) {
+    r.sql = lit.value;
     return;
   }
-  int64_t i = 0;
-  if (d.toInt64(i)) {
-    r.sql = std::to_string(i);
-    const size_t digits = r.sql.size() - (i < 0 ? 1 : 0);
+  if (lit.kind == LiftedLiteral::Kind::Integer) {
+    r.sql = std::to_string(lit.i);
+    const size_t digits = r.sql.size() - (lit.i < 0 ? 1 : 0);
     if (digits <= 18) r.intDigits = static_cast<int>(digits);
     r.fitsNative = true;
-  } else if (d.fitsDouble()) {
-    r.sql = t;
+  } else if (lit.kind == LiftedLiteral::Kind::Real) {
+    r.sql = lit.value;
     r.fitsNative = true;
   } else {
     static const char* hex = "0123456789ABCDEF";
-    std::string b = std::string("\0N", 2) + d.oracleBytes();
     r.sql = "X'";
-    for (unsigned char c : b) {
+    for (unsigned char c : lit.value) {
       r.sql += hex[c >> 4];
       r.sql += hex[c & 15];
     }
@@ -615,13 +611,27 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       r.sql = e.text == "TRUE" ? "1" : "0";
       r.type = numberType();
       return r;
-    case K::Bind:
+    case K::Bind: {
       r.sql = bind(e.text);
+      size_t lifted = 0;
+      LiftedLiteral::Kind kind;
+      if (isLiftedName(e.text, lifted, kind)) {
+        // A literal of the text, typed as written there (its value is bound).
+        if (kind == LiftedLiteral::Kind::Text) {
+          r.type = textType(4000);
+          r.type.type = OraType::Char;
+        } else {
+          r.type = numberType();
+        }
+        r.type.nullable = false;
+        return r;
+      }
       r.type = textType(4000);
       if (scope_)
         if (auto t = scope_->bindType(e.text)) r.type = *t;
       r.type.name.clear();
       return r;
+    }
     case K::Name: {
       if (e.parts.size() == 1 && e.parts[0] == "DEFAULT") raise(936, e.offset);
       if (resolveColumn(b, e, r)) return r;
