@@ -134,7 +134,7 @@ TEST(PackedRows, KeepEveryRowThroughChanges) {
   rows.append(packed(want.last()));
 
   const TPackedRows copy = rows;
-  for (const TPackedRows* r : {&rows, &copy}) {
+  for (const TPackedRows* r : {static_cast<const TPackedRows*>(&rows), &copy}) {
     ASSERT_EQ(r->size(), want.size());
     for (int i = 0; i < want.size(); ++i) {
       SCOPED_TRACE(i);
