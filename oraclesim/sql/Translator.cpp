@@ -1593,7 +1593,14 @@ Translator::Output Translator::query(const Query& q, Block* parent, bool positio
   }
   out.sql = member(*q.left, left) + op + member(*q.right, right);
   bool keyed = false;
-  const std::string order = orderBy(q, nullptr, out.columns, nullptr, nullptr, &keyed);
+  // a column sorts by the number key when either branch may hold the exact form
+  std::vector<ColumnDesc> sortColumns = out.columns;
+  for (size_t i = 0; i < sortColumns.size(); ++i)
+    if (mayBeExact(right.columns[i])) {
+      sortColumns[i].precision = right.columns[i].precision;
+      sortColumns[i].scale = right.columns[i].scale;
+    }
+  const std::string order = orderBy(q, nullptr, sortColumns, nullptr, nullptr, &keyed);
   if (keyed) {
     // A set operation orders by result columns only: for a number sort key it goes inside a
     // query that can, whose columns an empty first branch names k1, k2 ... (and the names
