@@ -410,6 +410,10 @@ std::string formatNumber(double v, const std::string& fmtIn) {
   std::string digits = buf;
   std::string ip = digits.substr(0, digits.find('.'));
   std::string fp = fracDigits ? digits.substr(digits.find('.') + 1) : "";
+  // FM drops the zeros that 9s after the point would show (0s keep theirs).
+  if (fm)
+    for (size_t k = fracPart.size(); k > 0 && fracPart[k - 1] == '9' && !fp.empty() && fp.back() == '0'; --k)
+      fp.pop_back();
   int intSlots = 0;
   for (char c : intPart)
     if (c == '9' || c == '0') ++intSlots;

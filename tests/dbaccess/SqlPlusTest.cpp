@@ -602,7 +602,10 @@ TEST(SqlPlusFormat, NumberFormatsAndPlainNumbers) {
       // the sign elements: S before or after (+/-), MI after (-/blank), PR in angle brackets
       {-12, "S999", 4, " -12"}, {12, "S999", 4, " +12"}, {-12, "999S", 4, " 12-"}, {12, "999S", 4, " 12+"},
       {-12, "999MI", 5, "  12-"}, {12, "999MI", 5, "  12 "}, {-12, "999PR", 5, " <12>"}, {12, "999PR", 5, "  12 "},
-      {-1234.5, "9,999.99MI", 10, " 1,234.50-"}};
+      {-1234.5, "9,999.99MI", 10, " 1,234.50-"},
+      // D and G: the decimal character and group separator; FM: no trailing zeros of 9s
+      {1234.5, "9G999D99", 9, " 1,234.50"}, {1234567, "9G999G999", 10, " 1,234,567"},
+      {1234.5, "FM9,999.99", 9, "  1,234.5"}, {10.1, "FM9990.0099", 10, "     10.10"}, {-12.5, "FM999D99", 7, "  -12.5"}};
   for (const auto& c : formatted)
     EXPECT_EQ(SqlPlusRunner::formatNumber(c.v, c.fmt, c.width).toStdString(), c.expected) << c.v << " " << c.fmt;
   EXPECT_EQ(SqlPlusRunner::plainNumber("11704", 10), "     11704");

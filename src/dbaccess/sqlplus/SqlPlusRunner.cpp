@@ -176,7 +176,8 @@ QString elapsedText(qint64 ms) {
       .arg(cs % 100, 2, 10, QChar('0'));
 }
 
-int numberFormatWidth(const QString& f) {
+int numberFormatWidth(QString f) {
+  if (f.startsWith("FM", Qt::CaseInsensitive)) f = f.mid(2);
   return f.size() + (f.contains(QRegularExpression("^[Ss]|[Ss]$|MI$|PR$", QRegularExpression::CaseInsensitiveOption)) ? 0 : 1);
 }
 
@@ -718,6 +719,9 @@ QString SqlPlusRunner::plainNumber(const QString& text, int width) {
 
 QString SqlPlusRunner::formatNumber(double v, const QString& format, int width) {
   QString f = up(format);
+  // FM: no blanks around the value and no trailing zeros where the format has 9s after the point.
+  const bool fm = f.startsWith("FM");
+  if (fm) f = f.mid(2);
   const bool blankZero = f.startsWith('B');
   if (blankZero) f = f.mid(1);
   // Where the sign goes: S leading or trailing (+ or -), MI trailing (- or blank), PR angle
@@ -729,7 +733,9 @@ QString SqlPlusRunner::formatNumber(double v, const QString& format, int width) 
   else if (f.endsWith('S')) { sign = TrailS; f.chop(1); }
   const bool dollar = f.startsWith('$');
   if (dollar) f = f.mid(1);
-  const int point = f.indexOf('.');
+  // D and G are the decimal character and group separator: the period and comma here.
+  int point = f.indexOf('.');
+  if (point < 0) point = f.indexOf('D');
   const QString intFmt = point < 0 ? f : f.left(point);
   const QString decFmt = point < 0 ? QString() : f.mid(point + 1);
   const int decs = int(decFmt.count('9') + decFmt.count('0'));
@@ -749,13 +755,15 @@ QString SqlPlusRunner::formatNumber(double v, const QString& format, int width) 
       if (di >= 0) r.prepend(ip[di--]);
       else if (c == '0' || (firstZero >= 0 && i > firstZero)) r.prepend('0');
       else r.prepend(' ');
-    } else if (c == ',') {
+    } else if (c == ',' || c == 'G') {
       r.prepend(di >= 0 || (firstZero >= 0 && i > firstZero) ? ',' : ' ');
     }
   }
   r = r.trimmed();
+  if (fm)
+    for (int k = int(decFmt.size()) - 1; k >= 0 && k < dp.size() && decFmt[k] == '9' && dp.endsWith('0'); --k) dp.chop(1);
   if (point >= 0) r += '.' + dp;
-  if (r.isEmpty() || r == ".") r = point >= 0 ? "." + QString(decs, '0') : "0";
+  if (r.isEmpty() || (r == "." && !fm)) r = point >= 0 ? "." + QString(decs, '0') : "0";
   if (r.startsWith('.') && decs == 0) r = "0";
   if (dollar) r.prepend('$');
   const bool negative = v < 0 && QString::number(av, 'f', decs).toDouble() != 0;
@@ -766,6 +774,7 @@ QString SqlPlusRunner::formatNumber(double v, const QString& format, int width) 
     case TrailMI: r.append(negative ? '-' : ' '); break;
     case Brackets: r = negative ? "<" + r + ">" : " " + r + " "; break;
   }
+  if (fm) r = r.trimmed();
   if (r.size() > width) return QString(width, '#');
   return r.rightJustified(width);
 }
