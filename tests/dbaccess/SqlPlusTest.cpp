@@ -174,6 +174,20 @@ const Case kCases[] = {
      "", "\nPL/SQL procedure successfully completed.\n\n"
          "\n    DEPTNO DNAME\n---------- --------------\n        10 ACCOUNTING\n        20 RESEARCH\n\n"
          "ERROR:\nORA-24338: statement handle not executed\n\n\nSP2-0625: Error printing variable \"rc\"\n", 0},
+    {"a block fetches from a bound ref cursor; PRINT shows the rest",
+     "set serveroutput on feedback off\nvariable rc refcursor\n"
+     "exec open :rc for select ename from emp where deptno = 10 order by ename\n"
+     "declare\n  n varchar2(10);\nbegin\n  fetch :rc into n;\n  dbms_output.put_line('first ' || n);\nend;\n/\n"
+     "print rc\n",
+     "", "first CLARK\n\nENAME\n----------\nKING\nMILLER\n\n", 0},
+    {"a block reads a bound ref cursor to its end and closes it",
+     "set serveroutput on feedback off\nvariable rc refcursor\n"
+     "exec open :rc for select ename from emp where deptno = 10 order by ename\n"
+     "declare\n  n varchar2(10);\nbegin\n  loop\n    fetch :rc into n;\n    exit when :rc%notfound;\n"
+     "    dbms_output.put_line(n);\n  end loop;\n  dbms_output.put_line(:rc%rowcount || ' fetched');\n"
+     "  close :rc;\nend;\n/\nprint rc\n",
+     "", "CLARK\nKING\nMILLER\n3 fetched\n"
+         "ERROR:\nORA-24338: statement handle not executed\n\n\nSP2-0625: Error printing variable \"rc\"\n", 0},
     {"ref cursor never opened", "var rc refcursor\nexec null\nprint :rc\n",
      "", "\nPL/SQL procedure successfully completed.\n\n"
          "ERROR:\nORA-24338: statement handle not executed\n\n\nSP2-0625: Error printing variable \"rc\"\n", 0},

@@ -570,6 +570,8 @@ void SqlPlusRunner::runStatement(const QString& text, bool plsql) {
     used << it.key();
     if (v.type == "REFCURSOR") {
       q.DeclareVariable(it.key(), otCursor);
+      // An open cursor not yet printed goes into the call: it may fetch from it or close it.
+      if (std::shared_ptr<TOracleQuery> c = cursors_.take(it.key())) q.SetCursorVariable(it.key(), *c);
       continue;
     }
     q.DeclareVariable(it.key(), v.type == "NUMBER" ? otFloat : otString);
@@ -582,13 +584,7 @@ void SqlPlusRunner::runStatement(const QString& text, bool plsql) {
       Var& v = binds_[name];
       if (v.type == "REFCURSOR") {
         // The cursor the call opened waits for PRINT; one it left unopened fails there.
-        cursors_.remove(name);
-        auto c = std::make_shared<TOracleQuery>();
-        c->ReadBuffer = qMax(1, set_->arraysize);
-        try {
-          if (q.OpenCursorVariable(name, *c)) cursors_[name] = c;
-        } catch (const EDatabaseError&) {
-        }
+        takeCursor(q, name);
         continue;
       }
       const QVariant val = q.GetVariable(name);
@@ -638,6 +634,9 @@ void SqlPlusRunner::runStatement(const QString& text, bool plsql) {
   } catch (const EDatabaseError& e) {
     const auto* oe = dynamic_cast<const EOracleError*>(&e);
     const int code = oe ? oe->ErrorCode() : 0;
+    // A failed call leaves its cursors as they were.
+    for (const QString& name : used)
+      if (binds_[name].type == "REFCURSOR") takeCursor(q, name);
     showServerOutput();
     reportError(q.SentText().isEmpty() ? sent : q.SentText(), code, e.Message(), q.ErrorLine(),
                 q.ErrorPosition(), plsql);
@@ -646,6 +645,16 @@ void SqlPlusRunner::runStatement(const QString& text, bool plsql) {
     return;
   }
   if (set_->timing) out(elapsedText(timer.elapsed()));
+}
+
+void SqlPlusRunner::takeCursor(TOracleQuery& q, const QString& name) {
+  cursors_.remove(name);
+  auto c = std::make_shared<TOracleQuery>();
+  c->ReadBuffer = qMax(1, set_->arraysize);
+  try {
+    if (q.TakeCursorVariable(name, *c)) cursors_[name] = c;
+  } catch (const EDatabaseError&) {
+  }
 }
 
 void SqlPlusRunner::showServerOutput() {
@@ -1639,6 +1648,12 @@ void SqlPlusRunner::printCommand(const QString& args) {
 // or one never opened, fails as the statement handle is not executed).
 void SqlPlusRunner::printCursor(const QString& name, const QString& shown) {
   std::shared_ptr<TOracleQuery> c = cursors_.take(name);
+  try {
+    // Its rows are read only now; one the call left unopened or closed cannot be printed.
+    if (c) c->StartCursor();
+  } catch (const EDatabaseError&) {
+    c.reset();
+  }
   if (!c) {
     out("ERROR:");
     out("ORA-24338: statement handle not executed");
