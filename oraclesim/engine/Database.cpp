@@ -183,6 +183,7 @@ void upgradeSchema(sqlite3* c) {
         execSql(c, std::string("ALTER TABLE OSIM_TAB ADD COLUMN ") + col + " INTEGER");
     execSql(c, kAddedTables);
   }
+  if (version < 7) execSql(c, kAddedTables);
   execSql(c, "UPDATE OSIM_META SET VALUE = '" + std::to_string(kSchemaVersion) + "' WHERE KEY = 'schema_version'");
   w.commit();
 }
