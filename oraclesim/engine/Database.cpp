@@ -484,6 +484,7 @@ DatabaseImpl::DatabaseImpl(const std::string& p) : path(p) {
   if (fresh) registerEngineFunctions(admin, oracle7);
   try {
     upgradeSchema(admin);
+    upgradeStorageSchema(admin);
   } catch (const SqliteError&) {
     // A file we may not write is served as it is.
   }

@@ -274,8 +274,17 @@ int SessionCore::lostCause(bool poll) {
   if (!faultChanged && !poll) return 0;
   const int64_t now = steadyMs();
   if (!faultChanged && now < nextPollMs) return 0;
-  nextPollMs = now + 200;
   faultGeneration = generation;
+  // A look costs the watch a reading of the whole schema after any DDL: on a wide one the next
+  // waits four times as long as this one took, so that looking never takes most of a call.
+  struct NextPoll {
+    int64_t& next;
+    const int64_t from;
+    ~NextPoll() {
+      const int64_t end = steadyMs();
+      next = end + std::max<int64_t>(200, 4 * (end - from));
+    }
+  } nextPoll{nextPollMs, now};
   try {
     if (!watch) watch = takeConnection(db->path, kWatchConnection);
     if (!watch) watch = openConnection(db->path, false);
