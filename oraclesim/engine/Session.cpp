@@ -244,25 +244,35 @@ int stopStep(void* p) {
 
 }  // namespace
 
-sqlite3* SessionCore::newConnection() {
-  sqlite3* c = takeConnection(db->path, kSessionConnection);
-  HostRelay* relay = c ? relayOf(c) : nullptr;
-  if (c && !relay) {
+sqlite3* takeSessionConnection(const std::string& path) {
+  sqlite3* c = takeConnection(path, kSessionConnection);
+  if (c && !relayOf(c)) {
     closeConnection(c);
     c = nullptr;
   }
+  return c;
+}
+
+void setUpSessionConnection(sqlite3* c, bool oracle7) {
+  registerEngineFunctions(c, oracle7);
+  auto* relay = new HostRelay(c);
+  {
+    std::lock_guard<std::mutex> g(gRelayMutex);
+    relays()[c] = relay;
+  }
+  sqlite3_create_function_v2(c, "osim_relay", 0, SQLITE_UTF8, relay, noRelayCall, nullptr, nullptr, dropRelay);
+  sql::registerFunctions(c, relay);
+}
+
+void keepSessionConnection(sqlite3* c) { putBack(c, kSessionConnection); }
+
+sqlite3* SessionCore::newConnection() {
+  sqlite3* c = takeSessionConnection(db->path);
   if (!c) {
     c = openConnection(db->path, false);
-    registerEngineFunctions(c, db->oracle7);
-    relay = new HostRelay(c);
-    {
-      std::lock_guard<std::mutex> g(gRelayMutex);
-      relays()[c] = relay;
-    }
-    sqlite3_create_function_v2(c, "osim_relay", 0, SQLITE_UTF8, relay, noRelayCall, nullptr, nullptr, dropRelay);
-    sql::registerFunctions(c, relay);
+    setUpSessionConnection(c, db->oracle7);
   }
-  relay->to = this;
+  relayOf(c)->to = this;
   sqlite3_progress_handler(c, 2000, stopStep, this);
   return c;
 }
@@ -1054,7 +1064,7 @@ void SessionImpl::close(bool commitWork) {
                       "; DELETE FROM OSIM_ACCESS WHERE SID = " + sid +
                       "; DELETE FROM OSIM_SESSION WHERE SID = " + sid);
       // A job it was running (a run cut short by an error) goes back to the queue.
-      if (queryInt(s.conn, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'OSIM_JOB'") > 0)
+      if (hasMainTable(s.conn, "OSIM_JOB"))
         execSql(s.conn, "DELETE FROM OSIM_JOB WHERE REMOVED = 1 AND RUN_SID = " + sid +
                             "; UPDATE OSIM_JOB SET RUN_SID = NULL, THIS_DATE = NULL WHERE RUN_SID = " + sid);
     }
