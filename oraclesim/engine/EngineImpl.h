@@ -65,6 +65,13 @@ public:
   std::unordered_map<std::string, std::shared_ptr<LiftedShape>> liftedShapes;
   int privilegeEpoch = 0;  // moves whenever the session's privileges are read again
   std::map<int64_t, std::shared_ptr<void>> dmlRules;  // per table: constraints the DML enforces
+  // Segments' growth by this session's inserts that the file does not know yet, and the bytes
+  // their blocks still had room for when last read (valid in one transaction while the
+  // dictionary stays as it was): an insert that fits writes nothing (Storage.cpp).
+  struct SegmentUse {
+    int64_t pending = 0, room = 0, roomXid = 0, roomSerial = -1;
+  };
+  std::map<int64_t, SegmentUse> segmentUse;
 
   int64_t audsid = 0;
   ConnectMode mode = ConnectMode::Normal;

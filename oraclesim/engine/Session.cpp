@@ -570,6 +570,7 @@ int64_t steadyMs();
 
 void flushStats(SessionCore& s) {
   s.statsWrittenMs = steadyMs();
+  flushSegmentUse(s);
   // The statistics that moved since the last write, written in batches: one statement per
   // statistic was most of what a short call cost.
   constexpr size_t kBatch = 16;

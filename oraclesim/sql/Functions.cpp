@@ -206,15 +206,6 @@ void resultNumber(sqlite3_context* ctx, double v) {
 
 std::string textArg(sqlite3_value* v);
 
-double roundTo(double v, int places, bool truncate) {
-  double p = std::pow(10.0, places);
-  double s = v * p;
-  // cancel binary noise so 1.005 rounds like the decimal it was written as
-  if (std::fabs(s) < 1e12) s = std::round(s * 1e6) / 1e6;
-  double r = truncate ? std::trunc(s) : (s < 0 ? -std::floor(-s + 0.5) : std::floor(s + 0.5));
-  return r / p;
-}
-
 // ---- text of values ----------------------------------------------------------------------
 
 std::string textArg(sqlite3_value* v) {
@@ -346,7 +337,31 @@ OraDate addMonths(const OraDate& d, int64_t months) {
 
 // ---- number formats ----------------------------------------------------------------------
 
-std::string formatNumber(double v, const std::string& fmtIn) {
+// The integer and fraction digits of A (not negative, already rounded to FRAC places), the
+// fraction padded to FRAC digits.
+void fixedDigits(const Decimal& a, int frac, std::string& ip, std::string& fp) {
+  std::string ds;
+  int ex = 0;
+  a.digits(ds, ex);
+  ip = "0";
+  fp.clear();
+  if (!a.isZero()) {
+    if (ex >= 0) {
+      ip = ds + std::string(static_cast<size_t>(ex), '0');
+    } else {
+      const int left = static_cast<int>(ds.size()) + ex;
+      if (left > 0) {
+        ip = ds.substr(0, static_cast<size_t>(left));
+        fp = ds.substr(static_cast<size_t>(left));
+      } else {
+        fp = std::string(static_cast<size_t>(-left), '0') + ds;
+      }
+    }
+  }
+  fp.resize(static_cast<size_t>(frac), '0');
+}
+
+std::string formatNumber(const Decimal& v, const std::string& fmtIn) {
   std::string fmt = upper(fmtIn);
   bool fm = false;
   if (fmt.compare(0, 2, "FM") == 0) {
@@ -380,10 +395,18 @@ std::string formatNumber(double v, const std::string& fmtIn) {
     fmt.resize(fmt.size() - 4);
   }
   if (fmt == "X" || (fmt.find_first_not_of("X0") == std::string::npos && fmt.find('X') != std::string::npos)) {
-    if (v < 0) return std::string(fmt.size() + 1, '#');
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(std::llround(v)));
-    std::string h = buf;
+    if (v.sign() < 0) return std::string(fmt.size() + 1, '#');
+    static const char* hexDigits = "0123456789ABCDEF";
+    const Decimal sixteen = Decimal::fromInt(16);
+    Decimal rest = v.rounded(0);
+    std::string h;
+    do {
+      const Decimal digit = rest.mod(sixteen);
+      int64_t d = 0;
+      digit.toInt64(d);
+      h.insert(h.begin(), hexDigits[d]);
+      rest = (rest - digit) / sixteen;
+    } while (!rest.isZero());
     if (h.size() > fmt.size()) return std::string(fmt.size() + 1, '#');
     bool zeros = fmt[0] == '0';
     std::string padded = std::string(fmt.size() - h.size(), zeros ? '0' : ' ') + h;
@@ -395,21 +418,28 @@ std::string formatNumber(double v, const std::string& fmtIn) {
   for (char c : intPart + fracPart)
     if (c != '9' && c != '0' && c != ',' && c != 'G') ora(1481);
   int fracDigits = static_cast<int>(fracPart.size());
-  bool neg = v < 0;
-  double a = std::fabs(v);
+  bool neg = v.sign() < 0;
+  const Decimal a = v.abs();
   if (eeee) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*E", fracDigits, a);
-    std::string s = buf;
-    // Oracle writes two exponent digits: 1.2E+03
+    // one digit, FRACDIGITS more, and an exponent of at least two digits: 1.2E+03
+    int lead = 0;
+    std::string ds = "0";
+    if (!a.isZero()) {
+      int ex = 0;
+      a.digits(ds, ex);
+      lead = ex + static_cast<int>(ds.size()) - 1;
+      a.rounded(fracDigits - lead).digits(ds, ex);
+      lead = ex + static_cast<int>(ds.size()) - 1;
+    }
+    ds.resize(static_cast<size_t>(fracDigits) + 1, '0');
+    char ebuf[16];
+    std::snprintf(ebuf, sizeof ebuf, "E%c%02d", lead < 0 ? '-' : '+', std::abs(lead));
+    std::string s = ds.substr(0, 1) + (fracDigits ? "." + ds.substr(1) : "") + ebuf;
     return (fm ? "" : " ") + std::string(neg ? "-" : "") + s;
   }
-  double r = roundTo(a, fracDigits, false);
-  char buf[128];
-  std::snprintf(buf, sizeof buf, "%.*f", fracDigits, r);
-  std::string digits = buf;
-  std::string ip = digits.substr(0, digits.find('.'));
-  std::string fp = fracDigits ? digits.substr(digits.find('.') + 1) : "";
+  const Decimal r = a.rounded(fracDigits);
+  std::string ip, fp;
+  fixedDigits(r, fracDigits, ip, fp);
   int intSlots = 0;
   for (char c : intPart)
     if (c == '9' || c == '0') ++intSlots;
@@ -419,7 +449,7 @@ std::string formatNumber(double v, const std::string& fmtIn) {
     ip = zero ? "0" : (intSlots == 0 || fracDigits > 0 ? "" : "0");
   }
   if (static_cast<int>(ip.size()) > intSlots) return std::string(fmt.size() + 1 + (dollar ? 1 : 0), '#');
-  if (blankZero && r == 0) return std::string(fmt.size() + 1, ' ');
+  if (blankZero && r.isZero()) return std::string(fmt.size() + 1, ' ');
   // lay the integer digits into the format from the right
   std::string out;
   int di = static_cast<int>(ip.size()) - 1;
@@ -749,7 +779,7 @@ void fToCharNum(sqlite3_context* ctx, int, sqlite3_value** a) {
   if (n.isNull) return sqlite3_result_null(ctx);
   if (sqlite3_value_type(a[1]) == SQLITE_NULL)
     return resultText(ctx, n.isInt ? numberText(n.i) : n.big ? n.dec.text() : Decimal::fromDouble(n.d).text());
-  resultText(ctx, formatNumber(n.value(), textArg(a[1])));
+  resultText(ctx, formatNumber(n.exact(), textArg(a[1])));
 }
 void resultValue(sqlite3_context* ctx, const Value& v);
 void fToNumber(sqlite3_context* ctx, int argc, sqlite3_value** a) {
