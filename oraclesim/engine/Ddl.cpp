@@ -230,10 +230,9 @@ void makeUserTable(sqlite3* c, int64_t obj) {
   while (q.step()) ddl += ", C" + q.text(0) + " " + sqliteAffinity(q.text(1));
   ddl += ")";
   execSql(c, ddl);
-  // ROWID lookups (where rowid = :x) find their row through an index on the ROWID expression.
-  execSql(c, "CREATE INDEX " + t + "_RID ON " + t + "(osim_rowid(" + std::to_string(obj) + ", XR))");
-  execSql(c, "CREATE INDEX " + t + "_XR ON " + t + "(XR); CREATE INDEX " + t + "_XC ON " + t +
-                 "(XC) WHERE XC <> 0; CREATE INDEX " + t + "_XD ON " + t + "(XD) WHERE XD IS NOT NULL");
+  // The one index of our own: the versions of a row, and ROWID lookups, go by its number. Every
+  // object more in the file is parsed again by each new connection and after each DDL.
+  execSql(c, "CREATE INDEX " + t + "_XR ON " + t + "(XR)");
 }
 
 std::string clauseValue(const std::vector<PhysicalClause>& clauses, const char* keyword) {
