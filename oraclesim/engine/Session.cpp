@@ -1308,6 +1308,8 @@ public:
   int sqlFunctionCode() const override { return 4; }
   Value boundValue(const std::string&) const override { return Value(); }
   int warningCode() const override { return 0; }
+  const std::shared_ptr<SessionCore::RefCursor>& rows() const { return c_; }
+  const SessionCore* core() const { return core_.get(); }
 
 private:
   std::shared_ptr<SessionCore> core_;
@@ -1323,6 +1325,15 @@ std::unique_ptr<Statement> SessionImpl::openCursor(const Value& ref) {
   auto c = it->second;
   core_->refCursors.erase(it);
   return std::make_unique<CursorStatement>(core_, std::move(c));
+}
+
+Value SessionImpl::cursorValue(Statement& cursor) {
+  auto* c = dynamic_cast<CursorStatement*>(&cursor);
+  if (!c || c->core() != core_.get() || !c->rows()->open) return Value();
+  // Registered again for the call; its rows and position are shared with the client's handle.
+  const int64_t id = core_->nextRefCursor++;
+  core_->refCursors[id] = c->rows();
+  return Value::cursorRef(id);
 }
 
 }  // namespace osim
