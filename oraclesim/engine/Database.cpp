@@ -551,7 +551,7 @@ std::string DatabaseImpl::versionBanner() const {
   return banner;
 }
 
-std::string DatabaseImpl::currentFault(sqlite3* c, int64_t& serial) {
+std::string DatabaseImpl::currentFault(sqlite3* c, int64_t& serial, bool file) {
   {
     std::lock_guard<std::mutex> g(gFaultMutex);
     if (!gFaultEnvRead) {
@@ -566,7 +566,7 @@ std::string DatabaseImpl::currentFault(sqlite3* c, int64_t& serial) {
       return gFault;
     }
   }
-  if (queryInt(c, "SELECT COUNT(*) FROM OSIM_FAULT") == 0) {
+  if (!file || queryInt(c, "SELECT COUNT(*) FROM OSIM_FAULT") == 0) {
     serial = 0;
     return {};
   }
