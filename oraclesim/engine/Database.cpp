@@ -199,6 +199,24 @@ void upgradeSchema(sqlite3* c) {
     }
     for (const std::string& name : unused) execSql(c, "DROP INDEX " + sqlIdent(name));
   }
+  if (version < 9) {
+    // The versions of a row move to the rowids of its slots (kRowSlots), and the XR index goes.
+    std::vector<std::string> tables;
+    {
+      Stmt q(c, "SELECT name FROM sqlite_master M WHERE type = 'table' AND name GLOB 'T[0-9]*' AND "
+                "EXISTS (SELECT 1 FROM pragma_table_info(M.name) WHERE name = 'XR')");
+      while (q.step()) tables.push_back(q.text(0));
+    }
+    const std::string slots = std::to_string(kRowSlots);
+    for (const std::string& t : tables)
+      execSql(c, "DROP INDEX IF EXISTS " + sqlIdent(t + "_XR") +
+                     "; CREATE TEMP TABLE osim_slots(old INTEGER PRIMARY KEY, new INTEGER NOT NULL)"
+                     "; INSERT INTO temp.osim_slots SELECT rowid, XR * " + slots +
+                     " + row_number() OVER (PARTITION BY XR ORDER BY XC <> 0, rowid) - 1 FROM " + t +
+                     "; UPDATE " + t + " SET rowid = -1 - rowid; UPDATE " + t +
+                     " SET rowid = (SELECT new FROM temp.osim_slots WHERE old = -1 - " + t + ".rowid)"
+                     "; DROP TABLE temp.osim_slots");
+  }
   execSql(c, "UPDATE OSIM_META SET VALUE = '" + std::to_string(kSchemaVersion) + "' WHERE KEY = 'schema_version'");
   w.commit();
 }
@@ -483,30 +501,46 @@ constexpr int kAdminConnection = 2;  // kind of connection kept (keepConnection)
 }
 
 DatabaseImpl::DatabaseImpl(const std::string& p) : path(p) {
-  admin = takeConnection(path, kAdminConnection);
-  const bool fresh = !admin;  // a kept one has its functions as this file needs them
-  if (fresh) {
-    admin = openConnection(path, false);
-    registerEngineFunctions(admin);
-    sql::registerFunctions(admin, nullptr);
-  }
-  if (queryInt(admin, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'OSIM_META'") == 0) {
-    closeConnection(admin);
-    admin = nullptr;
+  // The file is checked on a connection that then serves the first session: a new process
+  // makes SQLite read the schema once for both.
+  sqlite3* c = takeSessionConnection(path);
+  const bool fresh = !c;
+  if (fresh) c = openConnection(path, false);
+  if (!hasMainTable(c, "OSIM_META")) {
+    closeConnection(c);
     oraFail(1034);
   }
-  oracle7 = queryText(admin, "SELECT VALUE FROM OSIM_META WHERE KEY = 'oracle7'") == "1";
-  if (fresh) registerEngineFunctions(admin, oracle7);
   try {
-    upgradeSchema(admin);
-  } catch (const SqliteError&) {
-    // A file we may not write is served as it is.
+    oracle7 = queryText(c, "SELECT VALUE FROM OSIM_META WHERE KEY = 'oracle7'") == "1";
+    if (fresh) setUpSessionConnection(c, oracle7);
+    try {
+      upgradeSchema(c);
+      upgradeStorageSchema(c);
+    } catch (const SqliteError&) {
+      // A file we may not write is served as it is.
+    }
+    try {
+      cleanupDeadSessions(c);
+    } catch (const SqliteError&) {
+    }
+    banner = queryText(c, "SELECT BANNER FROM OSIM_VERSION ORDER BY LINE LIMIT 1");
+  } catch (...) {
+    closeConnection(c);
+    throw;
   }
-  try {
-    cleanupDeadSessions(admin);
-  } catch (const SqliteError&) {
+  keepSessionConnection(c);
+}
+
+sqlite3* DatabaseImpl::adminConnection() {
+  if (admin) return admin;
+  sqlite3* c = takeConnection(path, kAdminConnection);
+  if (!c) {
+    c = openConnection(path, false);
+    registerEngineFunctions(c, oracle7);
+    sql::registerFunctions(c, nullptr);
   }
-  banner = queryText(admin, "SELECT BANNER FROM OSIM_VERSION ORDER BY LINE LIMIT 1");
+  admin = c;
+  return admin;
 }
 
 DatabaseImpl::~DatabaseImpl() {
@@ -517,7 +551,7 @@ std::string DatabaseImpl::versionBanner() const {
   return banner;
 }
 
-std::string DatabaseImpl::currentFault(sqlite3* c, int64_t& serial) {
+std::string DatabaseImpl::currentFault(sqlite3* c, int64_t& serial, bool file) {
   {
     std::lock_guard<std::mutex> g(gFaultMutex);
     if (!gFaultEnvRead) {
@@ -532,7 +566,7 @@ std::string DatabaseImpl::currentFault(sqlite3* c, int64_t& serial) {
       return gFault;
     }
   }
-  if (queryInt(c, "SELECT COUNT(*) FROM OSIM_FAULT") == 0) {
+  if (!file || queryInt(c, "SELECT COUNT(*) FROM OSIM_FAULT") == 0) {
     serial = 0;
     return {};
   }
@@ -560,7 +594,7 @@ void DatabaseImpl::endTransaction(sqlite3* c, int64_t xid, bool commit, const No
     const std::string t = userTableName(obj);
     if (queryInt(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = '" + t + "'") == 0)
       continue;
-    const std::string only = rows ? rows->filter(obj) : std::string();
+    const std::string only = rows ? notedFilter(*rows, obj) : std::string();
     const std::string versions =
         commit ? "DELETE FROM " + t + " WHERE XD = " + x + only + "; UPDATE " + t + " SET XC = 0 WHERE XC = " + x + only
                : "DELETE FROM " + t + " WHERE XC = " + x + only + "; UPDATE " + t + " SET XD = NULL WHERE XD = " + x + only;
@@ -571,6 +605,15 @@ void DatabaseImpl::endTransaction(sqlite3* c, int64_t xid, bool commit, const No
   execSql(c, "DELETE FROM OSIM_TXOBJ WHERE XID = " + x + "; DELETE FROM OSIM_TX WHERE XID = " + x +
                  "; UPDATE OSIM_SESSION SET TX = NULL WHERE TX = " + x +
                  "; UPDATE OSIM_SESSION SET WAIT_TX = NULL, WAIT_OBJ = NULL, LOCKWAIT = NULL WHERE WAIT_TX = " + x);
+}
+
+std::string DatabaseImpl::notedFilter(const NotedRows& rows, int64_t obj) {
+  auto it = rows.byTable.find(obj);
+  if (it == rows.byTable.end()) return {};
+  std::string in;
+  for (int64_t xr : it->second)
+    for (int slot = 0; slot < kRowSlots; ++slot) in += (in.empty() ? "" : ",") + std::to_string(xr * kRowSlots + slot);
+  return " AND rowid IN (" + in + ")";
 }
 
 void DatabaseImpl::applyTransaction(sqlite3* c, int64_t xid, const NotedRows* rows) {
@@ -598,7 +641,7 @@ void DatabaseImpl::cleanupDeadSessions(sqlite3* c) {
     }
   }
   if (dead.empty()) return;
-  const bool hasJobs = queryInt(c, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'OSIM_JOB'") > 0;
+  const bool hasJobs = hasMainTable(c, "OSIM_JOB");
   WriteTxn w(c);
   for (auto& d : dead) {
     if (d.tx) undoTransaction(c, d.tx);
@@ -741,7 +784,7 @@ std::unique_ptr<Session> DatabaseImpl::logon(const LogonInfo& info) {
     currentFault(c, serial);
     core->faultSerial = serial;
   }
-  startJobQueue(shared_from_this());
+  startJobQueue(shared_from_this(), c);
   return std::make_unique<SessionImpl>(core, warning);
 }
 
@@ -749,6 +792,7 @@ void DatabaseImpl::changePassword(const std::string& userIn, const std::string& 
                                   const std::string& newPassword) {
   std::lock_guard<std::mutex> g(mutex);
   std::string user = upperAscii(userIn);
+  sqlite3* admin = adminConnection();
   Stmt q(admin, "SELECT PASSWORD, ACCOUNT_STATUS FROM OSIM_USER WHERE NAME = ? AND TYPE = 1");
   q.bind(1, user);
   if (!q.step()) oraFail(1017);
@@ -882,11 +926,12 @@ bool setFault(const std::string& fault) {
   for (auto& d : dbs) {
     std::lock_guard<std::mutex> g(d->mutex);
     try {
-      WriteTxn w(d->admin);
+      sqlite3* admin = d->adminConnection();
+      WriteTxn w(admin);
       if (fault.empty()) {
-        execSql(d->admin, "DELETE FROM OSIM_FAULT");
+        execSql(admin, "DELETE FROM OSIM_FAULT");
       } else {
-        Stmt s(d->admin, "INSERT INTO OSIM_FAULT(ID, FAULT, SERIAL) VALUES(1, ?, 1) ON CONFLICT(ID) "
+        Stmt s(admin, "INSERT INTO OSIM_FAULT(ID, FAULT, SERIAL) VALUES(1, ?, 1) ON CONFLICT(ID) "
                          "DO UPDATE SET FAULT = excluded.FAULT, SERIAL = SERIAL + 1");
         s.bind(1, fault).exec();
       }
