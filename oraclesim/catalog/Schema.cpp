@@ -40,6 +40,9 @@ CREATE TABLE IF NOT EXISTS OSIM_AUD(ENTRYID INTEGER PRIMARY KEY, SESSIONID INTEG
   OBJ_PRIVILEGE TEXT, SYS_PRIVILEGE TEXT, ADMIN_OPTION TEXT, GRANTEE TEXT, AUDIT_OPTION TEXT, SES_ACTIONS TEXT,
   LOGOFF_TIME REAL, LOGOFF_LREAD INTEGER, LOGOFF_PREAD INTEGER, LOGOFF_LWRITE INTEGER, LOGOFF_DLOCK TEXT,
   COMMENT_TEXT TEXT, RETURNCODE INTEGER NOT NULL DEFAULT 0, PRIV_USED TEXT);
+CREATE TABLE IF NOT EXISTS OSIM_TXEND(XID INTEGER PRIMARY KEY, COMMITTED INTEGER NOT NULL, OBJS TEXT NOT NULL,
+  PID INTEGER NOT NULL, PROCSTART TEXT);
+CREATE INDEX IF NOT EXISTS OSIM_TXEND_PID ON OSIM_TXEND(PID);
 )SQL";
 
 const char* kTables = R"SQL(
@@ -179,7 +182,16 @@ int objTypeNumber(const std::string& name) {
 
 const char* const kAddedTables = kAddedTablesText;
 
-std::string userTableName(long long obj) { return "T" + std::to_string(obj); }
+std::string userTableSchema(long long obj) { return tableFileSchema(static_cast<int>(obj % kTableFiles)); }
+
+std::string userTableBare(long long obj) { return "T" + std::to_string(obj); }
+
+std::string userTableName(long long obj) { return userTableSchema(obj) + "." + userTableBare(obj); }
+
+bool userTableExists(sqlite3* db, long long obj) {
+  return queryInt(db, "SELECT COUNT(*) FROM " + userTableSchema(obj) + ".sqlite_master WHERE type = 'table' AND name = '" +
+                          userTableBare(obj) + "'") > 0;
+}
 
 void createSchema(sqlite3* db, bool oracle7) {
   execSql(db, kTables);

@@ -10,7 +10,7 @@
 namespace osim {
 
 // Bumped when the layout of the internal tables changes.
-constexpr int kSchemaVersion = 6;
+constexpr int kSchemaVersion = 8;
 
 // Oracle object type numbers (SYS.OBJ$.TYPE#).
 enum ObjType : int {
@@ -37,7 +37,13 @@ extern const char* const kAddedTables;
 // Creates the internal tables and the fixed instance content in an empty file.
 void createSchema(sqlite3* db, bool oracle7);
 
-// Name of the SQLite table holding user table OBJ.
+// Name of the SQLite table holding user table OBJ, qualified by the table file holding it
+// (see attachTableFiles); userTableBare is the name within that file, as index names are made.
 std::string userTableName(long long obj);
+std::string userTableBare(long long obj);
+// Schema name of the table file that holds user table OBJ.
+std::string userTableSchema(long long obj);
+// Whether the SQLite table of user table OBJ is there.
+bool userTableExists(sqlite3* db, long long obj);
 
 }  // namespace osim

@@ -230,10 +230,12 @@ void makeUserTable(sqlite3* c, int64_t obj) {
   while (q.step()) ddl += ", C" + q.text(0) + " " + sqliteAffinity(q.text(1));
   ddl += ")";
   execSql(c, ddl);
+  // An index's name is qualified by its file, its table is not.
+  const std::string b = userTableBare(obj);
   // ROWID lookups (where rowid = :x) find their row through an index on the ROWID expression.
-  execSql(c, "CREATE INDEX " + t + "_RID ON " + t + "(osim_rowid(" + std::to_string(obj) + ", XR))");
-  execSql(c, "CREATE INDEX " + t + "_XR ON " + t + "(XR); CREATE INDEX " + t + "_XC ON " + t +
-                 "(XC) WHERE XC <> 0; CREATE INDEX " + t + "_XD ON " + t + "(XD) WHERE XD IS NOT NULL");
+  execSql(c, "CREATE INDEX " + t + "_RID ON " + b + "(osim_rowid(" + std::to_string(obj) + ", XR))");
+  execSql(c, "CREATE INDEX " + t + "_XR ON " + b + "(XR); CREATE INDEX " + t + "_XC ON " + b +
+                 "(XC) WHERE XC <> 0; CREATE INDEX " + t + "_XD ON " + b + "(XD) WHERE XD IS NOT NULL");
 }
 
 std::string clauseValue(const std::vector<PhysicalClause>& clauses, const char* keyword) {
@@ -260,7 +262,7 @@ int64_t makeIndex(SessionCore& s, int64_t owner, const std::string& name, int64_
     cols += (i ? ", " : "") + std::string("C") + std::to_string(colnos[i]) + (d ? " DESC" : "");
   }
   execSql(c, "CREATE INDEX " + userTableName(tableObj) + "_I" + std::to_string(obj) + " ON " +
-                 userTableName(tableObj) + "(" + cols + ")");
+                 userTableBare(tableObj) + "(" + cols + ")");
   createIndexSegment(c, obj, {});
   return obj;
 }
@@ -432,6 +434,7 @@ uint64_t createTable(SessionCore& s, const CreateTableStmt& st, const std::strin
     for (size_t k = 0; k < tcols.size(); ++k) cte += ", column" + std::to_string(k + 1);
     cte += " FROM osim_src";
     sqlite3_stmt* raw = nullptr;
+    attachTableFiles(c, cte);
     if (sqlite3_prepare_v2(c, cte.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
       OraError e = sqliteError(c);
       sqlite3_finalize(raw);

@@ -38,6 +38,7 @@ std::vector<int64_t> fullScansOf(sqlite3* c, const std::string& sqliteText, bool
   indexed = 0;
   sqlite3_stmt* st = nullptr;
   const std::string eqp = "EXPLAIN QUERY PLAN " + sqliteText;
+  attachTableFiles(c, eqp);
   if (sqlite3_prepare_v2(c, eqp.c_str(), -1, &st, nullptr) == SQLITE_OK) {
     while (sqlite3_step(st) == SQLITE_ROW) {
       const unsigned char* d = sqlite3_column_text(st, 3);
@@ -324,6 +325,7 @@ void StatementImpl::runQuery(sql::SelectStmt& sel, bool describeOnly) {
     atEnd_ = false;
     return;
   }
+  attachTableFiles(reader_, q.sql);
   int rc = sqlite3_prepare_v2(reader_, q.sql.c_str(), static_cast<int>(q.sql.size()), &cursor_, nullptr);
   if (rc != SQLITE_OK) {
     OraError e = sql::sqliteError(reader_);
