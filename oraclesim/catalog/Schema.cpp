@@ -182,7 +182,13 @@ int objTypeNumber(const std::string& name) {
 
 const char* const kAddedTables = kAddedTablesText;
 
-std::string userTableSchema(long long obj) { return tableFileSchema(static_cast<int>(obj % kTableFiles)); }
+// Object numbers go up in steps (a table, then its key's index...): a multiplicative hash
+// spreads every such run over all the files, where the remainder would leave some empty.
+int userTableFile(long long obj) {
+  return static_cast<int>((static_cast<unsigned long long>(obj) * 0x9E3779B97F4A7C15ull >> 40) % kTableFiles);
+}
+
+std::string userTableSchema(long long obj) { return tableFileSchema(userTableFile(obj)); }
 
 std::string userTableBare(long long obj) { return "T" + std::to_string(obj); }
 

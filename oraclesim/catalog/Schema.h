@@ -41,7 +41,8 @@ void createSchema(sqlite3* db, bool oracle7);
 // (see attachTableFiles); userTableBare is the name within that file, as index names are made.
 std::string userTableName(long long obj);
 std::string userTableBare(long long obj);
-// Schema name of the table file that holds user table OBJ.
+// The table file (0 .. kTableFiles - 1) that holds user table OBJ, and its schema name.
+int userTableFile(long long obj);
 std::string userTableSchema(long long obj);
 // Whether the SQLite table of user table OBJ is there.
 bool userTableExists(sqlite3* db, long long obj);
