@@ -1,6 +1,7 @@
 // The user manager with 2 000 users, 500 roles and 20 000 grants: opening the window, and
 // switching the selected user until its grants are shown, each against the same statements run
-// through TOracleQuery alone, measured alternately in one process.
+// through TOracleQuery alone, measured alternately in one process. BM_SwitchUser/0 clicks rows
+// in sight; /1 jumps 397 rows each time, so the grid also scrolls and paints a new page.
 //
 //   QT_QPA_PLATFORM=offscreen bench_admin_users
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include "FakeFrame.h"
+#include "controls/DataGrid.h"
 #include "admin/UnitUser.h"
 #include "dbaccess/OracleDataSet.h"
 #include "dbaccess/OracleQuery.h"
@@ -113,7 +115,18 @@ void BM_SwitchUser(benchmark::State& state) {
   double alone = 0, window = 0, select = 0;
   int step = 0, shown = 0;
   for (auto _ : state) {
-    const int row = 1 + (step++ * 397) % (w.QryUser->RecordCount() - 1);
+    int row;
+    if (state.range(0) == 0) {
+      // A click on a row in sight.
+      const int top = w.DBGridUser->rowAt(0);
+      const int bottom = w.DBGridUser->rowAt(w.DBGridUser->viewport()->height() - 1);
+      const int shownRows = bottom >= top && top >= 0 ? bottom - top + 1 : 1;
+      row = top + (step++ * 7) % shownRows;
+      if (row == w.QryUser->RecNo()) row = top + (row - top + 1) % shownRows;
+    } else {
+      // A jump far down the list: the grid scrolls and paints a whole page of users each time.
+      row = 1 + (step++ * 397) % (w.QryUser->RecordCount() - 1);
+    }
     const QString user = w.QryUser->RowText(row, 0);
     const auto a0 = Clock::now();
     readAll(frame().session, TFrmUser::SqlDireitoUser, user);
@@ -134,7 +147,7 @@ void BM_SwitchUser(benchmark::State& state) {
   state.counters["grants_shown"] = shown;
   state.counters["select_ms"] = 1000 * select / n;
 }
-BENCHMARK(BM_SwitchUser)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_SwitchUser)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace
 

@@ -201,6 +201,27 @@ std::optional<Body> bodyOf(const std::string& name, SessionHost& s) {
                  {"SEQUENCE", "E.SEQUENCE"}, {"LINE", "E.LINE"}, {"POSITION", "E.POSITION"},
                  {"TEXT", "E.TEXT"}}};
   }
+  if (sc != Scope::None && base == "ARGUMENTS") {
+    // ALL_ shows what the user may execute.
+    std::string where = scopeWhere(sc, s);
+    if (sc == Scope::All && !s.canReadDba())
+      where = s.hasPriv("EXECUTE ANY PROCEDURE")
+                  ? "1"
+                  : "(O.OWNER = " + uid + " OR O.OBJ IN (SELECT G.OBJ FROM OSIM_OBJGRANT G WHERE G.PRIVILEGE = "
+                        "'EXECUTE' AND G.GRANTEE IN " + list(s.roles, s.userNo) + "))";
+    return Body{"FROM OSIM_ARGUMENT A JOIN OSIM_OBJ O ON O.OBJ = A.OBJ" + objJoin + "WHERE " + where +
+                    " ORDER BY A.OBJ, A.SUBPROGRAM, A.SEQUENCE",
+                {{"OWNER", "U.NAME"}, {"OBJECT_NAME", "A.OBJECT_NAME"}, {"PACKAGE_NAME", "A.PACKAGE_NAME"},
+                 {"OBJECT_ID", "A.OBJ"}, {"OVERLOAD", "A.OVERLOAD"}, {"ARGUMENT_NAME", "A.ARGUMENT_NAME"},
+                 {"POSITION", "A.POSITION"}, {"SEQUENCE", "A.SEQUENCE"}, {"DATA_LEVEL", "A.DATA_LEVEL"},
+                 {"DATA_TYPE", "A.DATA_TYPE"}, {"DEFAULT_VALUE", "A.DEFAULT_VALUE"},
+                 {"DEFAULT_LENGTH", "A.DEFAULT_LENGTH"}, {"IN_OUT", "A.IN_OUT"},
+                 {"DATA_LENGTH", "A.DATA_LENGTH"}, {"DATA_PRECISION", "A.DATA_PRECISION"},
+                 {"DATA_SCALE", "A.DATA_SCALE"}, {"RADIX", "A.RADIX"},
+                 {"CHARACTER_SET_NAME", "A.CHARACTER_SET_NAME"}, {"TYPE_OWNER", "A.TYPE_OWNER"},
+                 {"TYPE_NAME", "A.TYPE_NAME"}, {"TYPE_SUBNAME", "A.TYPE_SUBNAME"}, {"TYPE_LINK", "A.TYPE_LINK"},
+                 {"PLS_TYPE", "A.PLS_TYPE"}}};
+  }
   if (sc != Scope::None && base == "DEPENDENCIES") {
     return Body{"FROM OSIM_DEPENDENCY D JOIN OSIM_OBJ O ON O.OBJ = D.OBJ" + objJoin + "WHERE " + scopeWhere(sc, s),
                 {{"OWNER", "U.NAME"}, {"NAME", "O.NAME"}, {"TYPE", objectTypeCase("O.TYPE")},

@@ -226,6 +226,7 @@ void upgradeSchema(sqlite3* c) {
         execSql(c, std::string("ALTER TABLE OSIM_TAB ADD COLUMN ") + col + " INTEGER");
     execSql(c, kAddedTables);
   }
+  if (version < 7) execSql(c, kAddedTables);
   if (version < 8) {
     execSql(c, kAddedTables);
     moveUserTables(c);

@@ -541,6 +541,7 @@ void dropObjectRows(sqlite3* c, int64_t obj) {
                  "; DELETE FROM OSIM_CONS_COL WHERE CON IN (SELECT CON FROM OSIM_CONS WHERE OBJ = " + o + ")" +
                  "; DELETE FROM OSIM_CONS WHERE OBJ = " + o + "; DELETE FROM OSIM_COMMENT WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_ERROR WHERE OBJ = " + o +
+                 "; DELETE FROM OSIM_ARGUMENT WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_DEPENDENCY WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_OBJGRANT WHERE OBJ = " + o +
                  "; DELETE FROM OSIM_COLGRANT WHERE OBJ = " + o +

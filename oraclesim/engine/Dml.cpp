@@ -378,6 +378,12 @@ const TableRules& rulesOf(SessionCore& s, int64_t obj, const std::string& owner,
   return r;
 }
 
+// After a failed call the extents its transaction took are gone again: the room they gave is
+// read anew.
+void forgetSegmentRoom(SessionCore& s) {
+  for (auto& [seg, use] : s.segmentUse) use.roomSerial = -1;
+}
+
 }  // namespace
 
 namespace {
@@ -706,8 +712,12 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
         }
         if (d.kind == sql::StmtKind::Insert) {
           // Row triggers may have changed the stored values: then the rows are read back.
-          if (trig) growTableSegment(c, obj, static_cast<int64_t>(count), insertedBytes);
-          else growTableSegment(c, rules.segments, rows.rows, insertedBytes);
+          if (trig) {
+            flushSegmentUse(s);
+            growTableSegment(c, obj, static_cast<int64_t>(count), insertedBytes);
+          } else {
+            growTableSegment(s, rules.segments, rows.rows, insertedBytes, !nested);
+          }
         }
         if (auto* cost = s.costTarget()) cost->rows += static_cast<int64_t>(count);
         if (finishCall) {
@@ -726,9 +736,11 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
       }
     } catch (const SqliteError& e) {
       if (created) s.tx = {};
+      forgetSegmentRoom(s);
       oraFail(600, {e.what()});
     } catch (...) {
       if (created) s.tx = {};
+      forgetSegmentRoom(s);
       throw;
     }
     if (created) s.tx = {};

@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -23,6 +24,8 @@ namespace osim {
 class DatabaseImpl;
 
 // Everything a session owns. Statements keep it alive through a shared_ptr.
+struct LiftedShape;
+
 class SessionCore : public SessionHost, public std::enable_shared_from_this<SessionCore> {
 public:
   SessionCore(std::shared_ptr<DatabaseImpl> db);
@@ -57,7 +60,18 @@ public:
   void releaseReader(sqlite3* c);
   sqlite3* newConnection();
   std::map<std::string, std::unique_ptr<Stmt>> stmtCache;
+  // INSERTs written with literals, by their text with the literals blanked: the parse and
+  // translation they share (StatementImpl).
+  std::unordered_map<std::string, std::shared_ptr<LiftedShape>> liftedShapes;
+  int privilegeEpoch = 0;  // moves whenever the session's privileges are read again
   std::map<int64_t, std::shared_ptr<void>> dmlRules;  // per table: constraints the DML enforces
+  // Segments' growth by this session's inserts that the file does not know yet, and the bytes
+  // their blocks still had room for when last read (valid in one transaction while the
+  // dictionary stays as it was): an insert that fits writes nothing (Storage.cpp).
+  struct SegmentUse {
+    int64_t pending = 0, room = 0, roomXid = 0, roomSerial = -1;
+  };
+  std::map<int64_t, SegmentUse> segmentUse;
 
   int64_t audsid = 0;
   ConnectMode mode = ConnectMode::Normal;
@@ -74,6 +88,7 @@ public:
   std::map<int, int64_t> stats;
   std::map<int, int64_t> flushed;
   int64_t readsCarried = 0;          // block reads not yet counted against the buffer cache
+  int64_t sqlAreaSeen = 0, sqlAreaUsed = 0;  // the SQL area's size as last summed (registerSql)
   void count(int stat, int64_t by = 1);
   // What each shared SQL area entry cost this session since the last write-back (V$SQLAREA's
   // BUFFER_GETS, DISK_READS, ROWS_PROCESSED, SORTS). Counts go to fetchSqlId while a statement

@@ -377,6 +377,7 @@ bool SessionCore::hasRole(const std::string& name) const {
 }
 
 void SessionCore::loadPrivileges() {
+  ++privilegeEpoch;
   roles.clear();
   sysPrivs.clear();
   roles.insert(1);  // PUBLIC
@@ -463,12 +464,34 @@ void SessionCore::checkInterrupt() {
 namespace {
 
 // Removes from the SQL area the statements loaded longest ago that no session has open or runs,
-// while the area holds more than the shared pool leaves it (as V$SGASTAT counts it).
-void ageOutSqlArea(sqlite3* c, int64_t keep) {
-  const int64_t pool = queryInt(c, "SELECT CAST(VALUE AS INTEGER) FROM OSIM_PARAMETER WHERE NAME = 'shared_pool_size'",
-                                31457280);
+// while the area holds more than the shared pool leaves it (as V$SGASTAT counts it). SEEN/USED
+// carry the area's size as this session last summed it: the rows added since are summed on top,
+// and as rows only ever leave the area (and ids grow), that figure is never below the truth;
+// only when it says the area is full is the whole area summed again.
+void ageOutSqlArea(SessionCore& s, int64_t keep, int64_t& seen, int64_t& used) {
+  sqlite3* c = s.conn;
+  {
+    StmtRef since = s.cached("SELECT COALESCE(SUM(5100 + length(TEXT) * 9), 0), MAX(ID) FROM OSIM_SQL WHERE ID > ?");
+    since->bind(1, seen);
+    if (since->step() && !since->isNull(1)) {
+      used += since->i64(0);
+      seen = since->i64(1);
+    }
+  }
+  int64_t pool = 31457280;
+  {
+    StmtRef p = s.cached("SELECT CAST(VALUE AS INTEGER) FROM OSIM_PARAMETER WHERE NAME = 'shared_pool_size'");
+    if (p->step() && !p->isNull(0)) pool = p->i64(0);
+  }
   const int64_t room = pool - 2311860;
-  int64_t used = queryInt(c, "SELECT COALESCE(SUM(5100 + length(TEXT) * 9), 0) FROM OSIM_SQL");
+  if (used <= room) return;
+  {
+    StmtRef all = s.cached("SELECT COALESCE(SUM(5100 + length(TEXT) * 9), 0), COALESCE(MAX(ID), 0) FROM OSIM_SQL");
+    if (all->step()) {
+      used = all->i64(0);
+      seen = all->i64(1);
+    }
+  }
   if (used <= room) return;
   Stmt q(c, "SELECT ID, 5100 + length(TEXT) * 9 FROM OSIM_SQL Q WHERE NOT EXISTS (SELECT 1 FROM OSIM_CURSOR C "
             "WHERE C.SQL_ID = Q.ID) AND NOT EXISTS (SELECT 1 FROM OSIM_SESSION S WHERE S.SQL_ID = Q.ID "
@@ -501,7 +524,7 @@ int64_t SessionCore::registerSql(const std::string& rawText, int commandType) {
                  "VALUES(?, ?, ?, ?, osim_now())");
   ins->bind(1, static_cast<int64_t>(h)).bind(2, text).bind(3, commandType).bind(4, userNo).exec();
   int64_t id = sqlite3_last_insert_rowid(conn);
-  if (id % 32 == 0) ageOutSqlArea(conn, id);
+  if (id % 32 == 0) ageOutSqlArea(*this, id, sqlAreaSeen, sqlAreaUsed);
   // A statement new to the shared pool is parsed in full: the dictionary is read to resolve it.
   count(kStatParseCountHard);
   count(kStatRecursiveCalls, 6);
@@ -528,6 +551,7 @@ int64_t steadyMs();
 
 void flushStats(SessionCore& s) {
   s.statsWrittenMs = steadyMs();
+  flushSegmentUse(s);
   // The statistics that moved since the last write, written in batches: one statement per
   // statistic was most of what a short call cost.
   constexpr size_t kBatch = 16;

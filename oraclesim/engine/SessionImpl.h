@@ -5,6 +5,7 @@
 #include "plsql/Interpreter.h"
 #include "sql/Ast.h"
 #include "sql/Parser.h"
+#include "sql/Lift.h"
 #include "sql/Translator.h"
 
 #include <functional>
@@ -40,6 +41,15 @@ private:
 };
 
 
+// What INSERTs that differ only in their literals share (SessionCore::liftedShapes).
+struct LiftedShape {
+  std::shared_ptr<sql::Statement> ast;  // the literals as placeholders
+  std::shared_ptr<sql::CompiledDml> compiled;
+  int64_t serial = -1;  // the dictionary it was translated against
+  int privileges = -1;  // and the session's privileges
+  std::vector<Access> access;
+};
+
 class StatementImpl : public Statement {
 public:
   StatementImpl(std::shared_ptr<SessionCore> core, std::string sql);
@@ -68,7 +78,7 @@ private:
   unsigned fetchTicks_ = 0;
   void runQuery(sql::SelectStmt& sel, bool describeOnly);
   std::unique_ptr<sql::CompiledQuery> compiledQuery_;
-  std::unique_ptr<sql::CompiledDml> compiledDml_;
+  std::shared_ptr<sql::CompiledDml> compiledDml_;
   int64_t compiledSerial_ = -1;
   std::vector<Access> access_;
   std::vector<int64_t> fullScans_;  // tables the compiled query reads in full (no index)
@@ -81,7 +91,10 @@ private:
   std::shared_ptr<SessionCore> core_;
   std::string sql_;
   sql::StatementInfo info_;
-  sql::StatementPtr ast_;
+  std::shared_ptr<sql::Statement> ast_;
+  std::shared_ptr<LiftedShape> shape_;   // set when the text's literals are lifted
+  std::vector<sql::LiftedLiteral> lifted_;
+  std::vector<double> liftedReals_;  // lifted_'s decimals as doubles, once read
   std::vector<std::string> bindNames_;
   std::map<std::string, BindSlot> binds_;
   std::vector<ColumnDesc> columns_;

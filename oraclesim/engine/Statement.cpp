@@ -127,17 +127,42 @@ StatementImpl::StatementImpl(std::shared_ptr<SessionCore> core, std::string sql)
     : core_(std::move(core)), sql_(std::move(sql)) {
   info_ = sql::classify(sql_);
   functionCode_ = info_.functionCode;
+  std::vector<sql::Token> tokens;
   try {
-    for (const auto& t : sql::lex(sql_)) {
+    tokens = sql::lex(sql_);
+    for (const auto& t : tokens) {
       if (t.kind != sql::Tok::Bind) continue;
       bool seen = false;
       for (auto& n : bindNames_) seen = seen || n == t.text;
       if (!seen) bindNames_.push_back(t.text);
     }
   } catch (const OraError&) {
+    tokens.clear();
   }
   core_->count(kStatParseCountTotal);
-  ast_ = sql::parseStatement(sql_);
+  // An INSERT that differs from an earlier one only in its literals takes that one's parse
+  // (and, below, its translation): the literals are bound to it.
+  sql::LiteralShape shape;
+  const bool liftable = info_.type == StmtType::Insert && !tokens.empty() &&
+                        sql::insertLiteralShape(sql_, tokens, shape);
+  if (liftable) {
+    auto it = core_->liftedShapes.find(shape.key);
+    if (it != core_->liftedShapes.end()) {
+      shape_ = it->second;
+      ast_ = shape_->ast;
+      lifted_ = std::move(shape.values);
+    }
+  }
+  if (!ast_) {
+    ast_ = sql::parseStatement(sql_);
+    if (liftable && sql::bindLiftedLiterals(*ast_, shape)) {
+      if (core_->liftedShapes.size() >= 256) core_->liftedShapes.clear();
+      shape_ = std::make_shared<LiftedShape>();
+      shape_->ast = ast_;
+      core_->liftedShapes[shape.key] = shape_;
+      lifted_ = std::move(shape.values);
+    }
+  }
   if (ast_->functionCode) functionCode_ = ast_->functionCode;
   cursorNo_ = ++core_->cursorCount;
 }
@@ -189,6 +214,26 @@ void StatementImpl::bindCompiled(sqlite3_stmt* st, const std::vector<std::string
   for (size_t i = 0; i < names.size(); ++i) {
     int idx = sqlite3_bind_parameter_index(st, sql::bindParameter(i).c_str());
     if (idx <= 0) continue;
+    size_t k = 0;
+    sql::LiftedLiteral::Kind kind;
+    if (!lifted_.empty() && sql::isLiftedName(names[i], k, kind) && k < lifted_.size()) {
+      const sql::LiftedLiteral& lit = lifted_[k];
+      switch (lit.kind) {
+        case sql::LiftedLiteral::Kind::Integer:
+          sqlite3_bind_int64(st, idx, lit.i);
+          break;
+        case sql::LiftedLiteral::Kind::Real:
+          sqlite3_bind_double(st, idx, liftedReals_[k]);
+          break;
+        case sql::LiftedLiteral::Kind::Exact:
+          sqlite3_bind_blob(st, idx, lit.value.data(), static_cast<int>(lit.value.size()), SQLITE_TRANSIENT);
+          break;
+        case sql::LiftedLiteral::Kind::Text:
+          sqlite3_bind_text(st, idx, lit.value.data(), static_cast<int>(lit.value.size()), SQLITE_TRANSIENT);
+          break;
+      }
+      continue;
+    }
     auto it = binds_.find(names[i]);
     sql::bindValue(st, idx, it == binds_.end() ? Value() : it->second.value);
   }
@@ -496,12 +541,35 @@ void StatementImpl::accountFetch() {
 
 void StatementImpl::runDml(const sql::Statement& stmt) {
   SessionCore& s = *core_;
+  if (shape_ && (!compiledDml_ || compiledSerial_ != s.ddlSerial) && shape_->compiled &&
+      shape_->serial == s.ddlSerial && shape_->privileges == s.privilegeEpoch) {
+    compiledDml_ = shape_->compiled;
+    compiledQuery_.reset();
+    compiledSerial_ = shape_->serial;
+    access_ = shape_->access;
+  }
   if (!compiledDml_ || compiledSerial_ != s.ddlSerial) {
     CatalogImpl cat(s, s.conn);
-    compiledDml_ = std::make_unique<sql::CompiledDml>(sql::compileDml(stmt, cat));
+    compiledDml_ = std::make_shared<sql::CompiledDml>(sql::compileDml(stmt, cat));
     compiledQuery_.reset();
     compiledSerial_ = s.ddlSerial;
     access_ = cat.touched;
+    if (shape_) {
+      shape_->compiled = compiledDml_;
+      shape_->serial = compiledSerial_;
+      shape_->privileges = s.privilegeEpoch;
+      shape_->access = access_;
+    }
+  }
+  // Decimal literals bound as SQLite itself reads them in SQL text.
+  if (liftedReals_.size() != lifted_.size()) {
+    liftedReals_.assign(lifted_.size(), 0.0);
+    for (size_t k = 0; k < lifted_.size(); ++k) {
+      if (lifted_[k].kind != sql::LiftedLiteral::Kind::Real) continue;
+      StmtRef q = s.cached("SELECT CAST(?1 AS REAL)");
+      q->bind(1, lifted_[k].value);
+      liftedReals_[k] = q->step() ? sqlite3_column_double(q->get(), 0) : 0.0;
+    }
   }
   s.noteAccess(access_);
   const sql::CompiledDml& d = *compiledDml_;

@@ -795,8 +795,42 @@ SegmentPlan segmentPlan(sqlite3* c, int64_t obj, const std::vector<sql::CatalogC
   return p;
 }
 
-void growTableSegment(sqlite3* c, const SegmentPlan& plan, const std::vector<std::vector<sqlite3_value*>>& rows,
-                      int64_t bytes) {
+namespace {
+struct SegmentFill {
+  bool found = false;
+  int64_t room = 0;  // bytes the segment's blocks hold beyond what the file has it use
+};
+
+// Adds BYTES to segment SEG (PERBLOCK: the bytes a block holds) and takes extents until they
+// and UNWRITTEN bytes more fit (ORA-01653 and the like when they cannot).
+SegmentFill addToSegment(sqlite3* c, int64_t seg, int64_t bytes, int64_t perBlock, int64_t unwritten = 0) {
+  SegmentFill f;
+  Stmt q(c, "SELECT USED_BYTES, MAX_EXT, (SELECT COALESCE(SUM(X.BLOCKS), 0) FROM OSIM_EXTENT X "
+            "WHERE X.SEG = G.SEG) FROM OSIM_SEGMENT G WHERE SEG = ?");
+  q.bind(1, seg);
+  if (!q.step()) return f;
+  const int64_t used = q.i64(0) + bytes, maxExt = q.i64(1);
+  int64_t have = q.i64(2);
+  const bool limited = !q.isNull(1);
+  q.reset();
+  {
+    Stmt u(c, "UPDATE OSIM_SEGMENT SET USED_BYTES = ? WHERE SEG = ?");
+    u.bind(1, used).bind(2, seg).exec();
+  }
+  const int64_t need = 1 + (used + unwritten + perBlock - 1) / perBlock;
+  if (have < need) {
+    extendToFit(c, seg, need, limited, maxExt, have);
+    have = queryInt(c, "SELECT COALESCE(SUM(BLOCKS), 0) FROM OSIM_EXTENT WHERE SEG = " + std::to_string(seg));
+  }
+  f.found = true;
+  f.room = (have - 1) * perBlock - used;
+  return f;
+}
+}  // namespace
+
+void growTableSegment(SessionCore& s, const SegmentPlan& plan, const std::vector<std::vector<sqlite3_value*>>& rows,
+                      int64_t bytes, bool keepRoom) {
+  sqlite3* c = s.conn;
   if (rows.empty() || !plan.tableSeg) return;
   // What each segment grows by: the table's first, then its indexes'.
   std::vector<std::pair<int64_t, int64_t>> growth{{plan.tableSeg, bytes}};
@@ -834,30 +868,44 @@ void growTableSegment(sqlite3* c, const SegmentPlan& plan, const std::vector<std
     const int64_t pctFree = seg == plan.tableSeg ? plan.pctFree : 10;
     return std::max<int64_t>(64, bs * (100 - pctFree) / 100 - 90);
   };
-  // A segment whose usage still fits its blocks grows by one statement; the others are read
-  // back and take extents where the usage no longer fits.
-  Stmt fits(c, "UPDATE OSIM_SEGMENT SET USED_BYTES = USED_BYTES + ?1 WHERE SEG = ?2 AND USED_BYTES + ?1 <= "
-               "((SELECT COALESCE(SUM(X.BLOCKS), 0) FROM OSIM_EXTENT X WHERE X.SEG = ?2) - 1) * ?3");
-  Stmt u(c, "UPDATE OSIM_SEGMENT SET USED_BYTES = USED_BYTES + ? WHERE SEG = ?");
-  Stmt q(c, "SELECT USED_BYTES, MAX_EXT, (SELECT COALESCE(SUM(X.BLOCKS), 0) FROM OSIM_EXTENT X "
-            "WHERE X.SEG = G.SEG) FROM OSIM_SEGMENT G WHERE SEG = ?");
   // In the order the segments were grown one by one before, as extents are taken first-fit.
   for (auto& [seg, grown] : growth) {
-    const int64_t perBlock = perBlockOf(seg);
-    fits.reset();
-    fits.bind(1, grown).bind(2, seg).bind(3, perBlock).exec();
-    if (sqlite3_changes(c) > 0) continue;
-    u.reset();
-    u.bind(1, grown).bind(2, seg).exec();
-    q.reset();
-    q.bind(1, seg);
-    if (!q.step()) continue;
-    const int64_t used = q.i64(0), have = q.i64(2), maxExt = q.i64(1);
-    const bool limited = !q.isNull(1);
-    q.reset();
-    const int64_t need = 1 + (used + perBlock - 1) / perBlock;
-    if (have < need) extendToFit(c, seg, need, limited, maxExt, have);
+    SessionCore::SegmentUse& use = s.segmentUse[seg];
+    const bool roomKnown = use.roomXid == s.tx.xid && use.roomSerial == s.ddlSerial;
+    if (roomKnown && use.pending + grown <= use.room) {
+      use.pending += grown;
+      continue;
+    }
+    // This call's growth goes to the file with its transaction; what is pending stays so.
+    use.roomSerial = -1;
+    const SegmentFill f = addToSegment(c, seg, grown, perBlockOf(seg), use.pending);
+    if (keepRoom && f.found) {
+      use.room = f.room;
+      use.roomXid = s.tx.xid;
+      use.roomSerial = s.ddlSerial;
+    }
   }
+}
+
+void flushSegmentUse(SessionCore& s) {
+  if (s.segmentUse.empty()) return;
+  for (auto& [seg, use] : s.segmentUse) {
+    if (use.pending == 0) continue;
+    const int64_t add = use.pending;
+    use.pending = 0;
+    use.roomSerial = -1;
+    try {
+      Stmt q(s.conn, "SELECT COALESCE(PCT_FREE, 10) FROM OSIM_SEGMENT G JOIN OSIM_TAB T ON T.OBJ = G.OBJ "
+                     "WHERE G.SEG = ? AND G.TYPE = 'TABLE'");
+      q.bind(1, seg);
+      const int64_t pctFree = q.step() ? q.i64(0) : 10;
+      const int64_t bs = blockSize(s.conn);
+      addToSegment(s.conn, seg, add, std::max<int64_t>(64, bs * (100 - pctFree) / 100 - 90));
+    } catch (const OraError&) {
+      // No room left: the segment's next insert extends it or fails.
+    }
+  }
+  s.segmentUse.clear();
 }
 
 void alterSegmentStorage(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalClause>& clauses) {

@@ -33,10 +33,16 @@ struct SegmentPlan {
   std::vector<Index> indexes;
 };
 SegmentPlan segmentPlan(sqlite3* c, int64_t obj, const std::vector<sql::CatalogColumn>& cols);
-// As above for the rows just inserted with these values (as bound, one vector a row) taking
-// BYTES in all; their index entries are measured from the same values.
-void growTableSegment(sqlite3* c, const SegmentPlan& plan, const std::vector<std::vector<sqlite3_value*>>& rows,
-                      int64_t bytes);
+// As above for the rows session S just inserted with these values (as bound, one vector a row)
+// taking BYTES in all; their index entries are measured from the same values. A segment whose
+// blocks still hold what it grew by only adds to S's pending bytes; one that needs them is
+// written with its pending bytes and extended. KEEPROOM: the call owns its file transaction, so
+// the room read back then stays known.
+void growTableSegment(SessionCore& s, const SegmentPlan& plan, const std::vector<std::vector<sqlite3_value*>>& rows,
+                      int64_t bytes, bool keepRoom);
+// Writes S's pending segment growth, inside a write transaction. Space another session took
+// meanwhile is added as it can be: a segment left short extends with its next insert.
+void flushSegmentUse(SessionCore& s);
 // Bytes a row of these values takes in its block: row header and directory entry, and for each
 // column a length byte (three past 250) and its data as the server stores it.
 int64_t storedRowBytes(const std::vector<sql::CatalogColumn>& cols, sqlite3_value* const* values, size_t count);

@@ -9,6 +9,8 @@
 #include "sql/Parser.h"
 #include "sql/Translator.h"
 
+#include <map>
+#include <optional>
 #include <set>
 
 namespace osim {
@@ -109,12 +111,338 @@ int unitType(const std::string& t) {
   return 0;
 }
 
+// ---------------------------------------------------------------------------------------------
+// ALL_ARGUMENTS: one row per argument of each procedure and function (a package's too), its
+// composite types flattened below it (DATA_LEVEL), as the compiler records them.
+
+struct ArgType {
+  std::string dataType, plsType, charset, typeOwner, typeName, typeSubname;
+  std::optional<int> length, precision, scale, radix;
+  std::vector<std::pair<std::string, ArgType>> children;  // record fields; a table's element (no name)
+};
+
+std::string upper(std::string v) {
+  for (auto& ch : v) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return v;
+}
+
+// An anchored type (%TYPE, a %ROWTYPE's field) is the column's, lengths included.
+ArgType columnArgType(const CatalogColumn& c) {
+  ArgType t;
+  t.length = c.size;
+  switch (c.type) {
+    case OraType::Number:
+      t.dataType = c.isFloat ? "FLOAT" : "NUMBER";
+      t.radix = 10;
+      if (c.precision > 0) t.precision = c.precision;
+      if (c.precision > 0 && !c.isFloat) t.scale = c.scale;
+      break;
+    case OraType::Varchar2: t.dataType = c.nchar ? "NVARCHAR2" : "VARCHAR2"; break;
+    case OraType::Char: t.dataType = c.nchar ? "NCHAR" : "CHAR"; break;
+    case OraType::Raw: t.dataType = "RAW"; break;
+    case OraType::Long: t.dataType = "LONG"; break;
+    case OraType::LongRaw: t.dataType = "LONG RAW"; break;
+    case OraType::Date: t.dataType = "DATE"; break;
+    case OraType::Rowid: t.dataType = "ROWID"; break;
+    case OraType::Clob: t.dataType = "CLOB"; break;
+    case OraType::Blob: t.dataType = "BLOB"; break;
+    case OraType::Bfile: t.dataType = "BFILE"; break;
+  }
+  t.plsType = t.dataType;
+  if (c.type == OraType::Varchar2 || c.type == OraType::Char || c.type == OraType::Long || c.type == OraType::Clob)
+    t.charset = c.nchar ? "NCHAR_CS" : "CHAR_CS";
+  return t;
+}
+
+class ArgumentWriter {
+public:
+  ArgumentWriter(SessionCore& s, int64_t obj, const std::string& owner, const CreateUnitStmt& unit,
+                 const std::string& text)
+      : s_(s), cat_(s, s.conn), obj_(obj), owner_(owner), unit_(unit), text_(text),
+        ins_(s.conn, "INSERT INTO OSIM_ARGUMENT(OBJ, SUBPROGRAM, OBJECT_NAME, PACKAGE_NAME, OVERLOAD, "
+                     "ARGUMENT_NAME, POSITION, SEQUENCE, DATA_LEVEL, DATA_TYPE, DEFAULT_VALUE, DEFAULT_LENGTH, "
+                     "IN_OUT, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, RADIX, CHARACTER_SET_NAME, TYPE_OWNER, "
+                     "TYPE_NAME, TYPE_SUBNAME, TYPE_LINK, PLS_TYPE) "
+                     "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?)") {}
+
+  void write() {
+    if (unit_.unitType == "PROCEDURE" || unit_.unitType == "FUNCTION") {
+      subprogram(unit_.name, "", "", unit_.params, unit_.unitType == "FUNCTION" ? &unit_.returnType : nullptr);
+      return;
+    }
+    // A package declaration: its subprograms, overloads numbered in the order of the source.
+    std::map<std::string, int> count, seen;
+    for (auto& d : unit_.decls)
+      if (d.kind == PlDecl::Kind::Procedure || d.kind == PlDecl::Kind::Function) ++count[d.name];
+    for (auto& d : unit_.decls) {
+      if (d.kind != PlDecl::Kind::Procedure && d.kind != PlDecl::Kind::Function) continue;
+      std::string overload = count[d.name] > 1 ? std::to_string(++seen[d.name]) : std::string();
+      subprogram(d.name, unit_.name, overload, d.params, d.kind == PlDecl::Kind::Function ? &d.type : nullptr);
+    }
+  }
+
+private:
+  struct Row {
+    std::string name, inOut = "IN";
+    int position = 1, level = 0;
+    ArgType type;
+    bool noArguments = false;
+    std::optional<std::string> defaultText;
+  };
+
+  void subprogram(const std::string& name, const std::string& package, const std::string& overload,
+                  const std::vector<PlParam>& params, const TypeSpec* returns) {
+    ++sub_;
+    int sequence = 0;
+    auto put = [&](auto& self, const Row& r) -> void {
+      ins_.reset();
+      ins_.bind(1, obj_).bind(2, sub_).bind(3, name);
+      bindText(4, package);
+      bindText(5, overload);
+      bindText(6, r.name);
+      ins_.bind(7, r.position).bind(8, r.noArguments ? 0 : ++sequence).bind(9, r.level);
+      bindText(10, r.type.dataType);
+      if (r.defaultText) ins_.bind(11, *r.defaultText).bind(12, static_cast<int>(r.defaultText->size()));
+      else ins_.bindNull(11).bindNull(12);
+      ins_.bind(13, r.inOut);
+      bindInt(14, r.type.length);
+      bindInt(15, r.type.precision);
+      bindInt(16, r.type.scale);
+      bindInt(17, r.type.radix);
+      bindText(18, r.type.charset);
+      bindText(19, r.type.typeOwner);
+      bindText(20, r.type.typeName);
+      bindText(21, r.type.typeSubname);
+      bindText(22, r.type.plsType);
+      ins_.exec();
+      int position = 0;
+      for (auto& [childName, childType] : r.type.children) {
+        Row c;
+        c.name = childName;
+        c.inOut = r.inOut;
+        c.position = ++position;
+        c.level = r.level + 1;
+        c.type = childType;
+        self(self, c);
+      }
+    };
+    if (returns) {
+      Row r;
+      r.position = 0;
+      r.inOut = "OUT";
+      r.type = describe(*returns, 0);
+      put(put, r);
+    } else if (params.empty()) {
+      // A procedure without arguments still has its one row, with no name and no type.
+      Row r;
+      r.noArguments = true;
+      put(put, r);
+    }
+    int position = 0;
+    for (auto& p : params) {
+      Row r;
+      r.name = p.name;
+      r.position = ++position;
+      r.inOut = p.mode == PlParam::Mode::In ? "IN" : p.mode == PlParam::Mode::Out ? "OUT" : "IN/OUT";
+      r.type = describe(p.type, 0);
+      if (p.defaultValue && p.defaultEnd > p.defaultBegin && static_cast<size_t>(p.defaultEnd) <= text_.size()) {
+        std::string d = text_.substr(static_cast<size_t>(p.defaultBegin), static_cast<size_t>(p.defaultEnd - p.defaultBegin));
+        while (!d.empty() && std::isspace(static_cast<unsigned char>(d.back()))) d.pop_back();
+        r.defaultText = d;
+      }
+      put(put, r);
+    }
+  }
+
+  void bindText(int i, const std::string& v) {
+    if (v.empty()) ins_.bindNull(i);
+    else ins_.bind(i, v);
+  }
+  void bindInt(int i, const std::optional<int>& v) {
+    if (v) ins_.bind(i, *v);
+    else ins_.bindNull(i);
+  }
+
+  // A type declared in this package or in another one (PKG.T).
+  const PlDecl* typeDecl(const std::vector<std::string>& parts, std::string& pkgOwner, std::string& pkg) {
+    std::string name = parts.back();
+    if (parts.size() == 1 || (parts.size() == 2 && parts[0] == unit_.name && unit_.unitType == "PACKAGE")) {
+      if (unit_.unitType != "PACKAGE") return nullptr;
+      pkgOwner = owner_;
+      pkg = unit_.name;
+      for (auto& d : unit_.decls)
+        if (d.name == name && (d.kind == PlDecl::Kind::RecordType || d.kind == PlDecl::Kind::TableType ||
+                               d.kind == PlDecl::Kind::Subtype || d.kind == PlDecl::Kind::Variable ||
+                               d.kind == PlDecl::Kind::Constant))
+          return &d;
+      return nullptr;
+    }
+    pkgOwner = parts.size() >= 3 ? parts[parts.size() - 3] : owner_;
+    pkg = parts[parts.size() - 2];
+    const std::string key = pkgOwner + "." + pkg;
+    auto it = others_.find(key);
+    if (it == others_.end()) {
+      std::string source;
+      Stmt q(s_.conn, "SELECT S.TEXT FROM OSIM_SOURCE S JOIN OSIM_OBJ O ON O.OBJ = S.OBJ JOIN OSIM_USER U "
+                      "ON U.USERNO = O.OWNER WHERE U.NAME = ? AND O.NAME = ? AND O.TYPE = 9 ORDER BY S.LINE");
+      q.bind(1, pkgOwner).bind(2, pkg);
+      while (q.step()) source += q.text(0);
+      StatementPtr parsed;
+      if (!source.empty()) {
+        try {
+          parsed = parseStatement("CREATE " + source);
+        } catch (const OraError&) {
+        }
+      }
+      it = others_.emplace(key, std::move(parsed)).first;
+    }
+    auto* other = dynamic_cast<const CreateUnitStmt*>(it->second.get());
+    if (!other) return nullptr;
+    for (auto& d : other->decls)
+      if (d.name == name && d.kind != PlDecl::Kind::Procedure && d.kind != PlDecl::Kind::Function) return &d;
+    return nullptr;
+  }
+
+  std::optional<CatalogColumn> anchoredColumn(const std::vector<std::string>& parts) {
+    if (parts.size() < 2) return std::nullopt;
+    std::string schema = parts.size() >= 3 ? parts[parts.size() - 3] : std::string();
+    auto rs = table(schema, parts[parts.size() - 2]);
+    if (!rs) return std::nullopt;
+    for (auto& c : rs->columns)
+      if (c.name == parts.back()) return c;
+    return std::nullopt;
+  }
+
+  std::optional<RowSource> table(const std::string& schema, const std::string& name) {
+    try {
+      // Unqualified names are the unit owner's.
+      if (schema.empty() && owner_ != s_.user) {
+        if (auto rs = cat_.table(owner_, name, "")) return rs;
+      }
+      return cat_.table(schema, name, "");
+    } catch (const OraError&) {
+      return std::nullopt;
+    }
+  }
+
+  ArgType describe(const TypeSpec& t, int depth) {
+    ArgType a;
+    if (depth > 8) return a;
+    if (t.anchor == TypeSpec::Anchor::Type) {
+      if (auto c = anchoredColumn(t.anchorParts)) return columnArgType(*c);
+      std::string pkgOwner, pkg;
+      if (const PlDecl* d = typeDecl(t.anchorParts, pkgOwner, pkg)) return describe(d->type, depth + 1);
+      return a;
+    }
+    if (t.anchor == TypeSpec::Anchor::RowType) {
+      a.dataType = "PL/SQL RECORD";
+      auto& parts = t.anchorParts;
+      if (auto rs = table(parts.size() >= 2 ? parts[parts.size() - 2] : std::string(), parts.back()))
+        for (auto& c : rs->columns) a.children.emplace_back(c.name, columnArgType(c));
+      return a;
+    }
+    const std::string n = upper(t.name);
+    auto number = [&](const char* type, std::optional<int> p, std::optional<int> sc) {
+      a.dataType = type;
+      a.radix = 10;
+      a.precision = p;
+      a.scale = sc;
+    };
+    auto text = [&](const char* type, const char* cs) {
+      a.dataType = type;
+      a.charset = cs;
+      if (t.hasSize) a.length = t.size;
+    };
+    if (n == "NUMBER" || n == "DECIMAL" || n == "DEC" || n == "NUMERIC") {
+      number("NUMBER", t.hasSize ? std::optional<int>(t.precision) : std::nullopt,
+             t.hasSize ? std::optional<int>(t.scale) : std::nullopt);
+    } else if (n == "INTEGER" || n == "INT" || n == "SMALLINT") {
+      number("NUMBER", 38, 0);
+    } else if (n == "FLOAT") {
+      number("FLOAT", t.hasSize ? t.precision : 126, std::nullopt);
+    } else if (n == "REAL") {
+      number("FLOAT", 63, std::nullopt);
+    } else if (n == "DOUBLE PRECISION") {
+      number("FLOAT", 126, std::nullopt);
+    } else if (n == "BINARY_INTEGER" || n == "PLS_INTEGER" || n == "NATURAL" || n == "NATURALN" ||
+               n == "POSITIVE" || n == "POSITIVEN" || n == "SIGNTYPE") {
+      a.dataType = "BINARY_INTEGER";
+    } else if (n == "VARCHAR2" || n == "VARCHAR" || n == "STRING") {
+      text("VARCHAR2", "CHAR_CS");
+    } else if (n == "CHAR" || n == "CHARACTER") {
+      text("CHAR", "CHAR_CS");
+    } else if (n == "NVARCHAR2") {
+      text("NVARCHAR2", "NCHAR_CS");
+    } else if (n == "NCHAR") {
+      text("NCHAR", "NCHAR_CS");
+    } else if (n == "LONG" || n == "CLOB") {
+      text(n == "LONG" ? "LONG" : "CLOB", "CHAR_CS");
+    } else if (n == "NCLOB") {
+      text("CLOB", "NCHAR_CS");
+    } else if (n == "RAW") {
+      text("RAW", "");
+    } else if (n == "LONG RAW" || n == "DATE" || n == "ROWID" || n == "MLSLABEL" || n == "BLOB" || n == "BFILE") {
+      a.dataType = n;
+    } else if (n == "BOOLEAN") {
+      a.dataType = "PL/SQL BOOLEAN";
+    } else if (n == "SYS_REFCURSOR" || n == "REF CURSOR") {
+      a.dataType = "REF CURSOR";
+    } else {
+      std::vector<std::string> parts;
+      size_t start = 0;
+      for (;;) {
+        size_t dot = n.find('.', start);
+        parts.push_back(n.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+      }
+      std::string pkgOwner, pkg;
+      const PlDecl* d = typeDecl(parts, pkgOwner, pkg);
+      if (!d) return a;
+      if (d->kind == PlDecl::Kind::Variable || d->kind == PlDecl::Kind::Constant) return a;
+      if (d->kind == PlDecl::Kind::Subtype && d->type.name != "REF CURSOR") {
+        a = describe(d->type, depth + 1);
+        a.plsType = d->name;
+        return a;
+      }
+      a.typeOwner = pkgOwner;
+      a.typeName = pkg;
+      a.typeSubname = d->name;
+      if (d->kind == PlDecl::Kind::RecordType) {
+        a.dataType = "PL/SQL RECORD";
+        for (auto& [field, ft] : d->fields) a.children.emplace_back(field, describe(ft, depth + 1));
+      } else if (d->kind == PlDecl::Kind::TableType) {
+        a.dataType = "PL/SQL TABLE";
+        a.children.emplace_back(std::string(), describe(d->type, depth + 1));
+      } else {
+        a.dataType = "REF CURSOR";
+      }
+      return a;
+    }
+    // What the source named, where it differs from the stored type (INTEGER, PLS_INTEGER, ...).
+    a.plsType = n == "INT" ? "INTEGER" : n == "DEC" ? "DECIMAL" : n == "CHARACTER" ? "CHAR"
+              : n == "STRING" ? "VARCHAR2" : n == "SYS_REFCURSOR" ? "" : n == "NCLOB" ? "CLOB" : n;
+    return a;
+  }
+
+  SessionCore& s_;
+  CatalogImpl cat_;
+  int64_t obj_;
+  std::string owner_;
+  const CreateUnitStmt& unit_;
+  const std::string& text_;
+  Stmt ins_;
+  int sub_ = 0;
+  std::map<std::string, StatementPtr> others_;
+};
+
 // Compiles the unit OBJ from its source: errors, dependencies and status. Returns the number
 // of errors.
 int compileUnit(SessionCore& s, int64_t obj, const std::string& source) {
   sqlite3* c = s.conn;
   const std::string o = std::to_string(obj);
-  execSql(c, "DELETE FROM OSIM_ERROR WHERE OBJ = " + o + "; DELETE FROM OSIM_DEPENDENCY WHERE OBJ = " + o);
+  execSql(c, "DELETE FROM OSIM_ERROR WHERE OBJ = " + o + "; DELETE FROM OSIM_DEPENDENCY WHERE OBJ = " + o +
+                 "; DELETE FROM OSIM_ARGUMENT WHERE OBJ = " + o);
   std::vector<CompileError> errors;
   std::vector<TableUse> uses;
   std::vector<PlReference> refs;
@@ -130,9 +458,11 @@ int compileUnit(SessionCore& s, int64_t obj, const std::string& source) {
     lineColumn(text, offset, ce.line, ce.position);
     if (ce.line == 1) ce.position = std::max(1, ce.position - 7);
   };
+  StatementPtr st;
+  CreateUnitStmt* unit = nullptr;
   try {
-    StatementPtr st = parseStatement(text);
-    auto* unit = dynamic_cast<CreateUnitStmt*>(st.get());
+    st = parseStatement(text);
+    unit = dynamic_cast<CreateUnitStmt*>(st.get());
     if (unit) {
       errors = unit->errors;
       usesOfBlock(unit->body.get(), uses);
@@ -180,6 +510,10 @@ int compileUnit(SessionCore& s, int64_t obj, const std::string& source) {
     dep.reset();
     dep.bind(1, obj).bind(2, rowner).bind(3, rname).bind(4, rs ? rs->objectType : std::string("NON-EXISTENT")).exec();
   }
+  // Only a unit that compiles has arguments to show.
+  if (unit && errors.empty() &&
+      (unit->unitType == "PROCEDURE" || unit->unitType == "FUNCTION" || unit->unitType == "PACKAGE"))
+    ArgumentWriter(s, obj, owner, *unit, text).write();
   Stmt err(c, "INSERT INTO OSIM_ERROR(OBJ, SEQUENCE, LINE, POSITION, TEXT) VALUES(?, ?, ?, ?, ?)");
   int seq = 0;
   for (auto& e : errors) {

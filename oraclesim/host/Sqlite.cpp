@@ -215,7 +215,8 @@ std::string sqlLiteral(const std::string& text) {
 WriteTxn::WriteTxn(sqlite3* db) : db_(db) {
   // Inside a transaction already (work done on behalf of a statement): a savepoint.
   nested_ = sqlite3_get_autocommit(db_) == 0;
-  execSql(db_, nested_ ? "SAVEPOINT osim_nested" : "BEGIN IMMEDIATE");
+  // Prepared once per connection: a call opens and ends a transaction or two.
+  Stmt(db_, nested_ ? "SAVEPOINT osim_nested" : "BEGIN IMMEDIATE").exec();
   open_ = true;
 }
 
@@ -230,7 +231,7 @@ WriteTxn::~WriteTxn() {
 }
 
 void WriteTxn::commit() {
-  execSql(db_, nested_ ? "RELEASE osim_nested" : "COMMIT");
+  Stmt(db_, nested_ ? "RELEASE osim_nested" : "COMMIT").exec();
   open_ = false;
 }
 

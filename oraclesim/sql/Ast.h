@@ -528,6 +528,7 @@ struct PlParam {
   TypeSpec type;
   ExprPtr defaultValue;
   int offset = 0;
+  int defaultBegin = 0, defaultEnd = 0;  // the default's text in the statement
 };
 
 struct PlDecl {

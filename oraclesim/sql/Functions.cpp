@@ -206,15 +206,6 @@ void resultNumber(sqlite3_context* ctx, double v) {
 
 std::string textArg(sqlite3_value* v);
 
-double roundTo(double v, int places, bool truncate) {
-  double p = std::pow(10.0, places);
-  double s = v * p;
-  // cancel binary noise so 1.005 rounds like the decimal it was written as
-  if (std::fabs(s) < 1e12) s = std::round(s * 1e6) / 1e6;
-  double r = truncate ? std::trunc(s) : (s < 0 ? -std::floor(-s + 0.5) : std::floor(s + 0.5));
-  return r / p;
-}
-
 // ---- text of values ----------------------------------------------------------------------
 
 std::string textArg(sqlite3_value* v) {
@@ -346,7 +337,31 @@ OraDate addMonths(const OraDate& d, int64_t months) {
 
 // ---- number formats ----------------------------------------------------------------------
 
-std::string formatNumber(double v, const std::string& fmtIn) {
+// The integer and fraction digits of A (not negative, already rounded to FRAC places), the
+// fraction padded to FRAC digits.
+void fixedDigits(const Decimal& a, int frac, std::string& ip, std::string& fp) {
+  std::string ds;
+  int ex = 0;
+  a.digits(ds, ex);
+  ip = "0";
+  fp.clear();
+  if (!a.isZero()) {
+    if (ex >= 0) {
+      ip = ds + std::string(static_cast<size_t>(ex), '0');
+    } else {
+      const int left = static_cast<int>(ds.size()) + ex;
+      if (left > 0) {
+        ip = ds.substr(0, static_cast<size_t>(left));
+        fp = ds.substr(static_cast<size_t>(left));
+      } else {
+        fp = std::string(static_cast<size_t>(-left), '0') + ds;
+      }
+    }
+  }
+  fp.resize(static_cast<size_t>(frac), '0');
+}
+
+std::string formatNumber(const Decimal& v, const std::string& fmtIn) {
   std::string fmt = upper(fmtIn);
   bool fm = false;
   if (fmt.compare(0, 2, "FM") == 0) {
@@ -380,10 +395,18 @@ std::string formatNumber(double v, const std::string& fmtIn) {
     fmt.resize(fmt.size() - 4);
   }
   if (fmt == "X" || (fmt.find_first_not_of("X0") == std::string::npos && fmt.find('X') != std::string::npos)) {
-    if (v < 0) return std::string(fmt.size() + 1, '#');
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(std::llround(v)));
-    std::string h = buf;
+    if (v.sign() < 0) return std::string(fmt.size() + 1, '#');
+    static const char* hexDigits = "0123456789ABCDEF";
+    const Decimal sixteen = Decimal::fromInt(16);
+    Decimal rest = v.rounded(0);
+    std::string h;
+    do {
+      const Decimal digit = rest.mod(sixteen);
+      int64_t d = 0;
+      digit.toInt64(d);
+      h.insert(h.begin(), hexDigits[d]);
+      rest = (rest - digit) / sixteen;
+    } while (!rest.isZero());
     if (h.size() > fmt.size()) return std::string(fmt.size() + 1, '#');
     bool zeros = fmt[0] == '0';
     std::string padded = std::string(fmt.size() - h.size(), zeros ? '0' : ' ') + h;
@@ -395,21 +418,28 @@ std::string formatNumber(double v, const std::string& fmtIn) {
   for (char c : intPart + fracPart)
     if (c != '9' && c != '0' && c != ',' && c != 'G') ora(1481);
   int fracDigits = static_cast<int>(fracPart.size());
-  bool neg = v < 0;
-  double a = std::fabs(v);
+  bool neg = v.sign() < 0;
+  const Decimal a = v.abs();
   if (eeee) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*E", fracDigits, a);
-    std::string s = buf;
-    // Oracle writes two exponent digits: 1.2E+03
+    // one digit, FRACDIGITS more, and an exponent of at least two digits: 1.2E+03
+    int lead = 0;
+    std::string ds = "0";
+    if (!a.isZero()) {
+      int ex = 0;
+      a.digits(ds, ex);
+      lead = ex + static_cast<int>(ds.size()) - 1;
+      a.rounded(fracDigits - lead).digits(ds, ex);
+      lead = ex + static_cast<int>(ds.size()) - 1;
+    }
+    ds.resize(static_cast<size_t>(fracDigits) + 1, '0');
+    char ebuf[16];
+    std::snprintf(ebuf, sizeof ebuf, "E%c%02d", lead < 0 ? '-' : '+', std::abs(lead));
+    std::string s = ds.substr(0, 1) + (fracDigits ? "." + ds.substr(1) : "") + ebuf;
     return (fm ? "" : " ") + std::string(neg ? "-" : "") + s;
   }
-  double r = roundTo(a, fracDigits, false);
-  char buf[128];
-  std::snprintf(buf, sizeof buf, "%.*f", fracDigits, r);
-  std::string digits = buf;
-  std::string ip = digits.substr(0, digits.find('.'));
-  std::string fp = fracDigits ? digits.substr(digits.find('.') + 1) : "";
+  const Decimal r = a.rounded(fracDigits);
+  std::string ip, fp;
+  fixedDigits(r, fracDigits, ip, fp);
   int intSlots = 0;
   for (char c : intPart)
     if (c == '9' || c == '0') ++intSlots;
@@ -419,7 +449,7 @@ std::string formatNumber(double v, const std::string& fmtIn) {
     ip = zero ? "0" : (intSlots == 0 || fracDigits > 0 ? "" : "0");
   }
   if (static_cast<int>(ip.size()) > intSlots) return std::string(fmt.size() + 1 + (dollar ? 1 : 0), '#');
-  if (blankZero && r == 0) return std::string(fmt.size() + 1, ' ');
+  if (blankZero && r.isZero()) return std::string(fmt.size() + 1, ' ');
   // lay the integer digits into the format from the right
   std::string out;
   int di = static_cast<int>(ip.size()) - 1;
@@ -596,6 +626,54 @@ int compareNums(const Num& x, const Num& y) {
   }
   return x.exact().compare(y.exact());
 }
+// Oracle's bytes of an int64, as Decimal::oracleBytes gives them, without the big arithmetic.
+size_t intOracleBytes(int64_t v, unsigned char* out) {
+  if (v == 0) {
+    out[0] = 0x80;
+    return 1;
+  }
+  const bool neg = v < 0;
+  uint64_t m = neg ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  unsigned char digits[10];
+  int n = 0;
+  for (; m; m /= 100) digits[n++] = static_cast<unsigned char>(m % 100);  // least significant first
+  int low = 0;
+  while (digits[low] == 0) ++low;
+  size_t k = 0;
+  out[k++] = static_cast<unsigned char>(neg ? 62 - (n - 1) : 193 + (n - 1));
+  for (int g = n - 1; g >= low; --g) out[k++] = static_cast<unsigned char>(neg ? 101 - digits[g] : digits[g] + 1);
+  if (neg) out[k++] = 102;  // an int64 has at most ten base-100 digits, fewer than twenty
+  return k;
+}
+// The sort key of a number: Oracle's bytes, which order as the numbers do, so numbers held
+// natively and numbers in the exact form sort among each other by value.
+void fNkey(sqlite3_context* ctx, int, sqlite3_value** a) {
+  unsigned char buf[24];
+  switch (sqlite3_value_type(a[0])) {
+    case SQLITE_NULL: return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER: {
+      const size_t n = intOracleBytes(sqlite3_value_int64(a[0]), buf);
+      return sqlite3_result_blob(ctx, buf, static_cast<int>(n), SQLITE_TRANSIENT);
+    }
+    case SQLITE_FLOAT: {
+      const double d = sqlite3_value_double(a[0]);
+      if (std::floor(d) == d && std::fabs(d) < 9e18) {
+        const size_t n = intOracleBytes(static_cast<int64_t>(d), buf);
+        return sqlite3_result_blob(ctx, buf, static_cast<int>(n), SQLITE_TRANSIENT);
+      }
+      const std::string b = Decimal::fromDouble(d).oracleBytes();
+      return sqlite3_result_blob(ctx, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+    }
+    case SQLITE_BLOB: {
+      const auto* p = static_cast<const unsigned char*>(sqlite3_value_blob(a[0]));
+      const int n = sqlite3_value_bytes(a[0]);
+      if (n >= 3 && p[0] == 0 && p[1] == 'N') return sqlite3_result_blob(ctx, p + 2, n - 2, SQLITE_TRANSIENT);
+      break;
+    }
+    default: break;
+  }
+  sqlite3_result_value(ctx, a[0]);
+}
 // -1, 0 or 1 as X is below, equal to or above Y; NULL when either is.
 void fNcmp(sqlite3_context* ctx, int, sqlite3_value** a) {
   Num x = numArg(a[0]), y = numArg(a[1]);
@@ -701,7 +779,7 @@ void fToCharNum(sqlite3_context* ctx, int, sqlite3_value** a) {
   if (n.isNull) return sqlite3_result_null(ctx);
   if (sqlite3_value_type(a[1]) == SQLITE_NULL)
     return resultText(ctx, n.isInt ? numberText(n.i) : n.big ? n.dec.text() : Decimal::fromDouble(n.d).text());
-  resultText(ctx, formatNumber(n.value(), textArg(a[1])));
+  resultText(ctx, formatNumber(n.exact(), textArg(a[1])));
 }
 void resultValue(sqlite3_context* ctx, const Value& v);
 void fToNumber(sqlite3_context* ctx, int argc, sqlite3_value** a) {
@@ -1161,15 +1239,20 @@ void fLike(sqlite3_context* ctx, int, sqlite3_value** a) {
 void extremum(sqlite3_context* ctx, int argc, sqlite3_value** a, bool greatest) {
   if (anyNull(argc, a)) return sqlite3_result_null(ctx);
   bool numeric = true;
+  Decimal unused;
   for (int i = 0; i < argc; ++i)
-    if (sqlite3_value_type(a[i]) == SQLITE_TEXT || sqlite3_value_type(a[i]) == SQLITE_BLOB)
+    if (sqlite3_value_type(a[i]) == SQLITE_TEXT ||
+        (sqlite3_value_type(a[i]) == SQLITE_BLOB && !numberBlob(a[i], unused)))
       numeric = false;
   int best = 0;
+  Num bestNum = numeric ? numArg(a[0]) : Num();
   for (int i = 1; i < argc; ++i) {
     bool better;
     if (numeric) {
-      double x = sqlite3_value_double(a[i]), y = sqlite3_value_double(a[best]);
-      better = greatest ? x > y : x < y;
+      Num x = numArg(a[i]);
+      const int c = compareNums(x, bestNum);
+      better = greatest ? c > 0 : c < 0;
+      if (better) bestNum = std::move(x);
     } else {
       std::string x = textArg(a[i]), y = textArg(a[best]);
       better = greatest ? x > y : x < y;
@@ -1190,6 +1273,11 @@ std::vector<int> storedBytes(sqlite3_context* ctx, sqlite3_value* v, int type, i
     OraDate d = julianToDate(dateArg(ctx, v));
     int c = d.year / 100 + 100, y = d.year % 100 + 100;
     b = {c, y, d.month, d.day, d.hour + 1, d.minute + 1, d.second + 1};
+  } else if (type == 13) {
+    // the in-memory date: the year as a 16-bit number, low byte first, then the fields as they are
+    OraDate d = julianToDate(dateArg(ctx, v));
+    const auto y = static_cast<uint16_t>(d.year);
+    b = {y & 0xFF, y >> 8, d.month, d.day, d.hour, d.minute, d.second, 0};
   } else {
     b = databaseBytes(textArg(v));
     if (type == static_cast<int>(OraType::Char)) typ = 96;
@@ -1240,29 +1328,103 @@ void fDump(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   resultText(ctx, s);
 }
 void fIdentity(sqlite3_context* ctx, int, sqlite3_value** a) { sqlite3_result_value(ctx, a[0]); }
-// EXISTS of a subquery run as a statement of its own on the same connection: osim_exists(sql,
-// name1, value1, ...) with the parameters it reads.
+// A subquery run as a statement of its own on the same connection (the translator sets apart
+// subqueries nested deeper than SQLite's parser holds): argument FIRST is its SQL, the
+// arguments after the values it reads, as name/value pairs. The prepared statement is kept with
+// the calling statement while that runs, so a call per row does not prepare it again.
+class Detached {
+public:
+  Detached(sqlite3_context* ctx, int argc, sqlite3_value** a, int first) {
+    st_ = static_cast<sqlite3_stmt*>(sqlite3_get_auxdata(ctx, first));
+    if (st_) {
+      sqlite3_reset(st_);
+      sqlite3_clear_bindings(st_);
+    } else {
+      st_ = prepare(ctx, a[first]);
+      sqlite3_set_auxdata(ctx, first, st_, finalize);
+      // SQLite may drop it at once (out of memory): then this call owns a statement of its own
+      if (sqlite3_get_auxdata(ctx, first) != st_) st_ = owned_ = prepare(ctx, a[first]);
+    }
+    for (int i = first + 1; i + 1 < argc; i += 2) {
+      int idx = sqlite3_bind_parameter_index(st_, textArg(a[i]).c_str());
+      if (idx > 0) sqlite3_bind_value(st_, idx, a[i + 1]);
+    }
+  }
+  ~Detached() {
+    if (owned_) sqlite3_finalize(owned_);
+    else if (st_) sqlite3_reset(st_);
+  }
+  Detached(const Detached&) = delete;
+  Detached& operator=(const Detached&) = delete;
+  // The next row (true) or the end (false); an error of the statement as the OraError it is.
+  bool step() {
+    int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw sqliteError(sqlite3_db_handle(st_));
+  }
+  sqlite3_value* column(int i) { return sqlite3_column_value(st_, i); }
+
+private:
+  static sqlite3_stmt* prepare(sqlite3_context* ctx, sqlite3_value* sqlArg) {
+    sqlite3* db = sqlite3_context_db_handle(ctx);
+    const std::string sql = textArg(sqlArg);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) {
+      OraError e = sqliteError(db);
+      sqlite3_finalize(st);
+      throw e;
+    }
+    return st;
+  }
+  static void finalize(void* p) { sqlite3_finalize(static_cast<sqlite3_stmt*>(p)); }
+  sqlite3_stmt* st_ = nullptr;
+  sqlite3_stmt* owned_ = nullptr;
+};
+
+// EXISTS of a detached subquery: osim_exists(sql, name1, value1, ...).
 void fExists(sqlite3_context* ctx, int argc, sqlite3_value** a) {
-  sqlite3* db = sqlite3_context_db_handle(ctx);
-  const std::string sql = textArg(a[0]);
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) {
-    OraError e = sqliteError(db);
-    sqlite3_finalize(st);
-    throw e;
+  Detached q(ctx, argc, a, 0);
+  sqlite3_result_int(ctx, q.step() ? 1 : 0);
+}
+// A detached scalar subquery: its one value, NULL without a row, ORA-01427 for a second row.
+void fScalar(sqlite3_context* ctx, int argc, sqlite3_value** a) {
+  Detached q(ctx, argc, a, 0);
+  if (!q.step()) return sqlite3_result_null(ctx);
+  sqlite3_value* v = sqlite3_value_dup(q.column(0));
+  if (!v) return sqlite3_result_error_nomem(ctx);
+  std::unique_ptr<sqlite3_value, void (*)(sqlite3_value*)> held(v, sqlite3_value_free);
+  if (q.step()) ora(1427);
+  sqlite3_result_value(ctx, v);
+}
+// Whether two values SQLite's IN would find equal: 1, 0, or -1 when either is NULL.
+int sameValue(sqlite3_value* x, sqlite3_value* y) {
+  const int tx = sqlite3_value_type(x), ty = sqlite3_value_type(y);
+  if (tx == SQLITE_NULL || ty == SQLITE_NULL) return -1;
+  const bool nx = tx == SQLITE_INTEGER || tx == SQLITE_FLOAT, ny = ty == SQLITE_INTEGER || ty == SQLITE_FLOAT;
+  if (nx || ny) {
+    if (!nx || !ny) return 0;
+    if (tx == SQLITE_INTEGER && ty == SQLITE_INTEGER) return sqlite3_value_int64(x) == sqlite3_value_int64(y);
+    return sqlite3_value_double(x) == sqlite3_value_double(y);
   }
-  for (int i = 1; i + 1 < argc; i += 2) {
-    int idx = sqlite3_bind_parameter_index(st, textArg(a[i]).c_str());
-    if (idx > 0) sqlite3_bind_value(st, idx, a[i + 1]);
+  if (tx != ty) return 0;
+  const void* px = tx == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(x)) : sqlite3_value_blob(x);
+  const void* py = ty == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(y)) : sqlite3_value_blob(y);
+  const int n = sqlite3_value_bytes(x);
+  return n == sqlite3_value_bytes(y) && (n == 0 || std::memcmp(px, py, static_cast<size_t>(n)) == 0);
+}
+// X IN a detached subquery: osim_in(x, sql, name1, value1, ...), with SQL's three values:
+// 1 on a match, else NULL when X or a row's value is NULL, else 0.
+void fIn(sqlite3_context* ctx, int argc, sqlite3_value** a) {
+  Detached q(ctx, argc, a, 1);
+  bool unknown = false;
+  while (q.step()) {
+    const int same = sameValue(a[0], q.column(0));
+    if (same == 1) return sqlite3_result_int(ctx, 1);
+    if (same < 0) unknown = true;
   }
-  int rc = sqlite3_step(st);
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-    OraError e = sqliteError(db);
-    sqlite3_finalize(st);
-    throw e;
-  }
-  sqlite3_finalize(st);
-  sqlite3_result_int(ctx, rc == SQLITE_ROW ? 1 : 0);
+  if (unknown) return sqlite3_result_null(ctx);
+  sqlite3_result_int(ctx, 0);
 }
 
 // NLS_NUMERIC_CHARACTERS of a call (decimal, then group): its NLS argument or the session's.
@@ -2023,6 +2185,7 @@ void registerFunctions(sqlite3* db, FunctionHost* h) {
       {"osim_neg", 1, guarded<fNeg>, true},
       {"osim_abs", 1, guarded<fAbs>, true},
       {"osim_ncmp", 2, guarded<fNcmp>, true},
+      {"osim_nkey", 1, guarded<fNkey>, true},
       {"osim_sign", 1, guarded<unaryMath<signOf>>, true},
       {"osim_ceil", 1, guarded<fCeil>, true},
       {"osim_floor", 1, guarded<fFloor>, true},
@@ -2056,6 +2219,8 @@ void registerFunctions(sqlite3* db, FunctionHost* h) {
       {"osim_dump", -1, guarded<fDump>, false},
       {"osim_bitand", 2, guarded<fBitand>, true},
       {"osim_exists", -1, guarded<fExists>, false},
+      {"osim_scalar", -1, guarded<fScalar>, false},
+      {"osim_in", -1, guarded<fIn>, false},
       {"osim_nls_num_out", 3, guarded<fNlsNumOut>, false},
       {"osim_nls_num_in", 3, guarded<fNlsNumIn>, false},
       {"osim_to_number", 3, guarded<fToNumber>, true},

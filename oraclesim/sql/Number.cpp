@@ -228,6 +228,11 @@ int Decimal::compare(const Decimal& o) const {
   return (*this - o).sign();
 }
 
+void Decimal::digits(std::string& ds, int& exp) const {
+  ds = absDigits(m_);
+  exp = e_;
+}
+
 std::string Decimal::text() const {
   if (isZero()) return "0";
   std::string ds = absDigits(m_);

@@ -53,6 +53,8 @@ public:
   Decimal ceil() const;
   // Significant digits left of the point (0 for |n| < 1); the digits a NUMBER(p, s) needs there.
   int integerDigits() const;
+  // |value| = DIGITS * 10^EXP, DIGITS without trailing zeros ("0" and 0 for zero).
+  void digits(std::string& ds, int& exp) const;
 
 private:
   void normalize();

@@ -2360,7 +2360,11 @@ void Parser::params(std::vector<PlParam>& out) {
     }
     if (acceptWord("NOCOPY")) p.nocopy = true;
     p.type = typeSpec(false);
-    if (acceptOp(":=") || acceptWord("DEFAULT")) p.defaultValue = expr();
+    if (acceptOp(":=") || acceptWord("DEFAULT")) {
+      p.defaultBegin = cur().offset;
+      p.defaultValue = expr();
+      p.defaultEnd = cur().offset;
+    }
     out.push_back(std::move(p));
   } while (acceptOp(","));
   expectOp(")", 103, ") ,");

@@ -7,6 +7,8 @@
 // grouping or ordering, as Oracle numbers rows.
 #include "sql/Translator.h"
 
+#include "sql/Lift.h"
+
 #include <algorithm>
 #include <cctype>
 #include <functional>
@@ -92,29 +94,23 @@ bool fitsNative(const TExpr& e) {
 
 // A numeric literal as SQLite text, or as the exact stored form when a double does not hold it.
 void numberLiteral(const std::string& text, TExpr& r) {
-  std::string t = text;
-  if (t[0] == '.') t = "0" + t;
-  if (t.size() > 1 && t[0] == '-' && t[1] == '.') t = "-0" + t.substr(1);
-  if (t.back() == '.') t += "0";
-  numbers::Decimal d;
-  if (!numbers::Decimal::parse(t, d)) {
-    r.sql = t;
+  LiftedLiteral lit;
+  if (!numberLiteralValue(text, lit)) {
+    r.sql = lit.value;
     return;
   }
-  int64_t i = 0;
-  if (d.toInt64(i)) {
-    r.sql = std::to_string(i);
-    const size_t digits = r.sql.size() - (i < 0 ? 1 : 0);
+  if (lit.kind == LiftedLiteral::Kind::Integer) {
+    r.sql = std::to_string(lit.i);
+    const size_t digits = r.sql.size() - (lit.i < 0 ? 1 : 0);
     if (digits <= 18) r.intDigits = static_cast<int>(digits);
     r.fitsNative = true;
-  } else if (d.fitsDouble()) {
-    r.sql = t;
+  } else if (lit.kind == LiftedLiteral::Kind::Real) {
+    r.sql = lit.value;
     r.fitsNative = true;
   } else {
     static const char* hex = "0123456789ABCDEF";
-    std::string b = std::string("\0N", 2) + d.oracleBytes();
     r.sql = "X'";
-    for (unsigned char c : b) {
+    for (unsigned char c : lit.value) {
       r.sql += hex[c >> 4];
       r.sql += hex[c & 15];
     }
@@ -130,6 +126,16 @@ std::string compareSql(const TExpr& a, const std::string& op, const TExpr& c) {
     return "osim_ncmp(" + a.sql + "," + c.sql + ") " + op + " 0";
   return a.sql + " " + op + " " + c.sql;
 }
+
+// Whether E's values may take the exact form, which SQLite would sort after every native number.
+bool mayBeExact(const TExpr& e) { return isNumber(e.type) && !e.isNull && !fitsNative(e); }
+bool mayBeExact(const ColumnDesc& d) {
+  TExpr t;
+  t.type = d;
+  return mayBeExact(t);
+}
+// A sort key that orders both forms of NUMBER by value.
+std::string numberKey(const std::string& sql) { return "osim_nkey(" + sql + ")"; }
 
 struct Source {
   std::string name;     // alias, or the table's name
@@ -160,6 +166,8 @@ struct Block {
   // A subquery run as a statement of its own (osim_exists): what it reads of the queries
   // around it comes in as parameters, by name with the value in the enclosing query's terms.
   std::vector<std::pair<std::string, std::string>>* outerArgs = nullptr;
+  int ownRefs = 0;    // columns of this block's own sources read so far
+  int outerRefs = 0;  // columns of enclosing queries read so far
 };
 
 // The parameters (":name") a translated statement uses, outside its literals and quoted names.
@@ -303,10 +311,59 @@ public:
   bool hoist_ = false;                  // compiling a query: the pieces go into ctes_
   int viewDepth_ = 0;                   // subqueries and inline views around the one translated
   std::vector<std::string> ctes_;
-  // EXISTS this deep runs as a statement of its own: SQLite's parser holds about nine nested.
-  static constexpr int kDetachDepth = 6;
+  // SQLite's parser stack overflows at about four nested scalar subqueries, eight IN or EXISTS.
+  // nest_ weighs what surrounds the expression being translated by the parser stack it takes
+  // (an inline view, IN or EXISTS 2, a quantified comparison 3, a scalar subquery 6); a
+  // subquery that would go past kNestLimit runs as a statement of its own (osim_exists,
+  // osim_in, osim_scalar) with what it reads of the queries around it as parameters.
+  static constexpr int kNestLimit = 12;
+  int nest_ = 0;
+  struct Nest {
+    int& n;
+    int saved;
+    Nest(int& v, int add) : n(v), saved(v) { n += add; }
+    ~Nest() { n = saved; }
+  };
+  bool detaching(const Query& q, int weight) const {
+    // only a query block takes the parameters (a set operation's second branch would not)
+    return nest_ + weight > kNestLimit && q.kind == Query::Kind::Core;
+  }
   std::vector<std::pair<std::string, std::string>>* detachNext_ = nullptr;  // for the next block
   int outerParams_ = 0;
+
+  // A subquery translated as a statement of its own: its SQL (with the views it set apart) and
+  // the parameters it reads of the queries around it, by name with their value there.
+  struct Detached {
+    std::string sql;
+    std::vector<std::pair<std::string, std::string>> args;
+  };
+  Detached detach(const Query& q, Block* b, std::vector<ColumnDesc>* cols = nullptr) {
+    Detached d;
+    const size_t mark = ctes_.size();
+    detachNext_ = &d.args;
+    TExpr sq;
+    {
+      Nest top(nest_, -nest_);
+      sq = subquery(q, b, cols);
+    }
+    detachNext_ = nullptr;
+    std::vector<std::string> own(ctes_.begin() + static_cast<std::ptrdiff_t>(mark), ctes_.end());
+    ctes_.resize(mark);
+    d.sql = withCtes(own, sq.sql.substr(1, sq.sql.size() - 2));
+    return d;
+  }
+  // The SQL text and parameters of a call running D: the values read of the queries around,
+  // then the statement's binds and the engine's own parameters, by name.
+  static std::string detachedCall(const Detached& d) {
+    std::string out = sqlString(d.sql);
+    for (auto& [name, value] : d.args) out += "," + sqlString(name) + "," + value;
+    for (const std::string& p : parametersOf(d.sql)) {
+      bool own = false;
+      for (auto& a : d.args) own = own || a.first == p;
+      if (!own) out += "," + sqlString(p) + "," + p;
+    }
+    return out;
+  }
 
   // SQL preceded by the common table expressions CTES.
   static std::string withCtes(const std::vector<std::string>& ctes, const std::string& sql) {
@@ -448,6 +505,7 @@ public:
           }
         }
         if (hit) {
+          ++(blk == b ? b->ownRefs : b->outerRefs);
           out.sql = crossRef(b, blk, colRef(*blk, *hit, hitIdx));
           out.type = descOf(hit->rs.columns[static_cast<size_t>(hitIdx)]);
           if (hit->outer) out.type.nullable = true;
@@ -460,6 +518,7 @@ public:
           if (!sourceMatches(s, qual)) continue;
           int idx = findColumn(s, parts.back());
           if (idx < 0) raise(904, e.offset + 0);
+          ++(blk == b ? b->ownRefs : b->outerRefs);
           out.sql = crossRef(b, blk, colRef(*blk, s, idx));
           out.type = descOf(s.rs.columns[static_cast<size_t>(idx)]);
           if (found) *found = &s;
@@ -504,8 +563,12 @@ public:
   Output query(const Query& q, Block* parent, bool positional = false, bool top = false);
   Output core(const Query& q, const SelectCore& c, Block* parent, bool positional, bool top);
   void addSource(Block& b, const TableRef& r);
+  // SELECTED: the SQL of each result column of a query block (null for a set operation, whose
+  // terms are positions); KEYED is set when a term of a set operation needs its column's number
+  // sort key, which then reads column k<n> of a wrapper the caller builds.
   std::string orderBy(const Query& q, Block* b, const std::vector<ColumnDesc>& cols,
-                      const std::vector<SelectItem>* items);
+                      const std::vector<SelectItem>* items,
+                      const std::vector<std::string>* selected = nullptr, bool* keyed = nullptr);
 };
 
 // A LONG value may be selected, inserted and tested for NULL, and nothing else.
@@ -548,13 +611,27 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       r.sql = e.text == "TRUE" ? "1" : "0";
       r.type = numberType();
       return r;
-    case K::Bind:
+    case K::Bind: {
       r.sql = bind(e.text);
+      size_t lifted = 0;
+      LiftedLiteral::Kind kind;
+      if (isLiftedName(e.text, lifted, kind)) {
+        // A literal of the text, typed as written there (its value is bound).
+        if (kind == LiftedLiteral::Kind::Text) {
+          r.type = textType(4000);
+          r.type.type = OraType::Char;
+        } else {
+          r.type = numberType();
+        }
+        r.type.nullable = false;
+        return r;
+      }
       r.type = textType(4000);
       if (scope_)
         if (auto t = scope_->bindType(e.text)) r.type = *t;
       r.type.name.clear();
       return r;
+    }
     case K::Name: {
       if (e.parts.size() == 1 && e.parts[0] == "DEFAULT") raise(936, e.offset);
       if (resolveColumn(b, e, r)) return r;
@@ -667,6 +744,25 @@ TExpr Translator::expr(const Expr& e, Block* b) {
         bool all = e.quantifier == Expr::Quantifier::All;
         if (rhs.kind == K::Subquery) {
           std::vector<ColumnDesc> cols;
+          if (detaching(*rhs.subquery, 3)) {
+            Detached d = detach(*rhs.subquery, b, &cols);
+            if (cols.size() != 1) raise(913, rhs.offset);
+            TExpr col;
+            col.sql = "osim_q.c1";
+            col.type = cols[0];
+            TExpr left = a;
+            if (!a.isStringLiteral && !a.isNumberLiteral && !a.isNull) {
+              // the left side comes in as one more parameter
+              left.sql = ":o" + std::to_string(++outerParams_);
+              d.args.push_back({left.sql, a.sql});
+            }
+            unify(left, col);
+            std::string test = compareSql(left, op, col);
+            d.sql = "SELECT 1 FROM (" + d.sql + ") AS osim_q WHERE " + (all ? "NOT (" + test + ")" : test);
+            r.sql = std::string(all ? "NOT " : "") + "osim_exists(" + detachedCall(d) + ")";
+            return r;
+          }
+          Nest in(nest_, 3);
           TExpr sq = subquery(*rhs.subquery, b, &cols);
           if (cols.size() != 1) raise(913, rhs.offset);
           TExpr col;
@@ -791,8 +887,20 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       std::string no = e.negated ? " NOT IN " : " IN ";
       if (e.subquery) {
         std::vector<ColumnDesc> cols;
-        TExpr sq = subquery(*e.subquery, b, &cols);
         size_t width = e.args[0]->kind == K::List ? e.args[0]->args.size() : 1;
+        if (width == 1 && detaching(*e.subquery, 2)) {
+          Detached d = detach(*e.subquery, b, &cols);
+          if (cols.size() > 1) raise(913, e.subquery->offset);
+          TExpr c;
+          c.type = cols[0];
+          c.sql = "x";
+          TExpr l = a;
+          unify(l, c);
+          r.sql = std::string(e.negated ? "(NOT " : "(") + "osim_in(" + l.sql + "," + detachedCall(d) + "))";
+          return r;
+        }
+        Nest in(nest_, 2);
+        TExpr sq = subquery(*e.subquery, b, &cols);
         if (cols.size() > width) raise(913, e.subquery->offset);
         if (cols.size() < width) raise(947, e.subquery->offset);
         std::string left = a.sql;
@@ -819,28 +927,12 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       return r;
     }
     case K::Exists: {
-      if (hoist_ && viewDepth_ >= kDetachDepth && e.subquery->kind == Query::Kind::Core) {
-        std::vector<std::pair<std::string, std::string>> args;
-        const size_t mark = ctes_.size();
-        detachNext_ = &args;
-        TExpr sq = subquery(*e.subquery, b);
-        detachNext_ = nullptr;
-        // the views it set apart go with it
-        std::vector<std::string> own(ctes_.begin() + static_cast<std::ptrdiff_t>(mark), ctes_.end());
-        ctes_.resize(mark);
-        const std::string inner = withCtes(own, sq.sql.substr(1, sq.sql.size() - 2));
-        r.sql = "osim_exists(" + sqlString(inner);
-        for (auto& [name, value] : args) r.sql += "," + sqlString(name) + "," + value;
-        // the statement's binds and the engine's own parameters go along by name
-        for (const std::string& p : parametersOf(inner)) {
-          bool own = false;
-          for (auto& a : args) own = own || a.first == p;
-          if (!own) r.sql += "," + sqlString(p) + "," + p;
-        }
-        r.sql += ")";
+      if (detaching(*e.subquery, 2)) {
+        r.sql = "osim_exists(" + detachedCall(detach(*e.subquery, b)) + ")";
         r.type = numberType();
         return r;
       }
+      Nest in(nest_, 2);
       TExpr sq = subquery(*e.subquery, b);
       r.sql = "EXISTS " + sq.sql;
       r.type = numberType();
@@ -848,6 +940,16 @@ TExpr Translator::expr(const Expr& e, Block* b) {
     }
     case K::Subquery: {
       std::vector<ColumnDesc> cols;
+      if (detaching(*e.subquery, 6)) {
+        Detached d = detach(*e.subquery, b, &cols);
+        if (cols.size() != 1) raise(913, e.offset);
+        r.sql = "osim_scalar(" + detachedCall(d) + ")";
+        r.type = cols[0];
+        r.type.name.clear();
+        r.type.nullable = true;
+        return r;
+      }
+      Nest in(nest_, 6);
       TExpr sq = subquery(*e.subquery, b, &cols);
       if (cols.size() != 1) raise(913, e.offset);
       // Oracle refuses a second row (ORA-01427); reading at most two keeps that cheap.
@@ -1012,9 +1114,18 @@ TExpr Translator::call(const Expr& e, Block* b) {
     }
     if (argc != 1) wrongArgs();
     b->inAggregate = true;
+    const int own = b->ownRefs, outer = b->outerRefs;
     TExpr a = args(0);
     b->inAggregate = false;
     noLong(a, *e.args[0]);
+    if (b->ownRefs == own && b->outerRefs != outer && !b->sources.empty() &&
+        !b->sources[0].rs.columns.empty()) {
+      // Oracle aggregates over the rows of the query the call stands in, even when its argument
+      // reads only columns of a query around it; SQLite would give such a call to the outer
+      // query. A dead reference to a column of this query keeps it here.
+      a.sql = "CASE WHEN 0 THEN " + colRef(*b, b->sources[0], 0) + " ELSE " + a.sql + " END";
+    }
+    if (isLobType(a.type.type)) raise(932, e.args[0]->offset);  // no aggregate takes a LOB
     std::string d = e.distinct ? "DISTINCT " : "";
     if (fn == "COUNT") {
       r.sql = "count(" + d + a.sql + ")";
@@ -1199,8 +1310,16 @@ TExpr Translator::call(const Expr& e, Block* b) {
                                                  "COS", "TAN"};
     r.sql = std::string(f.sqlite) + "(" + s + ")";
     if (fn == "VSIZE" || fn == "DUMP") {  // the stored form depends on the Oracle type
-      r.sql = std::string(f.sqlite) + "(" + a[0].sql + "," +
-              std::to_string(static_cast<int>(a[0].type.type));
+      int typ = static_cast<int>(a[0].type.type);
+      // A date computed by the statement (SYSDATE, TO_DATE, date arithmetic) is Oracle's
+      // in-memory date, type 13; what a column or a bind holds is the stored form, type 12.
+      const Expr& arg = *e.args[0];
+      const bool held = arg.kind == Expr::Kind::Name || arg.kind == Expr::Kind::Bind ||
+                        arg.kind == Expr::Kind::Subquery ||
+                        (arg.kind == Expr::Kind::Function && arg.parts.size() == 1 &&
+                         (arg.parts[0] == "MIN" || arg.parts[0] == "MAX"));
+      if (fn == "DUMP" && isDate(a[0].type) && !held) typ = 13;
+      r.sql = std::string(f.sqlite) + "(" + a[0].sql + "," + std::to_string(typ);
       for (size_t i = 1; i < argc; ++i) r.sql += "," + toNumber(a[i]);
       r.sql += ")";
     }
@@ -1281,6 +1400,8 @@ void Translator::addSource(Block& b, const TableRef& r) {
       int& d;
       ~Leave() { --d; }
     } leave{viewDepth_};
+    // a view set apart stands at the top of the statement
+    Nest in(nest_, apart ? 2 - nest_ : 2);
     Output o = query(*r.subquery, apart ? nullptr : b.parent, false);
     s.name = r.alias;
     s.rs.sql = "(" + o.sql + ")";
@@ -1319,7 +1440,8 @@ void Translator::addSource(Block& b, const TableRef& r) {
 }
 
 std::string Translator::orderBy(const Query& q, Block* b, const std::vector<ColumnDesc>& cols,
-                                const std::vector<SelectItem>* items) {
+                                const std::vector<SelectItem>* items,
+                                const std::vector<std::string>* selected, bool* keyed) {
   if (q.orderBy.empty()) return "";
   struct NoSequence {
     int& n;
@@ -1372,7 +1494,8 @@ std::string Translator::orderBy(const Query& q, Block* b, const std::vector<Colu
       } else {
         TExpr t = expr(e, b);
         noLong(t, e);
-        term = t.sql;
+        if (isLobType(t.type.type)) raise(932, e.offset);  // LOBs do not sort
+        term = mayBeExact(t) ? numberKey(t.sql) : t.sql;
       }
     }
     if (!term.empty() && term.find_first_not_of("0123456789") == std::string::npos) {
@@ -1380,6 +1503,15 @@ std::string Translator::orderBy(const Query& q, Block* b, const std::vector<Colu
       if (pos >= 1 && pos <= cols.size() &&
           (cols[pos - 1].type == OraType::Long || cols[pos - 1].type == OraType::LongRaw))
         raise(997, e.offset);
+      if (pos >= 1 && pos <= cols.size() && isLobType(cols[pos - 1].type)) raise(932, e.offset);
+      if (pos >= 1 && pos <= cols.size() && mayBeExact(cols[pos - 1])) {
+        if (selected && pos <= selected->size()) {
+          term = numberKey((*selected)[pos - 1]);
+        } else if (!b && keyed) {
+          term = numberKey("k" + std::to_string(pos));
+          *keyed = true;
+        }
+      }
     }
     // Oracle sorts NULLs as the highest value
     out += (i ? ", " : "") + term + (it.descending ? " DESC NULLS FIRST" : " NULLS LAST");
@@ -1395,8 +1527,11 @@ Translator::Output Translator::query(const Query& q, Block* parent, bool positio
   for (size_t i = 0; i < left.columns.size(); ++i) {
     const ColumnDesc& a = left.columns[i];
     const ColumnDesc& c = right.columns[i];
-    for (const ColumnDesc* x : {&a, &c})
+    for (const ColumnDesc* x : {&a, &c}) {
       if (x->type == OraType::Long || x->type == OraType::LongRaw) raise(997, q.offset);
+      // all but UNION ALL compare rows, and LOBs do not compare
+      if (isLobType(x->type) && q.kind != Query::Kind::UnionAll) raise(932, q.offset);
+    }
     bool at = isText(a) || a.type == OraType::Char, ct = isText(c) || c.type == OraType::Char;
     bool nullish = (a.size == 0 && at) || (c.size == 0 && ct);
     if (!nullish && (at != ct || isDate(a) != isDate(c) || isNumber(a) != isNumber(c)))
@@ -1421,7 +1556,23 @@ Translator::Output Translator::query(const Query& q, Block* parent, bool positio
     out.columns[i].name = left.columns[i].name;
   }
   out.sql = member(*q.left, left) + op + member(*q.right, right);
-  out.sql += orderBy(q, nullptr, out.columns, nullptr);
+  bool keyed = false;
+  const std::string order = orderBy(q, nullptr, out.columns, nullptr, nullptr, &keyed);
+  if (keyed) {
+    // A set operation orders by result columns only: for a number sort key it goes inside a
+    // query that can, whose columns an empty first branch names k1, k2 ... (and the names
+    // the operation gives them come back outside).
+    std::string names, outer;
+    for (size_t i = 0; i < out.columns.size(); ++i) {
+      const std::string k = "k" + std::to_string(i + 1);
+      names += (i ? ", NULL AS " : "NULL AS ") + k;
+      outer += (i ? ", " : "") + k + " AS " +
+               quoteSqliteName(positional ? "c" + std::to_string(i + 1) : out.columns[i].name);
+    }
+    out.sql = "SELECT " + outer + " FROM (SELECT " + names + " WHERE 0 UNION ALL " + out.sql + ")" + order;
+  } else {
+    out.sql += order;
+  }
   return out;
 }
 
@@ -1692,14 +1843,17 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
 
   // GROUP BY checks: what is selected must be grouped or aggregated.
   std::vector<std::string> groupSql;
+  std::vector<bool> groupExact;
   b.aggregatesAllowed = false;
   for (const ExprPtr& g : c.groupBy) {
     TExpr gt = expr(*g, &b);
     noLong(gt, *g);
+    if (isLobType(gt.type.type)) raise(932, g->offset);
     std::string t = gt.sql;
     // SQLite reads a bare integer as a select-list position; Oracle groups by the constant
     if (g->kind == Expr::Kind::Number) t = "(" + t + ")+0";
     groupSql.push_back(t);
+    groupExact.push_back(mayBeExact(gt));
   }
   b.aggregatesAllowed = true;
   if (hasAgg) {
@@ -1742,6 +1896,10 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
     for (size_t k = 0; k < out.columns.size() && k < c.items.size(); ++k)
       if (out.columns[k].type == OraType::Long || out.columns[k].type == OraType::LongRaw)
         raise(997, c.items[k].expr->offset);
+  if (c.distinct)
+    for (size_t k = 0; k < out.columns.size(); ++k)
+      if (isLobType(out.columns[k].type))
+        raise(932, c.items[std::min(k, c.items.size() - 1)].expr->offset);
   if (c.distinct) {
     // with DISTINCT only what is selected can order the rows
     for (const OrderItem& o : q.orderBy) {
@@ -1794,11 +1952,12 @@ Translator::Output Translator::core(const Query& q, const SelectCore& c, Block* 
   if (!hasAgg && !c.distinct) {
     // Oracle allows ORDER BY on columns not selected; SQLite does too.
   }
-  out.sql += orderBy(q, &b, out.columns, &c.items);
+  out.sql += orderBy(q, &b, out.columns, &c.items, &selectedSql);
   if (top && q.orderBy.empty() && !groupSql.empty() && tailLimit.empty()) {
     // Groups come out of the server's sort in ascending key order, nulls last.
     out.sql += " ORDER BY ";
-    for (size_t i = 0; i < groupSql.size(); ++i) out.sql += (i ? ", " : "") + groupSql[i] + " NULLS LAST";
+    for (size_t i = 0; i < groupSql.size(); ++i)
+      out.sql += (i ? ", " : "") + (groupExact[i] ? numberKey(groupSql[i]) : groupSql[i]) + " NULLS LAST";
   }
   out.sql += tailLimit;
   (void)limit;

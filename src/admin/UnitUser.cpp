@@ -122,6 +122,8 @@ TFrmUser::TFrmUser(QWidget* parent) : QWidget(parent) {
   LbDireito->setObjectName(QStringLiteral("LbDireito"));
   LbDireito->setSortingEnabled(true);
   LbDireito->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // One line of text each: the list need not lay out every entry to know its height.
+  LbDireito->setUniformItemSizes(true);
   auto* rights = new QVBoxLayout;
   rights->addWidget(label(QStringLiteral("Granted:"), LbDireito));
   rights->addWidget(LbDireito, 1);
@@ -129,6 +131,7 @@ TFrmUser::TFrmUser(QWidget* parent) : QWidget(parent) {
   LbSysPriv = new QListWidget(top);
   LbSysPriv->setObjectName(QStringLiteral("LbSysPriv"));
   LbSysPriv->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  LbSysPriv->setUniformItemSizes(true);
   auto* grantable = new QVBoxLayout;
   auto* sysLabel = label(QStringLiteral("System Privileges"), LbSysPriv);
   sysLabel->setObjectName(QStringLiteral("LblSysPriv"));

@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QPainter>
 
+#include "CellPainter.h"
 #include "Dialogs.h"
 #include "GridExport.h"
 #include "Palette.h"
@@ -79,6 +80,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   horizontalHeader()->setHighlightSections(false);
+  setItemDelegate(new CellTextDelegate(this));
   connect(this, &QAbstractItemView::doubleClicked, this,
           [this](const QModelIndex& i) { emit cellDoubleClicked(i.row(), i.column()); });
 }

@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 
+#include "CellPainter.h"
 #include "GridExport.h"
 
 #include <QHeaderView>
@@ -17,6 +18,7 @@ SortGrid::SortGrid(QWidget* parent) : QTableWidget(parent) {
   horizontalHeader()->setSectionsClickable(false);
   horizontalHeader()->viewport()->installEventFilter(this);
   verticalHeader()->hide();
+  setItemDelegate(new CellTextDelegate(this));
 }
 
 void SortGrid::setTitles(const QStringList& titles) {

@@ -147,13 +147,69 @@ void TField::setValue(const QVariant& v) {
   if (ds_->state_ != dsEdit && ds_->state_ != dsInsert)
     throw EDatabaseError("Dataset not in edit or insert mode");
   const QVariant c = ds_->convertFor(index_, v);
-  TOracleDataSet::Row& r = ds_->rows_[ds_->recNo_];
+  TOracleDataSet::Row r = ds_->rows_[ds_->recNo_];
   r.values.set(index_, c);
-  if (r.exact) (*r.exact)[index_].clear();
+  if (r.exact) {
+    r.exact = std::make_shared<QStringList>(*r.exact);  // the stored row and original_ keep theirs
+    (*r.exact)[index_].clear();
+  }
+  ds_->rows_.replace(ds_->recNo_, r);
   ds_->changed_[index_] = true;
   ds_->modified_ = true;
   const int row = ds_->recNo_;
   ds_->notify([&] { emit ds_->rowChanged(row); });
+}
+
+// ---- the buffered rows ----
+
+void TOracleDataSet::Rows::clear() {
+  packed_.clear();
+  exact_.clear();
+}
+
+void TOracleDataSet::Rows::keep(const Row& r, int i) {
+  if (r.exact) exact_[packed_.key(i)] = r.exact;
+}
+
+void TOracleDataSet::Rows::drop(int i) {
+  if (packed_.flag(i)) exact_.erase(packed_.key(i));
+}
+
+void TOracleDataSet::Rows::append(const Row& r) {
+  packed_.append(r.values, bool(r.exact));
+  keep(r, size() - 1);
+}
+
+void TOracleDataSet::Rows::insert(int i, const Row& r) {
+  packed_.insert(i, r.values, bool(r.exact));
+  keep(r, i);
+}
+
+void TOracleDataSet::Rows::replace(int i, const Row& r) {
+  drop(i);
+  packed_.replace(i, r.values, bool(r.exact));
+  keep(r, i);
+}
+
+void TOracleDataSet::Rows::remove(int i) {
+  drop(i);
+  packed_.remove(i);
+}
+
+TOracleDataSet::Row TOracleDataSet::Rows::operator[](int i) const {
+  Row r;
+  r.values = packed_.row(i);
+  if (packed_.flag(i)) {
+    const auto it = exact_.find(packed_.key(i));
+    if (it != exact_.end()) r.exact = it->second;
+  }
+  return r;
+}
+
+QString TOracleDataSet::Rows::exact(int i, int field) const {
+  if (!packed_.flag(i)) return QString();
+  const auto it = exact_.find(packed_.key(i));
+  return it == exact_.end() ? QString() : it->second->value(field);
 }
 
 // ---- TOracleDataSet ----
@@ -164,7 +220,7 @@ TOracleDataSet::TOracleDataSet(QObject* parent) : QObject(parent), query_(new TO
 struct TOracleDataSet::Background {
   struct Result {
     QVector<TOracleColumn> columns;
-    QVector<Row> rows;
+    Rows rows;
     QString error;
     std::atomic<bool> dropped{false};  // the set is going away: nothing is handed over
   };
@@ -559,8 +615,10 @@ void TOracleDataSet::backgroundFinished() {
     passes_ = nullptr;
   }
   if (passes_) {
-    for (const Row& r : res->rows)
+    for (int i = 0; i < res->rows.size(); ++i) {
+      const Row r = res->rows[i];
       if (passes_(r)) rows_.append(r);
+    }
     unfiltered_ = std::move(res->rows);
   } else {
     rows_ = std::move(res->rows);
@@ -673,16 +731,19 @@ TFieldType TOracleDataSet::FieldDataType(int field) const {
 
 QVariant TOracleDataSet::RowValue(int row, int field) const {
   if (row < 0 || row >= rows_.size() || field < 0 || field >= columns_.size()) return QVariant();
-  return rows_[row].values[field];
+  return rows_.value(row, field);
 }
 
 QString TOracleDataSet::textOf(const Row& r, int field) const {
-  const QVariant& v = r.values[field];
+  return textOf(r.values[field], field, r.exact ? r.exact->value(field) : QString());
+}
+
+QString TOracleDataSet::textOf(const QVariant& v, int field, const QString& exact) const {
   if (!v.isValid()) return QString();
   switch (columns_[field].internalType) {
     case otInteger: return QString::number(v.toLongLong());
     case otFloat:
-      if (r.exact && !(*r.exact)[field].isEmpty()) return (*r.exact)[field];
+      if (!exact.isEmpty()) return exact;
       return TOracleQuery::FloatToString(v.toDouble());
     case otDate: return TOracleQuery::DateToString(v.toDateTime());
     case otLongRaw: return "(BLOB)";
@@ -693,7 +754,8 @@ QString TOracleDataSet::textOf(const Row& r, int field) const {
 
 QString TOracleDataSet::RowText(int row, int field) const {
   if (row < 0 || row >= rows_.size() || field < 0 || field >= columns_.size()) return QString();
-  return textOf(rows_[row], field);
+  const QVariant v = rows_.value(row, field);
+  return textOf(v, field, v.isValid() && columns_[field].internalType == otFloat ? rows_.exact(row, field) : QString());
 }
 
 bool TOracleDataSet::Locate(const QStringList& fields, const QVariantList& values,
@@ -704,7 +766,7 @@ bool TOracleDataSet::Locate(const QStringList& fields, const QVariantList& value
   auto matches = [&](int row) {
     for (int k = 0; k < idx.size(); ++k) {
       const QVariant want = values.value(k);
-      const QVariant have = rows_[row].values[idx[k]];
+      const QVariant have = rows_.value(row, idx[k]);
       if (!want.isValid() || want.isNull()) {
         if (have.isValid()) return false;
         continue;
@@ -768,7 +830,7 @@ void TOracleDataSet::applyFilter() {
   if (state_ == dsQBE) setQBEMode(false);
   checkBrowse();
   const bool wasFiltered = bool(passes_);
-  QVector<Row> all = wasFiltered ? std::move(unfiltered_) : std::move(rows_);
+  Rows all = wasFiltered ? std::move(unfiltered_) : std::move(rows_);
   unfiltered_.clear();
   rows_.clear();
   try {
@@ -779,8 +841,10 @@ void TOracleDataSet::applyFilter() {
     throw;
   }
   if (passes_) {
-    for (const Row& r : all)
+    for (int i = 0; i < all.size(); ++i) {
+      const Row r = all[i];
       if (passes_(r)) rows_.append(r);
+    }
     unfiltered_ = std::move(all);
   } else {
     rows_ = std::move(all);
@@ -997,7 +1061,8 @@ void TOracleDataSet::lockCurrent() {
   if (!readByRowid(rowid, true, fresh, found))
     throw EDatabaseError("Record has been deleted by another user");
   bool differs = false;
-  Row& cur = rows_[recNo_];
+  Row cur = rows_[recNo_];
+  if (cur.exact) cur.exact = std::make_shared<QStringList>(*cur.exact);
   for (int i = 0; i < columns_.size(); ++i) {
     if (!found[i]) continue;
     if (textOf(cur, i) != textOf(fresh, i)) {
@@ -1011,6 +1076,7 @@ void TOracleDataSet::lockCurrent() {
     }
   }
   if (differs) {
+    rows_.replace(recNo_, cur);
     const int row = recNo_;
     notify([&] { emit rowChanged(row); });
     throw EDatabaseError("Record has been changed by another user");
@@ -1123,7 +1189,7 @@ void TOracleDataSet::Post() {
   if (state_ != dsEdit && state_ != dsInsert) return;
   if (!session_) throw EDatabaseError("Session undefined");
   const QString table = updatingTable();
-  Row& cur = rows_[recNo_];
+  Row cur = rows_[recNo_];
   auto bindName = [&](int i) {
     const QString n = columns_[i].name;
     return qm::IsPlainIdentifier(n) && n.size() <= 28 ? n : "doa__f" + QString::number(i + 1);
@@ -1175,13 +1241,17 @@ void TOracleDataSet::Post() {
       q.DeclareVariable("doa__rowid", otString);
     }
     q.Execute();
-    if (rid >= 0) cur.values.set(rid, q.GetVariable("doa__rowid"));
+    if (rid >= 0) {
+      cur.values.set(rid, q.GetVariable("doa__rowid"));
+      rows_.replace(recNo_, cur);
+    }
     reread = RefreshOptions & roAfterInsert;
   }
   if (reread && rid >= 0) {
     Row fresh;
     QVector<bool> found;
     if (readByRowid(cur.values[rid].toString(), false, fresh, found)) {
+      if (cur.exact) cur.exact = std::make_shared<QStringList>(*cur.exact);
       for (int i = 0; i < columns_.size(); ++i) {
         if (!found[i]) continue;
         cur.values.set(i, fresh.values[i]);
@@ -1191,6 +1261,7 @@ void TOracleDataSet::Post() {
           (*cur.exact)[i] = (*fresh.exact)[i];
         }
       }
+      rows_.replace(recNo_, cur);
     }
   }
   if (CommitOnPost) session_->Commit();
@@ -1208,7 +1279,7 @@ void TOracleDataSet::Cancel() {
     return;
   }
   if (state_ == dsEdit) {
-    rows_[recNo_] = original_;
+    rows_.replace(recNo_, original_);
     const int row = recNo_;
     setState(dsBrowse);
     modified_ = false;
@@ -1265,13 +1336,15 @@ void TOracleDataSet::RefreshRecord() {
   QVector<bool> found;
   if (!readByRowid(rowid, false, fresh, found))
     throw EDatabaseError("Record has been deleted by another user");
-  Row& cur = rows_[recNo_];
+  Row cur = rows_[recNo_];
+  if (cur.exact) cur.exact = std::make_shared<QStringList>(*cur.exact);
   for (int i = 0; i < columns_.size(); ++i) {
     if (!found[i]) continue;
     cur.values.set(i, fresh.values[i]);
     if (cur.exact) (*cur.exact)[i] = fresh.exact ? (*fresh.exact)[i] : QString();
     else if (fresh.exact) cur.exact = fresh.exact;
   }
+  rows_.replace(recNo_, cur);
   const int row = recNo_;
   notify([&] { emit rowChanged(row); });
   scrolled();

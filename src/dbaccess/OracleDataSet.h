@@ -14,6 +14,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 class TOracleSession;
 class TOracleDataSet;
@@ -216,6 +217,27 @@ private:
     TPackedRow values;
     std::shared_ptr<QStringList> exact;  // exact NUMBER texts beyond 15 digits, when any
   };
+  // The buffered rows, packed one after another; the few exact NUMBER texts beside them.
+  class Rows {
+  public:
+    int size() const { return packed_.size(); }
+    bool isEmpty() const { return packed_.isEmpty(); }
+    void clear();
+    void append(const Row& r);
+    void insert(int i, const Row& r);
+    void replace(int i, const Row& r);
+    void remove(int i);
+    Row operator[](int i) const;
+    QVariant value(int i, int field) const { return packed_.value(i, field); }
+    // The exact text of FIELD in row I; empty when the double shows it.
+    QString exact(int i, int field) const;
+
+  private:
+    void keep(const Row& r, int i);
+    void drop(int i);
+    TPackedRows packed_;
+    std::unordered_map<quint32, std::shared_ptr<QStringList>> exact_;
+  };
   void openText(const QString& text, const QVector<QPair<QString, int>>& extra,
                 const QVariantList& extraValues);
   void fetchRows(int max);
@@ -239,6 +261,7 @@ private:
   // A new empty record at the current row or after the last one, in insert state.
   void insertRecord(bool atEnd);
   QString textOf(const Row& r, int field) const;
+  QString textOf(const QVariant& v, int field, const QString& exact) const;
   QVariant convertFor(int field, const QVariant& v) const;
   void scrolled();
   void sessionGone();
@@ -248,7 +271,7 @@ private:
   std::unique_ptr<TOracleQuery> query_;
   QVector<TField*> fields_;
   QVector<TOracleColumn> columns_;
-  QVector<Row> rows_;
+  Rows rows_;
   TDataSetState state_ = dsInactive;
   int recNo_ = -1;
   bool eof_ = true, bof_ = true;
@@ -275,7 +298,7 @@ private:
   QString filter_;
   bool filtered_ = false;
   std::function<bool(const Row&)> passes_;
-  QVector<Row> unfiltered_;  // every row fetched, while the filter is on
+  Rows unfiltered_;  // every row fetched, while the filter is on
 };
 
 // Controls of DS disabled for this scope, enabled again however the scope is left.

@@ -76,7 +76,8 @@ TOracleScript::~TOracleScript() = default;
 
 void TOracleScript::setLines(const QStringList& lines) {
   lines_ = lines;
-  commands_ = Split(lines_);
+  split_ = Split(lines_);
+  commands_ = split_;
 }
 
 void TOracleScript::setText(const QString& text) { setLines(textLines(text)); }
@@ -159,6 +160,8 @@ QStringList TOracleScript::Words(const QString& text, int max) {
 }
 
 QVector<TOracleCommand> TOracleScript::Split(const QStringList& lines) {
+  // What tells a command's kind is in its first five words.
+  constexpr int kLeadWords = 6;
   QVector<TOracleCommand> out;
   QString text;
   QString term = ";";
@@ -194,14 +197,14 @@ QVector<TOracleCommand> TOracleScript::Split(const QStringList& lines) {
       else first = n;
     }
     text += line;
-    if (!sql && !text.isEmpty() && words.size() < 4 && !isSqlStart(Words(text)) && line.endsWith('-') &&
-        !line.endsWith("--") && n + 1 < lines.size()) {
+    if (!sql && !text.isEmpty() && words.size() < 4 && line.endsWith('-') && !line.endsWith("--") &&
+        n + 1 < lines.size() && !isSqlStart(Words(text, kLeadWords))) {
       text.chop(1);
       continued = true;
       continue;
     }
     if (words.size() < 4) {
-      words = Words(text);
+      words = Words(text, kLeadWords);
       sql = isSqlStart(words);
     }
     if (sql && term == ";" && isPlsqlUnit(words)) term = "/";
@@ -544,7 +547,8 @@ void TOracleScript::runLineCommand(TOracleCommand& cmd, const QString& text) {
 
 void TOracleScript::Execute() {
   ::BusyCursor busy(this->BusyCursor);
-  commands_ = Split(lines_);
+  // Each run starts from the commands as split, without what the last run noted in them.
+  commands_ = split_;
   CommandIndex = 0;
   while (CommandIndex >= 0 && CommandIndex < commands_.size()) {
     const int index = CommandIndex;

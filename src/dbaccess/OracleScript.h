@@ -90,6 +90,7 @@ private:
   bool stopped_ = false;
   QStringList lines_;
   QVector<TOracleCommand> commands_;
+  QVector<TOracleCommand> split_;  // commands_ as split from lines_, before a run
   QVector<QPair<QString, QString>> vars_;
   std::unique_ptr<TOracleQuery> query_;
 };

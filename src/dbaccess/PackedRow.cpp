@@ -6,6 +6,8 @@
 #include <QIODevice>
 #include <QString>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -20,6 +22,9 @@ enum Tag : char {
   kDateLocal,   // a QDateTime in local time
   kDateUtc,     // a QDateTime in UTC (a zero offset from UTC is one), by its instant
   kOther,       // anything else, as QDataStream writes the variant
+  kVarInt,      // a qint64 as a zigzag variable-length number
+  kUtcSeconds,  // kDateUtc on a whole second: the seconds as a zigzag variable-length number
+  kOffsetSeconds,  // kDateOffset on a whole second: the same, then the offset byte
 };
 
 constexpr qint64 kMsPerDay = 86400000;
@@ -39,6 +44,37 @@ quint32 getCount(const char*& p) {
     n |= quint32(b & 0x7f) << shift;
     if (!(b & 0x80)) return n;
   }
+}
+
+void putVarint(std::string& out, qint64 v) {
+  quint64 n = (quint64(v) << 1) ^ quint64(v >> 63);
+  while (n >= 0x80) {
+    out.push_back(char(n | 0x80));
+    n >>= 7;
+  }
+  out.push_back(char(n));
+}
+
+qint64 getVarint(const char*& p) {
+  quint64 n = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto b = static_cast<unsigned char>(*p++);
+    n |= quint64(b & 0x7f) << shift;
+    if (!(b & 0x80)) break;
+  }
+  return qint64(n >> 1) ^ -qint64(n & 1);
+}
+
+// A date by its instant: whole seconds take fewer bytes.
+void putInstant(std::string& out, qint64 ms, int quarters, bool offset) {
+  if (ms % 1000 == 0) {
+    out.push_back(offset ? kOffsetSeconds : kUtcSeconds);
+    putVarint(out, ms / 1000);
+  } else {
+    out.push_back(offset ? kDateOffset : kDateUtc);
+    out.append(reinterpret_cast<const char*>(&ms), sizeof ms);
+  }
+  if (offset) out.push_back(char(quarters));
 }
 
 template <class T>
@@ -76,8 +112,8 @@ void pack(std::string& out, const QVariant& v) {
     return;
   }
   if (type == QMetaType::LongLong) {
-    out.push_back(kInt64);
-    putRaw(out, v.toLongLong());
+    out.push_back(kVarInt);
+    putVarint(out, v.toLongLong());
     return;
   }
   if (type == QMetaType::QString) {
@@ -102,16 +138,13 @@ void pack(std::string& out, const QVariant& v) {
   if (type == QMetaType::QDateTime) {
     const QDateTime& d = *static_cast<const QDateTime*>(v.constData());
     if (d.isValid() && d.timeSpec() == Qt::UTC) {
-      out.push_back(kDateUtc);
-      putRaw(out, d.toMSecsSinceEpoch());
+      putInstant(out, d.toMSecsSinceEpoch(), 0, false);
       return;
     }
     if (d.isValid() && d.timeSpec() == Qt::OffsetFromUTC) {
       const int offset = d.offsetFromUtc();
       if (offset % 900 == 0 && qAbs(offset / 900) <= 127) {
-        out.push_back(kDateOffset);
-        putRaw(out, d.toMSecsSinceEpoch());
-        out.push_back(char(offset / 900));
+        putInstant(out, d.toMSecsSinceEpoch(), offset / 900, true);
         return;
       }
     }
@@ -154,6 +187,22 @@ void unpackOne(const char*& p, QVariant* out) {
     case kInt64: {
       const qint64 n = getRaw<qint64>(p);
       if (out) *out = n;
+      return;
+    }
+    case kVarInt: {
+      const qint64 n = getVarint(p);
+      if (out) *out = n;
+      return;
+    }
+    case kUtcSeconds: {
+      const qint64 s = getVarint(p);
+      if (out) *out = QDateTime::fromMSecsSinceEpoch(s * 1000, Qt::UTC);
+      return;
+    }
+    case kOffsetSeconds: {
+      const qint64 s = getVarint(p);
+      const int offset = int(static_cast<signed char>(*p++)) * 900;
+      if (out) *out = QDateTime::fromMSecsSinceEpoch(s * 1000, Qt::OffsetFromUTC, offset);
       return;
     }
     case kLatin1: {
@@ -263,8 +312,8 @@ void TPackedRow::Builder::null() {
 }
 
 void TPackedRow::Builder::int64(qint64 v) {
-  out_.push_back(kInt64);
-  putRaw(out_, v);
+  out_.push_back(kVarInt);
+  putVarint(out_, v);
   ++count_;
 }
 
@@ -288,12 +337,9 @@ void TPackedRow::Builder::variant(const QVariant& v) {
 
 void TPackedRow::Builder::dateTime(qint64 ms, int offset) {
   if (offset == 0) {
-    out_.push_back(kDateUtc);
-    putRaw(out_, ms);
+    putInstant(out_, ms, 0, false);
   } else if (offset % 900 == 0 && qAbs(offset / 900) <= 127) {
-    out_.push_back(kDateOffset);
-    putRaw(out_, ms);
-    out_.push_back(char(offset / 900));
+    putInstant(out_, ms, offset / 900, true);
   } else {
     pack(out_, QVariant(QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, offset)));
   }
@@ -305,4 +351,95 @@ void TPackedRow::Builder::finish(TPackedRow& row) {
   std::memcpy(out_.data(), &h, sizeof h);
   row.p_.reset(new char[out_.size()]);
   std::memcpy(row.p_.get(), out_.data(), out_.size());
+}
+
+// ---- TPackedRows ----
+
+namespace {
+constexpr size_t kBlock = 64 * 1024;
+}
+
+TPackedRows& TPackedRows::operator=(const TPackedRows& o) {
+  if (this == &o) return *this;
+  clear();
+  for (int i = 0; i < o.size(); ++i) append(o.row(i), o.flag(i));
+  return *this;
+}
+
+void TPackedRows::clear() {
+  blocks_.clear();
+  sizes_.clear();
+  std::vector<quint32>().swap(index_);
+  used_ = 0;
+}
+
+// Stored as: the value count, the cells' length shifted left by one with FLAG below it, the cells.
+quint32 TPackedRows::put(const TPackedRow& row, bool flag) {
+  using Header = TPackedRow::Header;
+  const Header h = row.p_ ? row.header() : Header{quint32(sizeof(Header)), 0};
+  const size_t cells = h.bytes - sizeof(Header);
+  std::string head;
+  putCount(head, h.count);
+  putCount(head, quint32(cells << 1) | (flag ? 1u : 0u));
+  const size_t need = head.size() + cells;
+  if (blocks_.empty() || used_ + need > sizes_.back()) {
+    if (blocks_.size() >= 0x10000) throw std::length_error("too many buffered rows");
+    const size_t size = std::max(kBlock, need);
+    blocks_.emplace_back(new char[size]);
+    sizes_.push_back(size);
+    used_ = 0;
+  }
+  char* to = blocks_.back().get() + used_;
+  std::memcpy(to, head.data(), head.size());
+  if (cells) std::memcpy(to + head.size(), row.p_.get() + sizeof(TPackedRow::Header), cells);
+  const quint32 key = quint32((blocks_.size() - 1) << 16) | quint32(used_);
+  // A row past the block's addressable offsets ends its block.
+  used_ = used_ + need > 0xFFFF ? sizes_.back() : used_ + need;
+  return key;
+}
+
+const char* TPackedRows::at(quint32 key) const { return blocks_[key >> 16].get() + (key & 0xFFFF); }
+
+void TPackedRows::append(const TPackedRow& row, bool flag) {
+  const quint32 key = put(row, flag);
+  index_.push_back(key);
+}
+
+void TPackedRows::insert(int i, const TPackedRow& row, bool flag) {
+  const quint32 key = put(row, flag);
+  index_.insert(index_.begin() + i, key);
+}
+
+void TPackedRows::replace(int i, const TPackedRow& row, bool flag) { index_[size_t(i)] = put(row, flag); }
+
+void TPackedRows::remove(int i) { index_.erase(index_.begin() + i); }
+
+bool TPackedRows::flag(int i) const {
+  const char* p = at(key(i));
+  getCount(p);
+  return getCount(p) & 1u;
+}
+
+TPackedRow TPackedRows::row(int i) const {
+  const char* p = at(key(i));
+  const quint32 count = getCount(p);
+  const quint32 cells = getCount(p) >> 1;
+  TPackedRow r;
+  using Header = TPackedRow::Header;
+  const Header h{quint32(sizeof(Header) + cells), quint16(count)};
+  r.p_.reset(new char[h.bytes]);
+  std::memcpy(r.p_.get(), &h, sizeof h);
+  if (cells) std::memcpy(r.p_.get() + sizeof h, p, cells);
+  return r;
+}
+
+QVariant TPackedRows::value(int i, int field) const {
+  const char* p = at(key(i));
+  const quint32 count = getCount(p);
+  getCount(p);
+  if (field < 0 || quint32(field) >= count) return QVariant();
+  for (int k = 0; k < field; ++k) unpackOne(p, nullptr);
+  QVariant v;
+  unpackOne(p, &v);
+  return v;
 }

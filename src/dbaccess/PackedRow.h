@@ -1,7 +1,8 @@
 // One buffered row of a result set, its values packed in a single block: a type byte and the
-// value's bytes per column (numbers 8, dates 8, text as UTF-8 after its length). A vector of
-// variants with a string block per text cell held six to eight times the data; values are
-// made again when asked for. Values of other kinds keep their variant's serialized form.
+// value's bytes per column (integers as variable-length numbers, other numbers 8 bytes, dates
+// to the second in seconds, text as Latin-1 or UTF-16 after its length). A vector of variants
+// with a string block per text cell held six to eight times the data; values are made again
+// when asked for. Values of other kinds keep their variant's serialized form.
 #pragma once
 
 #include <QVariant>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TPackedRow {
 public:
@@ -59,4 +61,39 @@ private:
   }
   QVector<QVariant> unpack() const;
   std::unique_ptr<char[]> p_;
+  friend class TPackedRows;
+};
+
+// Rows packed one after another in blocks of 64 KiB, each found through a 4-byte entry: a
+// heap block per row cost, for narrow rows, more than their data. A replaced row is written
+// anew and its old bytes stay until clear(); edits are few beside fetched rows.
+class TPackedRows {
+public:
+  TPackedRows() = default;
+  TPackedRows(TPackedRows&&) noexcept = default;
+  TPackedRows& operator=(TPackedRows&&) noexcept = default;
+  TPackedRows(const TPackedRows& o) { *this = o; }
+  TPackedRows& operator=(const TPackedRows& o);
+
+  int size() const { return int(index_.size()); }
+  bool isEmpty() const { return index_.empty(); }
+  void clear();
+  // FLAG is one bit the caller keeps with the row.
+  void append(const TPackedRow& row, bool flag = false);
+  void insert(int i, const TPackedRow& row, bool flag = false);
+  void replace(int i, const TPackedRow& row, bool flag = false);
+  void remove(int i);
+  TPackedRow row(int i) const;
+  QVariant value(int i, int field) const;
+  bool flag(int i) const;
+  // Names the stored row until it is replaced or removed.
+  quint32 key(int i) const { return index_[size_t(i)]; }
+
+private:
+  quint32 put(const TPackedRow& row, bool flag);
+  const char* at(quint32 key) const;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::vector<size_t> sizes_;  // each block's length (larger than the default for a big row)
+  std::vector<quint32> index_;
+  size_t used_ = 0;  // bytes used in the last block
 };

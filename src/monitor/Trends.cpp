@@ -16,9 +16,24 @@
 #include "controls/ErrorHandler.h"
 #include "controls/Icons.h"
 #include "dbaccess/OracleDataSet.h"
+#include "dbaccess/SettingsStore.h"
 #include "shell/ListKit.h"
 
 namespace qm::monitor {
+
+namespace {
+
+const char kSettingsKey[] = "Software\\Corvenna\\Quillmark";
+const char kGroup[] = "Trends";
+
+// Key names are case-insensitive, as everywhere in the settings.
+QString storedKey(QSettings& store, const QString& key) {
+  for (const QString& k : store.childKeys())
+    if (k.compare(key, Qt::CaseInsensitive) == 0) return k;
+  return QString();
+}
+
+}  // namespace
 
 TrendChart::TrendChart(QWidget* parent, const char* name)
     : QObject(parent), now([] { return QDateTime::currentMSecsSinceEpoch(); }) {
@@ -97,15 +112,88 @@ void TrendChart::addButtons(QToolBar* bar, std::function<QString()> current) {
   connect(clear_, &QToolButton::clicked, this, [this] { clearChosen(); });
 }
 
+void TrendChart::addRateButton(QToolBar* bar) {
+  rate_ = qm::kit::toolButton(bar, "BtnTrendRate", QStringLiteral("Per Second"),
+                              QStringLiteral("Draw each counter's change per second instead of its value"));
+  rate_->setCheckable(true);
+  rate_->setChecked(perSecond_);
+  connect(rate_, &QToolButton::toggled, this, [this](bool on) { setPerSecond(on); });
+}
+
+void TrendChart::setPerSecond(bool on) {
+  if (rate_ && rate_->isChecked() != on) rate_->setChecked(on);  // comes back here through toggled
+  if (on == perSecond_) return;
+  perSecond_ = on;
+  view_->chart()->setTitle(on ? QStringLiteral("Change per second since the window opened")
+                              : QStringLiteral("Trend since the window opened"));
+  save();
+  redraw();
+}
+
+QVector<QPointF> TrendChart::drawnPoints(const QString& figure) const {
+  const QVector<QPointF> pts = history_.value(figure);
+  if (!perSecond_) return pts;
+  QVector<QPointF> rates;
+  for (int i = 1; i < pts.size(); ++i) {
+    const double seconds = (pts[i].x() - pts[i - 1].x()) / 1000.0;
+    const double change = pts[i].y() - pts[i - 1].y();
+    if (seconds <= 0 || change < 0) continue;
+    rates.append(QPointF(pts[i].x(), change / seconds));
+  }
+  return rates;
+}
+
 void TrendChart::choose(const QString& figure) {
   if (figure.isEmpty() || chosen_.contains(figure)) return;
   chosen_.append(figure);
+  save();
   redraw();
 }
 
 void TrendChart::clearChosen() {
   chosen_.clear();
+  save();
   redraw();
+}
+
+void TrendChart::remember(const QString& key) {
+  key_ = key;
+  if (key_.isEmpty()) return;
+  auto store = SettingsStore::open(QString::fromLatin1(kSettingsKey));
+  if (!store || store->status() != QSettings::NoError) return;
+  store->beginGroup(QString::fromLatin1(kGroup));
+  const QString figures = storedKey(*store, key_ + QStringLiteral("Figures"));
+  const QString rates = storedKey(*store, key_ + QStringLiteral("PerSecond"));
+  const QStringList saved = figures.isEmpty() ? chosen_ : store->value(figures).toStringList();
+  const bool perSecond = rates.isEmpty() ? perSecond_ : store->value(rates).toBool();
+  store->endGroup();
+  store.reset();
+  const QString keep = key_;
+  key_.clear();  // nothing to save while the saved choices are put back
+  chosen_.clear();
+  for (const QString& f : saved)
+    if (!f.isEmpty() && !chosen_.contains(f)) chosen_.append(f);
+  setPerSecond(perSecond);
+  key_ = keep;
+  redraw();
+}
+
+void TrendChart::save() const {
+  if (key_.isEmpty()) return;
+  auto store = SettingsStore::open(QString::fromLatin1(kSettingsKey));
+  if (!store || store->status() != QSettings::NoError) return;
+  store->beginGroup(QString::fromLatin1(kGroup));
+  const struct {
+    QString name;
+    QVariant value;
+  } entries[] = {{key_ + QStringLiteral("Figures"), chosen_}, {key_ + QStringLiteral("PerSecond"), perSecond_}};
+  for (const auto& e : entries) {
+    const QString old = storedKey(*store, e.name);
+    if (!old.isEmpty() && old != e.name) store->remove(old);
+    store->setValue(e.name, e.value);
+  }
+  store->endGroup();
+  SettingsStore::protect(*store);
 }
 
 void TrendChart::redraw() {
@@ -134,9 +222,9 @@ void TrendChart::redraw() {
       s->attachAxis(timeAxis_);
       s->attachAxis(valueAxis_);
     }
-    const QVector<QPointF> pts = history_.value(figure);
+    const QVector<QPointF> pts = drawnPoints(figure);
     s->replace(QList<QPointF>(pts.begin(), pts.end()));
-    drawn = drawn || !pts.isEmpty();
+    drawn = drawn || !history_.value(figure).isEmpty();  // a rate needs two readings
     for (const QPointF& p : pts) {
       lowT = qMin(lowT, p.x());
       highT = qMax(highT, p.x());

@@ -1,5 +1,7 @@
 // The figures a statistics or ratio window has read since it opened, and the chosen ones drawn as
-// lines over time, so that a trend shows and not only the last reading.
+// lines over time, so that a trend shows and not only the last reading. Cumulative counters can
+// be drawn as their change per second between readings; the chosen figures and that choice are
+// remembered per window.
 #pragma once
 
 #include <QHash>
@@ -50,6 +52,20 @@ public:
   void addButtons(QToolBar* bar, std::function<QString()> current);
   QToolButton* addButton() const { return add_; }
   QToolButton* clearButton() const { return clear_; }
+  // "Per Second" after the other two, for windows whose figures are counters since start-up.
+  void addRateButton(QToolBar* bar);
+  QToolButton* rateButton() const { return rate_; }
+
+  // Counters drawn as their change per second between two readings (a fall, as after a
+  // restart, leaves a gap) instead of their values.
+  bool perSecond() const { return perSecond_; }
+  void setPerSecond(bool on);
+  // The points drawn for FIGURE: its readings, or their rates.
+  QVector<QPointF> drawnPoints(const QString& figure) const;
+
+  // Takes the choices saved under KEY (the window's name) and saves every later change there.
+  // Without saved choices the ones made so far stay.
+  void remember(const QString& key);
 
   QStringList chosen() const { return chosen_; }
   // Draws FIGURE (read or not yet); choosing it again does nothing.
@@ -61,10 +77,14 @@ public:
 
 private:
   void redraw();
+  void save() const;
 
   QChartView* view_;
   QToolButton* add_ = nullptr;
   QToolButton* clear_ = nullptr;
+  QToolButton* rate_ = nullptr;
+  bool perSecond_ = false;
+  QString key_;
   QDateTimeAxis* timeAxis_;
   QValueAxis* valueAxis_;
   QHash<QString, QVector<QPointF>> history_;

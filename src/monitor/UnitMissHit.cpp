@@ -136,6 +136,7 @@ TFrmMissHit::TFrmMissHit(QWidget* parent) : QWidget(parent) {
   // The first tool bar is full: the trend and the refresh get a row of their own.
   QToolBar* watchBar = toolBar(this, "ToolBarWatch");
   Trend->addButtons(watchBar, [this] { return CurrentFigure(); });
+  Trend->remember(objectName());
   Refresher = new qm::kit::AutoRefresh(this, watchBar);
   Refresher->setTargets([this] {
     QVector<qm::kit::AutoRefresh::Target> shown;

@@ -67,6 +67,8 @@ TFrmStat::TFrmStat(QWidget* parent) : QDialog(parent) {
   // The first tool bar is full: the trend and the refresh get a row of their own.
   QToolBar* watchBar = toolBar(this, "ToolBarWatch");
   Trend->addButtons(watchBar, [this] { return currentText(QryStat, QStringLiteral("NAME")); });
+  Trend->addRateButton(watchBar);
+  Trend->remember(objectName());
   connect(QryStat, &TOracleDataSet::AfterOpen, this,
           [this] { Trend->recordRows(QryStat, QStringLiteral("NAME"), QStringLiteral("VALUE")); });
   Refresher = new qm::kit::AutoRefresh(this, watchBar);

@@ -68,6 +68,8 @@ TFrmSysStat::TFrmSysStat(QWidget* parent) : QWidget(parent) {
   // The first tool bar is full: the trend and the refresh get a row of their own.
   QToolBar* watchBar = toolBar(this, "ToolBarWatch");
   Trend->addButtons(watchBar, [this] { return currentText(QrySysStat, QStringLiteral("NAME")); });
+  Trend->addRateButton(watchBar);
+  Trend->remember(objectName());
   connect(QrySysStat, &TOracleDataSet::AfterOpen, this,
           [this] { Trend->recordRows(QrySysStat, QStringLiteral("NAME"), QStringLiteral("VALUE")); });
   Refresher = new qm::kit::AutoRefresh(this, watchBar);

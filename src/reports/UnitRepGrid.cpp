@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "controls/CellPainter.h"
+
 #include "ReportPreview.h"
 #include "controls/DataGrid.h"
 #include "controls/Dialogs.h"
@@ -22,9 +24,9 @@ namespace qm {
 namespace {
 
 // Draws each column in its own font where it has one.
-class ColumnFontDelegate : public QStyledItemDelegate {
+class ColumnFontDelegate : public qm::CellTextDelegate {
 public:
-  ColumnFontDelegate(const TQRGrid& grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid) {}
+  ColumnFontDelegate(const TQRGrid& grid, QObject* parent) : qm::CellTextDelegate(parent), grid_(grid) {}
 
 protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {

@@ -28,6 +28,7 @@
 #include "UnitExplainPlan.h"
 #include "UnitExporta.h"
 #include "browser/BrowserCommon.h"
+#include "controls/CellPainter.h"
 #include "controls/DataGrid.h"
 #include "controls/Icons.h"
 #include "controls/Dialogs.h"
@@ -87,9 +88,9 @@ public:
 };
 
 // Starting to edit a cell locks its row at once, before the user has typed anything.
-class LockOnEditDelegate : public QStyledItemDelegate {
+class LockOnEditDelegate : public CellTextDelegate {
 public:
-  LockOnEditDelegate(TOracleDataSet* ds, QObject* parent) : QStyledItemDelegate(parent), ds_(ds) {}
+  LockOnEditDelegate(TOracleDataSet* ds, QObject* parent) : CellTextDelegate(parent), ds_(ds) {}
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override {
     const bool ok = guard(parent, [&] {

@@ -261,6 +261,61 @@ TEST_F(SimTest, SqlPlusDescribesLobAndNationalColumns) {
             " LABEL                                              NVARCHAR2(20)\n");
 }
 
+// DESCRIBE of stored code: the unit's kind and name, a function's return type, then each
+// argument with its type, direction and whether it has a default; a package lists its
+// subprograms by name, each overload under its own heading.
+TEST_F(SimTest, SqlPlusDescribesProceduresFunctionsAndPackages) {
+  auto s = logon("scott", "tiger");
+  exec(*s, "create procedure raise_sal(p_empno in emp.empno%type, p_pct number default 10, p_new out number) "
+           "is begin p_new := p_pct; end;");
+  exec(*s, "create function name_of(p_empno number, p_upper in out boolean) return varchar2 is begin return null; end;");
+  exec(*s, "create procedure tidy is begin null; end;");
+  exec(*s, "create package wages is\n"
+           "  type name_list is table of varchar2(30) index by binary_integer;\n"
+           "  procedure put(n number);\n"
+           "  function total return number;\n"
+           "  procedure put(s varchar2, flag boolean default true);\n"
+           "  procedure fill(l out name_list);\n"
+           "  procedure reset;\n"
+           "end;");
+  exec(*s, "create synonym wg for wages");
+  exec(*s, "grant execute on raise_sal to clerk");
+  auto sys = logon("system", "manager");
+  exec(*sys, "create public synonym raise_wage for scott.raise_sal");
+  const QString heading = " Argument Name                  Type                    In/Out Default?\n"
+                          " ------------------------------ ----------------------- ------ --------\n";
+  SqlPlusCli cli;
+  CliRun r = cli.script("desc raise_sal\ndescribe name_of\ndesc tidy\ndesc wg\ndesc wages.total\ndesc nosuch\n");
+  EXPECT_EQ(r.out, "PROCEDURE raise_sal\n" + heading +
+                       " P_EMPNO                        NUMBER(4)               IN\n"
+                       " P_PCT                          NUMBER                  IN     DEFAULT\n"
+                       " P_NEW                          NUMBER                  OUT\n"
+                       "FUNCTION name_of RETURNS VARCHAR2\n" + heading +
+                       " P_EMPNO                        NUMBER                  IN\n"
+                       " P_UPPER                        BOOLEAN                 IN/OUT\n"
+                       "PROCEDURE tidy\n"
+                       "PROCEDURE FILL\n" + heading +
+                       " L                              TABLE OF VARCHAR2(30)   OUT\n"
+                       "PROCEDURE PUT\n" + heading +
+                       " N                              NUMBER                  IN\n"
+                       "PROCEDURE PUT\n" + heading +
+                       " S                              VARCHAR2                IN\n"
+                       " FLAG                           BOOLEAN                 IN     DEFAULT\n"
+                       "PROCEDURE RESET\n"
+                       "FUNCTION TOTAL RETURNS NUMBER\n"
+                       "FUNCTION wages.total RETURNS NUMBER\n"
+                       "ERROR:\nORA-04043: object nosuch does not exist\n\n");
+  // Another user reaches it through the public synonym once allowed to run it, and sees it as
+  // the owner's: a schema-qualified name works too.
+  cli.write("clerk.sql", "desc raise_wage\ndesc scott.name_of\n");
+  r = cli.run({"-S", "clerk/clerk", "@clerk.sql"});
+  EXPECT_EQ(r.out, "PROCEDURE raise_wage\n" + heading +
+                       " P_EMPNO                        NUMBER(4)               IN\n"
+                       " P_PCT                          NUMBER                  IN     DEFAULT\n"
+                       " P_NEW                          NUMBER                  OUT\n"
+                       "ERROR:\nORA-04043: object scott.name_of does not exist\n\n");
+}
+
 TEST_F(SimTest, SqlPlusNestedScriptsTakeArgumentsRelativeToTheCaller) {
   SqlPlusCli cli;
   cli.write("sub/child.sql", "prompt child &1 &2\n@@grand\n");

@@ -361,6 +361,76 @@ TEST_F(AutoRefreshTest, StatisticsKeepTheirFiguresAndDrawTheChosenOnes) {
   EXPECT_EQ(w->Trend->points(figure).size(), 4);  // the readings stay
 }
 
+TEST_F(AutoRefreshTest, CountersAreDrawnPerSecondAndTheChoicesAreRemembered) {
+  const QString figure = QStringLiteral("user commits");
+  {
+    auto w = open<TFrmSysStat>(QStringLiteral("TFrmSysStat"));
+    ASSERT_TRUE(w);
+    FakeClock* clock = fakeClock(w.get());
+    w->Refresher->setInterval(5);
+    ASSERT_NE(w->Trend->rateButton(), nullptr);
+    EXPECT_EQ(w->Trend->rateButton()->text(), QStringLiteral("Per Second"));
+    EXPECT_FALSE(w->Trend->perSecond());
+    ASSERT_EQ(w->Trend->points(figure).size(), 1);
+    qint64 now = qint64(w->Trend->points(figure)[0].x());
+    w->Trend->now = [&now] { return now; };
+    w->Trend->choose(figure);
+    // Four commits in the first five seconds, none in the next ten.
+    workload(4);
+    now += 5000;
+    ASSERT_TRUE(tickAndWait(w->Refresher, clock));
+    now += 10000;
+    ASSERT_TRUE(tickAndWait(w->Refresher, clock));
+    const QVector<QPointF> pts = w->Trend->points(figure);
+    ASSERT_EQ(pts.size(), 3);
+
+    w->Trend->rateButton()->click();
+    EXPECT_TRUE(w->Trend->perSecond());
+    const QVector<QPointF> rates = w->Trend->drawnPoints(figure);
+    ASSERT_EQ(rates.size(), 2);  // one between each two readings
+    EXPECT_EQ(rates[0].x(), pts[1].x());
+    EXPECT_DOUBLE_EQ(rates[0].y(), (pts[1].y() - pts[0].y()) / 5.0);
+    EXPECT_GE(rates[0].y(), 4 / 5.0);
+    EXPECT_DOUBLE_EQ(rates[1].y(), (pts[2].y() - pts[1].y()) / 10.0);
+    auto* line = qobject_cast<QLineSeries*>(w->Trend->view()->chart()->series().value(0));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->points(), QList<QPointF>(rates.begin(), rates.end()));
+    qmtest::saveShot(w.get(), "monitor_trend_per_second");
+
+    // A counter that falls (an instance started again) leaves a gap, not a negative rate.
+    w->Trend->record(QStringLiteral("falls"), now + 1000, 50);
+    w->Trend->record(QStringLiteral("falls"), now + 2000, 10);
+    w->Trend->record(QStringLiteral("falls"), now + 4000, 30);
+    const QVector<QPointF> falls = w->Trend->drawnPoints(QStringLiteral("falls"));
+    ASSERT_EQ(falls.size(), 1);
+    EXPECT_EQ(falls[0], QPointF(double(now + 4000), 10.0));
+  }
+  {
+    // Opened again: the same line, per second.
+    auto w = open<TFrmSysStat>(QStringLiteral("TFrmSysStat"));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Trend->chosen(), QStringList{figure});
+    EXPECT_TRUE(w->Trend->perSecond());
+    EXPECT_TRUE(w->Trend->rateButton()->isChecked());
+    w->Trend->rateButton()->click();
+    EXPECT_EQ(w->Trend->drawnPoints(figure), w->Trend->points(figure));
+  }
+  // Each window keeps its own: the ratios start with their hit ratios, and a cleared trend
+  // stays clear.
+  {
+    auto w = open<TFrmMissHit>(QStringLiteral("TFrmMissHit"), QSize(900, 700));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Trend->rateButton(), nullptr);
+    EXPECT_TRUE(w->Trend->chosen().contains(QStringLiteral("Buffer: HIT_RATIO")));
+    w->Trend->clearButton()->click();
+  }
+  auto ratios = open<TFrmMissHit>(QStringLiteral("TFrmMissHit"), QSize(900, 700));
+  ASSERT_TRUE(ratios);
+  EXPECT_TRUE(ratios->Trend->chosen().isEmpty());
+  auto stats = open<TFrmSysStat>(QStringLiteral("TFrmSysStat"));
+  EXPECT_FALSE(stats->Trend->perSecond());
+}
+
 TEST_F(AutoRefreshTest, RatiosDrawTheirHitRatiosOverTime) {
   auto w = open<TFrmMissHit>(QStringLiteral("TFrmMissHit"), QSize(900, 700));
   ASSERT_TRUE(w);

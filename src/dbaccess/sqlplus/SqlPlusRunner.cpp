@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <cmath>
+#include <optional>
 #include <csignal>
 #include <pthread.h>
 
@@ -1980,11 +1981,172 @@ void SqlPlusRunner::showErrors(const QString& argsText) {
   }
 }
 
+namespace {
+
+struct UnitTarget {
+  QString owner, name, type;
+};
+
+// What OWNER.NAME is to the user (OWNER empty: the user's own), synonyms followed.
+std::optional<UnitTarget> resolveObject(TOracleSession* session, QString owner, QString name, bool publicToo) {
+  TOracleQuery q;
+  q.setSession(session);
+  for (int depth = 0; depth < 10; ++depth) {
+    q.setSQL("select owner, object_type from all_objects where owner = nvl(:o, user) and object_name = :n "
+             "and object_type <> 'PACKAGE BODY'");
+    q.DeclareVariable("o", otString);
+    q.DeclareVariable("n", otString);
+    q.SetVariable("o", owner);
+    q.SetVariable("n", name);
+    q.Execute();
+    QString type, realOwner;
+    if (!q.Eof()) {
+      realOwner = q.FieldAsString(0);
+      type = q.FieldAsString(1);
+    }
+    q.Close();
+    if (type.isEmpty() && owner.isEmpty() && publicToo) {
+      realOwner = "PUBLIC";
+      type = "SYNONYM";
+    }
+    if (type.isEmpty()) return std::nullopt;
+    if (type != "SYNONYM") return UnitTarget{realOwner, name, type};
+    q.setSQL("select table_owner, table_name, db_link from all_synonyms where owner = :o and synonym_name = :n");
+    q.DeclareVariable("o", otString);
+    q.DeclareVariable("n", otString);
+    q.SetVariable("o", realOwner);
+    q.SetVariable("n", name);
+    q.Execute();
+    if (q.Eof() || !q.FieldIsNull(2)) return std::nullopt;
+    owner = q.FieldAsString(0);
+    name = q.FieldAsString(1);
+    q.Close();
+    publicToo = false;
+  }
+  return std::nullopt;
+}
+
+struct ArgLine {
+  QString object, overload, name, type, inOut, dataType;
+  int position = 0, level = 0;
+  bool hasDefault = false;
+};
+
+// How the line client names an argument's type.
+QString argumentType(const QString& dataType, const QString& length, const QString& precision, const QString& scale) {
+  if (dataType == "PL/SQL BOOLEAN") return "BOOLEAN";
+  if (dataType == "PL/SQL RECORD") return "RECORD";
+  if (dataType == "PL/SQL TABLE") return "TABLE";
+  if (dataType == "NUMBER" && !precision.isEmpty())
+    return scale.isEmpty() || scale == "0" ? QString("NUMBER(%1)").arg(precision)
+                                           : QString("NUMBER(%1,%2)").arg(precision, scale);
+  if (dataType == "FLOAT" && !precision.isEmpty()) return QString("FLOAT(%1)").arg(precision);
+  static const QStringList sized = {"VARCHAR2", "CHAR", "RAW", "NCHAR", "NVARCHAR2"};
+  if (sized.contains(dataType) && !length.isEmpty()) return QString("%1(%2)").arg(dataType, length);
+  return dataType;
+}
+
+}  // namespace
+
+bool SqlPlusRunner::describeUnit(const QString& text) {
+  QString first = up(text.section('.', 0, 0)), second = up(text.section('.', 1));
+  std::optional<UnitTarget> target;
+  QString member;
+  if (second.isEmpty()) {
+    target = resolveObject(session_, QString(), first, true);
+  } else {
+    target = resolveObject(session_, first, second, false);
+    if (!target) {
+      // PACKAGE.SUBPROGRAM
+      target = resolveObject(session_, QString(), first, true);
+      if (!target || target->type != "PACKAGE") return false;
+      member = second;
+    }
+  }
+  if (!target || (target->type != "PROCEDURE" && target->type != "FUNCTION" && target->type != "PACKAGE"))
+    return false;
+  const bool package = target->type == "PACKAGE";
+  TOracleQuery q;
+  q.setSession(session_);
+  q.setSQL(QString("select object_name, overload, argument_name, position, data_level, data_type, in_out, "
+                   "data_length, data_precision, data_scale, default_length from all_arguments "
+                   "where owner = :o and ") +
+           (package ? "package_name = :n" + QString(member.isEmpty() ? "" : " and object_name = :m")
+                    : "object_name = :n and package_name is null") +
+           " order by object_name, to_number(overload), sequence");
+  q.DeclareVariable("o", otString);
+  q.DeclareVariable("n", otString);
+  q.SetVariable("o", target->owner);
+  q.SetVariable("n", target->name);
+  if (!member.isEmpty()) { q.DeclareVariable("m", otString); q.SetVariable("m", member); }
+  q.Execute();
+  QVector<ArgLine> rows;
+  for (; !q.Eof(); q.Next()) {
+    ArgLine a;
+    a.object = q.FieldAsString(0);
+    a.overload = q.FieldAsString(1);
+    a.name = q.FieldAsString(2);
+    a.position = q.FieldAsString(3).toInt();
+    a.level = q.FieldAsString(4).toInt();
+    a.dataType = q.FieldAsString(5);
+    a.type = argumentType(a.dataType, q.FieldAsString(7), q.FieldAsString(8), q.FieldAsString(9));
+    a.inOut = q.FieldAsString(6);
+    a.hasDefault = !q.FieldIsNull(10);
+    rows.push_back(a);
+  }
+  q.Close();
+  if (rows.isEmpty()) {
+    if (!member.isEmpty()) return false;
+    // A unit that does not compile has nothing to describe.
+    out("ERROR:");
+    out("ORA-24372: invalid object for describe");
+    out(QString());
+    return true;
+  }
+  // A table's element reads as part of the table's type.
+  for (int i = 0; i + 1 < rows.size(); ++i)
+    if (rows[i].dataType == "PL/SQL TABLE" && rows[i + 1].level == rows[i].level + 1 && rows[i + 1].name.isEmpty())
+      rows[i].type = "TABLE OF " + rows[i + 1].type;
+  const QString heading = QString(" %1 %2 %3 %4").arg(QString("Argument Name").leftJustified(30),
+                                                       QString("Type").leftJustified(23), "In/Out", "Default?");
+  const QString rule = QString(" %1 %2 %3 %4").arg(QString(30, '-'), QString(23, '-'), QString(6, '-'), QString(8, '-'));
+  for (int i = 0; i < rows.size();) {
+    int end = i;
+    while (end < rows.size() && rows[end].object == rows[i].object && rows[end].overload == rows[i].overload) ++end;
+    const bool function = rows[i].position == 0 && rows[i].level == 0;
+    // A single unit keeps the name as it was asked for; a package's subprograms their own.
+    const QString shown = package && member.isEmpty() ? rows[i].object : text;
+    out(function ? QString("FUNCTION %1 RETURNS %2").arg(shown, rows[i].type) : "PROCEDURE " + shown);
+    bool headed = false;
+    bool inReturn = function;
+    for (int k = i + (function ? 1 : 0); k < end; ++k) {
+      const ArgLine& a = rows[k];
+      if (a.level == 0) inReturn = false;
+      if (inReturn) continue;  // the parts of a composite return value
+      if (a.level == 0 && a.name.isEmpty() && a.dataType.isEmpty()) continue;  // no arguments
+      if (a.level > 0 && a.name.isEmpty() && k > 0 && rows[k - 1].dataType == "PL/SQL TABLE") continue;
+      if (!headed) { out(heading); out(rule); headed = true; }
+      QString line = QString(" %1 %2 %3 %4").arg((QString(2 * a.level, ' ') + a.name).leftJustified(30),
+                                                  a.type.leftJustified(23), a.inOut.leftJustified(6),
+                                                  a.hasDefault ? "DEFAULT" : "");
+      while (line.endsWith(' ')) line.chop(1);
+      out(line);
+    }
+    i = end;
+  }
+  return true;
+}
+
 void SqlPlusRunner::describe(const QString& args) {
   if (!session_ || !session_->Connected()) { out("SP2-0640: Not connected"); return; }
   const QString name = args.trimmed();
   static const QRegularExpression ok("^[A-Za-z][A-Za-z0-9_$#]*(\\.[A-Za-z][A-Za-z0-9_$#]*)?(@[A-Za-z0-9_.]+)?$");
   if (!ok.match(name).hasMatch()) { out("Usage: DESCRIBE [schema.]object[@db_link]"); return; }
+  try {
+    if (!name.contains('@') && describeUnit(name)) return;
+  } catch (const EDatabaseError&) {
+    // Without the dictionary views it is described as a table or view below.
+  }
   TOracleQuery q;
   q.setSession(session_);
   q.setSQL("select * from " + name);

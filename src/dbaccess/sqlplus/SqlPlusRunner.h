@@ -100,6 +100,8 @@ private:
   void spoolCommand(const QString& args);
   void whenever(const QString& args);
   void describe(const QString& args);
+  // DESCRIBE of a procedure, function or package from ALL_ARGUMENTS; false when NAME is none.
+  bool describeUnit(const QString& name);
   void showErrors(const QString& args);
   // SHOW PARAMETERS [name] and SHOW SGA: the instance's views, laid out as the line client does.
   void showParameters(const QString& name);

@@ -2,6 +2,8 @@
 // character functions, and DUMP, each against what Oracle returns.
 #include "EngineFixture.h"
 
+#include <cstdio>
+
 using namespace osimtest;
 
 namespace {
@@ -172,7 +174,19 @@ TEST_F(EngineTest, DumpShowsTheStoredBytesInEachFormat) {
       {"dump(0)", "Typ=2 Len=1: 128"},
       {"dump(d)", "Typ=12 Len=7: 119,199,3,21,11,31,6"},
       {"dump(null)", "NULL"},
+      // a date the statement computes is the in-memory form: the year low byte first, the
+      // fields as they are, one byte unused
+      {"dump(to_date('2010-02-12', 'YYYY-MM-DD'))", "Typ=13 Len=8: 218,7,2,12,0,0,0,0"},
+      {"dump(d + 1)", "Typ=13 Len=8: 207,7,3,22,10,30,5,0"},
+      {"dump(trunc(d), 16)", "Typ=13 Len=8: cf,7,3,15,0,0,0,0"},
   }, "dm");
+  auto rows = run(*s, "select dump(sysdate), to_char(sysdate, 'YYYY MM DD HH24 MI SS') from dual");
+  ASSERT_EQ(rows.size(), 1u);
+  int y = 0, mo = 0, da = 0, h = 0, mi = 0, se = 0;
+  ASSERT_EQ(std::sscanf(text(rows[0][1]).c_str(), "%d %d %d %d %d %d", &y, &mo, &da, &h, &mi, &se), 6);
+  EXPECT_EQ(text(rows[0][0]), "Typ=13 Len=8: " + std::to_string(y % 256) + "," + std::to_string(y / 256) + "," +
+                                  std::to_string(mo) + "," + std::to_string(da) + "," + std::to_string(h) + "," +
+                                  std::to_string(mi) + "," + std::to_string(se) + ",0");
 }
 
 }  // namespace
@@ -221,6 +235,14 @@ TEST_F(EngineTest, OuterColumnsInAnAggregatedSubqueryAreConstants) {
             "1");
   // an inner column still has to be grouped
   EXPECT_EQ(errorOf(*s, "select (select sum(e.sal) + e.deptno from oe e) from od"), 937);
+  // an aggregate of an outer column alone still aggregates over the subquery's rows
+  rows = run(*s, "select d.deptno, (select max(d.deptno) from dual), (select count(d.deptno) from oe e), "
+                 "(select sum(d.deptno) from oe e where e.sal > 60), (select min(d.deptno) from oe e where 1 = 0) "
+                 "from od d order by 1");
+  ASSERT_EQ(rows.size(), 2u);
+  const char* expected[2][5] = {{"10", "10", "2", "10", ""}, {"20", "20", "2", "20", ""}};
+  for (size_t r = 0; r < 2; ++r)
+    for (size_t k = 0; k < 5; ++k) EXPECT_EQ(text(rows[r][k]), expected[r][k]) << r << "," << k;
 }
 
 // Oracle: a single-row INSERT ... VALUES does not make its table mutating for its row triggers;
@@ -371,6 +393,122 @@ TEST_F(EngineTest, DeeplyNestedInlineViewsAndSubqueriesRun) {
   EXPECT_EQ(errorOf(*s, "select count(*) from nv o where exists (select 1 from (select 1 from (select 1 from "
                         "(select 1 from (select o.n from dual)))))"),
             904);
+}
+
+}  // namespace
+
+namespace {
+
+std::string columnOf(const Rows& rows, size_t k) {
+  std::string out;
+  for (const auto& r : rows) out += (out.empty() ? "" : ",") + text(r[k]);
+  return out;
+}
+
+// NUMBERs of 16 to 38 digits and ordinary ones in one column sort, group and compare by value.
+TEST_F(EngineTest, NumbersOfEveryPrecisionSortByValue) {
+  auto s = sys();
+  run(*s, "create table ns (id number(3), n number)");
+  const char* values[] = {"1", "12345678901234567890", "2.5", "-99999999999999999999", "null",
+                          "1/3", "-7", "123456789012345678", "123456789012345678.5", ".3333"};
+  for (int i = 0; i < 10; ++i)
+    run(*s, "insert into ns values (" + std::to_string(i + 1) + ", " + values[i] + ")");
+  const std::string up = "4,7,10,6,1,3,8,9,2,5", down = "5,2,9,8,3,1,6,10,7,4";
+  EXPECT_EQ(columnOf(run(*s, "select id from ns order by n"), 0), up);
+  EXPECT_EQ(columnOf(run(*s, "select id, n from ns order by 2 desc"), 0), down);
+  EXPECT_EQ(columnOf(run(*s, "select n v, id from ns order by v"), 1), up);
+  EXPECT_EQ(columnOf(run(*s, "select * from ns order by 2"), 0), up);
+  EXPECT_EQ(columnOf(run(*s, "select id from ns order by -n desc"), 0), "5,4,7,10,6,1,3,8,9,2");
+  EXPECT_EQ(columnOf(run(*s, "select distinct to_char(n), n from ns order by 2"), 0),
+            "-99999999999999999999,-7,.3333,.3333333333333333333333333333333333333333,1,2.5,"
+            "123456789012345678,123456789012345678.5,12345678901234567890,");
+  // a set operation orders by its result column
+  EXPECT_EQ(columnOf(run(*s, "select n from ns where id <= 4 union select 10 from dual order by 1"), 0),
+            "-99999999999999999999,1,2.5,10,12345678901234567890");
+  EXPECT_EQ(columnOf(run(*s, "select n, id from ns where id in (1, 2) union all "
+                             "select n, id from ns where id in (4, 8) order by 1 desc"), 1),
+            "2,8,1,4");
+  EXPECT_EQ(columnOf(run(*s, "select n from ns minus select n from ns where id > 2 order by n"), 0), "1,12345678901234567890");
+  // equal values of either form make one group
+  run(*s, "insert into ns values (11, 12345678901234567890)");
+  run(*s, "insert into ns values (12, 1)");
+  EXPECT_EQ(columnOf(run(*s, "select count(*) from ns where n > 2 group by n order by n"), 0), "1,1,1,2");
+  auto rows = run(*s, "select min(n), max(n), max(n) - min(n) from ns");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(text(rows[0][0]), "-99999999999999999999");
+  EXPECT_EQ(text(rows[0][1]), "12345678901234567890");
+  EXPECT_EQ(text(rows[0][2]), "112345678901234567889");
+  expectAll(*s, {
+      {"greatest(1, 12345678901234567890, 2)", "12345678901234567890"},
+      {"least(3, -12345678901234567890, -1)", "-12345678901234567890"},
+      {"greatest(1/3, .3333)", ".3333333333333333333333333333333333333333"},
+      {"least(123456789012345678.5, 123456789012345678)", "123456789012345678"},
+      {"greatest('b', 'a')", "b"},
+  });
+}
+
+// LOBs do not sort or compare: ORA-00932 wherever a statement would have to.
+TEST_F(EngineTest, LobsAreNotSortedOrCompared) {
+  auto s = sys();
+  run(*s, "create table lbs (id number, c clob, b blob)");
+  run(*s, "insert into lbs values (1, 'text', hextoraw('0102'))");
+  const char* refused[] = {
+      "select id from lbs order by c",
+      "select c from lbs order by 1",
+      "select * from lbs order by 3 desc",
+      "select distinct c from lbs",
+      "select distinct * from lbs",
+      "select count(*) from lbs group by b",
+      "select max(c) from lbs",
+      "select count(b) from lbs",
+      "select c from lbs union select c from lbs",
+      "select b from lbs minus select b from lbs",
+  };
+  for (const char* sql : refused) EXPECT_EQ(errorOf(*s, sql), 932) << sql;
+  EXPECT_EQ(columnOf(run(*s, "select id from lbs where c is not null union all select id from lbs order by 1"), 0), "1,1");
+  EXPECT_EQ(scalar(*s, "select count(*) from lbs where b is not null"), "1");
+}
+
+// Scalar, IN, NOT IN and quantified subqueries nested thirty deep, correlated across every level,
+// with a bind at the bottom.
+TEST_F(EngineTest, DeeplyNestedScalarAndInSubqueriesRun) {
+  auto s = sys();
+  run(*s, "create table dq (n number)");
+  for (const char* v : {"1", "2", "3", "null"}) run(*s, std::string("insert into dq values (") + v + ")");
+  // each level reads the row of the level around it; the innermost counts the values up to it
+  std::string q = "select count(*) from dq z where z.n <= x29.n and z.n >= :lo";
+  for (int i = 29; i >= 0; --i) {
+    const std::string x = "x" + std::to_string(i), around = i ? "x" + std::to_string(i - 1) + ".n" : "dq.n";
+    q = "select (" + q + ") from dq " + x + " where " + x + ".n = " + around;
+  }
+  EXPECT_EQ(scalar(*s, "select sum((" + q + ")) from dq", {{"LO", osim::Value::integer(1)}}), "6");
+  EXPECT_EQ(scalar(*s, "select sum((" + q + ")) from dq", {{"LO", osim::Value::integer(2)}}), "3");
+  // thirty scalar subqueries around one another, each adding one
+  std::string add = "select 1 from dual";
+  for (int i = 0; i < 30; ++i) add = "select (" + add + ") + 1 from dual";
+  EXPECT_EQ(scalar(*s, add), "31");
+  // IN thirty deep, NOT IN alternating (a NULL in the list makes NOT IN unknown)
+  std::string in = "select n from dq where n >= 2";
+  for (int i = 0; i < 30; ++i) in = "select y" + std::to_string(i) + ".n from dq y" + std::to_string(i) +
+                                    " where y" + std::to_string(i) + ".n in (" + in + ")";
+  EXPECT_EQ(scalar(*s, "select count(*) from dq where n in (" + in + ")"), "2");
+  std::string notIn = "select n from dq where n >= 3";
+  for (int i = 0; i < 15; ++i) notIn = "select w" + std::to_string(i) + ".n from dq w" + std::to_string(i) +
+                                       " where w" + std::to_string(i) + ".n not in (" + notIn + ")";
+  EXPECT_EQ(scalar(*s, "select count(*) from dq where n not in (" + notIn + ")"), "1");
+  EXPECT_EQ(scalar(*s, "select count(*) from dq where n not in (" + in + " union all select null from dual)"), "0");
+  std::string any = "select n from dq where n >= 2";
+  for (int i = 0; i < 20; ++i) any = "select v" + std::to_string(i) + ".n from dq v" + std::to_string(i) +
+                                     " where v" + std::to_string(i) + ".n " + (i % 2 ? "< all" : "> any") + " (" + any + ")";
+  // > ANY {2,3} keeps 3; < ALL {3} keeps 1 and 2; > ANY {1,2} keeps 2 and 3; < ALL {2,3} keeps 1;
+  // from there the two alternate
+  EXPECT_EQ(columnOf(run(*s, "select n from dq where n in (" + any + ") order by n"), 0), "1");
+  EXPECT_EQ(columnOf(run(*s, "select n from dq where n in (select v.n from dq v where v.n > any (" + any +
+                             ")) order by n"), 0), "2,3");
+  // a second row from a deep scalar subquery is still Oracle's error
+  std::string two = "select n from dq where n > 1";
+  for (int i = 0; i < 10; ++i) two = "select (" + two + ") from dual";
+  EXPECT_EQ(errorOf(*s, two), 1427);
 }
 
 }  // namespace

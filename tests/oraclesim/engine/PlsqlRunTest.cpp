@@ -269,3 +269,38 @@ TEST_F(PlsqlRunTest, RowidPartsThroughDbmsRowid) {
 }
 
 }  // namespace
+
+namespace {
+
+// PL/SQL NUMBER holds Oracle's 38 digits as SQL's does: arithmetic, comparisons, NUMBER(p,s)
+// rounding, values passed to and from units, and what DBMS_OUTPUT prints.
+TEST_F(PlsqlRunTest, NumberArithmeticIsExact) {
+  run(*dev_, "create or replace function third(n number) return number is begin return n / 3; end;");
+  run(*dev_, "create or replace procedure bump(a in number, b out number) is begin b := a + 1; end;");
+  struct Case {
+    const char* body;
+    const char* expected;
+  } cases[] = {
+      {"x := 1; x := x / 3; :r := x;", ".3333333333333333333333333333333333333333"},
+      {"x := 1 / 3; x := x * 3; :r := x;", ".9999999999999999999999999999999999999999"},
+      {"x := power(2, 100); :r := x + 1;", "1267650600228229401496703205377"},
+      {"x := 12345678901234567890; :r := x * 10 + 7;", "123456789012345678907"},
+      {"x := 99999999999999999999999999999999999999; :r := x - 99999999999999999999999999999999999998;", "1"},
+      {"x := 0; for i in 1 .. 10 loop x := x + 0.1; end loop; :r := x;", "1"},
+      {"x := 99999999999999999999; if x > 99999999999999999998 and x <> 99999999999999999998 then :r := 'gt'; end if;",
+       "gt"},
+      {"x := 1 / 3; if x < 0.3333333333333333333333333333333333333334 then :r := 'lt'; end if;", "lt"},
+      {"x := third(1) + third(2); :r := x;", "1"},
+      {"bump(99999999999999999999999, x); :r := to_char(x);", "100000000000000000000000"},
+      {"p := 1 / 3; :r := to_char(p);", ".33333"},
+      {"i := 2147483647; x := i * i; :r := x;", "4611686014132420609"},
+      {"x := 1 / 3; dbms_output.enable; dbms_output.put_line(x); dbms_output.get_line(:r, i);",
+       ".3333333333333333333333333333333333333333"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(result(*dev_, std::string("declare x number; p number(10, 5); i pls_integer; begin ") + c.body + " end;"),
+              c.expected)
+        << c.body;
+}
+
+}  // namespace

@@ -64,6 +64,48 @@ TEST_F(EngineTest, ReturningRowidAndDmlCounts) {
 
 // The windows' dictionary queries, read from the project's statement list, on a database with a
 // small application schema.
+// INSERTs that differ only in their literals: each keeps its own values, types and errors, a
+// failing one undoes only itself, and each text is a cursor of its own in the shared pool.
+TEST_F(EngineTest, InsertsDifferingOnlyInLiteralsKeepTheirOwnValuesAndErrors) {
+  auto s = sys();
+  run(*s, "alter session set nls_date_format = 'YYYY-MM-DD'");
+  run(*s, "create table lit (n number, p number(6,2), c char(4), v varchar2(5), d date)");
+  const struct {
+    const char* sql;
+    int error;
+  } cases[] = {
+      {"insert into lit values (1, 2.5, 'ab', 'xy', '2020-01-31')", 0},
+      {"insert into lit values (12345678901234567890123456789012345678, 1234.567, 'a', 'hello', '1999-12-31')", 0},
+      {"insert into lit values (0.1, 7, 'abcd', 'z', '2000-02-29')", 0},
+      {"insert into lit values (1, 2, 'ab', 'toolong', '2020-01-01')", 1401},
+      {"insert into lit values ('x', 2, 'ab', 'a', '2020-01-01')", 1722},
+      {"insert into lit values (1, 12345.6, 'ab', 'a', '2020-01-01')", 1438},
+      {"insert into lit values (1, 2, 'ab', 'a', '2020-13-01')", 1843},
+      {"insert into lit values ('1e3', '2.25', 7, 8, '2001-01-01')", 0},
+      {"insert into lit values (1, 2, 'ab', '', '2020-01-01')", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(errorOf(*s, c.sql), c.error) << c.sql;
+  EXPECT_EQ(scalar(*s, "select count(*) from lit"), "5");
+  EXPECT_EQ(scalar(*s, "select n from lit where v = 'hello'"), "12345678901234567890123456789012345678");
+  EXPECT_EQ(scalar(*s, "select p from lit where v = 'hello'"), "1234.57");
+  EXPECT_EQ(scalar(*s, "select '[' || c || ']' from lit where v = 'hello'"), "[a   ]");
+  EXPECT_EQ(scalar(*s, "select to_char(d, 'DD.MM.YYYY') from lit where v = 'z'"), "29.02.2000");
+  EXPECT_EQ(scalar(*s, "select count(*) from lit where n = 0.1 and p = 7"), "1");
+  EXPECT_EQ(scalar(*s, "select n + p from lit where v = '8'"), "1002.25");
+  EXPECT_EQ(scalar(*s, "select '[' || c || ']' from lit where v = '8'"), "[7   ]");
+  EXPECT_EQ(scalar(*s, "select count(*) from lit where v is null"), "1");
+  // After the table changes, the same shape is translated against the new columns.
+  run(*s, "alter table lit modify (v varchar2(10))");
+  EXPECT_EQ(errorOf(*s, cases[3].sql), 0);
+  EXPECT_EQ(scalar(*s, "select count(*) from lit where v = 'toolong'"), "1");
+  // Run again, the first text is one cursor with two executions; the others stay apart.
+  run(*s, cases[0].sql);
+  EXPECT_EQ(scalar(*s, "select executions from v$sqlarea where sql_text = :t", {{"T", Value::text(cases[0].sql)}}), "2");
+  EXPECT_EQ(scalar(*s, "select count(*) from v$sqlarea where sql_text in (:a, :b, :c)",
+                   {{"A", Value::text(cases[0].sql)}, {"B", Value::text(cases[1].sql)}, {"C", Value::text(cases[2].sql)}}),
+            "3");
+}
+
 TEST_F(EngineTest, WindowDictionaryQueriesRun) {
   {
     auto s = sys();

@@ -146,7 +146,7 @@ TEST_F(Builtins, StringFunctions) {
       {"dump(2767)", "Typ=2 Len=3: 194,28,68"},
       {"dump(-2767)", "Typ=2 Len=4: 61,74,34,102"},
       {"dump(0)", "Typ=2 Len=1: 128"},
-      {"dump(to_date('2010-02-12', 'YYYY-MM-DD'))", "Typ=12 Len=7: 120,110,2,12,1,1,1"},
+      {"dump(to_date('2010-02-12', 'YYYY-MM-DD'))", "Typ=13 Len=8: 218,7,2,12,0,0,0,0"},
       {"userenv('TERMINAL')", "pts/1"},
   };
   for (const Case& c : cases)

@@ -140,6 +140,41 @@ TEST_F(EngineTest, SegmentsGrowByWhatTheRowsHoldNotByTheirDeclaredSizes) {
   expectConsistent(*s);
 }
 
+// Single-row inserts grow the table and its index as a bulk insert of the same rows does, and
+// statistics gathered from another session after the commit see the same high-water marks,
+// which deleting the rows again does not lower.
+TEST_F(EngineTest, SingleRowInsertsGrowSegmentsAsOneInsertOfTheSameRows) {
+  auto s = sys();
+  auto other = sys();
+  const std::string storage = " storage (initial 16K next 16K pctincrease 0)";
+  for (const char* t : {"one_by_one", "at_once"}) {
+    run(*s, std::string("create table ") + t + " (id number, pad varchar2(1000))" + storage);
+    run(*s, std::string("create index ") + t + "_ix on " + t + " (pad, id)" + storage);
+  }
+  for (int i = 0; i < 300; ++i)
+    run(*s, "insert into one_by_one values (:i, rpad('p', 1000, 'p'))", {{"I", Value::integer(i)}});
+  run(*s, "insert into at_once select level - 1, rpad('p', 1000, 'p') from dual connect by level <= 300");
+  s->commit();
+  // 300 rows of about 1 KB in 8 KB blocks: at least 37 blocks and extents to hold them.
+  EXPECT_GE(segmentBlocks(*s, "SYSTEM", "ONE_BY_ONE"), 300 * 1000 / 8192);
+  for (const char* name : {"ONE_BY_ONE", "ONE_BY_ONE_IX"})
+    EXPECT_EQ(segmentBlocks(*other, "SYSTEM", name), segmentBlocks(*other, "SYSTEM", std::string(name).replace(0, 10, "AT_ONCE")))
+        << name;
+  auto stats = [](osim::Session& by, const std::string& t) {
+    run(by, "analyze table " + t + " compute statistics");
+    return std::make_pair(scalar(by, "select blocks || '/' || empty_blocks from dba_tables where table_name = '" + t + "'"),
+                          scalar(by, "select leaf_blocks from dba_indexes where index_name = '" + t + "_IX'"));
+  };
+  run(*s, "delete from one_by_one where id >= 10");
+  run(*s, "delete from at_once where id >= 10");
+  s->commit();
+  const auto fromOther = stats(*other, "ONE_BY_ONE");
+  EXPECT_GE(std::stoll(fromOther.first), 300 * 1000 / 8192) << fromOther.first;
+  EXPECT_EQ(fromOther, stats(*s, "ONE_BY_ONE"));
+  EXPECT_EQ(fromOther, stats(*other, "AT_ONCE"));
+  expectConsistent(*s);
+}
+
 TEST_F(EngineTest, ShrinkLeavesARollbackSegmentInUseAlone) {
   auto s = sys();
   auto other = sys();
