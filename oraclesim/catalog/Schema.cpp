@@ -201,8 +201,10 @@ std::string userTableBare(long long obj) { return "T" + std::to_string(obj); }
 std::string userTableName(long long obj) { return userTableSchema(obj) + "." + userTableBare(obj); }
 
 bool userTableExists(sqlite3* db, long long obj) {
-  return queryInt(db, "SELECT COUNT(*) FROM " + userTableSchema(obj) + ".sqlite_master WHERE type = 'table' AND name = '" +
-                          userTableBare(obj) + "'") > 0;
+  // From the parsed schema of its file, not a scan of the file's list of tables.
+  if (!attachTableFile(db, userTableFile(obj))) return false;
+  return sqlite3_table_column_metadata(db, userTableSchema(obj).c_str(), userTableBare(obj).c_str(), nullptr, nullptr,
+                                       nullptr, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 void createSchema(sqlite3* db, bool oracle7) {

@@ -10,7 +10,7 @@
 namespace osim {
 
 // Bumped when the layout of the internal tables changes.
-constexpr int kSchemaVersion = 8;
+constexpr int kSchemaVersion = 9;
 
 // Oracle object type numbers (SYS.OBJ$.TYPE#).
 enum ObjType : int {

@@ -203,7 +203,7 @@ void upgradeSchema(sqlite3* c) {
   const int64_t version = queryInt(c, "SELECT CAST(VALUE AS INTEGER) FROM OSIM_META WHERE KEY = 'schema_version'", 1);
   if (version >= kSchemaVersion) return;
   // Made outside the transaction: a file enters WAL mode only then.
-  if (version < 8) makeTableFiles(sqlite3_db_filename(c, "main"));
+  if (version < 9) makeTableFiles(sqlite3_db_filename(c, "main"));
   WriteTxn w(c);
   if (version < 2 && queryInt(c, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'OSIM_JOB'") > 0 &&
       queryInt(c, "SELECT COUNT(*) FROM pragma_table_info('OSIM_JOB') WHERE name = 'REMOVED'") == 0)
@@ -228,6 +228,17 @@ void upgradeSchema(sqlite3* c) {
   }
   if (version < 7) execSql(c, kAddedTables);
   if (version < 8) {
+    // User tables keep only the index on XR: ROWID lookups decode the ROWID into XR, and a
+    // transaction's end finds its versions through the rows it noted (or by a scan).
+    std::vector<std::string> unused;
+    {
+      Stmt q(c, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name GLOB 'T[0-9]*' AND "
+                "name IN (tbl_name || '_RID', tbl_name || '_XC', tbl_name || '_XD')");
+      while (q.step()) unused.push_back(q.text(0));
+    }
+    for (const std::string& name : unused) execSql(c, "DROP INDEX " + sqlIdent(name));
+  }
+  if (version < 9) {
     execSql(c, kAddedTables);
     moveUserTables(c);
   }
@@ -626,7 +637,7 @@ std::vector<Ended> endedByDeadProcesses(sqlite3* c) {
 
 // Ends a transaction on every table it touched: a commit drops the versions it superseded and
 // makes its own committed; a rollback drops its own versions and revives the superseded ones.
-void DatabaseImpl::endTransaction(sqlite3* c, int64_t xid, bool commit) {
+void DatabaseImpl::endTransaction(sqlite3* c, int64_t xid, bool commit, const NotedRows* rows) {
   std::vector<int64_t> objs;
   {
     Stmt q(c, "SELECT OBJ FROM OSIM_TXOBJ WHERE XID = ?");
@@ -650,7 +661,16 @@ void DatabaseImpl::endTransaction(sqlite3* c, int64_t xid, bool commit) {
     if (start.empty()) ins.bindNull(5); else ins.bind(5, start);
     ins.exec();
   }
-  endVersions(c, xid, commit, objs);
+  for (auto obj : objs) {
+    if (rows && !rows->touches(obj)) continue;  // locked only
+    const std::string t = userTableName(obj);
+    if (!userTableExists(c, obj)) continue;
+    const std::string only = rows ? rows->filter(obj) : std::string();
+    const std::string versions =
+        commit ? "DELETE FROM " + t + " WHERE XD = " + x + only + "; UPDATE " + t + " SET XC = 0 WHERE XC = " + x + only
+               : "DELETE FROM " + t + " WHERE XC = " + x + only + "; UPDATE " + t + " SET XD = NULL WHERE XD = " + x + only;
+    execSql(c, versions + "; UPDATE " + t + " SET XL = NULL WHERE XL = " + x + only);
+  }
   if (!commit) deferRollback(c, xid);
   creditRollbackSegment(c, xid);
   execSql(c, "DELETE FROM OSIM_TXOBJ WHERE XID = " + x + "; DELETE FROM OSIM_TX WHERE XID = " + x +
@@ -658,9 +678,13 @@ void DatabaseImpl::endTransaction(sqlite3* c, int64_t xid, bool commit) {
                  "; UPDATE OSIM_SESSION SET WAIT_TX = NULL, WAIT_OBJ = NULL, LOCKWAIT = NULL WHERE WAIT_TX = " + x);
 }
 
-void DatabaseImpl::applyTransaction(sqlite3* c, int64_t xid) { endTransaction(c, xid, true); }
+void DatabaseImpl::applyTransaction(sqlite3* c, int64_t xid, const NotedRows* rows) {
+  endTransaction(c, xid, true, rows);
+}
 
-void DatabaseImpl::undoTransaction(sqlite3* c, int64_t xid) { endTransaction(c, xid, false); }
+void DatabaseImpl::undoTransaction(sqlite3* c, int64_t xid, const NotedRows* rows) {
+  endTransaction(c, xid, false, rows);
+}
 
 void DatabaseImpl::cleanupDeadSessions(sqlite3* c) {
   struct Dead { int64_t sid; int64_t tx; };

@@ -230,12 +230,10 @@ void makeUserTable(sqlite3* c, int64_t obj) {
   while (q.step()) ddl += ", C" + q.text(0) + " " + sqliteAffinity(q.text(1));
   ddl += ")";
   execSql(c, ddl);
-  // An index's name is qualified by its file, its table is not.
-  const std::string b = userTableBare(obj);
-  // ROWID lookups (where rowid = :x) find their row through an index on the ROWID expression.
-  execSql(c, "CREATE INDEX " + t + "_RID ON " + b + "(osim_rowid(" + std::to_string(obj) + ", XR))");
-  execSql(c, "CREATE INDEX " + t + "_XR ON " + b + "(XR); CREATE INDEX " + t + "_XC ON " + b +
-                 "(XC) WHERE XC <> 0; CREATE INDEX " + t + "_XD ON " + b + "(XD) WHERE XD IS NOT NULL");
+  // The one index of our own: the versions of a row, and ROWID lookups, go by its number. Every
+  // object more in the file is parsed again by each new connection and after each DDL. An
+  // index's name is qualified by its file, its table is not.
+  execSql(c, "CREATE INDEX " + t + "_XR ON " + userTableBare(obj) + "(XR)");
 }
 
 std::string clauseValue(const std::vector<PhysicalClause>& clauses, const char* keyword) {

@@ -551,6 +551,7 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
               oraFail(1400, {quotedName(d.target.owner, d.target.name, cols[i].name)});
             if (v) sqlite3_bind_value(ins->get(), static_cast<int>(i) + 2, v);
           }
+          s.tx.rows.note(obj, next);
           ins->exec();
           insertedBytes += storedRowBytes(cols, r.data(), r.size());
           const int64_t rid = sqlite3_last_insert_rowid(c);
@@ -602,6 +603,7 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
             waitRow = xr;
             break;
           }
+          s.tx.rows.note(obj, xr);
           std::vector<Value> ov;
           if (trig) ov = readRow(v.own ? v.own : v.committed);
           if (d.kind == sql::StmtKind::Delete && trig)
@@ -810,6 +812,7 @@ std::vector<std::vector<Value>> runForUpdate(SessionCore& s, const sql::Compiled
             break;
           }
           if (!v.own && v.committed) {
+            s.tx.rows.note(targets[k].obj, xr);
             lock.reset();
             lock.bind(1, v.committed).exec();
           }

@@ -208,10 +208,11 @@ public:
   void registerSession(SessionCore& core, const SessionRow& row);
   // Ends sessions of processes that died: their transactions are rolled back, their jobs freed.
   void cleanupDeadSessions(sqlite3* c);
-  // Rolls back transaction XID's versions (any session's), inside a write transaction.
-  static void undoTransaction(sqlite3* c, int64_t xid);
-  static void applyTransaction(sqlite3* c, int64_t xid);
-  static void endTransaction(sqlite3* c, int64_t xid, bool commit);
+  // Rolls back transaction XID's versions (any session's), inside a write transaction. ROWS:
+  // the rows its own session noted; without them every table it touched is scanned.
+  static void undoTransaction(sqlite3* c, int64_t xid, const NotedRows* rows = nullptr);
+  static void applyTransaction(sqlite3* c, int64_t xid, const NotedRows* rows = nullptr);
+  static void endTransaction(sqlite3* c, int64_t xid, bool commit, const NotedRows* rows);
   // Fault currently set (process-wide or in the file) and its serial number.
   std::string currentFault(sqlite3* c, int64_t& serial);
 

@@ -29,6 +29,19 @@ void fnRowid(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_text(ctx, r.c_str(), static_cast<int>(r.size()), SQLITE_TRANSIENT);
 }
 
+// The row number a ROWID of object OBJ names, NULL for anything else (a ROWID of another object,
+// a malformed one): exactly the rows whose osim_rowid(OBJ, XR) equals the text.
+void fnRowidXr(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[1]) != SQLITE_TEXT) return sqlite3_result_null(ctx);
+  const bool oracle7 = sqlite3_user_data(ctx) != nullptr;
+  const int64_t obj = sqlite3_value_int64(argv[0]);
+  const std::string text(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])),
+                         static_cast<size_t>(sqlite3_value_bytes(argv[1])));
+  int64_t named = 0, xr = 0;
+  if (!parseRowid(text, named, xr) || makeRowid(obj, xr, oracle7) != text) return sqlite3_result_null(ctx);
+  sqlite3_result_int64(ctx, xr);
+}
+
 // A 4-byte RAW holding an address.
 void fnAddr(sqlite3_context* ctx, int, sqlite3_value** argv) {
   uint32_t v = static_cast<uint32_t>(sqlite3_value_int64(argv[0]));
@@ -53,6 +66,8 @@ void registerEngineFunctions(sqlite3* c, bool oracle7) {
   sqlite3_create_function_v2(c, "osim_rowid", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                              oracle7 ? &restricted : nullptr, fnRowid,
                              nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(c, "osim_rowid_xr", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                             oracle7 ? &restricted : nullptr, fnRowidXr, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(c, "osim_addr", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnAddr,
                              nullptr, nullptr, nullptr);
 }
@@ -804,7 +819,7 @@ void SessionCore::commitWork() {
   WriteTxn w(conn);
   // A killer may have rolled us back already; then there is nothing left to apply.
   if (queryInt(conn, "SELECT COUNT(*) FROM OSIM_TX WHERE XID = " + std::to_string(tx.xid)) > 0)
-    DatabaseImpl::applyTransaction(conn, tx.xid);
+    DatabaseImpl::applyTransaction(conn, tx.xid, &tx.rows);
   w.commit();
   tx = {};
 }
@@ -818,7 +833,7 @@ void SessionCore::rollbackWork() {
   count(kStatRollbackUndoApplied,
         queryInt(conn, "SELECT COALESCE((SELECT USED_UREC FROM OSIM_TX WHERE XID = " + std::to_string(tx.xid) + "), 0)"));
   WriteTxn w(conn);
-  DatabaseImpl::undoTransaction(conn, tx.xid);
+  DatabaseImpl::undoTransaction(conn, tx.xid, &tx.rows);
   w.commit();
   tx = {};
 }
@@ -878,10 +893,10 @@ void SessionCore::savepoint(const std::string& name) {
     const std::string x = std::to_string(tx.xid);
     for (int64_t obj : txTables(conn, tx.xid)) {
       const std::string t = userTableName(obj);
-      if (!userTableExists(conn, obj)) continue;
+      if (!tx.rows.touches(obj) || !userTableExists(conn, obj)) continue;
       execSql(conn, "CREATE TEMP TABLE " + savepointTable(m.id, obj).substr(5) +
-                        " AS SELECT rowid AS OSIM_RID, * FROM " + t + " WHERE XC = " + x +
-                        " OR XD = " + x + " OR XL = " + x);
+                        " AS SELECT rowid AS OSIM_RID, * FROM " + t + " WHERE (XC = " + x +
+                        " OR XD = " + x + " OR XL = " + x + ")" + tx.rows.filter(obj));
       m.objs.push_back(obj);
     }
   }
@@ -898,11 +913,12 @@ void SessionCore::rollbackToSavepoint(const std::string& name) {
     const std::string x = std::to_string(tx.xid);
     for (int64_t obj : txTables(conn, tx.xid)) {
       const std::string t = userTableName(obj);
-      if (!userTableExists(conn, obj)) continue;
+      if (!tx.rows.touches(obj) || !userTableExists(conn, obj)) continue;
       // Everything this transaction did to the table goes, then what it had done comes back.
-      execSql(conn, "DELETE FROM " + t + " WHERE XC = " + x + "; UPDATE " + t +
-                        " SET XD = NULL WHERE XD = " + x + "; UPDATE " + t +
-                        " SET XL = NULL WHERE XL = " + x);
+      const std::string only = tx.rows.filter(obj);
+      execSql(conn, "DELETE FROM " + t + " WHERE XC = " + x + only + "; UPDATE " + t +
+                        " SET XD = NULL WHERE XD = " + x + only + "; UPDATE " + t +
+                        " SET XL = NULL WHERE XL = " + x + only);
       if (std::find(m.objs.begin(), m.objs.end(), obj) == m.objs.end()) continue;
       const std::string saved = savepointTable(m.id, obj);
       std::string cols;

@@ -69,10 +69,38 @@ struct Access {
   std::string owner, object, type;
 };
 
+// The rows (XR) of each table a transaction wrote or locked, so that its end and its savepoints
+// visit only them instead of scanning the table. Memory stays bounded: a table with more rows
+// than kMax noted is scanned.
+struct NotedRows {
+  static constexpr size_t kMax = 512;
+  std::map<int64_t, std::set<int64_t>> byTable;
+  std::set<int64_t> scanned;
+  void note(int64_t obj, int64_t xr) {
+    if (scanned.count(obj)) return;
+    auto& rows = byTable[obj];
+    rows.insert(xr);
+    if (rows.size() <= kMax) return;
+    byTable.erase(obj);
+    scanned.insert(obj);
+  }
+  // Whether the transaction may have row versions in table OBJ.
+  bool touches(int64_t obj) const { return scanned.count(obj) || byTable.count(obj); }
+  // " AND XR IN (...)" limiting a statement on table OBJ to the rows noted; empty: scan it.
+  std::string filter(int64_t obj) const {
+    auto it = byTable.find(obj);
+    if (it == byTable.end()) return {};
+    std::string in = " AND XR IN (";
+    for (int64_t xr : it->second) in += (in.back() == '(' ? "" : ",") + std::to_string(xr);
+    return in + ")";
+  }
+};
+
 struct TxInfo {
   int64_t xid = 0;  // 0: no transaction
   int64_t usn = 0, slot = 0, sqn = 0;
   std::set<int64_t> tablesLocked;  // TM locks taken (each one enqueue request)
+  NotedRows rows;
 };
 
 // What a query on another database (through a link) returned.

@@ -44,6 +44,10 @@ struct RowSource {
   std::string sql;
   std::vector<CatalogColumn> columns;  // in table order (SELECT * order)
   std::string rowidSql;        // column of `sql` giving the 18-character ROWID; empty: none
+  // Column of `sql` giving the row number inside the ROWID, and the object whose ROWIDs
+  // osim_rowid_xr decodes into it: ROWID = x then reaches the row through that number.
+  std::string xrSql;
+  long long rowidObject = 0;
   bool updatable = true;       // a table (DML allowed)
 };
 

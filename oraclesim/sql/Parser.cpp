@@ -540,7 +540,9 @@ ExprPtr Parser::nameExpr() {
     }
   }
   if (first.kind == Tok::Ident && plsql_) {
-    static const std::set<std::string>& pseudo = *new std::set<std::string>{"ROWNUM", "LEVEL", "USER", "UID", "SYSDATE"};
+    // ROWID, a type name in PL/SQL, is also the pseudocolumn of the SQL statements inside it.
+    static const std::set<std::string>& pseudo = *new std::set<std::string>{"ROWNUM", "LEVEL", "ROWID", "USER", "UID",
+                                                                           "SYSDATE"};
     if (pseudo.count(first.text) && !peek().isOp("(") && !peek().isOp(".")) {
       auto e = node(Expr::Kind::Pseudo, off);
       e->text = first.text;

@@ -77,6 +77,9 @@ struct TExpr {
   bool fitsNative = false;
   std::string arithOps;                // an osim_arith chain this expression is, to extend
   std::vector<std::string> arithTerms;
+  // A table's own ROWID: the row-number column beside it and the table's object number.
+  std::string xrSql;
+  long long rowidObject = 0;
 };
 
 // Whether E's values are always an int64 or a double of at most 15 digits, never the exact form.
@@ -119,6 +122,10 @@ void numberLiteral(const std::string& text, TExpr& r) {
 }
 
 // A comparison of numbers: SQLite's own where both sides never take the exact form.
+std::string xrOfRowid(long long obj, const std::string& value) {
+  return "osim_rowid_xr(" + std::to_string(obj) + "," + value + ")";
+}
+
 std::string compareSql(const TExpr& a, const std::string& op, const TExpr& c) {
   const bool range = op == "<" || op == ">" || op == "<=" || op == ">=";
   if (range && (isNumber(a.type) || isNumber(c.type)) && !a.isNull && !c.isNull &&
@@ -127,6 +134,12 @@ std::string compareSql(const TExpr& a, const std::string& op, const TExpr& c) {
   return a.sql + " " + op + " " + c.sql;
 }
 
+// ALIAS's ROWID equal to VALUE: through the row number, which the table is indexed on, when
+// the source has one (a ROWID of another object decodes to NULL and so matches no row).
+std::string rowidEquals(const std::string& alias, const RowSource& rs, const std::string& value) {
+  if (rs.xrSql.empty()) return alias + "." + rs.rowidSql + " = " + value;
+  return alias + "." + rs.xrSql + " = " + xrOfRowid(rs.rowidObject, value);
+}
 // Whether E's values may take the exact form, which SQLite would sort after every native number.
 bool mayBeExact(const TExpr& e) { return isNumber(e.type) && !e.isNull && !fitsNative(e); }
 bool mayBeExact(const ColumnDesc& d) {
@@ -806,6 +819,12 @@ TExpr Translator::expr(const Expr& e, Block* b) {
         r.sql = "(" + a.sql + " " + op + " " + c.sql + ")";
         return r;
       }
+      if (op == "=" && (!a.xrSql.empty() || !c.xrSql.empty())) {
+        const TExpr& row = a.xrSql.empty() ? c : a;
+        const TExpr& value = a.xrSql.empty() ? a : c;
+        r.sql = "(" + row.xrSql + " = " + xrOfRowid(row.rowidObject, value.sql) + ")";
+        return r;
+      }
       unify(a, c);
       r.sql = "(" + compareSql(a, op, c) + ")";
       return r;
@@ -903,6 +922,11 @@ TExpr Translator::expr(const Expr& e, Block* b) {
         TExpr sq = subquery(*e.subquery, b, &cols);
         if (cols.size() > width) raise(913, e.subquery->offset);
         if (cols.size() < width) raise(947, e.subquery->offset);
+        if (!e.negated && width == 1 && cols.size() == 1 && !a.xrSql.empty()) {
+          r.sql = "(" + a.xrSql + " IN (SELECT " + xrOfRowid(a.rowidObject, "osim_q.c1") + " FROM " + sq.sql +
+                  " AS osim_q))";
+          return r;
+        }
         std::string left = a.sql;
         if (width == 1 && cols.size() == 1) {
           TExpr c;
@@ -916,6 +940,14 @@ TExpr Translator::expr(const Expr& e, Block* b) {
         return r;
       }
       std::string list;
+      if (!e.negated && !a.xrSql.empty()) {
+        for (size_t i = 1; i < e.args.size(); ++i) {
+          TExpr v = expr(*e.args[i], b);
+          list += (i > 1 ? "," : "") + xrOfRowid(a.rowidObject, v.sql);
+        }
+        r.sql = "(" + a.xrSql + " IN (" + list + "))";
+        return r;
+      }
       for (size_t i = 1; i < e.args.size(); ++i) {
         TExpr v = expr(*e.args[i], b);
         TExpr l = a;
@@ -1035,6 +1067,10 @@ TExpr Translator::expr(const Expr& e, Block* b) {
             if (e.parts.empty() && blk->sources.size() > 1) raise(918, e.offset);
             if (s.rs.rowidSql.empty()) raise(1445, e.offset);
             r.sql = crossRef(b, blk, rowidRef(*blk, s));
+            if (blk->mode == RefMode::Direct && !s.rs.xrSql.empty() && r.sql == rowidRef(*blk, s)) {
+              r.xrSql = s.alias + "." + s.rs.xrSql;
+              r.rowidObject = s.rs.rowidObject;
+            }
             r.type = textType(18);
             r.type.type = OraType::Rowid;
             r.type.nullable = s.outer;
@@ -1557,7 +1593,14 @@ Translator::Output Translator::query(const Query& q, Block* parent, bool positio
   }
   out.sql = member(*q.left, left) + op + member(*q.right, right);
   bool keyed = false;
-  const std::string order = orderBy(q, nullptr, out.columns, nullptr, nullptr, &keyed);
+  // a column sorts by the number key when either branch may hold the exact form
+  std::vector<ColumnDesc> sortColumns = out.columns;
+  for (size_t i = 0; i < sortColumns.size(); ++i)
+    if (mayBeExact(right.columns[i])) {
+      sortColumns[i].precision = right.columns[i].precision;
+      sortColumns[i].scale = right.columns[i].scale;
+    }
+  const std::string order = orderBy(q, nullptr, sortColumns, nullptr, nullptr, &keyed);
   if (keyed) {
     // A set operation orders by result columns only: for a number sort key it goes inside a
     // query that can, whose columns an empty first branch names k1, k2 ... (and the names
@@ -2064,8 +2107,7 @@ void returningPart(Translator& tr, Block& b, const Returning& r, CompiledDml& ou
     out.returningColumns.push_back(d);
   }
   const Source& s = b.sources[0];
-  out.returningSql = "SELECT " + sel + " FROM " + s.from + " WHERE " + s.alias + "." +
-                     s.rs.rowidSql + " = :r_rowid";
+  out.returningSql = "SELECT " + sel + " FROM " + s.from + " WHERE " + rowidEquals(s.alias, s.rs, ":r_rowid");
   for (const ExprPtr& into : r.into) {
     if (into->kind == Expr::Kind::Bind) {
       out.returningInto.push_back(into->text);
@@ -2236,7 +2278,7 @@ CompiledDml compileDml(const Statement& stmt, Catalog& catalog, VariableScope* s
     out.sql = "SELECT " + select + " FROM " + src.from;
     if (s.where) out.sql += dmlWhere(tr, b, s.where.get());
     if (!s.currentOf.empty())
-      out.sql += " WHERE " + src.alias + "." + out.target.rowidSql + " = :r_current";
+      out.sql += " WHERE " + rowidEquals(src.alias, out.target, ":r_current");
     returningPart(tr, b, s.returning, out);
   } else if (stmt.kind == StmtKind::Delete) {
     const auto& s = static_cast<const DeleteStmt&>(stmt);
@@ -2247,7 +2289,7 @@ CompiledDml compileDml(const Statement& stmt, Catalog& catalog, VariableScope* s
     out.sql = "SELECT " + src.alias + "." + out.target.rowidSql + " FROM " + src.from;
     if (s.where) out.sql += dmlWhere(tr, b, s.where.get());
     if (!s.currentOf.empty())
-      out.sql += " WHERE " + src.alias + "." + out.target.rowidSql + " = :r_current";
+      out.sql += " WHERE " + rowidEquals(src.alias, out.target, ":r_current");
     returningPart(tr, b, s.returning, out);
   } else {
     raise(900, stmt.offset);

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -22,7 +23,10 @@ enum Tag : char {
   kDateLocal,   // a QDateTime in local time
   kDateUtc,     // a QDateTime in UTC (a zero offset from UTC is one), by its instant
   kOther,       // anything else, as QDataStream writes the variant
-  kVarInt,      // a qint64 as a zigzag variable-length number
+  kVarInt,      // a qint64 of 0 or more as a variable-length number
+  kNegVarInt,   // a negative qint64 V: -V - 1 as a variable-length number
+  kWholeReal,     // a double holding a whole number of 0 or more below 2^53, as kVarInt
+  kNegWholeReal,  // a negative one, as kNegVarInt
   kUtcSeconds,  // kDateUtc on a whole second: the seconds as a zigzag variable-length number
   kOffsetSeconds,  // kDateOffset on a whole second: the same, then the offset byte
 };
@@ -46,8 +50,7 @@ quint32 getCount(const char*& p) {
   }
 }
 
-void putVarint(std::string& out, qint64 v) {
-  quint64 n = (quint64(v) << 1) ^ quint64(v >> 63);
+void putUnsigned(std::string& out, quint64 n) {
   while (n >= 0x80) {
     out.push_back(char(n | 0x80));
     n >>= 7;
@@ -55,14 +58,38 @@ void putVarint(std::string& out, qint64 v) {
   out.push_back(char(n));
 }
 
-qint64 getVarint(const char*& p) {
+quint64 getUnsigned(const char*& p) {
   quint64 n = 0;
   for (int shift = 0;; shift += 7) {
     const auto b = static_cast<unsigned char>(*p++);
     n |= quint64(b & 0x7f) << shift;
-    if (!(b & 0x80)) break;
+    if (!(b & 0x80)) return n;
   }
+}
+
+void putVarint(std::string& out, qint64 v) { putUnsigned(out, (quint64(v) << 1) ^ quint64(v >> 63)); }
+
+qint64 getVarint(const char*& p) {
+  const quint64 n = getUnsigned(p);
   return qint64(n >> 1) ^ -qint64(n & 1);
+}
+
+void putInteger(std::string& out, qint64 v) {
+  out.push_back(v < 0 ? kNegVarInt : kVarInt);
+  putUnsigned(out, quint64(v < 0 ? ~v : v));
+}
+
+// Most NUMBER values are whole: they take the bytes of their digits, not eight.
+void putReal(std::string& out, double d) {
+  constexpr double kExact = 9007199254740992.0;  // 2^53
+  if (d > -kExact && d < kExact && d == double(qint64(d)) && !(d == 0 && std::signbit(d))) {
+    const qint64 n = qint64(d);
+    out.push_back(n < 0 ? kNegWholeReal : kWholeReal);
+    putUnsigned(out, quint64(n < 0 ? ~n : n));
+    return;
+  }
+  out.push_back(kDouble);
+  out.append(reinterpret_cast<const char*>(&d), sizeof d);
 }
 
 // A date by its instant: whole seconds take fewer bytes.
@@ -107,13 +134,11 @@ void pack(std::string& out, const QVariant& v) {
     return;
   }
   if (type == QMetaType::Double) {
-    out.push_back(kDouble);
-    putRaw(out, v.toDouble());
+    putReal(out, v.toDouble());
     return;
   }
   if (type == QMetaType::LongLong) {
-    out.push_back(kVarInt);
-    putVarint(out, v.toLongLong());
+    putInteger(out, v.toLongLong());
     return;
   }
   if (type == QMetaType::QString) {
@@ -189,9 +214,16 @@ void unpackOne(const char*& p, QVariant* out) {
       if (out) *out = n;
       return;
     }
-    case kVarInt: {
-      const qint64 n = getVarint(p);
-      if (out) *out = n;
+    case kVarInt:
+    case kNegVarInt: {
+      const quint64 n = getUnsigned(p);
+      if (out) *out = tag == kVarInt ? qint64(n) : ~qint64(n);
+      return;
+    }
+    case kWholeReal:
+    case kNegWholeReal: {
+      const quint64 n = getUnsigned(p);
+      if (out) *out = double(tag == kWholeReal ? qint64(n) : ~qint64(n));
       return;
     }
     case kUtcSeconds: {
@@ -312,14 +344,12 @@ void TPackedRow::Builder::null() {
 }
 
 void TPackedRow::Builder::int64(qint64 v) {
-  out_.push_back(kVarInt);
-  putVarint(out_, v);
+  putInteger(out_, v);
   ++count_;
 }
 
 void TPackedRow::Builder::real(double v) {
-  out_.push_back(kDouble);
-  putRaw(out_, v);
+  putReal(out_, v);
   ++count_;
 }
 

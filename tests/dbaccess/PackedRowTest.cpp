@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "TestPrint.h"
@@ -38,6 +39,13 @@ QVector<QVariant> sampleValues() {
       QVariant(qint64(-1)),
       QVariant(qint64(127)),
       QVariant(qint64(-300000)),
+      QVariant(0.0),
+      QVariant(-0.0),
+      QVariant(7839.0),
+      QVariant(-20.0),
+      QVariant(9007199254740992.0),  // 2^53: past what a whole double holds exactly
+      QVariant(-9007199254740991.0),
+      QVariant(1e300),
       QVariant(QDateTime(QDate(), QTime())),
       QVariant(QByteArray("\x00\x01raw\xff", 6)),
       QVariant(int(42)),
@@ -50,6 +58,7 @@ void expectSame(const QVariant& want, const QVariant& got, int i) {
   EXPECT_EQ(want.isValid(), got.isValid());
   EXPECT_EQ(want.typeId(), got.typeId());
   EXPECT_EQ(want, got);
+  if (want.typeId() == QMetaType::Double) EXPECT_EQ(std::signbit(want.toDouble()), std::signbit(got.toDouble()));
   if (want.typeId() == QMetaType::QString) {
     EXPECT_EQ(want.toString().isNull(), got.toString().isNull());
   }

@@ -429,6 +429,9 @@ TEST_F(EngineTest, NumbersOfEveryPrecisionSortByValue) {
                              "select n, id from ns where id in (4, 8) order by 1 desc"), 1),
             "2,8,1,4");
   EXPECT_EQ(columnOf(run(*s, "select n from ns minus select n from ns where id > 2 order by n"), 0), "1,12345678901234567890");
+  // a branch of small integers first, the exact forms in the second
+  EXPECT_EQ(columnOf(run(*s, "select id from ns union select n from ns where id in (2, 4) order by 1 desc"), 0),
+            "12345678901234567890,10,9,8,7,6,5,4,3,2,1,-99999999999999999999");
   // equal values of either form make one group
   run(*s, "insert into ns values (11, 12345678901234567890)");
   run(*s, "insert into ns values (12, 1)");

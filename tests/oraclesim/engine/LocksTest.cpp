@@ -198,6 +198,90 @@ TEST_F(LocksTest, EndCommitsAndDisconnectRollsBack) {
   EXPECT_EQ(scalar(*c, "select count(*) from v$transaction"), "0");
 }
 
+// A ROWID names one row of one table: comparisons find that row, a ROWID of another table none.
+TEST_F(LocksTest, RowidsFindTheirRowsOnly) {
+  auto a = sys();
+  run(*a, "create table other (x number)");
+  run(*a, "insert into other values (1)");
+  a->commit();
+  const Value r1 = Value::text(scalar(*a, "select rowid from acct where id = 1"));
+  const Value r2 = Value::text(scalar(*a, "select rowid from acct where id = 2"));
+  const Value foreign = Value::text(scalar(*a, "select rowid from other"));
+  const struct {
+    const char* sql;
+    std::vector<std::pair<std::string, Value>> binds;
+    std::vector<std::string> ids;
+  } cases[] = {
+      {"select id from acct where rowid = :r", {{"R", r2}}, {"2"}},
+      {"select id from acct where :r = rowid", {{"R", r1}}, {"1"}},
+      {"select id from acct a where a.rowid = :r and bal > 0", {{"R", r2}}, {"2"}},
+      {"select id from acct where rowid = :r", {{"R", foreign}}, {}},
+      {"select id from acct where rowid in (:p, :q) order by id", {{"P", r2}, {"Q", r1}}, {"1", "2"}},
+      {"select id from acct where rowid in (:p, :q)", {{"P", foreign}, {"Q", r2}}, {"2"}},
+      {"select id from acct where rowid in (select rowid from acct where bal = 200)", {}, {"2"}},
+      {"select id from acct where rowid <> :r", {{"R", r1}}, {"2"}},
+      {"select id from acct where rowid <> :r order by id", {{"R", foreign}}, {"1", "2"}},
+      {"select id from acct where rowid not in (:r) order by id", {{"R", foreign}}, {"1", "2"}},
+      {"select b.id from acct a, acct b where b.rowid = a.rowid and a.id = 2", {}, {"2"}},
+      {"select id from acct where rowid = (select rowid from acct where id = 1)", {}, {"1"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> ids;
+    for (auto& row : run(*a, c.sql, c.binds)) ids.push_back(text(row[0]));
+    EXPECT_EQ(ids, c.ids) << c.sql;
+  }
+  // Changes by ROWID, from SQL and from PL/SQL, reach only the row named; the uncommitted
+  // version is found again by the same ROWID.
+  run(*a, "update acct set bal = 1 where rowid = :r", {{"R", r1}});
+  EXPECT_EQ(scalar(*a, "select bal from acct where rowid = :r", {{"R", r1}}), "1");
+  run(*a, "declare v rowid; begin select rowid into v from acct where id = 2; "
+          "update acct set bal = bal + 5 where rowid = v; end;");
+  EXPECT_EQ(scalar(*a, "select sum(bal) from acct"), "206");
+  run(*a, "delete from acct where rowid = :r", {{"R", foreign}});
+  EXPECT_EQ(scalar(*a, "select count(*) from acct"), "2");
+  run(*a, "delete from acct where rowid in (:r)", {{"R", r2}});
+  EXPECT_EQ(scalar(*a, "select count(*) from acct"), "1");
+  auto b = sys();
+  EXPECT_EQ(scalar(*b, "select bal from acct where rowid = :r", {{"R", r1}}), "100");
+  a->commit();
+  EXPECT_EQ(scalar(*b, "select bal from acct where rowid = :r", {{"R", r1}}), "1");
+}
+
+// Commit, rollback and savepoints end a transaction alike whether it changed a few rows of a
+// table or a great many.
+TEST_F(LocksTest, FewAndManyRowsEndAlike) {
+  auto a = sys();
+  auto b = sys();
+  run(*a, "create table big (n number, v number)");
+  run(*a, "begin for i in 1 .. 1000 loop insert into big values (i, 0); end loop; end;");
+  a->commit();
+  run(*a, "update big set v = 1 where n <= 3");
+  run(*a, "savepoint few");
+  run(*a, "update big set v = 2 where n <= 700");
+  run(*a, "delete from big where n > 990");
+  run(*a, "insert into big values (1001, 9)");
+  EXPECT_EQ(scalar(*a, "select count(*) || ' ' || sum(v) from big"), "991 1409");
+  run(*a, "rollback to savepoint few");
+  EXPECT_EQ(scalar(*a, "select count(*) || ' ' || sum(v) from big"), "1000 3");
+  EXPECT_EQ(scalar(*b, "select count(*) || ' ' || sum(v) from big"), "1000 0");
+  run(*a, "select n from big where n = 7 for update");
+  run(*a, "update big set v = 5 where n = 1000");
+  a->commit();
+  EXPECT_EQ(scalar(*b, "select count(*) || ' ' || sum(v) from big"), "1000 8");
+  EXPECT_EQ(run(*b, "select n from big where n = 7 for update nowait").size(), 1u);
+  b->rollback();
+  // Many rows at once, then a few: both undone by a rollback.
+  run(*a, "delete from big where n > 400");
+  run(*a, "update big set v = 3 where n = 1");
+  run(*a, "savepoint after");
+  run(*a, "update big set v = 4 where n between 10 and 20");
+  run(*a, "rollback to savepoint after");
+  EXPECT_EQ(scalar(*a, "select count(*) || ' ' || sum(v) from big"), "400 5");
+  a->rollback();
+  EXPECT_EQ(scalar(*a, "select count(*) || ' ' || sum(v) from big"), "1000 8");
+  EXPECT_EQ(scalar(*b, "select count(*) from v$transaction"), "0");
+}
+
 TEST_F(LocksTest, DdlCommitsFirst) {
   auto a = sys();
   auto b = sys();

@@ -253,6 +253,12 @@ TEST_F(EngineTest, ExplainPlanWritesRowsIntoThePlanTable) {
   ASSERT_EQ(steps.size(), 3u);
   EXPECT_EQ(text(steps[1][0]), "TABLE ACCESS BY ROWID EMP");
   EXPECT_EQ(text(steps[2][0]), "INDEX RANGE SCAN EMP_SAL");
+  // A row named by its ROWID is reached by it, without an index.
+  run(*s, "explain plan set statement_id = 'q5' for select ename from emp where rowid = :r");
+  steps = run(*s, "select operation || ' ' || options || ' ' || object_name from plan_table "
+                  "where statement_id = 'q5' order by id");
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(text(steps[1][0]), "TABLE ACCESS BY ROWID EMP");
 }
 
 }  // namespace

@@ -231,6 +231,9 @@ TEST_F(Oracle7TypesTest, RestrictedRowids) {
   run(*s, "create table r7b (n number)");
   run(*s, "insert into r7b values (1)");
   EXPECT_NE(scalar(*s, "select rowid from r7b"), text(rows[0][0]));
+  EXPECT_EQ(scalar(*s, "select count(*) from r7 where rowid = (select rowid from r7b)"), "0");
+  EXPECT_EQ(scalar(*s, "select n from r7b where rowid = :r", {{"R", Value::text(scalar(*s, "select rowid from r7b"))}}),
+            "1");
 }
 
 TEST_F(Oracle7TypesTest, NotNullErrorsInOracle7Words) {

@@ -222,6 +222,49 @@ TEST_F(EngineTest, AFileFromAnOlderSimulatorIsUpgradedWhenOpened) {
   EXPECT_EQ(scalar(*s, "select count(*) from dba_jobs"), "0");
 }
 
+// A user table of the layout before: three more indexes of the server's own, one of them on
+// the ROWID expression. Opening the file drops them; the table works on as before.
+TEST_F(EngineTest, AFileOfTheLayoutBeforeKeepsOnlyTheIndexesInUse) {
+  {
+    auto s = sys();
+    run(*s, "create table kept (n number)");
+    run(*s, "insert into kept values (1)");
+    run(*s, "insert into kept values (2)");
+    s->end();
+  }
+  db_.reset();
+  const std::string t = "T" + std::to_string(countOnFile(path_, "select obj from osim_obj where name = 'KEPT'"));
+  {
+    sqlite3* c = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &c), SQLITE_OK);
+    // stands in for the server's ROWID function, which the old index was built on
+    sqlite3_create_function_v2(c, "osim_rowid", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+                                 sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]) * 1000000 +
+                                                               sqlite3_value_int64(argv[1]));
+                               }, nullptr, nullptr, nullptr);
+    const std::string old = "CREATE INDEX " + t + "_RID ON " + t + "(osim_rowid(1, XR)); CREATE INDEX " + t +
+                            "_XC ON " + t + "(XC) WHERE XC <> 0; CREATE INDEX " + t + "_XD ON " + t +
+                            "(XD) WHERE XD IS NOT NULL; UPDATE OSIM_META SET VALUE = '7' WHERE KEY = 'schema_version'";
+    EXPECT_EQ(sqlite3_exec(c, old.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(c);
+    sqlite3_close(c);
+  }
+  db_ = osim::openFile(path_);
+  auto s = sys();
+  EXPECT_EQ(countOnFile(path_, "select count(*) from sqlite_master where type = 'index' and tbl_name = '" + t +
+                                   "' and name <> '" + t + "_XR'"),
+            0);
+  const Value second = Value::text(scalar(*s, "select rowid from kept where n = 2"));
+  run(*s, "update kept set n = 20 where rowid = :r", {{"R", second}});
+  run(*s, "savepoint one");
+  run(*s, "delete from kept where n = 1");
+  run(*s, "rollback to savepoint one");
+  s->commit();
+  auto other = sys();
+  EXPECT_EQ(scalar(*other, "select sum(n) from kept"), "21");
+  EXPECT_EQ(scalar(*other, "select n from kept where rowid = :r", {{"R", second}}), "20");
+}
+
 TEST_F(EngineTest, AJobLeftRunningByASessionIsFreedWhenItEnds) {
   auto s = sys();
   auto other = sys();
