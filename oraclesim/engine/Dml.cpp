@@ -401,7 +401,8 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
   sqlite3* c = s.conn;
   // Work done for another statement (a cascade, a trigger) runs inside its file transaction and
   // cannot wait for a row there: the writer lock would keep the holder from ever finishing.
-  const bool nested = sqlite3_get_autocommit(c) == 0;
+  // (A transaction the session holds across its calls is no statement's.)
+  const bool nested = sqlite3_get_autocommit(c) == 0 && !(finishCall && s.held);
   const int64_t obj = objectIdOf(s, d.target.owner, d.target.name);
   const char* privilege = d.kind == sql::StmtKind::Insert ? "INSERT"
                           : d.kind == sql::StmtKind::Update ? "UPDATE" : "DELETE";
@@ -726,7 +727,20 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
           s.count(kStatDbBlockChanges, static_cast<int64_t>(count * 2));
           s.finishCallInTxn(stats);
         }
-        w.commit();
+        // A row added in a transaction that already holds this table's lock changes nothing
+        // another session must see at once (it cannot write before the file transaction ends):
+        // the next INSERTs may join the file transaction instead of each committing it.
+        const bool hold = finishCall && !nested && d.kind == sql::StmtKind::Insert && d.singleRow && !trig &&
+                          !created && !stats && s.lastDmlObj == obj && s.lastDmlXid == me &&
+                          s.mayHoldTransaction();
+        if (hold && !s.held) w.keep();
+        else w.commit();
+        if (hold) s.holdTransaction();
+        else if (finishCall && s.held) s.releaseHeld();
+        if (finishCall && !nested) {
+          s.lastDmlObj = obj;
+          s.lastDmlXid = me;
+        }
         if (!finishCall) s.count(kStatDbBlockChanges, static_cast<int64_t>(count * 2));
         s.count(kStatRedoEntries, static_cast<int64_t>(count));
         s.count(kStatRedoSize, static_cast<int64_t>(count * 180));

@@ -96,6 +96,9 @@ public:
   // The rows of a cursor variable a PL/SQL call opened and handed out (a bound REF CURSOR), as
   // an executed query; the caller then owns it. Null when REF is no open cursor of this session.
   virtual std::unique_ptr<Statement> openCursor(const Value& ref) { (void)ref; return nullptr; }
+  // The cursor variable a statement from openCursor stands for, to bind into a later call that
+  // fetches from or closes it; null when it is no open cursor of this session.
+  virtual Value cursorValue(Statement& cursor) { (void)cursor; return Value(); }
   // A DATE as text the way this session converts it (NLS_DATE_FORMAT, NLS_DATE_LANGUAGE):
   // what a client reads when it fetches a DATE into a character buffer. Empty: the default
   // form (DD-MON-YY).

@@ -64,6 +64,19 @@ public:
   // translation they share (StatementImpl).
   std::unordered_map<std::string, std::shared_ptr<LiftedShape>> liftedShapes;
   int privilegeEpoch = 0;  // moves whenever the session's privileges are read again
+  // A file transaction of conn left open after an INSERT that took no new lock, so that the
+  // next ones of the same transaction add to it instead of each committing the file. It is
+  // committed before any other call, when another session of the process begins one, when the
+  // session waits, and by a timer within milliseconds of the session going idle (or of holding
+  // it too long), so other processes wait for it only that long.
+  std::atomic<bool> held{false};
+  int64_t heldSinceMs = 0;
+  std::atomic<int64_t> heldPauseUntilMs{0};
+  int64_t lastDmlObj = 0, lastDmlXid = 0;  // the table the last DML call changed, in which transaction
+  bool mayHoldTransaction();  // the hold would not run too long
+  void holdTransaction();     // at the end of such an INSERT: conn's transaction stays open
+  void claimHeld();           // a call goes on with it: off the timer's list
+  void releaseHeld();         // commits it now
   std::map<int64_t, std::shared_ptr<void>> dmlRules;  // per table: constraints the DML enforces
   // Segments' growth by this session's inserts that the file does not know yet, and the bytes
   // their blocks still had room for when last read (valid in one transaction while the

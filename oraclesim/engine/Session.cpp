@@ -14,6 +14,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#include <condition_variable>
 #include <thread>
 #include <unordered_map>
 
@@ -226,6 +227,7 @@ std::optional<sql::FunctionRef> SessionCore::plsqlFunction(const std::vector<std
 }
 
 SessionCore::~SessionCore() {
+  releaseHeld();
   {
     std::lock_guard<std::mutex> g(db->coresMutex);
     db->cores.erase(this);
@@ -241,6 +243,83 @@ namespace {
 int64_t steadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+// Sessions of this process holding a file transaction between calls, and the thread that
+// commits them once idle (or held too long).
+struct HeldList {
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<std::pair<SessionCore*, int64_t>> idle;  // and since when
+  std::thread timer;
+  bool running = false, stopping = false;
+};
+HeldList& heldList() {
+  static auto* h = new HeldList;  // outlives the sessions
+  return *h;
+}
+std::atomic<int> gHeldIdle{0};
+constexpr int64_t kHeldIdleMs = 2, kHeldMaxMs = 20, kHeldPauseMs = 5;
+
+// By the owner, or under the list's lock while the owner is between calls.
+void commitHeld(SessionCore& s) {
+  if (!s.held.exchange(false)) return;
+  s.heldPauseUntilMs = steadyMs() + kHeldPauseMs;
+  if (sqlite3_get_autocommit(s.conn)) return;
+  if (sqlite3_exec(s.conn, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    sqlite3_exec(s.conn, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void heldTimer() {
+  HeldList& h = heldList();
+  std::unique_lock<std::mutex> l(h.m);
+  // Ends a while after the last hold, not at once: a script holds again and again.
+  int64_t emptySince = steadyMs();
+  for (;;) {
+    if (!h.stopping) h.cv.wait_for(l, std::chrono::milliseconds(1));
+    const int64_t now = steadyMs();
+    if (!h.idle.empty()) emptySince = now;
+    else if (h.stopping || now - emptySince >= 200) break;
+    for (auto it = h.idle.begin(); it != h.idle.end();) {
+      if (h.stopping || now - it->second >= kHeldIdleMs || now - it->first->heldSinceMs >= kHeldMaxMs) {
+        commitHeld(*it->first);
+        it = h.idle.erase(it);
+        --gHeldIdle;
+      } else {
+        ++it;
+      }
+    }
+  }
+  h.running = false;
+}
+
+// The library unloaded or the process ending: what is held is committed first.
+__attribute__((destructor)) void stopHeldTimer() {
+  HeldList& h = heldList();
+  std::thread t;
+  {
+    std::lock_guard<std::mutex> g(h.m);
+    h.stopping = true;
+    t = std::move(h.timer);
+  }
+  h.cv.notify_all();
+  if (t.joinable()) t.join();
+}
+
+// Other sessions of the process commit what they hold: this one is about to read or write.
+void releaseOthersHeld(const SessionCore* me) {
+  if (gHeldIdle.load() == 0) return;
+  HeldList& h = heldList();
+  std::lock_guard<std::mutex> g(h.m);
+  for (auto it = h.idle.begin(); it != h.idle.end();) {
+    if (it->first == me) {
+      ++it;
+      continue;
+    }
+    commitHeld(*it->first);
+    it = h.idle.erase(it);
+    --gHeldIdle;
+  }
 }
 
 // SQLite calls this every few thousand instructions of a step: a long join or sort stops here
@@ -259,6 +338,46 @@ int stopStep(void* p) {
 
 }  // namespace
 
+bool SessionCore::mayHoldTransaction() {
+  const int64_t now = steadyMs();
+  if (held) return now - heldSinceMs < kHeldMaxMs;
+  return now >= heldPauseUntilMs;
+}
+
+void SessionCore::holdTransaction() {
+  if (!held.exchange(true)) heldSinceMs = steadyMs();
+  HeldList& h = heldList();
+  std::lock_guard<std::mutex> g(h.m);
+  if (h.stopping) {
+    commitHeld(*this);
+    return;
+  }
+  h.idle.emplace_back(this, steadyMs());
+  ++gHeldIdle;
+  if (!h.running) {
+    if (h.timer.joinable()) h.timer.join();  // it has ended its loop
+    h.running = true;
+    h.timer = std::thread(heldTimer);
+  }
+}
+
+void SessionCore::claimHeld() {
+  if (!held) return;
+  HeldList& h = heldList();
+  std::lock_guard<std::mutex> g(h.m);
+  for (auto it = h.idle.begin(); it != h.idle.end(); ++it)
+    if (it->first == this) {
+      h.idle.erase(it);
+      --gHeldIdle;
+      break;
+    }
+}
+
+void SessionCore::releaseHeld() {
+  claimHeld();
+  commitHeld(*this);
+}
+
 sqlite3* SessionCore::newConnection() {
   sqlite3* c = takeConnection(db->path, kSessionConnection);
   HostRelay* relay = c ? relayOf(c) : nullptr;
@@ -276,6 +395,9 @@ sqlite3* SessionCore::newConnection() {
     }
     sqlite3_create_function_v2(c, "osim_relay", 0, SQLITE_UTF8, relay, noRelayCall, nullptr, nullptr, dropRelay);
     sql::registerFunctions(c, relay);
+    // A statement's undo inside a longer file transaction (a savepoint) kept in memory: on
+    // disk it cost a write per page changed.
+    execSql(c, "PRAGMA temp_store=MEMORY");
   }
   relay->to = this;
   sqlite3_progress_handler(c, 2000, stopStep, this);
@@ -607,6 +729,13 @@ void flushStats(SessionCore& s) {
 }  // namespace
 
 int64_t SessionCore::beginCall(const std::string* text, int command, bool deferWrites) {
+  releaseOthersHeld(this);
+  if (deferWrites) {
+    claimHeld();
+  } else {
+    releaseHeld();
+    lastDmlObj = 0;
+  }
   if (ended) oraFail(1012);
   if (gone) {
     int code = goneCode;
@@ -940,6 +1069,7 @@ void SessionCore::rollbackToSavepoint(const std::string& name) {
 }
 
 void SessionCore::waitFor(int64_t holder, int64_t obj, int64_t xr, int tmMode) {
+  releaseHeld();  // the holder has to write to end its transaction
   {
     WriteTxn w(conn);
     bool created = !tx.xid;
@@ -1033,6 +1163,7 @@ SessionImpl::~SessionImpl() {
 
 void SessionImpl::close(bool commitWork) {
   SessionCore& s = *core_;
+  s.releaseHeld();
   if (s.ended) return;
   s.ended = true;
   if (!s.gone) {
@@ -1151,6 +1282,8 @@ public:
   int sqlFunctionCode() const override { return 4; }
   Value boundValue(const std::string&) const override { return Value(); }
   int warningCode() const override { return 0; }
+  const std::shared_ptr<SessionCore::RefCursor>& rows() const { return c_; }
+  const SessionCore* core() const { return core_.get(); }
 
 private:
   std::shared_ptr<SessionCore> core_;
@@ -1166,6 +1299,15 @@ std::unique_ptr<Statement> SessionImpl::openCursor(const Value& ref) {
   auto c = it->second;
   core_->refCursors.erase(it);
   return std::make_unique<CursorStatement>(core_, std::move(c));
+}
+
+Value SessionImpl::cursorValue(Statement& cursor) {
+  auto* c = dynamic_cast<CursorStatement*>(&cursor);
+  if (!c || c->core() != core_.get() || !c->rows()->open) return Value();
+  // Registered again for the call; its rows and position are shared with the client's handle.
+  const int64_t id = core_->nextRefCursor++;
+  core_->refCursors[id] = c->rows();
+  return Value::cursorRef(id);
 }
 
 }  // namespace osim

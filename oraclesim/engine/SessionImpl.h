@@ -30,6 +30,7 @@ public:
   void end() override;
   std::string logonWarning() const override { return warning_; }
   std::unique_ptr<Statement> openCursor(const Value& ref) override;
+  Value cursorValue(Statement& cursor) override;
   std::string dateText(const OraDate& d) const override;
 
   SessionCore& core() { return *core_; }

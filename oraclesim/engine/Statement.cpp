@@ -299,6 +299,9 @@ void StatementImpl::execute(bool describeOnly) {
         break;
     }
   } catch (...) {
+    // What earlier calls left open is theirs to keep: committed now, before the call ends.
+    s.releaseHeld();
+    s.lastDmlObj = 0;
     if (!useBuffer_ && !cursor_) closeCursor();
     const int stopped = s.stoppedBy.exchange(0);
     if (stopped) closeCursor();
@@ -309,6 +312,7 @@ void StatementImpl::execute(bool describeOnly) {
   }
   if (const int stopped = s.stoppedBy.exchange(0)) {
     // Stopped inside a step whose failure the statement got past: it still ends as asked.
+    s.releaseHeld();
     closeCursor();
     s.endCall();
     s.failStopped(stopped);

@@ -280,7 +280,7 @@ sqlite3* openConnection(const std::string& path, bool create) {
   }
   sqlite3_busy_timeout(db, 10000);
   try {
-    execSql(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF;");
+    execSql(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF; PRAGMA wal_autocheckpoint=8000;");
   } catch (const OraError&) {
     sqlite3_close(db);
     throw;

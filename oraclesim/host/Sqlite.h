@@ -90,6 +90,8 @@ public:
   explicit WriteTxn(sqlite3* db);
   ~WriteTxn();
   void commit();
+  // Leaves the transaction open for its owner to end (a session that holds it across calls).
+  void keep() { open_ = false; }
   WriteTxn(const WriteTxn&) = delete;
   WriteTxn& operator=(const WriteTxn&) = delete;
 

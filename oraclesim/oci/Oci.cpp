@@ -1021,7 +1021,16 @@ extern "C" sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errh
     if (cur.type() != osim::StmtType::Unknown) st->stmtType = static_cast<ub2>(cur.type());
     st->query = st->stmtType == OCI_STMT_SELECT;
     auto bindAll = [&](ub4 iter) {
-      for (BindH* b : st->binds) cur.bind(bindNameFor(st, b), boundInput(b, iter));
+      for (BindH* b : st->binds) {
+        Value v = boundInput(b, iter);
+        if (b->dty == SQLT_RSET && b->value) {
+          // A cursor the client bound again: the call goes on with the same rows.
+          auto* given = as<StmtH>(*static_cast<void**>(b->value), OCI_HTYPE_STMT);
+          if (given && given != st && given->cursor && given->executed && given->owner == ses)
+            v = ses->session->cursorValue(*given->cursor);
+        }
+        cur.bind(bindNameFor(st, b), v);
+      }
     };
     sword status = OCI_SUCCESS;
     if (st->query) {

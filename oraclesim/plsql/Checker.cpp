@@ -741,6 +741,11 @@ private:
       case K::Close:
       case K::Fetch:
         statement(st.offset, "PL/SQL: Statement ignored", [&] {
+          if (!st.cursor.empty() && st.cursor[0] == ':') {  // a bound cursor
+            if (st.kind == K::Fetch)
+              for (auto& t : st.into) assignTarget(*t);
+            return;
+          }
           Sym* c = find(st.cursor);
           int at = st.offset + (st.kind == K::Close ? 6 : 6);
           if (!c || (c->k != Sym::K::Cursor && !(c->type.cls == TC::RefCursor))) {
@@ -931,7 +936,7 @@ private:
         if (e.text == "UID") return numType();
         return anyType();
       case K::Attribute: {
-        if (!e.parts.empty() && e.parts[0] != "SQL") {
+        if (!e.parts.empty() && e.parts[0] != "SQL" && e.parts[0][0] != ':') {
           Sym* c = find(e.parts[0]);
           if (!c || (c->k != Sym::K::Cursor && c->type.cls != TC::RefCursor))
             error(e.offset, "PLS-00201: identifier '" + e.parts[0] + "' must be declared");

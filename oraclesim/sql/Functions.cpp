@@ -440,6 +440,10 @@ std::string formatNumber(const Decimal& v, const std::string& fmtIn) {
   const Decimal r = a.rounded(fracDigits);
   std::string ip, fp;
   fixedDigits(r, fracDigits, ip, fp);
+  // FM drops the zeros that 9s after the point would show (0s keep theirs).
+  if (fm)
+    for (size_t k = fracPart.size(); k > 0 && fracPart[k - 1] == '9' && !fp.empty() && fp.back() == '0'; --k)
+      fp.pop_back();
   int intSlots = 0;
   for (char c : intPart)
     if (c == '9' || c == '0') ++intSlots;

@@ -272,6 +272,7 @@ public:
   std::unique_ptr<PlBlock> block(bool needDeclare);
   void declarations(std::vector<PlDecl>& decls, bool packageSpec);
   void params(std::vector<PlParam>& out);
+  std::string cursorName();
   void blockBody(PlBlock& b, const std::string& unitName);
   PlStmtList statements(std::initializer_list<const char*> enders);
   std::unique_ptr<PlStmt> plStatement();
@@ -632,6 +633,14 @@ ExprPtr Parser::primary() {
         e->text.clear();
         next();
         e->parts.push_back(cur().text);
+        next();
+        return finish(std::move(e));
+      }
+      if (plsql_ && op("%") && isAnyIdent(peek())) {  // :cursor_variable%NOTFOUND
+        next();
+        e->kind = Expr::Kind::Attribute;
+        e->parts.push_back(":" + e->text);
+        e->text = cur().text;
         next();
         return finish(std::move(e));
       }
@@ -2349,6 +2358,16 @@ StatementPtr Parser::sqlStatement() {
 // ---------------------------------------------------------------------------------------------
 // PL/SQL
 
+// A cursor, a cursor variable, or a host's cursor variable (:name) of OPEN, FETCH and CLOSE.
+std::string Parser::cursorName() {
+  if (cur().kind == Tok::Bind) {
+    std::string n = ":" + cur().text;
+    next();
+    return n;
+  }
+  return name(103);
+}
+
 void Parser::params(std::vector<PlParam>& out) {
   if (!acceptOp("(")) return;
   do {
@@ -2640,12 +2659,7 @@ std::unique_ptr<PlStmt> Parser::plStatement() {
     endStatement();
   } else if (acceptWord("OPEN")) {
     s->kind = K::Open;
-    if (cur().kind == Tok::Bind) {  // OPEN :cursor_variable FOR ...
-      s->cursor = ":" + cur().text;
-      next();
-    } else {
-      s->cursor = name(103);
-    }
+    s->cursor = cursorName();
     if (op("(")) {
       Expr tmp;
       callArgs(tmp);
@@ -2655,14 +2669,14 @@ std::unique_ptr<PlStmt> Parser::plStatement() {
     endStatement();
   } else if (acceptWord("FETCH")) {
     s->kind = K::Fetch;
-    s->cursor = name(103);
+    s->cursor = cursorName();
     expectWord("INTO", 103, "INTO");
     do s->into.push_back(primary());
     while (acceptOp(","));
     endStatement();
   } else if (acceptWord("CLOSE")) {
     s->kind = K::Close;
-    s->cursor = name(103);
+    s->cursor = cursorName();
     endStatement();
   } else if (startsQuery() || word("INSERT") || word("UPDATE") || word("DELETE") ||
              word("COMMIT") || word("ROLLBACK") || word("SAVEPOINT") || word("LOCK") ||

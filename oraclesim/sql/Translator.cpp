@@ -147,6 +147,14 @@ bool mayBeExact(const ColumnDesc& d) {
   t.type = d;
   return mayBeExact(t);
 }
+// A result that one of its branches may give in the exact form is no longer a native number
+// (Oracle describes such an expression as a plain NUMBER too).
+void widenNumber(TExpr& r, const TExpr& branch) {
+  if (isNumber(r.type) && isNumber(branch.type) && mayBeExact(branch) && !mayBeExact(r)) {
+    r.type.precision = 0;
+    r.type.scale = -127;
+  }
+}
 // A sort key that orders both forms of NUMBER by value.
 std::string numberKey(const std::string& sql) { return "osim_nkey(" + sql + ")"; }
 
@@ -1020,6 +1028,7 @@ TExpr Translator::expr(const Expr& e, Block* b) {
         }
         r.sql += " THEN " + (typed ? convertTo(t, r.type) : t.sql);
         if (typed) r.type.size = std::max(r.type.size, t.type.size);
+        if (typed) widenNumber(r, t);
       }
       if (e.hasElse) {
         TExpr el = expr(*e.args.back(), b);
@@ -1027,6 +1036,7 @@ TExpr Translator::expr(const Expr& e, Block* b) {
         if (!typed) r.type = el.type;
         r.sql += " ELSE " + convertTo(el, r.type);
         r.type.size = std::max(r.type.size, el.type.size);
+        widenNumber(r, el);
       }
       r.sql += " END";
       if (r.type.type == OraType::Char) r.type.type = OraType::Varchar2;
@@ -1210,12 +1220,14 @@ TExpr Translator::call(const Expr& e, Block* b) {
       r.sql += " WHEN " + x.sql + " IS " + s.sql + " THEN " +
                (typed ? convertTo(res, r.type) : res.sql);
       if (typed) r.type.size = std::max(r.type.size, res.type.size);
+      if (typed) widenNumber(r, res);
     }
     if (argc % 2 == 0) {
       const TExpr& d = a.back();
       if (!typed) r.type = d.type;
       r.sql += " ELSE " + convertTo(d, r.type);
       r.type.size = std::max(r.type.size, d.type.size);
+      widenNumber(r, d);
     }
     r.sql += " END";
     if (r.type.type == OraType::Char) r.type.type = OraType::Varchar2;
@@ -1231,6 +1243,7 @@ TExpr Translator::call(const Expr& e, Block* b) {
     r.type.size = std::max(a[0].type.size, a[1].type.size);
     r.type.nullable = a[1].type.nullable;
     r.type.name.clear();
+    widenNumber(r, a[1]);
     return r;
   }
   if (fn == "NVL2") {
@@ -1239,6 +1252,8 @@ TExpr Translator::call(const Expr& e, Block* b) {
     r.sql = "CASE WHEN " + a[0].sql + " IS NOT NULL THEN " + a[1].sql + " ELSE " +
             convertTo(a[2], r.type) + " END";
     r.type.name.clear();
+    widenNumber(r, a[1]);
+    widenNumber(r, a[2]);
     return r;
   }
   if (fn == "GREATEST" || fn == "LEAST") {
@@ -1249,6 +1264,7 @@ TExpr Translator::call(const Expr& e, Block* b) {
     for (size_t i = 0; i < argc; ++i) s += (i ? "," : "") + convertTo(a[i], r.type);
     r.sql = argc == 1 ? s : (fn == "GREATEST" ? "osim_greatest(" : "osim_least(") + s + ")";
     r.type.name.clear();
+    for (size_t i = 1; i < argc; ++i) widenNumber(r, a[i]);
     return r;
   }
   if (fn == "TO_CHAR") {

@@ -232,15 +232,23 @@ TOracleQuery::~TOracleQuery() {
   }
   try {
     freeStatement();
+    freeCursorInputs();
   } catch (...) {
   }
   if (session_) session_->unregisterQuery(this);
+}
+
+void TOracleQuery::freeCursorInputs() {
+  for (auto& in : cursorInputs_)
+    if (in.second && session_ && session_->env()) session_->api().OCIHandleFree(in.second, OCI_HTYPE_STMT);
+  cursorInputs_.clear();
 }
 
 void TOracleQuery::setSession(TOracleSession* session) {
   if (session == session_) return;
   if (ThreadRunning()) BreakThread();
   freeStatement();
+  freeCursorInputs();
   if (session_) session_->unregisterQuery(this);
   session_ = session;
   if (session_) session_->registerQuery(this);
@@ -468,6 +476,7 @@ void TOracleQuery::freeStatement() {
 
 void TOracleQuery::sessionGone() {
   freeStatement();
+  freeCursorInputs();
   rowsProcessed_ = 0;
 }
 
@@ -587,9 +596,17 @@ void TOracleQuery::bindVariables() {
     }
     const QByteArray name = v.name.toUtf8();
     if (v.type == otCursor) {
-      // The server opens its cursor on a statement handle of ours.
-      a.OCIHandleAlloc(session_->env(), reinterpret_cast<void**>(&b.cursor), OCI_HTYPE_STMT, 0,
-                       nullptr);
+      // The server opens its cursor on a statement handle of ours: a new one, or the one of a
+      // cursor the call is to go on with.
+      for (int k = 0; k < cursorInputs_.size(); ++k) {
+        if (cursorInputs_[k].first != NormaliseName(v.name)) continue;
+        b.cursor = cursorInputs_[k].second;
+        cursorInputs_.remove(k);
+        break;
+      }
+      if (!b.cursor)
+        a.OCIHandleAlloc(session_->env(), reinterpret_cast<void**>(&b.cursor), OCI_HTYPE_STMT, 0,
+                         nullptr);
       b.ind = 0;
       sword rc = a.OCIBindByName(stmt_, &b.bind, buf_->err,
                                  reinterpret_cast<const OraText*>(name.constData()), name.size(),
@@ -887,6 +904,41 @@ void TOracleQuery::executeSync() {
     if (TOracleSession::IsDdl(text)) TOracleSession::NoteDdl();
   }
   if (onOwnThread) emit AfterQuery(this);
+}
+
+bool TOracleQuery::TakeCursorVariable(const QString& name, TOracleQuery& target) {
+  const int i = VariableIndex(name);
+  if (i < 0 || variables_[i].type != otCursor)
+    throw EDatabaseError("No cursor variable " + NormaliseName(name));
+  if (i >= int(buf_->vars.size()) || !buf_->vars[i].cursor || &target == this) return false;
+  target.setSession(session_);
+  target.freeStatement();
+  target.stmt_ = buf_->vars[i].cursor;
+  buf_->vars[i].cursor = nullptr;
+  target.ensureErrorHandle();
+  target.sentText_.clear();
+  target.errorLine_ = target.errorPosition_ = 0;
+  target.warningCode_ = 0;
+  target.rowsProcessed_ = 0;
+  target.kind_ = skSelect;
+  target.isQuery_ = true;
+  return true;
+}
+
+void TOracleQuery::StartCursor() {
+  if (!stmt_ || !session_) throw EDatabaseError("No cursor to read");
+  describeColumns();
+  defineColumns();
+  fetchBatch();
+}
+
+void TOracleQuery::SetCursorVariable(const QString& name, TOracleQuery& source) {
+  if (!source.stmt_ || &source == this) return;
+  OCIStmt* handle = source.stmt_;
+  source.stmt_ = nullptr;
+  source.freeStatement();
+  cursorInputs_.append({NormaliseName(name), handle});
+  variablesChanged_ = true;
 }
 
 bool TOracleQuery::OpenCursorVariable(const QString& name, TOracleQuery& target) {

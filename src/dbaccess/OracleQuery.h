@@ -125,6 +125,16 @@ public:
   // TARGET as an executed query read with Eof / Next / Field. False when there is no such handle;
   // throws the server's error when the call left the cursor unopened.
   bool OpenCursorVariable(const QString& name, TOracleQuery& target);
+  // The same without describing or fetching: the cursor stays as the call left it on the server,
+  // to be bound into a later call (SetCursorVariable) or read after StartCursor.
+  bool TakeCursorVariable(const QString& name, TOracleQuery& target);
+  // Describes a cursor taken by TakeCursorVariable and reads its first rows; throws the server's
+  // error when it is not open (ORA-24338).
+  void StartCursor();
+  // Binds SOURCE's cursor, taken and not started, into REF CURSOR variable NAME (declared
+  // otCursor) of the next Execute: the call fetches from or closes that same cursor. SOURCE
+  // gives it up; OpenCursorVariable or TakeCursorVariable return it afterwards.
+  void SetCursorVariable(const QString& name, TOracleQuery& source);
 
   // Row access.
   int FieldCount() const { return columns_.size(); }
@@ -209,6 +219,8 @@ private:
   bool variablesChanged_ = true;
 
   OCIStmt* stmt_ = nullptr;
+  QVector<QPair<QString, OCIStmt*>> cursorInputs_;  // SetCursorVariable's handles, until bound
+  void freeCursorInputs();
   QString parsedText_;
   QString sentText_;
   int kind_ = skOther;

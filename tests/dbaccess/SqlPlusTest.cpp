@@ -174,6 +174,20 @@ const Case kCases[] = {
      "", "\nPL/SQL procedure successfully completed.\n\n"
          "\n    DEPTNO DNAME\n---------- --------------\n        10 ACCOUNTING\n        20 RESEARCH\n\n"
          "ERROR:\nORA-24338: statement handle not executed\n\n\nSP2-0625: Error printing variable \"rc\"\n", 0},
+    {"a block fetches from a bound ref cursor; PRINT shows the rest",
+     "set serveroutput on feedback off\nvariable rc refcursor\n"
+     "exec open :rc for select ename from emp where deptno = 10 order by ename\n"
+     "declare\n  n varchar2(10);\nbegin\n  fetch :rc into n;\n  dbms_output.put_line('first ' || n);\nend;\n/\n"
+     "print rc\n",
+     "", "first CLARK\n\nENAME\n----------\nKING\nMILLER\n\n", 0},
+    {"a block reads a bound ref cursor to its end and closes it",
+     "set serveroutput on feedback off\nvariable rc refcursor\n"
+     "exec open :rc for select ename from emp where deptno = 10 order by ename\n"
+     "declare\n  n varchar2(10);\nbegin\n  loop\n    fetch :rc into n;\n    exit when :rc%notfound;\n"
+     "    dbms_output.put_line(n);\n  end loop;\n  dbms_output.put_line(:rc%rowcount || ' fetched');\n"
+     "  close :rc;\nend;\n/\nprint rc\n",
+     "", "CLARK\nKING\nMILLER\n3 fetched\n"
+         "ERROR:\nORA-24338: statement handle not executed\n\n\nSP2-0625: Error printing variable \"rc\"\n", 0},
     {"ref cursor never opened", "var rc refcursor\nexec null\nprint :rc\n",
      "", "\nPL/SQL procedure successfully completed.\n\n"
          "ERROR:\nORA-24338: statement handle not executed\n\n\nSP2-0625: Error printing variable \"rc\"\n", 0},
@@ -602,7 +616,10 @@ TEST(SqlPlusFormat, NumberFormatsAndPlainNumbers) {
       // the sign elements: S before or after (+/-), MI after (-/blank), PR in angle brackets
       {-12, "S999", 4, " -12"}, {12, "S999", 4, " +12"}, {-12, "999S", 4, " 12-"}, {12, "999S", 4, " 12+"},
       {-12, "999MI", 5, "  12-"}, {12, "999MI", 5, "  12 "}, {-12, "999PR", 5, " <12>"}, {12, "999PR", 5, "  12 "},
-      {-1234.5, "9,999.99MI", 10, " 1,234.50-"}};
+      {-1234.5, "9,999.99MI", 10, " 1,234.50-"},
+      // D and G: the decimal character and group separator; FM: no trailing zeros of 9s
+      {1234.5, "9G999D99", 9, " 1,234.50"}, {1234567, "9G999G999", 10, " 1,234,567"},
+      {1234.5, "FM9,999.99", 9, "  1,234.5"}, {10.1, "FM9990.0099", 10, "     10.10"}, {-12.5, "FM999D99", 7, "  -12.5"}};
   for (const auto& c : formatted)
     EXPECT_EQ(SqlPlusRunner::formatNumber(c.v, c.fmt, c.width).toStdString(), c.expected) << c.v << " " << c.fmt;
   EXPECT_EQ(SqlPlusRunner::plainNumber("11704", 10), "     11704");

@@ -176,7 +176,8 @@ QString elapsedText(qint64 ms) {
       .arg(cs % 100, 2, 10, QChar('0'));
 }
 
-int numberFormatWidth(const QString& f) {
+int numberFormatWidth(QString f) {
+  if (f.startsWith("FM", Qt::CaseInsensitive)) f = f.mid(2);
   return f.size() + (f.contains(QRegularExpression("^[Ss]|[Ss]$|MI$|PR$", QRegularExpression::CaseInsensitiveOption)) ? 0 : 1);
 }
 
@@ -569,6 +570,8 @@ void SqlPlusRunner::runStatement(const QString& text, bool plsql) {
     used << it.key();
     if (v.type == "REFCURSOR") {
       q.DeclareVariable(it.key(), otCursor);
+      // An open cursor not yet printed goes into the call: it may fetch from it or close it.
+      if (std::shared_ptr<TOracleQuery> c = cursors_.take(it.key())) q.SetCursorVariable(it.key(), *c);
       continue;
     }
     q.DeclareVariable(it.key(), v.type == "NUMBER" ? otFloat : otString);
@@ -581,13 +584,7 @@ void SqlPlusRunner::runStatement(const QString& text, bool plsql) {
       Var& v = binds_[name];
       if (v.type == "REFCURSOR") {
         // The cursor the call opened waits for PRINT; one it left unopened fails there.
-        cursors_.remove(name);
-        auto c = std::make_shared<TOracleQuery>();
-        c->ReadBuffer = qMax(1, set_->arraysize);
-        try {
-          if (q.OpenCursorVariable(name, *c)) cursors_[name] = c;
-        } catch (const EDatabaseError&) {
-        }
+        takeCursor(q, name);
         continue;
       }
       const QVariant val = q.GetVariable(name);
@@ -637,6 +634,9 @@ void SqlPlusRunner::runStatement(const QString& text, bool plsql) {
   } catch (const EDatabaseError& e) {
     const auto* oe = dynamic_cast<const EOracleError*>(&e);
     const int code = oe ? oe->ErrorCode() : 0;
+    // A failed call leaves its cursors as they were.
+    for (const QString& name : used)
+      if (binds_[name].type == "REFCURSOR") takeCursor(q, name);
     showServerOutput();
     reportError(q.SentText().isEmpty() ? sent : q.SentText(), code, e.Message(), q.ErrorLine(),
                 q.ErrorPosition(), plsql);
@@ -645,6 +645,16 @@ void SqlPlusRunner::runStatement(const QString& text, bool plsql) {
     return;
   }
   if (set_->timing) out(elapsedText(timer.elapsed()));
+}
+
+void SqlPlusRunner::takeCursor(TOracleQuery& q, const QString& name) {
+  cursors_.remove(name);
+  auto c = std::make_shared<TOracleQuery>();
+  c->ReadBuffer = qMax(1, set_->arraysize);
+  try {
+    if (q.TakeCursorVariable(name, *c)) cursors_[name] = c;
+  } catch (const EDatabaseError&) {
+  }
 }
 
 void SqlPlusRunner::showServerOutput() {
@@ -718,6 +728,9 @@ QString SqlPlusRunner::plainNumber(const QString& text, int width) {
 
 QString SqlPlusRunner::formatNumber(double v, const QString& format, int width) {
   QString f = up(format);
+  // FM: no blanks around the value and no trailing zeros where the format has 9s after the point.
+  const bool fm = f.startsWith("FM");
+  if (fm) f = f.mid(2);
   const bool blankZero = f.startsWith('B');
   if (blankZero) f = f.mid(1);
   // Where the sign goes: S leading or trailing (+ or -), MI trailing (- or blank), PR angle
@@ -729,7 +742,9 @@ QString SqlPlusRunner::formatNumber(double v, const QString& format, int width) 
   else if (f.endsWith('S')) { sign = TrailS; f.chop(1); }
   const bool dollar = f.startsWith('$');
   if (dollar) f = f.mid(1);
-  const int point = f.indexOf('.');
+  // D and G are the decimal character and group separator: the period and comma here.
+  int point = f.indexOf('.');
+  if (point < 0) point = f.indexOf('D');
   const QString intFmt = point < 0 ? f : f.left(point);
   const QString decFmt = point < 0 ? QString() : f.mid(point + 1);
   const int decs = int(decFmt.count('9') + decFmt.count('0'));
@@ -749,13 +764,15 @@ QString SqlPlusRunner::formatNumber(double v, const QString& format, int width) 
       if (di >= 0) r.prepend(ip[di--]);
       else if (c == '0' || (firstZero >= 0 && i > firstZero)) r.prepend('0');
       else r.prepend(' ');
-    } else if (c == ',') {
+    } else if (c == ',' || c == 'G') {
       r.prepend(di >= 0 || (firstZero >= 0 && i > firstZero) ? ',' : ' ');
     }
   }
   r = r.trimmed();
+  if (fm)
+    for (int k = int(decFmt.size()) - 1; k >= 0 && k < dp.size() && decFmt[k] == '9' && dp.endsWith('0'); --k) dp.chop(1);
   if (point >= 0) r += '.' + dp;
-  if (r.isEmpty() || r == ".") r = point >= 0 ? "." + QString(decs, '0') : "0";
+  if (r.isEmpty() || (r == "." && !fm)) r = point >= 0 ? "." + QString(decs, '0') : "0";
   if (r.startsWith('.') && decs == 0) r = "0";
   if (dollar) r.prepend('$');
   const bool negative = v < 0 && QString::number(av, 'f', decs).toDouble() != 0;
@@ -766,6 +783,7 @@ QString SqlPlusRunner::formatNumber(double v, const QString& format, int width) 
     case TrailMI: r.append(negative ? '-' : ' '); break;
     case Brackets: r = negative ? "<" + r + ">" : " " + r + " "; break;
   }
+  if (fm) r = r.trimmed();
   if (r.size() > width) return QString(width, '#');
   return r.rightJustified(width);
 }
@@ -1630,6 +1648,12 @@ void SqlPlusRunner::printCommand(const QString& args) {
 // or one never opened, fails as the statement handle is not executed).
 void SqlPlusRunner::printCursor(const QString& name, const QString& shown) {
   std::shared_ptr<TOracleQuery> c = cursors_.take(name);
+  try {
+    // Its rows are read only now; one the call left unopened or closed cannot be printed.
+    if (c) c->StartCursor();
+  } catch (const EDatabaseError&) {
+    c.reset();
+  }
   if (!c) {
     out("ERROR:");
     out("ORA-24338: statement handle not executed");

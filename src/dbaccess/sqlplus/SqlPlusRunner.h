@@ -97,6 +97,8 @@ private:
   void variableCommand(const QString& args);
   void printCommand(const QString& args);
   void printCursor(const QString& name, const QString& shown);
+  // After a call: the cursor it left in REF CURSOR variable NAME, kept unread for PRINT.
+  void takeCursor(TOracleQuery& q, const QString& name);
   void spoolCommand(const QString& args);
   void whenever(const QString& args);
   void describe(const QString& args);

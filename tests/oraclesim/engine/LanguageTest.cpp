@@ -401,7 +401,7 @@ namespace {
 
 std::string columnOf(const Rows& rows, size_t k) {
   std::string out;
-  for (const auto& r : rows) out += (out.empty() ? "" : ",") + text(r[k]);
+  for (size_t i = 0; i < rows.size(); ++i) out += (i ? "," : "") + text(rows[i][k]);
   return out;
 }
 
@@ -448,6 +448,23 @@ TEST_F(EngineTest, NumbersOfEveryPrecisionSortByValue) {
       {"least(123456789012345678.5, 123456789012345678)", "123456789012345678"},
       {"greatest('b', 'a')", "b"},
   });
+}
+
+// DECODE, CASE, NVL, NVL2 and GREATEST whose first choice is a small integer column still carry
+// every digit of another choice.
+TEST_F(EngineTest, ExpressionsChoosingAmongNumbersKeepEveryDigit) {
+  auto s = sys();
+  run(*s, "create table nd (id number(3), n number)");
+  run(*s, "insert into nd values (2, 12345678901234567890)");
+  run(*s, "insert into nd values (null, 99999999999999999999)");
+  expectAll(*s, {
+      {"decode(id, 1, id, n) * 2", "24691357802469135780"},
+      {"case when id = 1 then id else n end + 1", "12345678901234567891"},
+      {"greatest(id, n) - 1", "12345678901234567889"},
+      {"nvl2(id, n, id) + 1", "12345678901234567891"},
+  }, "nd where id = 2");
+  EXPECT_EQ(scalar(*s, "select to_char(nvl(id, n) + 1) from nd where id is null"), "100000000000000000000");
+  EXPECT_EQ(columnOf(run(*s, "select id from nd order by nvl(id, 0) + n desc"), 0), ",2");
 }
 
 // LOBs do not sort or compare: ORA-00932 wherever a statement would have to.

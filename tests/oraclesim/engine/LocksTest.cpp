@@ -107,6 +107,37 @@ TEST_F(LocksTest, WaitEndsAtCommitAndDifferentRowsDoNotBlock) {
   EXPECT_EQ(scalar(*watch, "select bal from acct where id = 1"), "112");
 }
 
+// A run of INSERTs into a table its transaction has locked already: other sessions see each
+// one as it ends, wait for its rows, and a failing one undoes only itself.
+TEST_F(LocksTest, InsertsOfARunAreSeenAndWaitedForAsEachEnds) {
+  auto a = sys();
+  auto b = sys();
+  auto watch = sys();
+  run(*a, "create table run1 (id number constraint pk_run1 primary key, v varchar2(5))");
+  run(*a, "insert into run1 values (1, 'a')");
+  run(*a, "insert into run1 values (2, 'b')");
+  EXPECT_EQ(scalar(*watch, "select count(*) from v$sqlarea where sql_text = 'insert into run1 values (2, ''b'')'"), "1");
+  EXPECT_EQ(scalar(*watch, "select count(*) from run1"), "0");
+  std::atomic<int> code{-1};
+  std::thread t([&] { code = errorOf(*b, "insert into run1 values (2, 'x')"); });
+  awaitWaiting(*watch, b->sid());
+  run(*a, "insert into run1 values (3, 'c')");
+  EXPECT_EQ(code, -1);
+  a->commit();
+  t.join();
+  EXPECT_EQ(code, 1);
+  run(*a, "insert into run1 values (4, 'd')");
+  run(*a, "insert into run1 values (5, 'e')");
+  EXPECT_EQ(errorOf(*a, "insert into run1 values (4, 'x')"), 1);
+  EXPECT_EQ(errorOf(*a, "insert into run1 values (6, 'toolong')"), 1401);
+  run(*a, "insert into run1 values (6, 'f')");
+  EXPECT_EQ(scalar(*a, "select count(*) from run1"), "6");
+  EXPECT_EQ(scalar(*watch, "select count(*) from run1"), "3");
+  a->rollback();
+  EXPECT_EQ(scalar(*watch, "select count(*) from run1"), "3");
+  EXPECT_EQ(scalar(*a, "select count(*) from run1"), "3");
+}
+
 TEST_F(LocksTest, NowaitAndForUpdate) {
   auto a = sys();
   auto b = sys();

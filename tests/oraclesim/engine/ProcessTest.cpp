@@ -23,8 +23,9 @@ namespace {
 const char* kRoleVar = "OSIM_TEST_CHILD_ROLE";
 const char* kDbVar = "OSIM_TEST_CHILD_DB";
 
-// What the child does: "commit" inserts and commits a row then idles; "crash" changes a row,
-// leaves it uncommitted and dies without any cleanup.
+// What the child does: "commit" inserts and commits a row then idles; "run" inserts rows one
+// by one and idles with them uncommitted; "crash" changes a row, leaves it uncommitted and dies
+// without any cleanup.
 TEST(ProcessChild, Role) {
   const char* role = std::getenv(kRoleVar);
   if (!role) GTEST_SKIP() << "only run as the second process";
@@ -37,6 +38,9 @@ TEST(ProcessChild, Role) {
   if (std::string(role) == "commit") {
     run(*s, "insert into shared values (2, 'child')");
     s->commit();
+  } else if (std::string(role) == "run") {
+    // A run of inserts left uncommitted.
+    for (int i = 2; i <= 40; ++i) run(*s, "insert into shared values (" + std::to_string(i) + ", 'run')");
   } else {
     run(*s, "update shared set who = 'dirty' where id = 1");
   }
@@ -82,6 +86,19 @@ TEST_F(ProcessTest, ProcessesSeeEachOthersSessionsAndCommittedRows) {
   auto s = sys();
   EXPECT_EQ(scalar(*s, "select count(*) from v$session where program = 'childproc'"), "1");
   EXPECT_EQ(scalar(*s, "select who from shared where id = 2"), "child");
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+}
+
+TEST_F(ProcessTest, AnotherProcessWritesBesideAnUncommittedRunAndSeesItsStatements) {
+  pid_t child = spawnChild("run");
+  auto s = sys();
+  run(*s, "create table beside (id number)");
+  run(*s, "insert into beside values (1)");
+  s->commit();
+  EXPECT_EQ(scalar(*s, "select count(*) from v$sqlarea where sql_text = 'insert into shared values (40, ''run'')'"), "1");
+  EXPECT_EQ(scalar(*s, "select count(*) from shared"), "1");
+  EXPECT_EQ(errorOf(*s, "lock table shared in exclusive mode nowait"), 54);
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
 }

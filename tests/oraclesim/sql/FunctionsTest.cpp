@@ -92,7 +92,10 @@ TEST_F(Builtins, NumberFormats) {
   };
   const Case cases[] = {
       {"to_char(1234.5, '999,999.99')", "   1,234.50"},
-      {"to_char(1234.5, 'FM999,999.99')", "1,234.50"},
+      // FM drops blanks and the zeros of 9s after the point; 0s keep theirs.
+      {"to_char(1234.5, 'FM999,999.99')", "1,234.5"},
+      {"to_char(10.1, 'FM9990.0099')", "10.10"},
+      {"to_char(1234567.891, '9G999G999D99')", " 1,234,567.89"},
       {"to_char(0.5, '9.99')", "  .50"},
       {"to_char(0.5, '0.99')", " 0.50"},
       {"to_char(-5, '999')", "  -5"},
