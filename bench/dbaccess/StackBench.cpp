@@ -8,7 +8,9 @@
 //                     the sqlite3 shell running the same in one transaction (time_vs_sqlite3).
 //   BM_IndexedInsert  single-row INSERTs through the client library into tables with 0, 1 and 3
 //                     indexes: microseconds an insert and per index, and the per-index cost
-//                     against plain SQLite's (index_cost_vs_sqlite).
+//                     against plain SQLite's (index_cost_vs_sqlite); the same for 3 unique
+//                     indexes, and per index for an UPDATE of an indexed column and a DELETE
+//                     (by ROWID, with their commit), beside plain SQLite's.
 //   BM_LogonWide      logon plus one query on a database with QM_BENCH_TABLES (10 000) tables
 //                     against a freshly seeded one (logon_vs_fresh), the same as a new process
 //                     (quillmark-script running that query: process_logon_vs_fresh, where the
@@ -292,73 +294,114 @@ void BM_IndexedInsert(benchmark::State& state) {
   const std::string simDb = createDatabase("indexed.db");
   TOracleSession s;
   logOn(s, simDb);
-  const int counts[3] = {0, 1, 3};
-  for (int n : counts) {
-    run(s, QString("create table ix%1 (id number(10), name varchar2(30), amount number(10,2), code varchar2(8))")
-               .arg(n));
-    const char* cols[3] = {"id", "name", "code"};
-    for (int k = 0; k < n; ++k) run(s, QString("create index ix%1_%2 on ix%1 (%3)").arg(n).arg(k).arg(cols[k]));
-  }
+  // Tables with 0, 1 and 3 indexes, and one with 3 unique ones (each insert checks its keys).
+  const QString names[4] = {"ix0", "ix1", "ix3", "ixu3"};
+  const char* indexes[4][3] = {{}, {"id"}, {"id", "name", "code"}, {"id", "name", "code, id"}};
+  const int counts[4] = {0, 1, 3, 3};
   sqlite3* plain = nullptr;
   sqlite3_open((benchDir() / "indexed-plain.db").string().c_str(), &plain);
   sqliteExec(plain, "pragma journal_mode=wal; pragma synchronous=normal;");
-  for (int n : counts) {
-    sqliteExec(plain, "create table ix" + std::to_string(n) + " (id integer, name text, amount real, code text)");
-    const char* cols[3] = {"id", "name", "code"};
-    for (int k = 0; k < n; ++k)
-      sqliteExec(plain, "create index ix" + std::to_string(n) + "_" + std::to_string(k) + " on ix" +
-                            std::to_string(n) + " (" + cols[k] + ")");
+  for (int t = 0; t < 4; ++t) {
+    run(s, "create table " + names[t] + " (id number(10), name varchar2(30), amount number(10,2), code varchar2(8))");
+    sqliteExec(plain, "create table " + names[t].toStdString() + " (id integer, name text, amount real, code text)");
+    const char* unique = t == 3 ? "unique " : "";
+    for (int k = 0; k < counts[t]; ++k) {
+      const QString ddl = QString("create %1index %2_%3 on %2 (%4)").arg(unique, names[t]).arg(k).arg(indexes[t][k]);
+      run(s, ddl);
+      sqliteExec(plain, ddl.toStdString());
+    }
   }
-  double us[3] = {0, 0, 0}, plainUs[3] = {0, 0, 0};
-  int base = 0;
-  for (auto _ : state) {
-    for (int t = 0; t < 3; ++t) {
+  // Each statement over the rows of one pass, as single-row calls; updates and deletes go by
+  // ROWID and are timed with their commit, as that is where their old index entries go.
+  enum Phase { Insert, Update, Delete };
+  double us[3][4] = {}, plainUs[3][4] = {};
+  auto pass = [&](Phase ph, int t, int base) {
+    const QString sql = ph == Insert ? "insert into " + names[t] + " values (:id, :name, :amount, :code)"
+                        : ph == Update ? "update " + names[t] + " set name = :name where rowid = :r"
+                                       : "delete from " + names[t] + " where rowid = :r";
+    std::vector<QString> rowids;
+    if (ph != Insert) {
       TOracleQuery q;
       q.setSession(&s);
-      q.setSQL(QString("insert into ix%1 values (:id, :name, :amount, :code)").arg(counts[t]));
+      q.setSQL("select rowid from " + names[t] + " where id >= :b order by id");
+      q.DeclareVariable("b", otInteger);
+      q.SetVariable("b", base);
+      for (q.Execute(); !q.Eof(); q.Next()) rowids.push_back(q.FieldAsString(0));
+    }
+    TOracleQuery q;
+    q.setSession(&s);
+    q.setSQL(sql);
+    if (ph == Insert) {
       q.DeclareVariable("id", otInteger);
-      q.DeclareVariable("name", otString);
       q.DeclareVariable("amount", otFloat);
       q.DeclareVariable("code", otString);
-      auto t0 = Clock::now();
-      for (int i = base; i < base + kIndexedInserts; ++i) {
+    }
+    if (ph != Delete) q.DeclareVariable("name", otString);
+    if (ph != Insert) q.DeclareVariable("r", otRowid);
+    auto t0 = Clock::now();
+    for (int i = base; i < base + kIndexedInserts; ++i) {
+      if (ph == Insert) {
         q.SetVariable("id", i);
-        q.SetVariable("name", QString("name %1").arg(i));
         q.SetVariable("amount", i / 4.0);
         q.SetVariable("code", QString("K%1").arg(i % 977));
-        q.Execute();
       }
-      us[t] += since(t0) * 1e6 / kIndexedInserts;
-      s.Commit();
-      // The same, each insert its own transaction, as the simulator commits every call.
-      sqlite3_stmt* st = nullptr;
-      sqlite3_prepare_v2(plain, ("insert into ix" + std::to_string(counts[t]) + " values (?, ?, ?, ?)").c_str(), -1,
-                         &st, nullptr);
-      t0 = Clock::now();
-      for (int i = base; i < base + kIndexedInserts; ++i) {
-        const std::string name = "name " + std::to_string(i), code = "K" + std::to_string(i % 977);
-        sqlite3_bind_int64(st, 1, i);
-        sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+      if (ph != Delete) q.SetVariable("name", QString(ph == Insert ? "name %1" : "renamed %1").arg(i));
+      if (ph != Insert) q.SetVariable("r", rowids[size_t(i - base)]);
+      q.Execute();
+    }
+    if (ph != Insert) s.Commit();
+    us[ph][t] += since(t0) * 1e6 / kIndexedInserts;
+    if (ph == Insert) s.Commit();
+    // The same on plain SQLite, each statement its own transaction as the simulator's calls are.
+    const std::string table = names[t].toStdString();
+    const std::string text = ph == Insert ? "insert into " + table + " values (?, ?, ?, ?)"
+                             : ph == Update ? "update " + table + " set name = ?2 where id = ?1"
+                                            : "delete from " + table + " where id = ?1";
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(plain, text.c_str(), -1, &st, nullptr);
+    t0 = Clock::now();
+    for (int i = base; i < base + kIndexedInserts; ++i) {
+      const std::string name = (ph == Insert ? "name " : "renamed ") + std::to_string(i),
+                        code = "K" + std::to_string(i % 977);
+      sqlite3_bind_int64(st, 1, i);
+      if (ph != Delete) sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+      if (ph == Insert) {
         sqlite3_bind_double(st, 3, i / 4.0);
         sqlite3_bind_text(st, 4, code.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(st);
-        sqlite3_reset(st);
       }
-      plainUs[t] += since(t0) * 1e6 / kIndexedInserts;
-      sqlite3_finalize(st);
+      sqlite3_step(st);
+      sqlite3_reset(st);
     }
+    plainUs[ph][t] += since(t0) * 1e6 / kIndexedInserts;
+    sqlite3_finalize(st);
+  };
+  // Plain SQLite finds the rows to change by id: an index on id for all but the bare table.
+  sqliteExec(plain, "create index ix0_id on ix0 (id)");
+  int base = 0;
+  for (auto _ : state) {
+    for (int ph = Insert; ph <= Delete; ++ph)
+      for (int t = 0; t < 4; ++t) pass(Phase(ph), t, base);
     base += kIndexedInserts;
   }
   const double it = double(state.iterations());
-  for (double& v : us) v /= it;
-  for (double& v : plainUs) v /= it;
-  const double perIndex = (us[2] - us[0]) / 3, plainPerIndex = (plainUs[2] - plainUs[0]) / 3;
-  state.counters["us_0_indexes"] = us[0];
-  state.counters["us_1_index"] = us[1];
-  state.counters["us_3_indexes"] = us[2];
-  state.counters["us_per_index"] = perIndex;
-  state.counters["sqlite_us_per_index"] = plainPerIndex;
-  state.counters["index_cost_vs_sqlite"] = plainPerIndex > 0 ? perIndex / plainPerIndex : 0;
+  for (auto& row : us)
+    for (double& v : row) v /= it;
+  for (auto& row : plainUs)
+    for (double& v : row) v /= it;
+  auto perIndex = [](const double* v, int t) { return (v[t] - v[0]) / 3; };
+  const double perIx = perIndex(us[Insert], 2), plainPerIx = perIndex(plainUs[Insert], 2);
+  state.counters["us_0_indexes"] = us[Insert][0];
+  state.counters["us_1_index"] = us[Insert][1];
+  state.counters["us_3_indexes"] = us[Insert][2];
+  state.counters["us_per_index"] = perIx;
+  state.counters["sqlite_us_per_index"] = plainPerIx;
+  state.counters["index_cost_vs_sqlite"] = plainPerIx > 0 ? perIx / plainPerIx : 0;
+  state.counters["us_per_unique_index"] = perIndex(us[Insert], 3);
+  state.counters["sqlite_us_per_unique_index"] = perIndex(plainUs[Insert], 3);
+  state.counters["update_us_per_index"] = perIndex(us[Update], 2);
+  state.counters["sqlite_update_us_per_index"] = perIndex(plainUs[Update], 2);
+  state.counters["delete_us_per_index"] = perIndex(us[Delete], 2);
+  state.counters["sqlite_delete_us_per_index"] = perIndex(plainUs[Delete], 2);
   s.LogOff();
   sqlite3_close(plain);
 }

@@ -417,7 +417,8 @@ void registerFixedObjects(sqlite3* c, bool oracle7) {
   const Pkg pkgs[] = {
       {"STANDARD", false, "package STANDARD is\n  -- types and functions of the language\nend STANDARD;"},
       {"DBMS_OUTPUT", true,
-       "package dbms_output as\n  procedure enable (buffer_size in integer default 20000);\n"
+       "package dbms_output as\n  type chararr is table of varchar2(255) index by binary_integer;\n"
+       "  procedure enable (buffer_size in integer default 20000);\n"
        "  procedure disable;\n  procedure put(a varchar2);\n  procedure put_line(a varchar2);\n"
        "  procedure new_line;\n  procedure get_line(line out varchar2, status out integer);\n"
        "  procedure get_lines(lines out chararr, numlines in out integer);\nend;"},

@@ -31,6 +31,7 @@
 namespace osim {
 
 void registerFixedObjects(sqlite3* c, bool oracle7);
+void describeFixedPackages(sqlite3* c);  // Units.cpp
 void registerEngineFunctions(sqlite3* c, bool oracle7 = false);
 
 namespace {
@@ -226,7 +227,10 @@ void upgradeSchema(sqlite3* c) {
         execSql(c, std::string("ALTER TABLE OSIM_TAB ADD COLUMN ") + col + " INTEGER");
     execSql(c, kAddedTables);
   }
-  if (version < 7) execSql(c, kAddedTables);
+  if (version < 7) {
+    execSql(c, kAddedTables);
+    describeFixedPackages(c);
+  }
   if (version < 8) {
     // User tables keep only the index on XR: ROWID lookups decode the ROWID into XR, and a
     // transaction's end finds its versions through the rows it noted (or by a scan).
@@ -1002,6 +1006,7 @@ void createDatabase(const std::string& path, const CreateOptions& options) {
     WriteTxn w(c);
     createSchema(c, options.oracle7);
     registerFixedObjects(c, options.oracle7);
+    describeFixedPackages(c);
     w.commit();
   } catch (...) {
     closeConnection(c);

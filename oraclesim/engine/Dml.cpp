@@ -135,6 +135,11 @@ std::string quotedName(const std::string& owner, const std::string& table, const
 struct UniqueKey {
   std::string owner, name;
   std::vector<int> colnos;
+  std::vector<int> at;  // the key columns' positions in the table's column list, -1 when not there
+  // Other versions with the key, prepared on first use in the session's cache: of a stored row,
+  // and of values about to be stored.
+  mutable Stmt* versions = nullptr;
+  mutable Stmt* byValues = nullptr;
 };
 
 std::vector<UniqueKey> uniqueKeys(SessionCore& s, int64_t obj) {
@@ -145,7 +150,7 @@ std::vector<UniqueKey> uniqueKeys(SessionCore& s, int64_t obj) {
   std::vector<int64_t> cons;
   while (q->step()) {
     cons.push_back(q->i64(0));
-    out.push_back({q->text(1), q->text(2), {}});
+    out.push_back({q->text(1), q->text(2), {}, {}});
   }
   for (size_t i = 0; i < cons.size(); ++i) {
     StmtRef c = s.cached("SELECT COLNO FROM OSIM_CONS_COL WHERE CON = ? ORDER BY POSITION");
@@ -160,7 +165,7 @@ std::vector<UniqueKey> uniqueKeys(SessionCore& s, int64_t obj) {
   std::vector<int64_t> idx;
   while (x->step()) {
     idx.push_back(x->i64(0));
-    out.push_back({x->text(1), x->text(2), {}});
+    out.push_back({x->text(1), x->text(2), {}, {}});
   }
   for (size_t i = 0; i < idx.size(); ++i) {
     StmtRef c = s.cached("SELECT COLNO FROM OSIM_IND_COL WHERE OBJ = ? ORDER BY POSITION");
@@ -172,38 +177,59 @@ std::vector<UniqueKey> uniqueKeys(SessionCore& s, int64_t obj) {
 
 // The row at ROWID (logical row XR) may not repeat a key of another current row: ORA-00001, or
 // the transaction to wait for when that other row is still uncommitted work of someone else.
-int64_t checkKeys(SessionCore& s, const std::vector<UniqueKey>& keys, const std::string& t, int64_t rowid, int64_t xr) {
+// A key all null repeats nothing; nulls in some of its columns repeat when the other columns do.
+// ROW: the values the row was stored from (in the table's column order), when nothing changed
+// them since.
+int64_t checkKeys(SessionCore& s, const std::vector<UniqueKey>& keys, const std::string& t, int64_t rowid, int64_t xr,
+                  const std::vector<sqlite3_value*>* row = nullptr) {
   const int64_t me = s.tx.xid;
+  struct Hit { int64_t xc, xd; };
+  std::vector<Hit> hits;
   for (auto& k : keys) {
     if (k.colnos.empty()) continue;
-    std::string cols, where;
-    for (size_t i = 0; i < k.colnos.size(); ++i) {
-      std::string cn = "C" + std::to_string(k.colnos[i]);
-      cols += (i ? ", " : "") + cn;
-      where += (i ? " AND " : "") + cn + " = ?";
+    bool fromRow = row != nullptr, allNull = true;
+    for (int a : k.at) {
+      fromRow = fromRow && a >= 0 && static_cast<size_t>(a) < row->size();
+      allNull = allNull && fromRow && (!(*row)[a] || sqlite3_value_type((*row)[a]) == SQLITE_NULL);
     }
-    StmtRef v = s.cached("SELECT " + cols + " FROM " + t + " WHERE rowid = ?");
-    v->bind(1, rowid);
-    if (!v->step()) continue;
-    bool anyNull = false;
-    std::vector<sqlite3_value*> vals;
-    for (size_t i = 0; i < k.colnos.size(); ++i) {
-      anyNull = anyNull || sqlite3_column_type(v->get(), static_cast<int>(i)) == SQLITE_NULL;
-      vals.push_back(sqlite3_value_dup(sqlite3_column_value(v->get(), static_cast<int>(i))));
+    if (fromRow && allNull) continue;
+    if (fromRow && !k.byValues) {
+      std::string where;
+      for (size_t i = 0; i < k.colnos.size(); ++i)
+        where += "C" + std::to_string(k.colnos[i]) + " IS ?" + std::to_string(i + 1) + " AND ";
+      k.byValues = &*s.cached("SELECT XC, XD FROM " + t + " WHERE " + where + "XR <> ?" +
+                              std::to_string(k.colnos.size() + 1));
     }
-    v->reset();
-    if (anyNull) {
-      for (auto* x : vals) sqlite3_value_free(x);
-      continue;
+    if (!fromRow && !k.versions) {
+      // The other versions with the same key, found through the key's own index.
+      std::string on, someValue;
+      for (size_t i = 0; i < k.colnos.size(); ++i) {
+        const std::string cn = "C" + std::to_string(k.colnos[i]);
+        on += (i ? " AND D." : "D.") + cn + " IS N." + cn;
+        someValue += (i ? " OR N." : "N.") + cn + " IS NOT NULL";
+      }
+      k.versions = &*s.cached("SELECT D.XC, D.XD FROM " + t + " N JOIN " + t + " D ON " + on +
+                              " WHERE N.rowid = ?1 AND D.XR <> ?2 AND (" + someValue + ")");
     }
-    StmtRef d = s.cached("SELECT XC, XD FROM " + t + " WHERE " + where + " AND XR <> ?");
-    for (size_t i = 0; i < vals.size(); ++i) sqlite3_bind_value(d->get(), static_cast<int>(i) + 1, vals[i]);
-    for (auto* x : vals) sqlite3_value_free(x);
-    d->bind(static_cast<int>(k.colnos.size()) + 1, xr);
-    struct Hit { int64_t xc, xd; };
-    std::vector<Hit> hits;
-    while (d->step()) hits.push_back({d->i64(0), d->isNull(1) ? 0 : d->i64(1)});
-    d->reset();
+    Stmt& d = fromRow ? *k.byValues : *k.versions;
+    d.reset();
+    if (fromRow) {
+      for (size_t i = 0; i < k.at.size(); ++i) {
+        if ((*row)[k.at[i]]) sqlite3_bind_value(d.get(), static_cast<int>(i) + 1, (*row)[k.at[i]]);
+        else sqlite3_bind_null(d.get(), static_cast<int>(i) + 1);
+      }
+      d.bind(static_cast<int>(k.at.size()) + 1, xr);
+    } else {
+      d.bind(1, rowid).bind(2, xr);
+    }
+    hits.clear();
+    try {
+      while (d.step()) hits.push_back({d.i64(0), d.isNull(1) ? 0 : d.i64(1)});
+    } catch (...) {
+      d.reset();
+      throw;
+    }
+    d.reset();
     for (auto& h : hits) {
       if (h.xc == 0 && h.xd == 0) oraFail(1, {k.owner, k.name});
       if (h.xc == 0 && h.xd == me) continue;
@@ -359,6 +385,7 @@ struct TableRules {
   std::shared_ptr<TriggerSet> triggers;
   SegmentPlan segments;
   TablespaceState tablespace;
+  std::vector<std::string> columns;  // SQLite names of the table's columns, in order
 };
 
 const TableRules& rulesOf(SessionCore& s, int64_t obj, const std::string& owner, const std::string& table) {
@@ -368,12 +395,22 @@ const TableRules& rulesOf(SessionCore& s, int64_t obj, const std::string& owner,
   if (r.serial == s.ddlSerial && s.ddlSerial >= 0) return r;
   r.serial = s.ddlSerial;
   r.keys = uniqueKeys(s, obj);
+  const auto columns = tableColumns(s.conn, obj);
+  r.columns.clear();
+  for (auto& c : columns) r.columns.push_back(c.sqlName);
+  for (auto& k : r.keys)
+    for (int cn : k.colnos) {
+      int at = -1;
+      for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].sqlName == "C" + std::to_string(cn)) at = static_cast<int>(i);
+      k.at.push_back(at);
+    }
   r.parents = foreignKeys(s, obj, true);
   r.children = foreignKeys(s, obj, false);
   r.checks = checkQueries(s, obj, owner, table);
   r.triggers = loadTriggers(s, obj);
   if (!hasTriggers(*r.triggers)) r.triggers.reset();
-  r.segments = segmentPlan(s.conn, obj, tableColumns(s.conn, obj));
+  r.segments = segmentPlan(s.conn, obj, columns);
   r.tablespace = tablespaceState(s.conn, obj);
   return r;
 }
@@ -543,6 +580,9 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
         }
         sqlText += ") VALUES(" + vals + ")";
         StmtRef ins = s.cached(sqlText);
+        // Keys are checked from the values bound when they are in the columns' order.
+        bool sameColumns = cols.size() == rules.columns.size();
+        for (size_t i = 0; sameColumns && i < cols.size(); ++i) sameColumns = cols[i].sqlName == rules.columns[i];
         for (auto& r : rows.rows) {
           ins->reset();
           ins->bind(1, next);
@@ -558,7 +598,7 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
           const int64_t rid = sqlite3_last_insert_rowid(c);
           std::vector<Value> nv;
           if (trig) nv = beforeRow(rid, nullptr);
-          holder = checkKeys(s, keys, t, rid, next);
+          holder = checkKeys(s, keys, t, rid, next, trig || !sameColumns ? nullptr : &r);
           if (holder) break;
           if (!parentKeys.empty()) checkParents(s, parentKeys, t, rid);
           if (!checks.empty()) runChecks(s, checks, makeRowid(obj, next, s.db->oracle7));

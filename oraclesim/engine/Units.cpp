@@ -156,14 +156,17 @@ ArgType columnArgType(const CatalogColumn& c) {
 
 class ArgumentWriter {
 public:
-  ArgumentWriter(SessionCore& s, int64_t obj, const std::string& owner, const CreateUnitStmt& unit,
+  // S is null for the server's own packages (no %TYPE to resolve there).
+  ArgumentWriter(sqlite3* c, SessionCore* s, int64_t obj, const std::string& owner, const CreateUnitStmt& unit,
                  const std::string& text)
-      : s_(s), cat_(s, s.conn), obj_(obj), owner_(owner), unit_(unit), text_(text),
-        ins_(s.conn, "INSERT INTO OSIM_ARGUMENT(OBJ, SUBPROGRAM, OBJECT_NAME, PACKAGE_NAME, OVERLOAD, "
+      : c_(c), s_(s), obj_(obj), owner_(owner), unit_(unit), text_(text),
+        ins_(c, "INSERT INTO OSIM_ARGUMENT(OBJ, SUBPROGRAM, OBJECT_NAME, PACKAGE_NAME, OVERLOAD, "
                      "ARGUMENT_NAME, POSITION, SEQUENCE, DATA_LEVEL, DATA_TYPE, DEFAULT_VALUE, DEFAULT_LENGTH, "
                      "IN_OUT, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, RADIX, CHARACTER_SET_NAME, TYPE_OWNER, "
                      "TYPE_NAME, TYPE_SUBNAME, TYPE_LINK, PLS_TYPE) "
-                     "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?)") {}
+                     "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?)") {
+    if (s_) cat_.emplace(*s_, c);
+  }
 
   void write() {
     if (unit_.unitType == "PROCEDURE" || unit_.unitType == "FUNCTION") {
@@ -283,7 +286,7 @@ private:
     auto it = others_.find(key);
     if (it == others_.end()) {
       std::string source;
-      Stmt q(s_.conn, "SELECT S.TEXT FROM OSIM_SOURCE S JOIN OSIM_OBJ O ON O.OBJ = S.OBJ JOIN OSIM_USER U "
+      Stmt q(c_, "SELECT S.TEXT FROM OSIM_SOURCE S JOIN OSIM_OBJ O ON O.OBJ = S.OBJ JOIN OSIM_USER U "
                       "ON U.USERNO = O.OWNER WHERE U.NAME = ? AND O.NAME = ? AND O.TYPE = 9 ORDER BY S.LINE");
       q.bind(1, pkgOwner).bind(2, pkg);
       while (q.step()) source += q.text(0);
@@ -314,12 +317,13 @@ private:
   }
 
   std::optional<RowSource> table(const std::string& schema, const std::string& name) {
+    if (!cat_) return std::nullopt;
     try {
       // Unqualified names are the unit owner's.
-      if (schema.empty() && owner_ != s_.user) {
-        if (auto rs = cat_.table(owner_, name, "")) return rs;
+      if (schema.empty() && owner_ != s_->user) {
+        if (auto rs = cat_->table(owner_, name, "")) return rs;
       }
-      return cat_.table(schema, name, "");
+      return cat_->table(schema, name, "");
     } catch (const OraError&) {
       return std::nullopt;
     }
@@ -425,8 +429,9 @@ private:
     return a;
   }
 
-  SessionCore& s_;
-  CatalogImpl cat_;
+  sqlite3* c_;
+  SessionCore* s_;
+  std::optional<CatalogImpl> cat_;
   int64_t obj_;
   std::string owner_;
   const CreateUnitStmt& unit_;
@@ -513,7 +518,7 @@ int compileUnit(SessionCore& s, int64_t obj, const std::string& source) {
   // Only a unit that compiles has arguments to show.
   if (unit && errors.empty() &&
       (unit->unitType == "PROCEDURE" || unit->unitType == "FUNCTION" || unit->unitType == "PACKAGE"))
-    ArgumentWriter(s, obj, owner, *unit, text).write();
+    ArgumentWriter(c, &s, obj, owner, *unit, text).write();
   Stmt err(c, "INSERT INTO OSIM_ERROR(OBJ, SEQUENCE, LINE, POSITION, TEXT) VALUES(?, ?, ?, ?, ?)");
   int seq = 0;
   for (auto& e : errors) {
@@ -543,6 +548,30 @@ void storeSource(sqlite3* c, int64_t obj, const std::string& source) {
 }
 
 }  // namespace
+
+// The server's own packages have their declarations only as source: their arguments are
+// written from it once, when the file is made (or first opened by this version).
+void describeFixedPackages(sqlite3* c) {
+  std::vector<std::pair<int64_t, std::string>> packages;
+  {
+    Stmt q(c, "SELECT O.OBJ, U.NAME FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER WHERE O.FIXED = 1 "
+              "AND O.TYPE = 9 AND NOT EXISTS (SELECT 1 FROM OSIM_ARGUMENT A WHERE A.OBJ = O.OBJ)");
+    while (q.step()) packages.emplace_back(q.i64(0), q.text(1));
+  }
+  for (auto& [obj, owner] : packages) {
+    std::string source;
+    Stmt q(c, "SELECT TEXT FROM OSIM_SOURCE WHERE OBJ = ? ORDER BY LINE");
+    q.bind(1, obj);
+    while (q.step()) source += q.text(0);
+    const std::string text = "CREATE " + source;
+    try {
+      StatementPtr st = parseStatement(text);
+      if (auto* unit = dynamic_cast<CreateUnitStmt*>(st.get()))
+        ArgumentWriter(c, nullptr, obj, owner, *unit, text).write();
+    } catch (const OraError&) {
+    }
+  }
+}
 
 uint64_t createUnit(SessionCore& s, const CreateUnitStmt& st, int& warning) {
   sqlite3* c = s.conn;

@@ -180,6 +180,10 @@ const Case kCases[] = {
      "declare\n  n varchar2(10);\nbegin\n  fetch :rc into n;\n  dbms_output.put_line('first ' || n);\nend;\n/\n"
      "print rc\n",
      "", "first CLARK\n\nENAME\n----------\nKING\nMILLER\n\n", 0},
+    {"D and G follow the session's numeric characters",
+     "set feedback off\ncolumn n format 9G999D99\ncolumn m format 9,999.99\n"
+     "alter session set nls_numeric_characters = ',.';\nselect 1234.5 n, 1234.5 m from dual;\n",
+     "", "\n        N         M\n--------- ---------\n 1.234,50  1,234.50\n\n", 0},
     {"a block reads a bound ref cursor to its end and closes it",
      "set serveroutput on feedback off\nvariable rc refcursor\n"
      "exec open :rc for select ename from emp where deptno = 10 order by ename\n"
@@ -328,6 +332,18 @@ TEST_F(SimTest, SqlPlusDescribesProceduresFunctionsAndPackages) {
                        " P_PCT                          NUMBER                  IN     DEFAULT\n"
                        " P_NEW                          NUMBER                  OUT\n"
                        "ERROR:\nORA-04043: object scott.name_of does not exist\n\n");
+  // The server's own packages describe the same way.
+  r = cli.script("desc dbms_output\n");
+  EXPECT_TRUE(r.out.startsWith("PROCEDURE DISABLE\nPROCEDURE ENABLE\n" + heading +
+                               " BUFFER_SIZE                    NUMBER(38)              IN     DEFAULT\n"
+                               "PROCEDURE GET_LINE\n" + heading +
+                               " LINE                           VARCHAR2                OUT\n"
+                               " STATUS                         NUMBER(38)              OUT\n"
+                               "PROCEDURE GET_LINES\n" + heading +
+                               " LINES                          TABLE OF VARCHAR2(255)  OUT\n"
+                               " NUMLINES                       NUMBER(38)              IN/OUT\n"
+                               "PROCEDURE NEW_LINE\nPROCEDURE PUT\n"))
+      << r.out.toStdString();
 }
 
 TEST_F(SimTest, SqlPlusNestedScriptsTakeArgumentsRelativeToTheCaller) {

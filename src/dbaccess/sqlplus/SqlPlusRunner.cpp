@@ -328,9 +328,14 @@ void SqlPlusRunner::loadDateFormat() {
   try {
     TOracleQuery q;
     q.setSession(session_);
-    q.setSQL("select value from nls_session_parameters where parameter = 'NLS_DATE_FORMAT'");
-    q.Execute();
-    if (!q.Eof() && !q.FieldAsString(0).isEmpty()) dateFormat_ = q.FieldAsString(0);
+    q.setSQL("select parameter, value from nls_session_parameters "
+             "where parameter in ('NLS_DATE_FORMAT', 'NLS_NUMERIC_CHARACTERS')");
+    numericChars_ = ".,";
+    for (q.Execute(); !q.Eof(); q.Next()) {
+      const QString value = q.FieldAsString(1);
+      if (q.FieldAsString(0) == "NLS_DATE_FORMAT" && !value.isEmpty()) dateFormat_ = value;
+      else if (q.FieldAsString(0) == "NLS_NUMERIC_CHARACTERS" && value.size() == 2) numericChars_ = value;
+    }
   } catch (const EDatabaseError&) {
   }
 }
@@ -622,6 +627,11 @@ void SqlPlusRunner::runStatement(const QString& text, bool plsql) {
                                                   QRegularExpression::DotMatchesEverythingOption);
       const auto m = nlsDate.match(sent);
       if (m.hasMatch()) dateFormat_ = m.captured(1);
+      static const QRegularExpression nlsNumbers(
+          "^\\s*ALTER\\s+SESSION\\s+SET\\s.*NLS_NUMERIC_CHARACTERS\\s*=\\s*'([^']{2})'",
+          QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+      const auto mn = nlsNumbers.match(sent);
+      if (mn.hasMatch()) numericChars_ = mn.captured(1);
       if (plsql && set_->autoprint && !used.isEmpty()) {
         // The block's bind variables, in the order it names them.
         const QString upperSent = up(sent);
@@ -726,7 +736,7 @@ QString SqlPlusRunner::plainNumber(const QString& text, int width) {
   return QString(width, '#');
 }
 
-QString SqlPlusRunner::formatNumber(double v, const QString& format, int width) {
+QString SqlPlusRunner::formatNumber(double v, const QString& format, int width, const QString& nls) {
   QString f = up(format);
   // FM: no blanks around the value and no trailing zeros where the format has 9s after the point.
   const bool fm = f.startsWith("FM");
@@ -742,9 +752,11 @@ QString SqlPlusRunner::formatNumber(double v, const QString& format, int width) 
   else if (f.endsWith('S')) { sign = TrailS; f.chop(1); }
   const bool dollar = f.startsWith('$');
   if (dollar) f = f.mid(1);
-  // D and G are the decimal character and group separator: the period and comma here.
+  // D and G are the session's decimal character and group separator.
   int point = f.indexOf('.');
   if (point < 0) point = f.indexOf('D');
+  const QChar decimalChar = point >= 0 && f[point] == 'D' && nls.size() == 2 ? nls[0] : QChar('.');
+  const QChar groupChar = nls.size() == 2 ? nls[1] : QChar(',');
   const QString intFmt = point < 0 ? f : f.left(point);
   const QString decFmt = point < 0 ? QString() : f.mid(point + 1);
   const int decs = int(decFmt.count('9') + decFmt.count('0'));
@@ -765,15 +777,15 @@ QString SqlPlusRunner::formatNumber(double v, const QString& format, int width) 
       else if (c == '0' || (firstZero >= 0 && i > firstZero)) r.prepend('0');
       else r.prepend(' ');
     } else if (c == ',' || c == 'G') {
-      r.prepend(di >= 0 || (firstZero >= 0 && i > firstZero) ? ',' : ' ');
+      r.prepend(di >= 0 || (firstZero >= 0 && i > firstZero) ? (c == 'G' ? groupChar : QChar(',')) : QChar(' '));
     }
   }
   r = r.trimmed();
   if (fm)
     for (int k = int(decFmt.size()) - 1; k >= 0 && k < dp.size() && decFmt[k] == '9' && dp.endsWith('0'); --k) dp.chop(1);
-  if (point >= 0) r += '.' + dp;
-  if (r.isEmpty() || (r == "." && !fm)) r = point >= 0 ? "." + QString(decs, '0') : "0";
-  if (r.startsWith('.') && decs == 0) r = "0";
+  if (point >= 0) r += decimalChar + dp;
+  if (r.isEmpty() || (r == QString(decimalChar) && !fm)) r = point >= 0 ? decimalChar + QString(decs, '0') : "0";
+  if (r.startsWith(decimalChar) && decs == 0) r = "0";
   if (dollar) r.prepend('$');
   const bool negative = v < 0 && QString::number(av, 'f', decs).toDouble() != 0;
   switch (sign) {
@@ -848,7 +860,7 @@ void SqlPlusRunner::printQuery(TOracleQuery& q) {
     const OutCol& o = cols[i];
     if (q.FieldIsNull(i)) return o.nullText;
     if (o.number) {
-      if (!o.format.isEmpty()) return formatNumber(q.FieldAsFloat(i), o.format, o.width).trimmed();
+      if (!o.format.isEmpty()) return formatNumber(q.FieldAsFloat(i), o.format, o.width, numericChars_).trimmed();
       QString t = q.FieldNumberText(i);
       if (t.isEmpty()) t = q.FieldAsString(i);
       return plainNumber(t, o.width).trimmed();
@@ -1039,7 +1051,7 @@ void SqlPlusRunner::printQuery(TOracleQuery& q) {
           else if (fn == "MAX") { isNull = a.count == 0; v = a.mx; }
           QString t;
           if (!isNull) {
-            if (!cols[i].format.isEmpty() && cols[i].number) t = formatNumber(v, cols[i].format, cols[i].width);
+            if (!cols[i].format.isEmpty() && cols[i].number) t = formatNumber(v, cols[i].format, cols[i].width, numericChars_);
             else t = plainNumber(TOracleQuery::FloatToString(v), cols[i].width);
           }
           parts[i] << t.rightJustified(cols[i].width);
@@ -1164,7 +1176,7 @@ QStringList SqlPlusRunner::specLines(const QString& spec, int page) const {
     left.clear(); center.clear(); right.clear(); mode = 0;
   };
   auto num = [&](double v) {
-    return fmt.isEmpty() ? plainNumber(QString::number(v), set_->numwidth) : formatNumber(v, fmt, numberFormatWidth(fmt));
+    return fmt.isEmpty() ? plainNumber(QString::number(v), set_->numwidth) : formatNumber(v, fmt, numberFormatWidth(fmt), numericChars_);
   };
   for (int i = 0; i < toks.size(); ++i) {
     const QString t = toks[i];
@@ -1633,7 +1645,7 @@ void SqlPlusRunner::printCommand(const QString& args) {
     const int width = num ? qMax(set_->numwidth, int(n.size())) : qMax(1, v.size);
     QString val = v.isNull ? QString() : v.value;
     if (num && !v.isNull) val = set_->numformat.isEmpty() ? plainNumber(val, width)
-                                                           : formatNumber(val.toDouble(), set_->numformat, width);
+                                                           : formatNumber(val.toDouble(), set_->numformat, width, numericChars_);
     out(QString());
     if (set_->heading && set_->pagesize > 0) {
       out(fit(n, width, num));

@@ -53,7 +53,8 @@ public:
   QString value(const QString& name) const;
 
   // Pure pieces, exposed for tests.
-  static QString formatNumber(double v, const QString& format, int width);
+  // NLS: the decimal character and group separator that D and G stand for.
+  static QString formatNumber(double v, const QString& format, int width, const QString& nls = ".,");
   static QString plainNumber(const QString& text, int width);
   static bool abbrev(const QString& word, const QString& full, int min);
   // Whether an ACCEPT reply fits a number format ("999.99", "9,999", "9EEEE") or a date model.
@@ -131,5 +132,6 @@ private:
   int exitStatus_ = 0;
   std::atomic<bool> interrupted_{false};
   QString dateFormat_ = "DD-MON-RR";
+  QString numericChars_ = ".,";  // the session's NLS_NUMERIC_CHARACTERS, as ALTER SESSION set it
   int page_ = 0;
 };

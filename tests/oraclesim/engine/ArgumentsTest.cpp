@@ -91,6 +91,10 @@ TEST_F(ArgumentsTest, PackageSubprogramsAndOverloads) {
   EXPECT_EQ(scalar(*dev_, "select pls_type || ' ' || character_set_name from user_arguments "
                           "where object_name = 'PUT' and argument_name = 'S'"),
             "VARCHAR2 CHAR_CS");
+  // Another unit's argument of the package's type.
+  run(*dev_, "create procedure take(l in out payroll.emp_list) is begin null; end;");
+  EXPECT_EQ(rowsOf(*dev_, "user_arguments", "TAKE"),
+            (std::vector<std::string>{"TAKE||L|1|1|0|PL/SQL TABLE|IN/OUT||||", "TAKE|||1|2|1|VARCHAR2|IN/OUT|||30|"}));
   // The body adds nothing of its own.
   run(*dev_, "create package body payroll is\n"
              "  procedure put(n number) is begin null; end;\n"

@@ -390,6 +390,40 @@ TEST_F(EngineTest, IndexesInTheDictionaryAndUniqueOnes) {
   EXPECT_EQ(scalar(*s, "select count(*) from user_indexes where table_name = 'IX'"), "0");
 }
 
+// A composite unique key: rows whose key is all null are not indexed and never collide; a key
+// null in some columns collides with another that has the same values in the rest.
+TEST_F(EngineTest, CompositeUniqueKeysWithNulls) {
+  auto s = sys();
+  run(*s, "create table ck (a number, b varchar2(5), c number)");
+  run(*s, "create unique index ck_ab on ck (a, b)");
+  struct Case { const char* sql; int code; };
+  const Case cases[] = {
+      {"insert into ck values (1, 'x', 0)", 0},
+      {"insert into ck values (1, 'x', 0)", 1},
+      {"insert into ck values (1, null, 0)", 0},
+      {"insert into ck values (1, null, 0)", 1},
+      {"insert into ck values (null, 'x', 0)", 0},
+      {"insert into ck values (null, 'x', 0)", 1},
+      {"insert into ck values (null, null, 0)", 0},
+      {"insert into ck values (null, null, 0)", 0},
+      {"insert into ck values (2, null, 0)", 0},
+      {"update ck set a = 1 where a = 2", 1},
+      {"update ck set c = 5 where a = 1 and b is null", 0},  // a row keeps its own key
+      {"delete from ck where a = 1 and b = 'x'", 0},
+      {"insert into ck values (1, 'x', 1)", 0},            // the deleted key is free again
+      {"insert into ck select 3, null, 0 from dual connect by level <= 2", 1},
+  };
+  for (auto& c : cases) EXPECT_EQ(errorOf(*s, c.sql), c.code) << c.sql;
+  try {
+    run(*s, "insert into ck values (1, null, 9)");
+    ADD_FAILURE() << "duplicate key accepted";
+  } catch (const osim::OraError& e) {
+    EXPECT_EQ(std::string(e.what()), "ORA-00001: unique constraint (SYSTEM.CK_AB) violated");
+  }
+  s->commit();
+  EXPECT_EQ(scalar(*s, "select count(*) || '/' || sum(c) from ck"), "6/6");
+}
+
 }  // namespace
 
 namespace {
