@@ -31,7 +31,7 @@
 namespace osim {
 
 void registerFixedObjects(sqlite3* c, bool oracle7);
-void describeFixedPackages(sqlite3* c);  // Units.cpp
+void describeStoredUnits(sqlite3* c, bool fixedOnly);  // Units.cpp
 void registerEngineFunctions(sqlite3* c, bool oracle7 = false);
 
 namespace {
@@ -229,7 +229,7 @@ void upgradeSchema(sqlite3* c) {
   }
   if (version < 7) {
     execSql(c, kAddedTables);
-    describeFixedPackages(c);
+    describeStoredUnits(c, false);
   }
   if (version < 8) {
     // User tables keep only the index on XR: ROWID lookups decode the ROWID into XR, and a
@@ -1006,7 +1006,7 @@ void createDatabase(const std::string& path, const CreateOptions& options) {
     WriteTxn w(c);
     createSchema(c, options.oracle7);
     registerFixedObjects(c, options.oracle7);
-    describeFixedPackages(c);
+    describeStoredUnits(c, true);
     w.commit();
   } catch (...) {
     closeConnection(c);

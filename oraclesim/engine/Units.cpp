@@ -550,12 +550,15 @@ void storeSource(sqlite3* c, int64_t obj, const std::string& source) {
 }  // namespace
 
 // The server's own packages have their declarations only as source: their arguments are
-// written from it once, when the file is made (or first opened by this version).
-void describeFixedPackages(sqlite3* c) {
+// written from it once, when the file is made. A file of an older version gets those of its
+// valid units too (%TYPE needs a session to resolve: those types are left unknown until the
+// unit compiles again).
+void describeStoredUnits(sqlite3* c, bool fixedOnly) {
   std::vector<std::pair<int64_t, std::string>> packages;
   {
-    Stmt q(c, "SELECT O.OBJ, U.NAME FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER WHERE O.FIXED = 1 "
-              "AND O.TYPE = 9 AND NOT EXISTS (SELECT 1 FROM OSIM_ARGUMENT A WHERE A.OBJ = O.OBJ)");
+    Stmt q(c, std::string("SELECT O.OBJ, U.NAME FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER WHERE ") +
+                  (fixedOnly ? "O.FIXED = 1 AND O.TYPE = 9" : "O.TYPE IN (7, 8, 9) AND O.STATUS = 1") +
+                  " AND NOT EXISTS (SELECT 1 FROM OSIM_ARGUMENT A WHERE A.OBJ = O.OBJ)");
     while (q.step()) packages.emplace_back(q.i64(0), q.text(1));
   }
   for (auto& [obj, owner] : packages) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <unordered_set>
 
 #include "sql/Nls.h"
 #include "sql/Number.h"
@@ -1335,12 +1336,14 @@ void fIdentity(sqlite3_context* ctx, int, sqlite3_value** a) { sqlite3_result_va
 // A subquery run as a statement of its own on the same connection (the translator sets apart
 // subqueries nested deeper than SQLite's parser holds): argument FIRST is its SQL, the
 // arguments after the values it reads, as name/value pairs. The prepared statement is kept with
-// the calling statement while that runs, so a call per row does not prepare it again.
+// the calling statement while that runs (KEEP), so a call per row does not prepare it again.
 class Detached {
 public:
-  Detached(sqlite3_context* ctx, int argc, sqlite3_value** a, int first) {
-    st_ = static_cast<sqlite3_stmt*>(sqlite3_get_auxdata(ctx, first));
-    if (st_) {
+  Detached(sqlite3_context* ctx, int argc, sqlite3_value** a, int first, bool keep = true) {
+    st_ = keep ? static_cast<sqlite3_stmt*>(sqlite3_get_auxdata(ctx, first)) : nullptr;
+    if (!keep) {
+      st_ = owned_ = prepare(ctx, a[first]);
+    } else if (st_) {
       sqlite3_reset(st_);
       sqlite3_clear_bindings(st_);
     } else {
@@ -1418,7 +1421,8 @@ int sameValue(sqlite3_value* x, sqlite3_value* y) {
   return n == sqlite3_value_bytes(y) && (n == 0 || std::memcmp(px, py, static_cast<size_t>(n)) == 0);
 }
 // X IN a detached subquery: osim_in(x, sql, name1, value1, ...), with SQL's three values:
-// 1 on a match, else NULL when X or a row's value is NULL, else 0.
+// 1 on a match, else NULL when X or a row's value is NULL, else 0. osim_in_once reads the rows
+// of a subquery that does not depend on the row once per statement and keeps them.
 void fIn(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   Detached q(ctx, argc, a, 1);
   bool unknown = false;
@@ -1429,6 +1433,66 @@ void fIn(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   }
   if (unknown) return sqlite3_result_null(ctx);
   sqlite3_result_int(ctx, 0);
+}
+// What equality of sameValue compares: numbers by value (a whole double as the integer), text
+// and bytes as they are.
+std::string valueKey(sqlite3_value* v) {
+  std::string k;
+  auto put = [&k](char tag, const void* p, size_t n) {
+    k += tag;
+    k.append(static_cast<const char*>(p), n);
+  };
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: {
+      const int64_t i = sqlite3_value_int64(v);
+      put('i', &i, sizeof i);
+      break;
+    }
+    case SQLITE_FLOAT: {
+      double d = sqlite3_value_double(v);
+      if (std::floor(d) == d && std::fabs(d) < 9e18) {
+        const int64_t i = static_cast<int64_t>(d);
+        put('i', &i, sizeof i);
+      } else {
+        put('f', &d, sizeof d);
+      }
+      break;
+    }
+    case SQLITE_TEXT:
+      put('t', sqlite3_value_text(v), static_cast<size_t>(sqlite3_value_bytes(v)));
+      break;
+    default:
+      put('b', sqlite3_value_blob(v), static_cast<size_t>(sqlite3_value_bytes(v)));
+  }
+  return k;
+}
+struct ValueSet {
+  std::unordered_set<std::string> keys;
+  bool rows = false, hasNull = false;
+};
+void deleteValueSet(void* p) { delete static_cast<ValueSet*>(p); }
+void fInOnce(sqlite3_context* ctx, int argc, sqlite3_value** a) {
+  auto* set = static_cast<ValueSet*>(sqlite3_get_auxdata(ctx, 1));
+  std::unique_ptr<ValueSet> fresh;
+  if (!set) {
+    fresh = std::make_unique<ValueSet>();
+    Detached q(ctx, argc, a, 1, false);
+    while (q.step()) {
+      fresh->rows = true;
+      sqlite3_value* v = q.column(0);
+      if (sqlite3_value_type(v) == SQLITE_NULL) fresh->hasNull = true;
+      else fresh->keys.insert(valueKey(v));
+    }
+    set = fresh.get();
+  }
+  int result = 0;  // -1: NULL
+  if (!set->rows) result = 0;
+  else if (sqlite3_value_type(a[0]) == SQLITE_NULL) result = -1;
+  else if (set->keys.count(valueKey(a[0]))) result = 1;
+  else result = set->hasNull ? -1 : 0;
+  if (fresh) sqlite3_set_auxdata(ctx, 1, fresh.release(), deleteValueSet);
+  if (result < 0) return sqlite3_result_null(ctx);
+  sqlite3_result_int(ctx, result);
 }
 
 // NLS_NUMERIC_CHARACTERS of a call (decimal, then group): its NLS argument or the session's.
@@ -2225,6 +2289,10 @@ void registerFunctions(sqlite3* db, FunctionHost* h) {
       {"osim_exists", -1, guarded<fExists>, false},
       {"osim_scalar", -1, guarded<fScalar>, false},
       {"osim_in", -1, guarded<fIn>, false},
+      {"osim_in_once", -1, guarded<fInOnce>, false},
+      // a subquery that reads nothing of the row gives one answer for the whole statement
+      {"osim_exists_once", -1, guarded<fExists>, true},
+      {"osim_scalar_once", -1, guarded<fScalar>, true},
       {"osim_nls_num_out", 3, guarded<fNlsNumOut>, false},
       {"osim_nls_num_in", 3, guarded<fNlsNumIn>, false},
       {"osim_to_number", 3, guarded<fToNumber>, true},

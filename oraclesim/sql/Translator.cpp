@@ -375,6 +375,11 @@ public:
   }
   // The SQL text and parameters of a call running D: the values read of the queries around,
   // then the statement's binds and the engine's own parameters, by name.
+  // The function running D: one that reads nothing of the queries around it gives the same
+  // answer all through the statement (its _once form, run once or keeping its rows).
+  static std::string detachedFn(const char* fn, const Detached& d) {
+    return std::string(fn) + (d.args.empty() ? "_once(" : "(");
+  }
   static std::string detachedCall(const Detached& d) {
     std::string out = sqlString(d.sql);
     for (auto& [name, value] : d.args) out += "," + sqlString(name) + "," + value;
@@ -780,7 +785,7 @@ TExpr Translator::expr(const Expr& e, Block* b) {
             unify(left, col);
             std::string test = compareSql(left, op, col);
             d.sql = "SELECT 1 FROM (" + d.sql + ") AS osim_q WHERE " + (all ? "NOT (" + test + ")" : test);
-            r.sql = std::string(all ? "NOT " : "") + "osim_exists(" + detachedCall(d) + ")";
+            r.sql = std::string(all ? "NOT " : "") + detachedFn("osim_exists", d) + detachedCall(d) + ")";
             return r;
           }
           Nest in(nest_, 3);
@@ -923,7 +928,7 @@ TExpr Translator::expr(const Expr& e, Block* b) {
           c.sql = "x";
           TExpr l = a;
           unify(l, c);
-          r.sql = std::string(e.negated ? "(NOT " : "(") + "osim_in(" + l.sql + "," + detachedCall(d) + "))";
+          r.sql = std::string(e.negated ? "(NOT " : "(") + detachedFn("osim_in", d) + l.sql + "," + detachedCall(d) + "))";
           return r;
         }
         Nest in(nest_, 2);
@@ -968,7 +973,8 @@ TExpr Translator::expr(const Expr& e, Block* b) {
     }
     case K::Exists: {
       if (detaching(*e.subquery, 2)) {
-        r.sql = "osim_exists(" + detachedCall(detach(*e.subquery, b)) + ")";
+        Detached d = detach(*e.subquery, b);
+        r.sql = detachedFn("osim_exists", d) + detachedCall(d) + ")";
         r.type = numberType();
         return r;
       }
@@ -983,7 +989,7 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       if (detaching(*e.subquery, 6)) {
         Detached d = detach(*e.subquery, b, &cols);
         if (cols.size() != 1) raise(913, e.offset);
-        r.sql = "osim_scalar(" + detachedCall(d) + ")";
+        r.sql = detachedFn("osim_scalar", d) + detachedCall(d) + ")";
         r.type = cols[0];
         r.type.name.clear();
         r.type.nullable = true;

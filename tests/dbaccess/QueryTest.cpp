@@ -516,6 +516,45 @@ TEST_F(SimTest, CursorVariablesInsidePlsqlFetchAndClose) {
   EXPECT_EQ(code, 1001);
 }
 
+TEST_F(SimTest, ACursorVariableGoesOnInALaterCall) {
+  auto s = logon("scott", "tiger");
+  TOracleQuery open;
+  open.setSession(s.get());
+  open.setSQL("begin open :c for select ename from emp where deptno = 10 order by ename; end;");
+  open.DeclareVariable("c", otCursor);
+  open.Execute();
+  TOracleQuery cursor;
+  ASSERT_TRUE(open.TakeCursorVariable("c", cursor));
+  // A second call fetches one row from the same cursor; the rest is read afterwards.
+  TOracleQuery next;
+  next.setSession(s.get());
+  next.setSQL("begin fetch :c into :n; end;");
+  next.DeclareVariable("c", otCursor);
+  next.DeclareVariable("n", otString);
+  next.SetCursorVariable("c", cursor);
+  next.Execute();
+  EXPECT_EQ(next.GetVariable("n").toString().toStdString(), "CLARK");
+  TOracleQuery rest;
+  ASSERT_TRUE(next.TakeCursorVariable("c", rest));
+  rest.StartCursor();
+  QStringList names;
+  for (; !rest.Eof(); rest.Next()) names << rest.FieldAsString(0);
+  EXPECT_EQ(names, (QStringList{"KING", "MILLER"}));
+  // Closed by a call, it can no longer be read.
+  open.Execute();
+  TOracleQuery closing, closed;
+  ASSERT_TRUE(open.TakeCursorVariable("c", cursor));
+  closing.setSession(s.get());
+  closing.setSQL("begin close :c; end;");
+  closing.DeclareVariable("c", otCursor);
+  closing.SetCursorVariable("c", cursor);
+  closing.Execute();
+  ASSERT_TRUE(closing.TakeCursorVariable("c", closed));
+  int code = 0;
+  error([&] { closed.StartCursor(); }, &code);
+  EXPECT_EQ(code, 24338);
+}
+
 TEST_F(SimTest, LobColumnsReadThroughLocators) {
   auto s = logon("scott", "tiger");
   exec(*s, "create table docs (id number(5), body clob, pic blob, note nclob, ext bfile)");

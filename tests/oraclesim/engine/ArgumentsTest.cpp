@@ -3,6 +3,8 @@
 // of the source, composite types flattened below their argument.
 #include "EngineFixture.h"
 
+#include <sqlite3.h>
+
 using namespace osimtest;
 using osim::Value;
 
@@ -128,6 +130,25 @@ TEST_F(ArgumentsTest, ReplacedDroppedAndSeenByThoseWhoMayRunThem) {
 
   run(*dev_, "drop procedure p");
   EXPECT_EQ(scalar(*sys(), "select count(*) from dba_arguments where owner = 'DEV'"), "0");
+}
+
+TEST_F(ArgumentsTest, AFileOfAnOlderVersionGetsItsUnitsArguments) {
+  run(*dev_, "create procedure old_one(a in out date) is begin null; end;");
+  dev_.reset();
+  db_.reset();
+  sqlite3* c = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &c), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(c, "DROP TABLE OSIM_ARGUMENT; UPDATE OSIM_META SET VALUE = '6' WHERE KEY = 'schema_version'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(c);
+  db_ = osim::openFile(path_);
+  dev_ = logon("DEV", "DEV");
+  EXPECT_EQ(rowsOf(*dev_, "user_arguments", "OLD_ONE"), (std::vector<std::string>{"OLD_ONE||A|1|1|0|DATE|IN/OUT||||"}));
+  // The server's own packages too: DBMS_OUTPUT.GET_LINES's lines are a table of VARCHAR2(255).
+  EXPECT_EQ(scalar(*dev_, "select data_type || ' ' || data_length from all_arguments where package_name = "
+                          "'DBMS_OUTPUT' and object_name = 'GET_LINES' and data_level = 1"),
+            "VARCHAR2 255");
 }
 
 class Oracle7Arguments : public EngineTest {

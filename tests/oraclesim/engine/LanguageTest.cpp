@@ -525,6 +525,28 @@ TEST_F(EngineTest, DeeplyNestedScalarAndInSubqueriesRun) {
   EXPECT_EQ(columnOf(run(*s, "select n from dq where n in (" + any + ") order by n"), 0), "1");
   EXPECT_EQ(columnOf(run(*s, "select n from dq where n in (select v.n from dq v where v.n > any (" + any +
                              ")) order by n"), 0), "2,3");
+  // a deep subquery reading only a bind answers anew for each run of the statement
+  std::string byBind = "select n from dq where n >= :lo";
+  for (int i = 0; i < 12; ++i) byBind = "select u" + std::to_string(i) + ".n from dq u" + std::to_string(i) +
+                                        " where u" + std::to_string(i) + ".n in (" + byBind + ")";
+  auto again = s->prepare("select count(*) from dq where n in (" + byBind + ") and exists (" + byBind +
+                          ") and (select min(w.n) from (" + byBind + ") w) = :lo");
+  std::string counts;
+  for (int lo : {1, 2, 3}) {
+    again->bind("LO", osim::Value::integer(lo));
+    again->execute();
+    std::vector<osim::Value> row;
+    while (again->fetch(row)) counts += text(row[0]) + " ";
+  }
+  EXPECT_EQ(counts, "3 2 1 ");
+  std::string byVariable = byBind;
+  byVariable.replace(byVariable.find(":lo"), 3, "lo");
+  auto block = s->prepare("declare c number; t varchar2(20); begin for lo in 1 .. 3 loop "
+                          "select count(*) into c from dq where n in (" + byVariable + "); t := t || c; end loop; "
+                          ":r := t; end;");
+  block->bind("R", osim::Value());
+  block->execute();
+  EXPECT_EQ(text(block->boundValue("R")), "321");
   // a second row from a deep scalar subquery is still Oracle's error
   std::string two = "select n from dq where n > 1";
   for (int i = 0; i < 10; ++i) two = "select (" + two + ") from dual";
