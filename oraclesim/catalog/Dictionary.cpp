@@ -958,8 +958,12 @@ std::optional<Body> scriptViewBody(const std::string& name, SessionHost& s) {
 
 }  // namespace
 
+// ALL_ views without a DBA_ twin on 7.3 and 8.0 (that came with later releases).
+bool noDbaTwin(const std::string& name) { return name == "DBA_ARGUMENTS"; }
+
 std::vector<sql::CatalogColumn> dictionaryColumns(const std::string& name, bool oracle7) {
   std::vector<sql::CatalogColumn> out;
+  if (noDbaTwin(name)) return out;
   auto extra = extraColumns(name);
   if (!extra.empty()) {
     for (auto& e : extra) out.push_back(columnOfType(e.first, e.second));
@@ -1031,7 +1035,8 @@ std::vector<std::string> dictionaryViewNames() {
     if (have.insert(v).second) names.push_back(v);
     if (v.rfind("ALL_", 0) == 0)
       for (const char* prefix : {"DBA_", "USER_"})
-        if (have.insert(prefix + v.substr(4)).second) names.push_back(prefix + v.substr(4));
+        if (!noDbaTwin(prefix + v.substr(4)) && have.insert(prefix + v.substr(4)).second)
+          names.push_back(prefix + v.substr(4));
   }
   // Directories have DBA_ and ALL_ views only.
   if (have.insert("ALL_DIRECTORIES").second) names.push_back("ALL_DIRECTORIES");

@@ -1389,7 +1389,12 @@ QDateTime TOracleQuery::FieldAsDate(int index) const {
 
 // ---- conversion helpers ----
 
-QString TOracleQuery::FloatToString(double v) { return QString::number(v, 'g', 15); }
+QString TOracleQuery::FloatToString(double v) {
+  // Whole numbers below 10^15 print as their digits either way; the integer path is far cheaper.
+  if (std::fabs(v) < 1e15 && v == std::trunc(v) && !(v == 0 && std::signbit(v)))
+    return QString::number(qint64(v));
+  return QString::number(v, 'g', 15);
+}
 
 QString TOracleQuery::DateToString(const QDateTime& v) {
   if (!v.isValid()) return QString();

@@ -226,6 +226,7 @@ Layout::Layout(const Report& report, ReportData* data, const QDateTime& printedA
     fieldOf_ << fields;
     fonts_ << fonts;
     metrics_ << metrics;
+    advances_ << QVector<QHash<QString, qreal>>(int(b.elements.size()));
   }
 
   const Band* detail = report_.band(BandKind::Detail);
@@ -294,6 +295,15 @@ QString Layout::elementText(const Element& e, int, int page) const {
   return QString();
 }
 
+qreal Layout::advance(int band, int element, const QString& text) const {
+  QHash<QString, qreal>& known = advances_[band][element];
+  const auto it = known.constFind(text);
+  if (it != known.constEnd()) return *it;
+  const qreal w = metrics_[band][element].horizontalAdvance(text);
+  if (known.size() < 2048) known.insert(text, w);
+  return w;
+}
+
 void Layout::paintBand(QPainter& p, const Band& band, int top, int row, int page) const {
   const int bandIndex = int(&band - report_.bands.data());
   const bool boxed = report_.options.gridLines &&
@@ -316,10 +326,10 @@ void Layout::paintBand(QPainter& p, const Band& band, int top, int row, int page
       if (nl >= 0) text = text.left(nl);
       const QFontMetricsF& fm = metrics_[bandIndex][int(i)];
       const qreal room = qMax(0, clipped.width() - 4);
-      qreal advance = fm.horizontalAdvance(text);
+      qreal advance = this->advance(bandIndex, int(i), text);
       if (advance > room) {
         text = fm.elidedText(text, Qt::ElideRight, room);
-        advance = fm.horizontalAdvance(text);
+        advance = this->advance(bandIndex, int(i), text);
       }
       qreal x = clipped.left() + 2;
       if (e.alignment & Qt::AlignRight) x = clipped.left() + 2 + room - advance;

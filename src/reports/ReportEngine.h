@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QFont>
+#include <QHash>
 #include <QFontMetricsF>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -165,6 +166,10 @@ private:
   QVector<QVector<int>> fieldOf_;  // per band, per element: data field or -1
   QVector<QVector<QFont>> fonts_;  // per band, per element, in pixels
   QVector<QVector<QFontMetricsF>> metrics_;
+  // Per band, per element: the widths of texts met so far (a column's repeated values are
+  // measured once), up to a bound so that unique texts do not pile up.
+  mutable QVector<QVector<QHash<QString, qreal>>> advances_;
+  qreal advance(int band, int element, const QString& text) const;
   int rows_ = 0;
   int perFirst_ = 0, perOther_ = 0;
   int pages_ = 1;

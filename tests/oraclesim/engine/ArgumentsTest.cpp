@@ -124,12 +124,14 @@ TEST_F(ArgumentsTest, ReplacedDroppedAndSeenByThoseWhoMayRunThem) {
   EXPECT_EQ(scalar(*other, "select owner || '.' || object_name || '.' || argument_name from all_arguments "
                            "where owner = 'DEV'"),
             "DEV.P.C");
-  EXPECT_EQ(scalar(*sys(), "select count(*) from dba_arguments where owner = 'DEV' and object_name = 'P'"), "1");
+  EXPECT_EQ(scalar(*sys(), "select count(*) from all_arguments where owner = 'DEV' and object_name = 'P'"), "1");
+  // 7.3 and 8.0 have no DBA_ARGUMENTS (it came with later releases).
+  EXPECT_EQ(errorOf(*sys(), "select * from dba_arguments"), 942);
   // USER_ARGUMENTS has no OWNER column.
   EXPECT_EQ(errorOf(*dev_, "select owner from user_arguments"), 904);
 
   run(*dev_, "drop procedure p");
-  EXPECT_EQ(scalar(*sys(), "select count(*) from dba_arguments where owner = 'DEV'"), "0");
+  EXPECT_EQ(scalar(*sys(), "select count(*) from all_arguments where owner = 'DEV'"), "0");
 }
 
 TEST_F(ArgumentsTest, AFileOfAnOlderVersionGetsItsUnitsArguments) {
