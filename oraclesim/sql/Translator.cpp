@@ -1611,18 +1611,16 @@ Translator::Output Translator::query(const Query& q, Block* parent, bool positio
     const ColumnDesc& c = right.columns[i];
     out.columns[i].size = std::max(out.columns[i].size, c.size);
     if (out.columns[i].size == 0 && isText(out.columns[i])) out.columns[i] = c;
+    // a column one branch may give in the exact form is a plain NUMBER, whatever the other says
+    if (isNumber(out.columns[i]) && mayBeExact(c) && !mayBeExact(out.columns[i])) {
+      out.columns[i].precision = 0;
+      out.columns[i].scale = -127;
+    }
     out.columns[i].name = left.columns[i].name;
   }
   out.sql = member(*q.left, left) + op + member(*q.right, right);
   bool keyed = false;
-  // a column sorts by the number key when either branch may hold the exact form
-  std::vector<ColumnDesc> sortColumns = out.columns;
-  for (size_t i = 0; i < sortColumns.size(); ++i)
-    if (mayBeExact(right.columns[i])) {
-      sortColumns[i].precision = right.columns[i].precision;
-      sortColumns[i].scale = right.columns[i].scale;
-    }
-  const std::string order = orderBy(q, nullptr, sortColumns, nullptr, nullptr, &keyed);
+  const std::string order = orderBy(q, nullptr, out.columns, nullptr, nullptr, &keyed);
   if (keyed) {
     // A set operation orders by result columns only: for a number sort key it goes inside a
     // query that can, whose columns an empty first branch names k1, k2 ... (and the names
