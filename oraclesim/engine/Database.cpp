@@ -530,30 +530,46 @@ constexpr int kAdminConnection = 2;  // kind of connection kept (keepConnection)
 }
 
 DatabaseImpl::DatabaseImpl(const std::string& p) : path(p) {
-  admin = takeConnection(path, kAdminConnection);
-  const bool fresh = !admin;  // a kept one has its functions as this file needs them
-  if (fresh) {
-    admin = openConnection(path, false);
-    registerEngineFunctions(admin);
-    sql::registerFunctions(admin, nullptr);
-  }
-  if (queryInt(admin, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'OSIM_META'") == 0) {
-    closeConnection(admin);
-    admin = nullptr;
+  // The file is checked on a connection that then serves the first session: a new process
+  // makes SQLite read the schema once for both.
+  sqlite3* c = takeSessionConnection(path);
+  const bool fresh = !c;
+  if (fresh) c = openConnection(path, false);
+  if (!hasMainTable(c, "OSIM_META")) {
+    closeConnection(c);
     oraFail(1034);
   }
-  oracle7 = queryText(admin, "SELECT VALUE FROM OSIM_META WHERE KEY = 'oracle7'") == "1";
-  if (fresh) registerEngineFunctions(admin, oracle7);
   try {
-    upgradeSchema(admin);
-  } catch (const SqliteError&) {
-    // A file we may not write is served as it is.
+    oracle7 = queryText(c, "SELECT VALUE FROM OSIM_META WHERE KEY = 'oracle7'") == "1";
+    if (fresh) setUpSessionConnection(c, oracle7);
+    try {
+      upgradeSchema(c);
+      upgradeStorageSchema(c);
+    } catch (const SqliteError&) {
+      // A file we may not write is served as it is.
+    }
+    try {
+      cleanupDeadSessions(c);
+    } catch (const SqliteError&) {
+    }
+    banner = queryText(c, "SELECT BANNER FROM OSIM_VERSION ORDER BY LINE LIMIT 1");
+  } catch (...) {
+    closeConnection(c);
+    throw;
   }
-  try {
-    cleanupDeadSessions(admin);
-  } catch (const SqliteError&) {
+  keepSessionConnection(c);
+}
+
+sqlite3* DatabaseImpl::adminConnection() {
+  if (admin) return admin;
+  sqlite3* c = takeConnection(path, kAdminConnection);
+  if (!c) {
+    c = openConnection(path, false);
+    registerEngineFunctions(c, oracle7);
+    sql::registerFunctions(c, nullptr);
   }
-  banner = queryText(admin, "SELECT BANNER FROM OSIM_VERSION ORDER BY LINE LIMIT 1");
+  admin = c;
+  return admin;
 }
 
 DatabaseImpl::~DatabaseImpl() {
@@ -624,7 +640,7 @@ struct Ended {
 std::vector<Ended> endedByDeadProcesses(sqlite3* c) {
   std::vector<Ended> out;
   // A file of an older simulator served as it is (one we may not write) has none.
-  if (queryInt(c, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'OSIM_TXEND'") == 0) return out;
+  if (!hasMainTable(c, "OSIM_TXEND")) return out;
   Stmt q(c, "SELECT XID, COMMITTED, OBJS, PID, PROCSTART FROM OSIM_TXEND");
   while (q.step()) {
     if (sameProcessAlive(q.i64(3), !q.isNull(4), q.text(4))) continue;
@@ -708,7 +724,7 @@ void DatabaseImpl::cleanupDeadSessions(sqlite3* c) {
   }
   std::vector<Ended> ended = endedByDeadProcesses(c);
   if (dead.empty() && ended.empty()) return;
-  const bool hasJobs = queryInt(c, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'OSIM_JOB'") > 0;
+  const bool hasJobs = hasMainTable(c, "OSIM_JOB");
   WriteTxn w(c);
   for (const Ended& e : ended) {
     endVersions(c, e.xid, e.commit, e.objs);
@@ -855,7 +871,7 @@ std::unique_ptr<Session> DatabaseImpl::logon(const LogonInfo& info) {
     currentFault(c, serial);
     core->faultSerial = serial;
   }
-  startJobQueue(shared_from_this());
+  startJobQueue(shared_from_this(), c);
   return std::make_unique<SessionImpl>(core, warning);
 }
 
@@ -863,6 +879,7 @@ void DatabaseImpl::changePassword(const std::string& userIn, const std::string& 
                                   const std::string& newPassword) {
   std::lock_guard<std::mutex> g(mutex);
   std::string user = upperAscii(userIn);
+  sqlite3* admin = adminConnection();
   Stmt q(admin, "SELECT PASSWORD, ACCOUNT_STATUS FROM OSIM_USER WHERE NAME = ? AND TYPE = 1");
   q.bind(1, user);
   if (!q.step()) oraFail(1017);
@@ -1037,11 +1054,12 @@ bool setFault(const std::string& fault) {
   for (auto& d : dbs) {
     std::lock_guard<std::mutex> g(d->mutex);
     try {
-      WriteTxn w(d->admin);
+      sqlite3* admin = d->adminConnection();
+      WriteTxn w(admin);
       if (fault.empty()) {
-        execSql(d->admin, "DELETE FROM OSIM_FAULT");
+        execSql(admin, "DELETE FROM OSIM_FAULT");
       } else {
-        Stmt s(d->admin, "INSERT INTO OSIM_FAULT(ID, FAULT, SERIAL) VALUES(1, ?, 1) ON CONFLICT(ID) "
+        Stmt s(admin, "INSERT INTO OSIM_FAULT(ID, FAULT, SERIAL) VALUES(1, ?, 1) ON CONFLICT(ID) "
                          "DO UPDATE SET FAULT = excluded.FAULT, SERIAL = SERIAL + 1");
         s.bind(1, fault).exec();
       }

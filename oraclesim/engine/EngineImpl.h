@@ -215,7 +215,8 @@ public:
   bool oracle7 = false;
   std::string banner;
   std::mutex mutex;                  // admin connection
-  sqlite3* admin = nullptr;
+  // The file's own connection for work of no session, opened at its first use (under mutex).
+  sqlite3* adminConnection();
 
   // Gives CORE (its user set) a SID and serial and enters it in V$SESSION.
   void registerSession(SessionCore& core, const SessionRow& row);
@@ -233,7 +234,22 @@ public:
   std::mutex coresMutex;
   std::set<SessionCore*> cores;
   void requestKill(int64_t sid, int64_t serial);
+
+private:
+  sqlite3* admin = nullptr;
 };
+
+// Connections as sessions use them (their SQL functions reach the session using them): one
+// kept by this process for PATH, or nullptr; the functions set up on a new one; one given back.
+sqlite3* takeSessionConnection(const std::string& path);
+void setUpSessionConnection(sqlite3* c, bool oracle7);
+void keepSessionConnection(sqlite3* c);
+
+// Whether the file has table NAME, from the schema SQLite holds (no scan of it).
+inline bool hasMainTable(sqlite3* c, const char* name) {
+  return sqlite3_table_column_metadata(c, "main", name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) ==
+         SQLITE_OK;
+}
 
 // Compiles an INVALID unit again before it is used, as the server does; true when it is VALID now.
 bool recompileForUse(SessionCore& s, int64_t obj);

@@ -378,28 +378,38 @@ void SessionCore::releaseHeld() {
   commitHeld(*this);
 }
 
-sqlite3* SessionCore::newConnection() {
-  sqlite3* c = takeConnection(db->path, kSessionConnection);
-  HostRelay* relay = c ? relayOf(c) : nullptr;
-  if (c && !relay) {
+sqlite3* takeSessionConnection(const std::string& path) {
+  sqlite3* c = takeConnection(path, kSessionConnection);
+  if (c && !relayOf(c)) {
     closeConnection(c);
     c = nullptr;
   }
+  return c;
+}
+
+void setUpSessionConnection(sqlite3* c, bool oracle7) {
+  registerEngineFunctions(c, oracle7);
+  auto* relay = new HostRelay(c);
+  {
+    std::lock_guard<std::mutex> g(gRelayMutex);
+    relays()[c] = relay;
+  }
+  sqlite3_create_function_v2(c, "osim_relay", 0, SQLITE_UTF8, relay, noRelayCall, nullptr, nullptr, dropRelay);
+  sql::registerFunctions(c, relay);
+  // A statement's undo inside a longer file transaction (a savepoint) kept in memory: on
+  // disk it cost a write per page changed.
+  execSql(c, "PRAGMA temp_store=MEMORY");
+}
+
+void keepSessionConnection(sqlite3* c) { putBack(c, kSessionConnection); }
+
+sqlite3* SessionCore::newConnection() {
+  sqlite3* c = takeSessionConnection(db->path);
   if (!c) {
     c = openConnection(db->path, false);
-    registerEngineFunctions(c, db->oracle7);
-    relay = new HostRelay(c);
-    {
-      std::lock_guard<std::mutex> g(gRelayMutex);
-      relays()[c] = relay;
-    }
-    sqlite3_create_function_v2(c, "osim_relay", 0, SQLITE_UTF8, relay, noRelayCall, nullptr, nullptr, dropRelay);
-    sql::registerFunctions(c, relay);
-    // A statement's undo inside a longer file transaction (a savepoint) kept in memory: on
-    // disk it cost a write per page changed.
-    execSql(c, "PRAGMA temp_store=MEMORY");
+    setUpSessionConnection(c, db->oracle7);
   }
-  relay->to = this;
+  relayOf(c)->to = this;
   sqlite3_progress_handler(c, 2000, stopStep, this);
   return c;
 }
@@ -411,8 +421,17 @@ int SessionCore::lostCause(bool poll) {
   if (!faultChanged && !poll) return 0;
   const int64_t now = steadyMs();
   if (!faultChanged && now < nextPollMs) return 0;
-  nextPollMs = now + 200;
   faultGeneration = generation;
+  // A look costs the watch a reading of the whole schema after any DDL: on a wide one the next
+  // waits four times as long as this one took, so that looking never takes most of a call.
+  struct NextPoll {
+    int64_t& next;
+    const int64_t from;
+    ~NextPoll() {
+      const int64_t end = steadyMs();
+      next = end + std::max<int64_t>(200, 4 * (end - from));
+    }
+  } nextPoll{nextPollMs, now};
   try {
     if (!watch) watch = takeConnection(db->path, kWatchConnection);
     if (!watch) watch = openConnection(db->path, false);
@@ -1190,7 +1209,7 @@ void SessionImpl::close(bool commitWork) {
                       "; DELETE FROM OSIM_ACCESS WHERE SID = " + sid +
                       "; DELETE FROM OSIM_SESSION WHERE SID = " + sid);
       // A job it was running (a run cut short by an error) goes back to the queue.
-      if (queryInt(s.conn, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'OSIM_JOB'") > 0)
+      if (hasMainTable(s.conn, "OSIM_JOB"))
         execSql(s.conn, "DELETE FROM OSIM_JOB WHERE REMOVED = 1 AND RUN_SID = " + sid +
                             "; UPDATE OSIM_JOB SET RUN_SID = NULL, THIS_DATE = NULL WHERE RUN_SID = " + sid);
     }

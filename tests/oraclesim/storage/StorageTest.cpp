@@ -258,6 +258,42 @@ TEST_F(EngineTest, TablespaceFillsUpAndExtentsRunOut) {
   expectConsistent(*s);
 }
 
+// A free extent of the size a new segment asks for is taken where it lies, be it before a full
+// stretch of the file or in a file before the one that still has room; a larger segment passes
+// it by.
+TEST_F(EngineTest, FreedExtentsAreTakenAgainWhereTheyLie) {
+  auto s = sys();
+  run(*s, "create tablespace reuse datafile 'osim-reuse1.dbf' size 60K");
+  auto storage = [](int kb) {
+    return " tablespace reuse storage (initial " + std::to_string(kb) + "K next 8K pctincrease 0)";
+  };
+  auto place = [&](const std::string& table) {
+    auto r = run(*s, "select file_id, block_id from dba_extents where segment_name = :n",
+                 {{"N", Value::text(table)}});
+    return r.size() == 1 ? std::make_pair(num(r[0][0]), num(r[0][1])) : std::make_pair<int64_t, int64_t>(0, 0);
+  };
+  int made = 0, code = 0;
+  while (made < 40 && !code) {
+    code = errorOf(*s, "create table r" + std::to_string(made) + " (n number)" + storage(8));
+    if (!code) ++made;
+  }
+  ASSERT_NE(code, 0) << "the file never filled";
+  ASSERT_GE(made, 4);
+  const auto second = place("R1"), last = place("R" + std::to_string(made - 1));
+  run(*s, "drop table r1");
+  run(*s, "alter tablespace reuse add datafile 'osim-reuse2.dbf' size 60K");
+  run(*s, "create table big1 (n number)" + storage(16));
+  const auto big = place("BIG1");
+  EXPECT_NE(big.first, second.first);
+  EXPECT_EQ(big.second, 2);  // the new file's first block after its header
+  run(*s, "create table again1 (n number)" + storage(8));
+  EXPECT_EQ(place("AGAIN1"), second);
+  run(*s, "drop table r" + std::to_string(made - 1));
+  run(*s, "create table again2 (n number)" + storage(8));
+  EXPECT_EQ(place("AGAIN2"), last);
+  expectConsistent(*s);
+}
+
 TEST_F(EngineTest, TablespaceCommandsAndTheirRefusals) {
   auto s = sys();
   run(*s, "create tablespace ts1 datafile '/tmp/osim-ts1.dbf' size 1M default storage (initial 10K next 10K "
