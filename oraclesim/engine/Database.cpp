@@ -580,7 +580,7 @@ std::string DatabaseImpl::versionBanner() const {
   return banner;
 }
 
-std::string DatabaseImpl::currentFault(sqlite3* c, int64_t& serial) {
+std::string DatabaseImpl::currentFault(sqlite3* c, int64_t& serial, bool file) {
   {
     std::lock_guard<std::mutex> g(gFaultMutex);
     if (!gFaultEnvRead) {
@@ -595,7 +595,7 @@ std::string DatabaseImpl::currentFault(sqlite3* c, int64_t& serial) {
       return gFault;
     }
   }
-  if (queryInt(c, "SELECT COUNT(*) FROM OSIM_FAULT") == 0) {
+  if (!file || queryInt(c, "SELECT COUNT(*) FROM OSIM_FAULT") == 0) {
     serial = 0;
     return {};
   }

@@ -780,6 +780,13 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
         if (finishCall && !nested) {
           s.lastDmlObj = obj;
           s.lastDmlXid = me;
+          // Its table lock is in the file now, with the change.
+          if (s.lockModesXid != me) {
+            s.lockModes.clear();
+            s.lockModesXid = me;
+          }
+          int& mode = s.lockModes[obj];
+          mode = std::max(mode, 3);
         }
         if (!finishCall) s.count(kStatDbBlockChanges, static_cast<int64_t>(count * 2));
         s.count(kStatRedoEntries, static_cast<int64_t>(count));

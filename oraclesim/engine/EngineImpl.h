@@ -73,6 +73,9 @@ public:
   int64_t heldSinceMs = 0;
   std::atomic<int64_t> heldPauseUntilMs{0};
   int64_t lastDmlObj = 0, lastDmlXid = 0;  // the table the last DML call changed, in which transaction
+  // Table locks of transaction lockModesXid known to be in the file (noteTableLock need not write them).
+  std::map<int64_t, int> lockModes;
+  int64_t lockModesXid = 0;
   bool mayHoldTransaction();  // the hold would not run too long
   void holdTransaction();     // at the end of such an INSERT: conn's transaction stays open
   void claimHeld();           // a call goes on with it: off the timer's list
@@ -181,7 +184,8 @@ public:
   void waitFor(int64_t holder, int64_t obj, int64_t xr = -1, int tmMode = 3);
 
   // Shared SQL area entry for TEXT (made on first use); returns its id.
-  int64_t registerSql(const std::string& text, int commandType);
+  // The shared pool's entry of TEXT; ADDED tells whether it was loaded now.
+  int64_t registerSql(const std::string& text, int commandType, bool* added = nullptr);
 
   void refreshContext();
 
@@ -228,7 +232,8 @@ public:
   static void applyTransaction(sqlite3* c, int64_t xid, const NotedRows* rows = nullptr);
   static void endTransaction(sqlite3* c, int64_t xid, bool commit, const NotedRows* rows);
   // Fault currently set (process-wide or in the file) and its serial number.
-  std::string currentFault(sqlite3* c, int64_t& serial);
+  // FILE false: only this process's own (nothing in the file can have changed).
+  std::string currentFault(sqlite3* c, int64_t& serial, bool file = true);
 
   // This process's sessions of the file, for kills that must reach a running statement.
   std::mutex coresMutex;

@@ -625,7 +625,6 @@ namespace {
 // and as rows only ever leave the area (and ids grow), that figure is never below the truth;
 // only when it says the area is full is the whole area summed again.
 void ageOutSqlArea(SessionCore& s, int64_t keep, int64_t& seen, int64_t& used) {
-  sqlite3* c = s.conn;
   {
     StmtRef since = s.cached("SELECT COALESCE(SUM(5100 + length(TEXT) * 9), 0), MAX(ID) FROM OSIM_SQL WHERE ID > ?");
     since->bind(1, seen);
@@ -649,25 +648,32 @@ void ageOutSqlArea(SessionCore& s, int64_t keep, int64_t& seen, int64_t& used) {
     }
   }
   if (used <= room) return;
-  Stmt q(c, "SELECT ID, 5100 + length(TEXT) * 9 FROM OSIM_SQL Q WHERE NOT EXISTS (SELECT 1 FROM OSIM_CURSOR C "
-            "WHERE C.SQL_ID = Q.ID) AND NOT EXISTS (SELECT 1 FROM OSIM_SESSION S WHERE S.SQL_ID = Q.ID "
-            "OR S.PREV_SQL_ID = Q.ID) AND Q.ID <> ? ORDER BY ID");
-  q.bind(1, keep);
   std::vector<int64_t> gone;
-  // Down to nine tenths, so that the next few statements do not each age one out.
-  while (used > room * 9 / 10 && q.step()) {
-    gone.push_back(q.i64(0));
-    used -= q.i64(1);
+  {
+    StmtRef q = s.cached("SELECT ID, 5100 + length(TEXT) * 9 FROM OSIM_SQL Q WHERE NOT EXISTS (SELECT 1 FROM "
+                         "OSIM_CURSOR C WHERE C.SQL_ID = Q.ID) AND NOT EXISTS (SELECT 1 FROM OSIM_SESSION S WHERE "
+                         "S.SQL_ID = Q.ID OR S.PREV_SQL_ID = Q.ID) AND Q.ID <> ? ORDER BY ID");
+    q->bind(1, keep);
+    // Down to nine tenths, so that the next few statements do not each age one out.
+    while (used > room * 9 / 10 && q->step()) {
+      gone.push_back(q->i64(0));
+      used -= q->i64(1);
+    }
   }
-  q.reset();
-  for (int64_t id : gone)
-    execSql(c, "DELETE FROM OSIM_SQLTEXT WHERE ID = " + std::to_string(id) + "; DELETE FROM OSIM_SQL WHERE ID = " +
-                   std::to_string(id));
+  StmtRef pieces = s.cached("DELETE FROM OSIM_SQLTEXT WHERE ID = ?");
+  StmtRef entry = s.cached("DELETE FROM OSIM_SQL WHERE ID = ?");
+  for (int64_t id : gone) {
+    pieces->reset();
+    pieces->bind(1, id).exec();
+    entry->reset();
+    entry->bind(1, id).exec();
+  }
 }
 
 }  // namespace
 
-int64_t SessionCore::registerSql(const std::string& rawText, int commandType) {
+int64_t SessionCore::registerSql(const std::string& rawText, int commandType, bool* added) {
+  if (added) *added = false;
   // The shared pool keeps no password (nor does the file that holds it).
   const std::string text = qmtext::hidePasswords(rawText);
   const uint32_t h = textHash(text);
@@ -676,10 +682,14 @@ int64_t SessionCore::registerSql(const std::string& rawText, int commandType) {
     q->bind(1, static_cast<int64_t>(h)).bind(2, text);
     if (q->step()) return q->i64(0);
   }
-  StmtRef ins = cached("INSERT INTO OSIM_SQL(HASH, TEXT, COMMAND_TYPE, PARSING_USER, FIRST_LOAD) "
-                 "VALUES(?, ?, ?, ?, osim_now())");
+  // Loaded for a call: its first parse and execution are counted with it.
+  StmtRef ins = cached(added ? "INSERT INTO OSIM_SQL(HASH, TEXT, COMMAND_TYPE, PARSING_USER, FIRST_LOAD, EXECUTIONS, "
+                               "PARSE_CALLS) VALUES(?, ?, ?, ?, osim_now(), 1, 1)"
+                             : "INSERT INTO OSIM_SQL(HASH, TEXT, COMMAND_TYPE, PARSING_USER, FIRST_LOAD) "
+                               "VALUES(?, ?, ?, ?, osim_now())");
   ins->bind(1, static_cast<int64_t>(h)).bind(2, text).bind(3, commandType).bind(4, userNo).exec();
   int64_t id = sqlite3_last_insert_rowid(conn);
+  if (added) *added = true;
   if (id % 32 == 0) ageOutSqlArea(*this, id, sqlAreaSeen, sqlAreaUsed);
   // A statement new to the shared pool is parsed in full: the dictionary is read to resolve it.
   count(kStatParseCountHard);
@@ -755,6 +765,9 @@ int64_t SessionCore::beginCall(const std::string* text, int command, bool deferW
     releaseHeld();
     lastDmlObj = 0;
   }
+  // Going on with the file transaction it holds: nobody else has written to the file since
+  // its last call (no fault, kill or dictionary change can be there that was not then).
+  const bool continuing = held;
   if (ended) oraFail(1012);
   if (gone) {
     int code = goneCode;
@@ -768,7 +781,7 @@ int64_t SessionCore::beginCall(const std::string* text, int command, bool deferW
   if (killRequested.load()) failStopped(28);
   faultGeneration = processFaultGeneration();
   int64_t faultSer = 0;
-  std::string fault = db->currentFault(conn, faultSer);
+  std::string fault = db->currentFault(conn, faultSer, !continuing);
   lastFault = fault;
   if (fault == "server-gone") {
     // The connection is lost: its work is rolled back by the server.
@@ -800,7 +813,7 @@ int64_t SessionCore::beginCall(const std::string* text, int command, bool deferW
       oraFail(code);
     }
   }
-  {
+  if (!continuing) {
     StmtRef q = cached("SELECT STATUS FROM OSIM_SESSION WHERE SID = ? AND SERIAL = ?");
     q->bind(1, sid).bind(2, serial);
     if (!q->step() || q->text(0) == "KILLED") {
@@ -815,7 +828,7 @@ int64_t SessionCore::beginCall(const std::string* text, int command, bool deferW
       oraFail(28);
     }
   }
-  {
+  if (!continuing) {
     StmtRef d = cached("SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'ddl'");
     ddlSerial = d->step() ? d->i64(0) : 0;
   }
@@ -845,9 +858,12 @@ bool SessionCore::statsDue() const { return steadyMs() - statsWrittenMs >= 1000;
 void SessionCore::startCallInTxn(bool stats) {
   if (!inCall || callStarted) return;
   if (hasPendingText) {
-    currentSqlId = registerSql(pendingText, pendingCommand);
-    StmtRef ex = cached("UPDATE OSIM_SQL SET EXECUTIONS = EXECUTIONS + 1, PARSE_CALLS = PARSE_CALLS + 1 WHERE ID = ?");
-    ex->bind(1, currentSqlId).exec();
+    bool added = false;
+    currentSqlId = registerSql(pendingText, pendingCommand, &added);
+    if (!added) {
+      StmtRef ex = cached("UPDATE OSIM_SQL SET EXECUTIONS = EXECUTIONS + 1, PARSE_CALLS = PARSE_CALLS + 1 WHERE ID = ?");
+      ex->bind(1, currentSqlId).exec();
+    }
     // The statement's cursor is open while it runs: a query of V$OPEN_CURSOR sees itself.
     if (currentCursor && currentSqlId) {
       auto w = cursorsWritten.find(currentCursor);
@@ -948,6 +964,13 @@ void SessionCore::ensureTransaction() {
 }
 
 void SessionCore::noteTableLock(int64_t obj, int lockMode) {
+  if (lockModesXid == tx.xid) {
+    auto known = lockModes.find(obj);
+    if (known != lockModes.end() && known->second >= lockMode) {
+      tx.tablesLocked.insert(obj);
+      return;
+    }
+  }
   StmtRef ins = cached("INSERT INTO OSIM_TXOBJ(XID, OBJ, LMODE) VALUES(?, ?, ?) "
                  "ON CONFLICT(XID, OBJ) DO UPDATE SET LMODE = MAX(LMODE, excluded.LMODE)");
   ins->bind(1, tx.xid).bind(2, obj).bind(3, lockMode).exec();

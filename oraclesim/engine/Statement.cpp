@@ -302,6 +302,7 @@ void StatementImpl::execute(bool describeOnly) {
     // What earlier calls left open is theirs to keep: committed now, before the call ends.
     s.releaseHeld();
     s.lastDmlObj = 0;
+    s.lockModesXid = 0;
     if (!useBuffer_ && !cursor_) closeCursor();
     const int stopped = s.stoppedBy.exchange(0);
     if (stopped) closeCursor();

@@ -3,6 +3,8 @@
 #include "sql/Functions.h"
 
 #include <sys/stat.h>
+#include <chrono>
+#include <thread>
 #include <unistd.h>
 
 #include <fcntl.h>
@@ -269,7 +271,22 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 }
 }  // namespace
 
+namespace {
+// Another connection writing: a session may keep its file transaction for a few milliseconds
+// between calls, and lets go between them, so look again every millisecond (about as long in
+// all as a ten-second busy timeout) rather than backing off past the moments it is free.
+int busyWait(void*, int tries) {
+  if (tries >= 10000) return 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return 1;
+}
+}  // namespace
+
 sqlite3* openConnection(const std::string& path, bool create) {
+  // No memory statistics are read: keeping them costs a lock per allocation. (Only possible
+  // before SQLite is first used in the process; afterwards the call just fails.)
+  static const bool quiet = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  (void)quiet;
   sqlite3* db = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
@@ -278,7 +295,7 @@ sqlite3* openConnection(const std::string& path, bool create) {
     sqlite3_close(db);
     throw SqliteError(rc, msg);
   }
-  sqlite3_busy_timeout(db, 10000);
+  sqlite3_busy_handler(db, busyWait, nullptr);
   try {
     execSql(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF; PRAGMA wal_autocheckpoint=8000;");
   } catch (const OraError&) {
@@ -368,7 +385,7 @@ void keepConnection(sqlite3* db, int kind) {
     // last connection would leave it (not waiting for another process that reads it still).
     sqlite3_busy_timeout(db, 0);
     clean = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_busy_timeout(db, 10000);
+    sqlite3_busy_handler(db, busyWait, nullptr);
   }
   if (clean && (::stat(entry.path.c_str(), &entry.file) != 0 || entry.file.st_dev != from.dev ||
                 entry.file.st_ino != from.ino))
