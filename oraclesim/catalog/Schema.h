@@ -10,7 +10,7 @@
 namespace osim {
 
 // Bumped when the layout of the internal tables changes.
-constexpr int kSchemaVersion = 9;
+constexpr int kSchemaVersion = 10;
 
 // Oracle object type numbers (SYS.OBJ$.TYPE#).
 enum ObjType : int {
@@ -28,6 +28,10 @@ int objTypeNumber(const std::string& name);
 //   XL  transaction holding a row lock taken by SELECT ... FOR UPDATE
 constexpr const char* kHiddenColumns = "XR INTEGER NOT NULL, XC INTEGER NOT NULL DEFAULT 0, "
                                        "XD INTEGER, XL INTEGER";
+// The SQLite rowid of a version of logical row XR is XR * kRowSlots + a free slot, so that the
+// versions of a row (the committed one, the one a transaction changes) are found by a range of
+// the table itself, with no index of our own.
+constexpr int kRowSlots = 4;
 
 // Tables added after the first layout, made by createSchema and by the upgrade of older files:
 // the optimizer statistics ANALYZE keeps (indexes, columns, the session's INDEX_STATS row; a

@@ -204,7 +204,7 @@ void upgradeSchema(sqlite3* c) {
   const int64_t version = queryInt(c, "SELECT CAST(VALUE AS INTEGER) FROM OSIM_META WHERE KEY = 'schema_version'", 1);
   if (version >= kSchemaVersion) return;
   // Made outside the transaction: a file enters WAL mode only then.
-  if (version < 9) makeTableFiles(sqlite3_db_filename(c, "main"));
+  if (version < 10) makeTableFiles(sqlite3_db_filename(c, "main"));
   WriteTxn w(c);
   if (version < 2 && queryInt(c, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'OSIM_JOB'") > 0 &&
       queryInt(c, "SELECT COUNT(*) FROM pragma_table_info('OSIM_JOB') WHERE name = 'REMOVED'") == 0)
@@ -243,6 +243,24 @@ void upgradeSchema(sqlite3* c) {
     for (const std::string& name : unused) execSql(c, "DROP INDEX " + sqlIdent(name));
   }
   if (version < 9) {
+    // The versions of a row move to the rowids of its slots (kRowSlots), and the XR index goes.
+    std::vector<std::string> tables;
+    {
+      Stmt q(c, "SELECT name FROM sqlite_master M WHERE type = 'table' AND name GLOB 'T[0-9]*' AND "
+                "EXISTS (SELECT 1 FROM pragma_table_info(M.name) WHERE name = 'XR')");
+      while (q.step()) tables.push_back(q.text(0));
+    }
+    const std::string slots = std::to_string(kRowSlots);
+    for (const std::string& t : tables)
+      execSql(c, "DROP INDEX IF EXISTS " + sqlIdent(t + "_XR") +
+                     "; CREATE TEMP TABLE osim_slots(old INTEGER PRIMARY KEY, new INTEGER NOT NULL)"
+                     "; INSERT INTO temp.osim_slots SELECT rowid, XR * " + slots +
+                     " + row_number() OVER (PARTITION BY XR ORDER BY XC <> 0, rowid) - 1 FROM " + t +
+                     "; UPDATE " + t + " SET rowid = -1 - rowid; UPDATE " + t +
+                     " SET rowid = (SELECT new FROM temp.osim_slots WHERE old = -1 - " + t + ".rowid)"
+                     "; DROP TABLE temp.osim_slots");
+  }
+  if (version < 10) {
     execSql(c, kAddedTables);
     moveUserTables(c);
   }
@@ -685,7 +703,7 @@ void DatabaseImpl::endTransaction(sqlite3* c, int64_t xid, bool commit, const No
     if (rows && !rows->touches(obj)) continue;  // locked only
     const std::string t = userTableName(obj);
     if (!userTableExists(c, obj)) continue;
-    const std::string only = rows ? rows->filter(obj) : std::string();
+    const std::string only = rows ? notedFilter(*rows, obj) : std::string();
     const std::string versions =
         commit ? "DELETE FROM " + t + " WHERE XD = " + x + only + "; UPDATE " + t + " SET XC = 0 WHERE XC = " + x + only
                : "DELETE FROM " + t + " WHERE XC = " + x + only + "; UPDATE " + t + " SET XD = NULL WHERE XD = " + x + only;
@@ -696,6 +714,15 @@ void DatabaseImpl::endTransaction(sqlite3* c, int64_t xid, bool commit, const No
   execSql(c, "DELETE FROM OSIM_TXOBJ WHERE XID = " + x + "; DELETE FROM OSIM_TX WHERE XID = " + x +
                  "; UPDATE OSIM_SESSION SET TX = NULL WHERE TX = " + x +
                  "; UPDATE OSIM_SESSION SET WAIT_TX = NULL, WAIT_OBJ = NULL, LOCKWAIT = NULL WHERE WAIT_TX = " + x);
+}
+
+std::string DatabaseImpl::notedFilter(const NotedRows& rows, int64_t obj) {
+  auto it = rows.byTable.find(obj);
+  if (it == rows.byTable.end()) return {};
+  std::string in;
+  for (int64_t xr : it->second)
+    for (int slot = 0; slot < kRowSlots; ++slot) in += (in.empty() ? "" : ",") + std::to_string(xr * kRowSlots + slot);
+  return " AND rowid IN (" + in + ")";
 }
 
 void DatabaseImpl::applyTransaction(sqlite3* c, int64_t xid, const NotedRows* rows) {

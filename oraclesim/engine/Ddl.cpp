@@ -229,11 +229,10 @@ void makeUserTable(sqlite3* c, int64_t obj) {
   q.bind(1, obj);
   while (q.step()) ddl += ", C" + q.text(0) + " " + sqliteAffinity(q.text(1));
   ddl += ")";
+  // No index of our own: the versions of a row, and ROWID lookups, are found by rowid (see
+  // kRowSlots). Every object more in the file is parsed again by each new connection and
+  // after each DDL.
   execSql(c, ddl);
-  // The one index of our own: the versions of a row, and ROWID lookups, go by its number. Every
-  // object more in the file is parsed again by each new connection and after each DDL. An
-  // index's name is qualified by its file, its table is not.
-  execSql(c, "CREATE INDEX " + t + "_XR ON " + userTableBare(obj) + "(XR)");
 }
 
 std::string clauseValue(const std::vector<PhysicalClause>& clauses, const char* keyword) {
@@ -426,9 +425,9 @@ uint64_t createTable(SessionCore& s, const CreateTableStmt& st, const std::strin
     // Column names of a compiled query are not known here: go through a CTE naming them.
     std::string cte = "WITH osim_src(";
     for (size_t k = 0; k < tcols.size(); ++k) cte += (k ? ", " : "") + std::string("column") + std::to_string(k + 1);
-    cte += ") AS (" + q.sql + ") INSERT INTO " + userTableName(obj) + "(XR, XC";
+    cte += ") AS (" + q.sql + ") INSERT INTO " + userTableName(obj) + "(rowid, XR, XC";
     for (auto& tc : tcols) cte += ", " + tc.sqlName;
-    cte += ") SELECT row_number() OVER (), 0";
+    cte += ") SELECT row_number() OVER () * " + std::to_string(kRowSlots) + ", row_number() OVER (), 0";
     for (size_t k = 0; k < tcols.size(); ++k) cte += ", column" + std::to_string(k + 1);
     cte += " FROM osim_src";
     sqlite3_stmt* raw = nullptr;

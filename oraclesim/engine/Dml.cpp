@@ -26,7 +26,14 @@ struct Versions {
   int64_t own = 0;        // SQLite rowid of this transaction's version, 0 when none
   int64_t committed = 0;  // SQLite rowid of the committed version, 0 when none
   int64_t holder = 0;     // another live transaction holding the row, 0 when none
+  int64_t free = 0;       // SQLite rowid of a slot of the row no version takes, 0 when none
 };
+
+// The versions of logical row XR in table T: the rows of its slots.
+std::string versionsSql(const std::string& t) {
+  return "SELECT rowid, XC, XD, XL FROM " + t + " WHERE rowid BETWEEN ?1 * " + std::to_string(kRowSlots) +
+         " AND ?1 * " + std::to_string(kRowSlots) + " + " + std::to_string(kRowSlots - 1);
+}
 
 // Whether transaction XID is still open (a killed session's transaction is gone even while
 // its owner, not yet told, might still write with it).
@@ -47,6 +54,11 @@ Versions versionsOf(SessionCore& s, Stmt& q, int64_t xr) {
   while (q.step())
     found.push_back({q.i64(0), q.i64(1), q.isNull(2) ? 0 : q.i64(2), q.isNull(3) ? 0 : q.i64(3)});
   q.reset();
+  for (int64_t rid = xr * kRowSlots; rid < (xr + 1) * kRowSlots && !v.free; ++rid) {
+    bool taken = false;
+    for (auto& r : found) taken = taken || r.rid == rid;
+    if (!taken) v.free = rid;
+  }
   for (auto& r : found) {
     if (r.xc == 0) {
       v.committed = r.rid;
@@ -500,7 +512,7 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
                                                                  d.returningColumns[i].type)
                                               : Value());
       };
-      StmtRef versions = s.cached("SELECT rowid, XC, XD, XL FROM " + t + " WHERE XR = ?");
+      StmtRef versions = s.cached(versionsSql(t));
       const TableRules& rules = rulesOf(s, obj, d.target.owner, d.target.name);
       const auto& keys = rules.keys;
       static const std::vector<ForeignKey>& noKeys = *new std::vector<ForeignKey>;
@@ -572,8 +584,8 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
           q->bind(1, obj);
           if (q->step()) next = q->i64(0);
         }
-        std::string sqlText = "INSERT INTO " + t + "(XR, XC";
-        std::string vals = "?, " + std::to_string(me);
+        std::string sqlText = "INSERT INTO " + t + "(rowid, XR, XC";
+        std::string vals = "?1 * " + std::to_string(kRowSlots) + ", ?1, " + std::to_string(me);
         for (size_t i = 0; i < cols.size(); ++i) {
           sqlText += ", " + cols[i].sqlName;
           vals += ", ?";
@@ -619,13 +631,13 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
           }
           setSql += " WHERE rowid = ?";
         }
-        std::string copySql = "INSERT INTO " + t + "(XR, XC";
-        std::string copySel = "SELECT XR, " + std::to_string(me);
+        std::string copySql = "INSERT INTO " + t + "(rowid, XR, XC";
+        std::string copySel = "SELECT ?2, XR, " + std::to_string(me);
         for (auto& col : cols) {
           copySql += ", " + col.sqlName;
           copySel += ", " + col.sqlName;
         }
-        copySql += ") " + copySel + " FROM " + t + " WHERE rowid = ?";
+        copySql += ") " + copySel + " FROM " + t + " WHERE rowid = ?1";
         std::unique_ptr<Stmt> setStmt, copyStmt;
         if (d.kind == sql::StmtKind::Update) {
           setStmt = std::make_unique<Stmt>(c, setSql);
@@ -715,7 +727,8 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
               markDeleted.reset();
               markDeleted.bind(1, v.committed).exec();
               copyStmt->reset();
-              copyStmt->bind(1, v.committed).exec();
+              if (!v.free) oraFail(600, {"no free version slot"});
+              copyStmt->bind(1, v.committed).bind(2, v.free).exec();
               target = sqlite3_last_insert_rowid(c);
             }
             setStmt->reset();
@@ -860,7 +873,7 @@ std::vector<std::vector<Value>> runForUpdate(SessionCore& s, const sql::Compiled
         checkStep(c, rc);
       }
       for (size_t k = 0; k < targets.size() && !holder; ++k) {
-        StmtRef versions = s.cached("SELECT rowid, XC, XD, XL FROM " + targets[k].table + " WHERE XR = ?");
+        StmtRef versions = s.cached(versionsSql(targets[k].table));
         Stmt lock(c, "UPDATE " + targets[k].table + " SET XL = " + std::to_string(me) + " WHERE rowid = ?");
         for (auto& ids : lockIds) {
           int64_t obj = 0, xr = 0;

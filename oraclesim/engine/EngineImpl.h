@@ -226,6 +226,9 @@ public:
   void registerSession(SessionCore& core, const SessionRow& row);
   // Ends sessions of processes that died: their transactions are rolled back, their jobs freed.
   void cleanupDeadSessions(sqlite3* c);
+  // " AND rowid IN (...)" limiting a statement on table OBJ to the versions of the rows noted;
+  // empty: scan the table.
+  static std::string notedFilter(const NotedRows& rows, int64_t obj);
   // Rolls back transaction XID's versions (any session's), inside a write transaction. ROWS:
   // the rows its own session noted; without them every table it touched is scanned.
   static void undoTransaction(sqlite3* c, int64_t xid, const NotedRows* rows = nullptr);

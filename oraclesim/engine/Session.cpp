@@ -1067,7 +1067,7 @@ void SessionCore::savepoint(const std::string& name) {
       if (!tx.rows.touches(obj) || !userTableExists(conn, obj)) continue;
       execSql(conn, "CREATE TEMP TABLE " + savepointTable(m.id, obj).substr(5) +
                         " AS SELECT rowid AS OSIM_RID, * FROM " + t + " WHERE (XC = " + x +
-                        " OR XD = " + x + " OR XL = " + x + ")" + tx.rows.filter(obj));
+                        " OR XD = " + x + " OR XL = " + x + ")" + DatabaseImpl::notedFilter(tx.rows, obj));
       m.objs.push_back(obj);
     }
   }
@@ -1086,7 +1086,7 @@ void SessionCore::rollbackToSavepoint(const std::string& name) {
       const std::string t = userTableName(obj);
       if (!tx.rows.touches(obj) || !userTableExists(conn, obj)) continue;
       // Everything this transaction did to the table goes, then what it had done comes back.
-      const std::string only = tx.rows.filter(obj);
+      const std::string only = DatabaseImpl::notedFilter(tx.rows, obj);
       execSql(conn, "DELETE FROM " + t + " WHERE XC = " + x + only + "; UPDATE " + t +
                         " SET XD = NULL WHERE XD = " + x + only + "; UPDATE " + t +
                         " SET XL = NULL WHERE XL = " + x + only);

@@ -134,14 +134,14 @@ TEST_F(EngineTest, AnOlderFileHasItsUserTablesMovedBesideIt) {
     bool first = true;
     while (sqlite3_step(st) == SQLITE_ROW) {
       move += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + ";";
-      if (first) move += "INSERT INTO main." + t + " SELECT * FROM b." + t + ";";
+      if (first) move += "INSERT INTO main." + t + "(rowid, XR, XC, XD, XL, C1, C2) SELECT rowid, XR, XC, XD, XL, C1, C2 FROM b." + t + ";";
       first = false;
     }
     sqlite3_finalize(st);
     sqlite3_close(c);
   }
   move += "DROP TABLE b." + t + "; DROP TABLE OSIM_TXEND; "
-          "UPDATE OSIM_META SET VALUE = '7' WHERE KEY = 'schema_version'; COMMIT;";
+          "UPDATE OSIM_META SET VALUE = '9' WHERE KEY = 'schema_version'; COMMIT;";
   execOnFile(path_, move);
   ASSERT_EQ(countOnFile(path_, ofTable), objects);
 
