@@ -252,8 +252,7 @@ TEST_F(EngineTest, AFileOfTheLayoutBeforeKeepsOnlyTheIndexesInUse) {
     ASSERT_FALSE(file.empty());
     const std::string back = "ATTACH '" + file + "' AS b; CREATE TABLE main." + t +
                              "(XR INTEGER NOT NULL, XC INTEGER NOT NULL DEFAULT 0, XD INTEGER, XL INTEGER, C1 NUMERIC); "
-                             "INSERT INTO main." + t + " SELECT * FROM b." + t + "; DROP TABLE b." + t +
-                             "; CREATE INDEX main." + t + "_XR ON " + t + "(XR); DETACH b";
+                             "INSERT INTO main." + t + " SELECT * FROM b." + t + "; DROP TABLE b." + t + "; DETACH b";
     EXPECT_EQ(sqlite3_exec(c, back.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(c);
     const std::string old = "CREATE INDEX " + t + "_RID ON " + t + "(osim_rowid(1, XR)); CREATE INDEX " + t +
                             "_XC ON " + t + "(XC) WHERE XC <> 0; CREATE INDEX " + t + "_XD ON " + t +
