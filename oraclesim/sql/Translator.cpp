@@ -945,9 +945,12 @@ TExpr Translator::expr(const Expr& e, Block* b) {
         if (cols.size() > width) raise(913, e.subquery->offset);
         if (cols.size() < width) raise(947, e.subquery->offset);
         if (!e.negated && width == 1 && cols.size() == 1 && !a.xrSql.empty()) {
-          const std::string xr = a.rowSlots > 1 ? a.xrSql + " / " + std::to_string(a.rowSlots) : a.xrSql;
-          r.sql = "(" + xr + " IN (SELECT " + xrOfRowid(a.rowidObject, "osim_q.c1") + " FROM " + sq.sql +
-                  " AS osim_q))";
+          // every slot of every row named, so that the row numbers are looked up, not scanned
+          std::string slots = "VALUES(0)";
+          for (int k = 1; k < a.rowSlots; ++k) slots += ",(" + std::to_string(k) + ")";
+          r.sql = "(" + a.xrSql + " IN (SELECT " + xrOfRowid(a.rowidObject, "osim_q.c1") + " * " +
+                  std::to_string(std::max(1, a.rowSlots)) + " + osim_s.column1 FROM " + sq.sql + " AS osim_q, (" +
+                  slots + ") AS osim_s))";
           return r;
         }
         std::string left = a.sql;
@@ -966,9 +969,14 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       if (!e.negated && !a.xrSql.empty()) {
         for (size_t i = 1; i < e.args.size(); ++i) {
           TExpr v = expr(*e.args[i], b);
-          list += (i > 1 ? " OR " : "") + rowidMatch(a.xrSql, a.rowSlots, a.rowidObject, v.sql);
+          // every slot of the row: one lookup of the table for the whole list
+          const std::string xr = xrOfRowid(a.rowidObject, v.sql);
+          for (int k = 0; k < std::max(1, a.rowSlots); ++k)
+            list += (list.empty() ? "" : ",") + (a.rowSlots > 1 ? xr + " * " + std::to_string(a.rowSlots) + " + " +
+                                                                     std::to_string(k)
+                                                                : xr);
         }
-        r.sql = "(" + list + ")";
+        r.sql = "(" + a.xrSql + " IN (" + list + "))";
         return r;
       }
       for (size_t i = 1; i < e.args.size(); ++i) {
