@@ -75,6 +75,33 @@ TEST_F(LocksTest, AQuerySeesTheDataAsOfItsStart) {
   EXPECT_FALSE(again->fetch(row));
 }
 
+// However many rows a result has, all of them are as of the query's start, though the rows are
+// changed and committed by this session and another before they are fetched.
+TEST_F(LocksTest, AResultOfAnySizeIsAsOfItsStart) {
+  auto a = sys();
+  auto b = sys();
+  for (int rows : {3, 200}) {
+    run(*a, "create table snap" + std::to_string(rows) + " (id number)");
+    for (int i = 1; i <= rows; ++i)
+      run(*a, "insert into snap" + std::to_string(rows) + " values (:i)", {{"I", Value::integer(i)}});
+    a->commit();
+    auto st = a->prepare("select id from snap" + std::to_string(rows) + " order by id");
+    st->execute();
+    run(*a, "update snap" + std::to_string(rows) + " set id = -id where id = 1");
+    a->commit();
+    run(*b, "delete from snap" + std::to_string(rows) + " where id > 1");
+    b->commit();
+    std::vector<Value> row;
+    int64_t expected = 1, seen = 0;
+    while (st->fetch(row)) {
+      EXPECT_EQ(text(row[0]), std::to_string(expected++)) << rows << " rows";
+      ++seen;
+    }
+    EXPECT_EQ(seen, rows);
+    EXPECT_EQ(scalar(*b, "select count(*) from snap" + std::to_string(rows)), "1");
+  }
+}
+
 TEST_F(LocksTest, StatementFailureLeavesNothing) {
   auto a = sys();
   // The second row violates NOT NULL: neither row may stay.
