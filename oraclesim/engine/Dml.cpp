@@ -477,7 +477,12 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
       checkStillOpen(s);
       // A DML call writes its statistics with a later call, unless it reads them itself.
       const bool stats = !finishCall || readsStatistics(d.sql);
-      s.startCallInTxn(stats);
+      // Inside the file transaction the session holds, its INSERT is seen running by nothing
+      // but itself: unless it reads the instance's tables or calls out, its start is not written.
+      const bool quiet = finishCall && s.held && d.kind == sql::StmtKind::Insert && d.singleRow && !stats &&
+                         d.sql.find("OSIM_") == std::string::npos && d.sql.find("osim_call") == std::string::npos &&
+                         !rulesOf(s, obj, d.target.owner, d.target.name).triggers;
+      s.startCallInTxn(stats, quiet);
       s.ensureTransaction();
       s.noteTableLock(obj, 3);
       const int64_t me = s.tx.xid;

@@ -123,7 +123,9 @@ public:
   // finishCallInTxn), so a short DML costs one transaction of the file.
   int64_t beginCall(const std::string* text, int command, bool deferWrites = false);
   // STATS false: the statistics stay in memory for now (a DML call that reads none of them).
-  void startCallInTxn(bool stats = true);
+  // QUIET: the call goes on in a file transaction the session holds, so nobody can see it
+  // running: its session row is written once, as the call ends.
+  void startCallInTxn(bool stats = true, bool quiet = false);
   void finishCallInTxn(bool stats = true);
   // Statistics of a run of DML calls are written at the next other call (a query, a commit) or
   // logoff, or once a second meanwhile, so that other sessions see them move.
@@ -134,6 +136,7 @@ public:
   bool hasPendingText = false;
   int pendingCommand = 0;
   bool callStarted = false;
+  bool quietCall = false;  // the call's start was not written (startCallInTxn)
   int64_t currentSqlId = 0;
   int currentCursor = 0;             // statement running the call (V$OPEN_CURSOR)
   std::map<int, int64_t> cursorsWritten;
@@ -193,6 +196,8 @@ public:
   std::map<int, int64_t> openCursors;  // cursor number -> shared SQL id (V$OPEN_CURSOR)
   std::vector<int> closedCursors;
   std::vector<Access> pendingAccess;
+  std::set<std::tuple<std::string, std::string, std::string>> accessWritten;  // this session's V$ACCESS rows
+  std::unordered_map<std::string, double> literalReals;  // decimal literals as SQLite reads them
   void noteAccess(const std::vector<Access>& a) {
     pendingAccess.insert(pendingAccess.end(), a.begin(), a.end());
   }

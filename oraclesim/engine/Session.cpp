@@ -855,8 +855,9 @@ int64_t SessionCore::beginCall(const std::string* text, int command, bool deferW
 
 bool SessionCore::statsDue() const { return steadyMs() - statsWrittenMs >= 1000; }
 
-void SessionCore::startCallInTxn(bool stats) {
+void SessionCore::startCallInTxn(bool stats, bool quiet) {
   if (!inCall || callStarted) return;
+  quietCall = quiet;
   if (hasPendingText) {
     bool added = false;
     currentSqlId = registerSql(pendingText, pendingCommand, &added);
@@ -865,7 +866,7 @@ void SessionCore::startCallInTxn(bool stats) {
       ex->bind(1, currentSqlId).exec();
     }
     // The statement's cursor is open while it runs: a query of V$OPEN_CURSOR sees itself.
-    if (currentCursor && currentSqlId) {
+    if (currentCursor && currentSqlId && !quiet) {
       auto w = cursorsWritten.find(currentCursor);
       if (w == cursorsWritten.end() || w->second != currentSqlId) {
         StmtRef cur = cached("INSERT OR REPLACE INTO OSIM_CURSOR(SID, CURNO, SQL_ID) VALUES(?, ?, ?)");
@@ -874,10 +875,12 @@ void SessionCore::startCallInTxn(bool stats) {
       }
     }
   }
-  StmtRef up = cached("UPDATE OSIM_SESSION SET STATUS = 'ACTIVE', SQL_ID = ?, COMMAND = ?, "
-                      "LAST_CALL = osim_now() WHERE SID = ?");
-  if (currentSqlId) up->bind(1, currentSqlId); else up->bindNull(1);
-  up->bind(2, pendingCommand).bind(3, sid).exec();
+  if (!quiet) {
+    StmtRef up = cached("UPDATE OSIM_SESSION SET STATUS = 'ACTIVE', SQL_ID = ?, COMMAND = ?, "
+                        "LAST_CALL = osim_now() WHERE SID = ?");
+    if (currentSqlId) up->bind(1, currentSqlId); else up->bindNull(1);
+    up->bind(2, pendingCommand).bind(3, sid).exec();
+  }
   if (stats) flushStats(*this);
   callStarted = true;
 }
@@ -888,9 +891,19 @@ void SessionCore::finishCallInTxn(bool stats) {
   inCall = false;
   if (currentCursor && currentSqlId) openCursors[currentCursor] = currentSqlId;
   currentCursor = 0;
-  StmtRef up = cached("UPDATE OSIM_SESSION SET STATUS = CASE STATUS WHEN 'KILLED' THEN 'KILLED' ELSE 'INACTIVE' END, "
-                      "PREV_SQL_ID = COALESCE(SQL_ID, PREV_SQL_ID), SQL_ID = NULL, LAST_CALL = osim_now() WHERE SID = ?");
-  up->bind(1, sid).exec();
+  if (quietCall) {
+    // Its start and end at once.
+    StmtRef up = cached("UPDATE OSIM_SESSION SET STATUS = CASE STATUS WHEN 'KILLED' THEN 'KILLED' ELSE 'INACTIVE' "
+                        "END, PREV_SQL_ID = COALESCE(?, PREV_SQL_ID), SQL_ID = NULL, COMMAND = ?, "
+                        "LAST_CALL = osim_now() WHERE SID = ?");
+    if (currentSqlId) up->bind(1, currentSqlId); else up->bindNull(1);
+    up->bind(2, pendingCommand).bind(3, sid).exec();
+    quietCall = false;
+  } else {
+    StmtRef up = cached("UPDATE OSIM_SESSION SET STATUS = CASE STATUS WHEN 'KILLED' THEN 'KILLED' ELSE 'INACTIVE' END, "
+                        "PREV_SQL_ID = COALESCE(SQL_ID, PREV_SQL_ID), SQL_ID = NULL, LAST_CALL = osim_now() WHERE SID = ?");
+    up->bind(1, sid).exec();
+  }
   if (stats || statsDue()) flushStats(*this);
   for (int c : closedCursors) {
     openCursors.erase(c);
@@ -911,6 +924,8 @@ void SessionCore::finishCallInTxn(bool stats) {
   }
   StmtRef acc = cached("INSERT OR IGNORE INTO OSIM_ACCESS(SID, OWNER, OBJECT, TYPE) VALUES(?, ?, ?, ?)");
   for (auto& a : pendingAccess) {
+    // Rows of a session leave only with it.
+    if (!accessWritten.emplace(a.owner, a.object, a.type).second) continue;
     acc->reset();
     acc->bind(1, sid).bind(2, a.owner).bind(3, a.object).bind(4, a.type).exec();
   }

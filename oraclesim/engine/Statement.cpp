@@ -304,6 +304,7 @@ void StatementImpl::execute(bool describeOnly) {
     s.releaseHeld();
     s.lastDmlObj = 0;
     s.lockModesXid = 0;
+    s.quietCall = false;  // its start went with its failure
     if (!useBuffer_ && !cursor_) closeCursor();
     const int stopped = s.stoppedBy.exchange(0);
     if (stopped) closeCursor();
@@ -627,9 +628,16 @@ void StatementImpl::runDml(const sql::Statement& stmt) {
     liftedReals_.assign(lifted_.size(), 0.0);
     for (size_t k = 0; k < lifted_.size(); ++k) {
       if (lifted_[k].kind != sql::LiftedLiteral::Kind::Real) continue;
+      auto known = s.literalReals.find(lifted_[k].value);
+      if (known != s.literalReals.end()) {
+        liftedReals_[k] = known->second;
+        continue;
+      }
       StmtRef q = s.cached("SELECT CAST(?1 AS REAL)");
       q->bind(1, lifted_[k].value);
       liftedReals_[k] = q->step() ? sqlite3_column_double(q->get(), 0) : 0.0;
+      if (s.literalReals.size() >= 4096) s.literalReals.clear();
+      s.literalReals.emplace(lifted_[k].value, liftedReals_[k]);
     }
   }
   s.noteAccess(access_);
