@@ -636,17 +636,25 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
           }
           setSql += " WHERE rowid = ?";
         }
-        std::string copySql = "INSERT INTO " + t + "(rowid, XR, XC";
-        std::string copySel = "SELECT ?2, XR, " + std::to_string(me);
-        for (auto& col : cols) {
-          copySql += ", " + col.sqlName;
-          copySel += ", " + col.sqlName;
+        // The new version of a committed row is its copy, in a free slot of its versions, with
+        // the new values set at once: set afterwards, each changed index would take its entry
+        // twice.
+        const std::string rowParam = "?" + std::to_string(d.setColumns.size() + 1);
+        const std::string slotParam = "?" + std::to_string(d.setColumns.size() + 2);
+        std::string copySetSql = "INSERT INTO " + t + "(rowid, XR, XC";
+        std::string copySetSel = "SELECT " + slotParam + ", XR, " + std::to_string(me);
+        for (size_t i = 0; i < cols.size(); ++i) {
+          int param = 0;
+          for (size_t k = 0; k < d.setColumns.size(); ++k)
+            if (d.setColumns[k] == static_cast<int>(i)) param = static_cast<int>(k) + 1;
+          copySetSql += ", " + cols[i].sqlName;
+          copySetSel += ", " + (param ? "?" + std::to_string(param) : cols[i].sqlName);
         }
-        copySql += ") " + copySel + " FROM " + t + " WHERE rowid = ?1";
-        std::unique_ptr<Stmt> setStmt, copyStmt;
+        copySetSql += ") " + copySetSel + " FROM " + t + " WHERE rowid = " + rowParam;
+        std::unique_ptr<Stmt> setStmt, copySetStmt;
         if (d.kind == sql::StmtKind::Update) {
           setStmt = std::make_unique<Stmt>(c, setSql);
-          copyStmt = std::make_unique<Stmt>(c, copySql);
+          copySetStmt = std::make_unique<Stmt>(c, copySetSql);
         }
         Stmt markDeleted(c, "UPDATE " + t + " SET XD = " + std::to_string(me) + " WHERE rowid = ?");
         Stmt removeOwn(c, "DELETE FROM " + t + " WHERE rowid = ?");
@@ -727,20 +735,20 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
               if (keyValues(s, t, v.own ? v.own : v.committed, f.parentCols, ok.vals)) oldKeys.push_back(std::move(ok));
             }
             int64_t target = v.own;
+            if (!target && !v.committed) continue;
+            Stmt& write = target ? *setStmt : *copySetStmt;
+            write.reset();
+            for (size_t k = 0; k < d.setColumns.size(); ++k)
+              sqlite3_bind_value(write.get(), static_cast<int>(k) + 1, r[k + 1]);
+            write.bind(static_cast<int>(d.setColumns.size()) + 1, target ? target : v.committed);
             if (!target) {
-              if (!v.committed) continue;
               markDeleted.reset();
               markDeleted.bind(1, v.committed).exec();
-              copyStmt->reset();
               if (!v.free) oraFail(600, {"no free version slot"});
-              copyStmt->bind(1, v.committed).bind(2, v.free).exec();
-              target = sqlite3_last_insert_rowid(c);
+              write.bind(static_cast<int>(d.setColumns.size()) + 2, v.free);
             }
-            setStmt->reset();
-            for (size_t k = 0; k < d.setColumns.size(); ++k)
-              sqlite3_bind_value(setStmt->get(), static_cast<int>(k) + 1, r[k + 1]);
-            setStmt->bind(static_cast<int>(d.setColumns.size()) + 1, target);
-            setStmt->exec();
+            write.exec();
+            if (!target) target = sqlite3_last_insert_rowid(c);
             std::vector<Value> nv;
             if (trig) nv = beforeRow(target, &ov);
             for (auto& ok : oldKeys) {
