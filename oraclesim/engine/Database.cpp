@@ -268,6 +268,27 @@ void upgradeSchema(sqlite3* c) {
   w.commit();
 }
 
+// Indexes on the dictionary's links to a table, so that reading a table's constraints, indexes
+// and triggers does not grow with the number of tables. Each has one column: rows of one key
+// still come in the order they were written.
+const char* kLinkIndexes =
+    "CREATE INDEX IF NOT EXISTS OSIM_CONS_OBJ ON OSIM_CONS(OBJ); "
+    "CREATE INDEX IF NOT EXISTS OSIM_CONS_BYNAME ON OSIM_CONS(NAME); "
+    "CREATE INDEX IF NOT EXISTS OSIM_CONS_COL_CON ON OSIM_CONS_COL(CON); "
+    "CREATE INDEX IF NOT EXISTS OSIM_INDEX_TABLE ON OSIM_INDEX(TABLE_OBJ); "
+    "CREATE INDEX IF NOT EXISTS OSIM_IND_COL_OBJ ON OSIM_IND_COL(OBJ); "
+    "CREATE INDEX IF NOT EXISTS OSIM_TRIGGER_TABLE ON OSIM_TRIGGER(TABLE_OBJ)";
+
+// A file made before them gets them once (the last one made says all are there).
+void addLinkIndexes(sqlite3* c) {
+  Stmt q(c, "SELECT COUNT(*) FROM pragma_index_list('OSIM_TRIGGER') WHERE name = 'OSIM_TRIGGER_TABLE'");
+  if (q.step() && q.i64(0) > 0) return;
+  q.reset();
+  WriteTxn w(c);
+  execSql(c, kLinkIndexes);
+  w.commit();
+}
+
 std::string thisHost() {
   char buf[256] = {0};
   if (gethostname(buf, sizeof buf - 1) != 0 || !buf[0]) return "localhost";
@@ -563,6 +584,7 @@ DatabaseImpl::DatabaseImpl(const std::string& p) : path(p) {
     try {
       upgradeSchema(c);
       upgradeStorageSchema(c);
+      addLinkIndexes(c);
     } catch (const SqliteError&) {
       // A file we may not write is served as it is.
     }
@@ -1049,6 +1071,7 @@ void createDatabase(const std::string& path, const CreateOptions& options) {
     sql::registerFunctions(c, nullptr);
     WriteTxn w(c);
     createSchema(c, options.oracle7);
+    execSql(c, kLinkIndexes);
     registerFixedObjects(c, options.oracle7);
     describeStoredUnits(c, true);
     w.commit();
