@@ -38,6 +38,7 @@ std::vector<int64_t> fullScansOf(sqlite3* c, const std::string& sqliteText, bool
   indexed = 0;
   sqlite3_stmt* st = nullptr;
   const std::string eqp = "EXPLAIN QUERY PLAN " + sqliteText;
+  attachTableFiles(c, eqp);
   if (sqlite3_prepare_v2(c, eqp.c_str(), -1, &st, nullptr) == SQLITE_OK) {
     while (sqlite3_step(st) == SQLITE_ROW) {
       const unsigned char* d = sqlite3_column_text(st, 3);
@@ -163,7 +164,16 @@ StatementImpl::StatementImpl(std::shared_ptr<SessionCore> core, std::string sql)
     }
   }
   if (ast_->functionCode) functionCode_ = ast_->functionCode;
-  cursorNo_ = ++core_->cursorCount;
+  // A closed cursor's number is taken again (as Oracle reuses a session's cursor slots): its row
+  // is then replaced rather than deleted and another written.
+  if (!core_->closedCursors.empty()) {
+    cursorNo_ = core_->closedCursors.back();
+    core_->closedCursors.pop_back();
+    core_->openCursors.erase(cursorNo_);
+    core_->reusedCursors.push_back(cursorNo_);
+  } else {
+    cursorNo_ = ++core_->cursorCount;
+  }
 }
 
 StatementImpl::~StatementImpl() {
@@ -384,6 +394,7 @@ void StatementImpl::runQuery(sql::SelectStmt& sel, bool describeOnly) {
   // would be sorted twice.
   if (ownConnection && !sorts_ && readSmallResult(q)) return;
   if (!reader_) reader_ = s.acquireReader();
+  attachTableFiles(reader_, q.sql);
   int rc = sqlite3_prepare_v2(reader_, q.sql.c_str(), static_cast<int>(q.sql.size()), &cursor_, nullptr);
   if (rc != SQLITE_OK) {
     OraError e = sql::sqliteError(reader_);
@@ -415,6 +426,7 @@ bool StatementImpl::readSmallResult(const sql::CompiledQuery& q) {
     if (q.sql.find(acting) != std::string::npos) return false;
   SessionCore& s = *core_;
   sqlite3_stmt* st = nullptr;
+  attachTableFiles(s.conn, q.sql);
   if (sqlite3_prepare_v2(s.conn, q.sql.c_str(), static_cast<int>(q.sql.size()), &st, nullptr) != SQLITE_OK) {
     sqlite3_finalize(st);
     return false;  // the reader gives the error as it always has
