@@ -10,7 +10,7 @@
 namespace osim {
 
 // Bumped when the layout of the internal tables changes.
-constexpr int kSchemaVersion = 9;
+constexpr int kSchemaVersion = 10;
 
 // Oracle object type numbers (SYS.OBJ$.TYPE#).
 enum ObjType : int {
@@ -41,7 +41,14 @@ extern const char* const kAddedTables;
 // Creates the internal tables and the fixed instance content in an empty file.
 void createSchema(sqlite3* db, bool oracle7);
 
-// Name of the SQLite table holding user table OBJ.
+// Name of the SQLite table holding user table OBJ, qualified by the table file holding it
+// (see attachTableFiles); userTableBare is the name within that file, as index names are made.
 std::string userTableName(long long obj);
+std::string userTableBare(long long obj);
+// The table file (0 .. kTableFiles - 1) that holds user table OBJ, and its schema name.
+int userTableFile(long long obj);
+std::string userTableSchema(long long obj);
+// Whether the SQLite table of user table OBJ is there.
+bool userTableExists(sqlite3* db, long long obj);
 
 }  // namespace osim

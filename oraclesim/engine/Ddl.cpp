@@ -259,7 +259,7 @@ int64_t makeIndex(SessionCore& s, int64_t owner, const std::string& name, int64_
     cols += (i ? ", " : "") + std::string("C") + std::to_string(colnos[i]) + (d ? " DESC" : "");
   }
   execSql(c, "CREATE INDEX " + userTableName(tableObj) + "_I" + std::to_string(obj) + " ON " +
-                 userTableName(tableObj) + "(" + cols + ")");
+                 userTableBare(tableObj) + "(" + cols + ")");
   createIndexSegment(c, obj, {});
   return obj;
 }
@@ -431,6 +431,7 @@ uint64_t createTable(SessionCore& s, const CreateTableStmt& st, const std::strin
     for (size_t k = 0; k < tcols.size(); ++k) cte += ", column" + std::to_string(k + 1);
     cte += " FROM osim_src";
     sqlite3_stmt* raw = nullptr;
+    attachTableFiles(c, cte);
     if (sqlite3_prepare_v2(c, cte.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
       OraError e = sqliteError(c);
       sqlite3_finalize(raw);

@@ -118,6 +118,7 @@ void checkStep(sqlite3* c, int rc) {
 
 sqlite3_stmt* prepareRaw(sqlite3* c, const std::string& sql) {
   sqlite3_stmt* st = nullptr;
+  attachTableFiles(c, sql);
   if (sqlite3_prepare_v2(c, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) {
     OraError e = sql::sqliteError(c);
     sqlite3_finalize(st);

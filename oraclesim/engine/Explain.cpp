@@ -41,6 +41,7 @@ std::vector<Scan> scansOf(SessionCore& s, const std::string& sqliteText) {
   std::vector<Scan> out;
   sqlite3_stmt* st = nullptr;
   const std::string eqp = "EXPLAIN QUERY PLAN " + sqliteText;
+  attachTableFiles(s.conn, eqp);
   if (sqlite3_prepare_v2(s.conn, eqp.c_str(), -1, &st, nullptr) != SQLITE_OK) {
     sqlite3_finalize(st);
     return out;

@@ -1035,10 +1035,6 @@ std::vector<int64_t> txTables(sqlite3* c, int64_t xid) {
   while (q.step()) objs.push_back(q.i64(0));
   return objs;
 }
-bool tableExists(sqlite3* c, const std::string& t) {
-  return queryInt(c, "SELECT COUNT(*) FROM main.sqlite_master WHERE type = 'table' AND name = " +
-                         sqlLiteral(t)) > 0;
-}
 }  // namespace
 
 void SessionCore::dropSavepoints(size_t from) {
@@ -1083,9 +1079,9 @@ void SessionCore::savepoint(const std::string& name) {
     const std::string x = std::to_string(tx.xid);
     for (int64_t obj : txTables(conn, tx.xid)) {
       const std::string t = userTableName(obj);
-      if (!tx.rows.touches(obj) || !tableExists(conn, t)) continue;
+      if (!tx.rows.touches(obj) || !userTableExists(conn, obj)) continue;
       execSql(conn, "CREATE TEMP TABLE " + savepointTable(m.id, obj).substr(5) +
-                        " AS SELECT rowid AS OSIM_RID, * FROM main." + t + " WHERE (XC = " + x +
+                        " AS SELECT rowid AS OSIM_RID, * FROM " + t + " WHERE (XC = " + x +
                         " OR XD = " + x + " OR XL = " + x + ")" + DatabaseImpl::notedFilter(tx.rows, obj));
       m.objs.push_back(obj);
     }
@@ -1103,23 +1099,24 @@ void SessionCore::rollbackToSavepoint(const std::string& name) {
     const std::string x = std::to_string(tx.xid);
     for (int64_t obj : txTables(conn, tx.xid)) {
       const std::string t = userTableName(obj);
-      if (!tx.rows.touches(obj) || !tableExists(conn, t)) continue;
+      if (!tx.rows.touches(obj) || !userTableExists(conn, obj)) continue;
       // Everything this transaction did to the table goes, then what it had done comes back.
       const std::string only = DatabaseImpl::notedFilter(tx.rows, obj);
-      execSql(conn, "DELETE FROM main." + t + " WHERE XC = " + x + only + "; UPDATE main." + t +
-                        " SET XD = NULL WHERE XD = " + x + only + "; UPDATE main." + t +
+      execSql(conn, "DELETE FROM " + t + " WHERE XC = " + x + only + "; UPDATE " + t +
+                        " SET XD = NULL WHERE XD = " + x + only + "; UPDATE " + t +
                         " SET XL = NULL WHERE XL = " + x + only);
       if (std::find(m.objs.begin(), m.objs.end(), obj) == m.objs.end()) continue;
       const std::string saved = savepointTable(m.id, obj);
       std::string cols;
       {
-        Stmt q(conn, "SELECT name FROM pragma_table_info(" + sqlLiteral(t) + ", 'main')");
+        Stmt q(conn, "SELECT name FROM pragma_table_info(" + sqlLiteral(userTableBare(obj)) + ", " +
+                           sqlLiteral(userTableSchema(obj)) + ")");
         while (q.step()) cols += ", " + sqlIdent(q.text(0));
       }
-      execSql(conn, "INSERT INTO main." + t + "(rowid" + cols + ") SELECT OSIM_RID" + cols +
-                        " FROM " + saved + " WHERE XC = " + x + "; UPDATE main." + t +
+      execSql(conn, "INSERT INTO " + t + "(rowid" + cols + ") SELECT OSIM_RID" + cols +
+                        " FROM " + saved + " WHERE XC = " + x + "; UPDATE " + t +
                         " SET XD = " + x + " WHERE rowid IN (SELECT OSIM_RID FROM " + saved +
-                        " WHERE XC <> " + x + " AND XD = " + x + "); UPDATE main." + t +
+                        " WHERE XC <> " + x + " AND XD = " + x + "); UPDATE " + t +
                         " SET XL = " + x + " WHERE rowid IN (SELECT OSIM_RID FROM " + saved +
                         " WHERE XC <> " + x + " AND XL = " + x + ")");
     }

@@ -38,6 +38,7 @@ std::vector<int64_t> fullScansOf(sqlite3* c, const std::string& sqliteText, bool
   indexed = 0;
   sqlite3_stmt* st = nullptr;
   const std::string eqp = "EXPLAIN QUERY PLAN " + sqliteText;
+  attachTableFiles(c, eqp);
   if (sqlite3_prepare_v2(c, eqp.c_str(), -1, &st, nullptr) == SQLITE_OK) {
     while (sqlite3_step(st) == SQLITE_ROW) {
       const unsigned char* d = sqlite3_column_text(st, 3);
@@ -382,6 +383,7 @@ void StatementImpl::runQuery(sql::SelectStmt& sel, bool describeOnly) {
   }
   if (ownConnection && readSmallResult(q)) return;
   if (!reader_) reader_ = s.acquireReader();
+  attachTableFiles(reader_, q.sql);
   int rc = sqlite3_prepare_v2(reader_, q.sql.c_str(), static_cast<int>(q.sql.size()), &cursor_, nullptr);
   if (rc != SQLITE_OK) {
     OraError e = sql::sqliteError(reader_);
@@ -413,6 +415,7 @@ bool StatementImpl::readSmallResult(const sql::CompiledQuery& q) {
     if (q.sql.find(acting) != std::string::npos) return false;
   SessionCore& s = *core_;
   sqlite3_stmt* st = nullptr;
+  attachTableFiles(s.conn, q.sql);
   if (sqlite3_prepare_v2(s.conn, q.sql.c_str(), static_cast<int>(q.sql.size()), &st, nullptr) != SQLITE_OK) {
     sqlite3_finalize(st);
     return false;  // the reader gives the error as it always has

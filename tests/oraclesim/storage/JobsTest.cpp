@@ -244,6 +244,16 @@ TEST_F(EngineTest, AFileOfTheLayoutBeforeKeepsOnlyTheIndexesInUse) {
                                  sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]) * 1000000 +
                                                                sqlite3_value_int64(argv[1]));
                                }, nullptr, nullptr, nullptr);
+    // Then user tables were in the database file itself.
+    std::string file;
+    for (int n = 0; n < 8 && file.empty(); ++n)
+      if (countOnFile(path_ + "-b" + std::to_string(n), "select count(*) from sqlite_master where name = '" + t + "'") > 0)
+        file = path_ + "-b" + std::to_string(n);
+    ASSERT_FALSE(file.empty());
+    const std::string back = "ATTACH '" + file + "' AS b; CREATE TABLE main." + t +
+                             "(XR INTEGER NOT NULL, XC INTEGER NOT NULL DEFAULT 0, XD INTEGER, XL INTEGER, C1 NUMERIC); "
+                             "INSERT INTO main." + t + " SELECT * FROM b." + t + "; DROP TABLE b." + t + "; DETACH b";
+    EXPECT_EQ(sqlite3_exec(c, back.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(c);
     const std::string old = "CREATE INDEX " + t + "_RID ON " + t + "(osim_rowid(1, XR)); CREATE INDEX " + t +
                             "_XC ON " + t + "(XC) WHERE XC <> 0; CREATE INDEX " + t + "_XD ON " + t +
                             "(XD) WHERE XD IS NOT NULL; CREATE INDEX " + t + "_XR ON " + t + "(XR); UPDATE " + t +
@@ -253,8 +263,11 @@ TEST_F(EngineTest, AFileOfTheLayoutBeforeKeepsOnlyTheIndexesInUse) {
   }
   db_ = osim::openFile(path_);
   auto s = sys();
-  EXPECT_EQ(countOnFile(path_, "select count(*) from sqlite_master where type = 'index' and tbl_name = '" + t + "'"),
-            0);
+  // Neither in the database file nor in the file its tables went to.
+  for (int n = -1; n < 8; ++n)
+    EXPECT_EQ(countOnFile(path_ + (n >= 0 ? "-b" + std::to_string(n) : std::string()),
+                          "select count(*) from sqlite_master where type = 'index' and tbl_name = '" + t + "'"),
+              0) << n;
   const Value second = Value::text(scalar(*s, "select rowid from kept where n = 2"));
   run(*s, "update kept set n = 20 where rowid = :r", {{"R", second}});
   run(*s, "savepoint one");
