@@ -229,10 +229,10 @@ void makeUserTable(sqlite3* c, int64_t obj) {
   q.bind(1, obj);
   while (q.step()) ddl += ", C" + q.text(0) + " " + sqliteAffinity(q.text(1));
   ddl += ")";
+  // No index of our own: the versions of a row, and ROWID lookups, are found by rowid (see
+  // kRowSlots). Every object more in the file is parsed again by each new connection and
+  // after each DDL.
   execSql(c, ddl);
-  // The one index of our own: the versions of a row, and ROWID lookups, go by its number. Every
-  // object more in the file is parsed again by each new connection and after each DDL.
-  execSql(c, "CREATE INDEX " + t + "_XR ON " + t + "(XR)");
 }
 
 std::string clauseValue(const std::vector<PhysicalClause>& clauses, const char* keyword) {
@@ -259,7 +259,7 @@ int64_t makeIndex(SessionCore& s, int64_t owner, const std::string& name, int64_
     cols += (i ? ", " : "") + std::string("C") + std::to_string(colnos[i]) + (d ? " DESC" : "");
   }
   execSql(c, "CREATE INDEX " + userTableName(tableObj) + "_I" + std::to_string(obj) + " ON " +
-                 userTableName(tableObj) + "(" + cols + ")");
+                 userTableBare(tableObj) + "(" + cols + ")");
   createIndexSegment(c, obj, {});
   return obj;
 }
@@ -425,12 +425,13 @@ uint64_t createTable(SessionCore& s, const CreateTableStmt& st, const std::strin
     // Column names of a compiled query are not known here: go through a CTE naming them.
     std::string cte = "WITH osim_src(";
     for (size_t k = 0; k < tcols.size(); ++k) cte += (k ? ", " : "") + std::string("column") + std::to_string(k + 1);
-    cte += ") AS (" + q.sql + ") INSERT INTO " + userTableName(obj) + "(XR, XC";
+    cte += ") AS (" + q.sql + ") INSERT INTO " + userTableName(obj) + "(rowid, XR, XC";
     for (auto& tc : tcols) cte += ", " + tc.sqlName;
-    cte += ") SELECT row_number() OVER (), 0";
+    cte += ") SELECT row_number() OVER () * " + std::to_string(kRowSlots) + ", row_number() OVER (), 0";
     for (size_t k = 0; k < tcols.size(); ++k) cte += ", column" + std::to_string(k + 1);
     cte += " FROM osim_src";
     sqlite3_stmt* raw = nullptr;
+    attachTableFiles(c, cte);
     if (sqlite3_prepare_v2(c, cte.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
       OraError e = sqliteError(c);
       sqlite3_finalize(raw);

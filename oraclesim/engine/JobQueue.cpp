@@ -26,11 +26,13 @@ struct QueueSettings {
   int64_t interval = 60;
 };
 
-QueueSettings queueSettings(DatabaseImpl& db) {
-  std::lock_guard<std::mutex> g(db.mutex);
-  sqlite3* c = db.admin;
+// Read on CONN, a connection of the calling thread's own, or else on the file's admin connection.
+QueueSettings queueSettings(DatabaseImpl& db, sqlite3* conn = nullptr) {
+  std::unique_lock<std::mutex> g(db.mutex, std::defer_lock);
+  if (!conn) g.lock();
+  sqlite3* c = conn ? conn : db.adminConnection();
   QueueSettings q;
-  if (queryInt(c, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'OSIM_JOB'") == 0) return q;
+  if (!hasMainTable(c, "OSIM_JOB")) return q;
   q.processes = queryInt(c, "SELECT CAST(VALUE AS INTEGER) FROM OSIM_PARAMETER WHERE NAME = 'job_queue_processes'");
   q.interval = std::max<int64_t>(
       1, queryInt(c, "SELECT CAST(VALUE AS INTEGER) FROM OSIM_PARAMETER WHERE NAME = 'job_queue_interval'", 60));
@@ -45,7 +47,7 @@ struct DueJob {
 std::vector<DueJob> dueJobs(DatabaseImpl& db) {
   std::lock_guard<std::mutex> g(db.mutex);
   std::vector<DueJob> due;
-  Stmt q(db.admin, "SELECT JOB, LOG_USER FROM OSIM_JOB WHERE BROKEN = 0 AND REMOVED = 0 AND RUN_SID IS NULL AND NEXT_DATE <= ? "
+  Stmt q(db.adminConnection(), "SELECT JOB, LOG_USER FROM OSIM_JOB WHERE BROKEN = 0 AND REMOVED = 0 AND RUN_SID IS NULL AND NEXT_DATE <= ? "
                    "ORDER BY NEXT_DATE, JOB");
   q.bind(1, nowJulian());
   while (q.step()) due.push_back({q.i64(0), q.text(1)});
@@ -81,7 +83,7 @@ bool runQueued(const std::shared_ptr<DatabaseImpl>& db, const DueJob& job, int s
     if (!session) {
       // Its user was dropped: the run fails at its logon.
       std::lock_guard<std::mutex> g(db->mutex);
-      return failUnstartedJob(db->admin, job.job);
+      return failUnstartedJob(db->adminConnection(), job.job);
     }
   } catch (const std::exception&) {
     return false;
@@ -116,8 +118,8 @@ public:
     return *q;
   }
 
-  void watch(const std::shared_ptr<DatabaseImpl>& db) {
-    const QueueSettings settings = queueSettings(*db);
+  void watch(const std::shared_ptr<DatabaseImpl>& db, sqlite3* conn) {
+    const QueueSettings settings = queueSettings(*db, conn);
     std::lock_guard<std::mutex> g(m_);
     static bool stopAtExit = false;
     if (stopping_) return;
@@ -260,9 +262,9 @@ private:
 
 }  // namespace
 
-void startJobQueue(const std::shared_ptr<DatabaseImpl>& db) {
+void startJobQueue(const std::shared_ptr<DatabaseImpl>& db, sqlite3* conn) {
   try {
-    QueueProcesses::instance().watch(db);
+    QueueProcesses::instance().watch(db, conn);
   } catch (const std::exception&) {
     // A logon never fails for the queue's sake.
   }

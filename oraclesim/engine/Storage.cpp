@@ -55,6 +55,30 @@ ALTER TABLE OSIM_TABLESPACE ADD COLUMN MIN_EXTLEN INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE OSIM_TABLESPACE ADD COLUMN TSNO INTEGER;
 )SQL";
 
+// Where the search for free space in each file may start: no free block lies below UPTO, and no
+// hole of BELOW blocks or more begins below FITTO. Freed extents lower both; a file made,
+// resized or dropped forgets them, whichever statement does so.
+const char* kHoleFreeSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS OSIM_HOLEFREE(FILE_ID INTEGER PRIMARY KEY, UPTO INTEGER NOT NULL,
+  FITTO INTEGER NOT NULL, BELOW INTEGER NOT NULL);
+CREATE TRIGGER IF NOT EXISTS OSIM_HOLEFREE_FREED AFTER DELETE ON OSIM_EXTENT BEGIN
+  UPDATE OSIM_HOLEFREE SET UPTO = MIN(UPTO, OLD.BLOCK_ID), FITTO = MIN(FITTO, UPTO, OLD.BLOCK_ID)
+  WHERE FILE_ID = OLD.FILE_ID;
+END;
+CREATE TRIGGER IF NOT EXISTS OSIM_HOLEFREE_MOVED AFTER UPDATE OF FILE_ID, BLOCK_ID, BLOCKS ON OSIM_EXTENT BEGIN
+  DELETE FROM OSIM_HOLEFREE WHERE FILE_ID IN (OLD.FILE_ID, NEW.FILE_ID);
+END;
+CREATE TRIGGER IF NOT EXISTS OSIM_HOLEFREE_FILE_ADDED AFTER INSERT ON OSIM_DATAFILE BEGIN
+  DELETE FROM OSIM_HOLEFREE WHERE FILE_ID = NEW.FILE_ID;
+END;
+CREATE TRIGGER IF NOT EXISTS OSIM_HOLEFREE_FILE_RESIZED AFTER UPDATE OF FILE_ID, BLOCKS ON OSIM_DATAFILE BEGIN
+  DELETE FROM OSIM_HOLEFREE WHERE FILE_ID IN (OLD.FILE_ID, NEW.FILE_ID);
+END;
+CREATE TRIGGER IF NOT EXISTS OSIM_HOLEFREE_FILE_DROPPED AFTER DELETE ON OSIM_DATAFILE BEGIN
+  DELETE FROM OSIM_HOLEFREE WHERE FILE_ID = OLD.FILE_ID;
+END;
+)SQL";
+
 // The holes between extents of every file: block 1 of a file is its header.
 const char* kFreeSpace =
     "(SELECT F.TS AS TS, G.FILE_ID AS FILE_ID, G.S AS BLOCK_ID, G.E - G.S AS BLOCKS FROM ("
@@ -178,19 +202,55 @@ int64_t extentBlocks(sqlite3* c, int64_t seg, int64_t extno) {
   return std::max<int64_t>(1, roundToBlocks(static_cast<int64_t>(bytes), bs));
 }
 
+// What a search for a hole learnt of one file, for the next search: the file has no free block
+// below UPTO, and no hole of BELOW blocks or more begins below FITTO.
+struct HoleHint {
+  int64_t file = 0, upto = 2, fitTo = 2, below = 1;
+};
+
 // First free hole of at least NEED blocks in TS (in file FILE when not 0): (file, block) or (0, 0).
-std::pair<int64_t, int64_t> findHole(sqlite3* c, const std::string& ts, int64_t need, int64_t file = 0) {
+// The search in each file starts where its hint allows instead of walking every extent of a
+// full tablespace; HINTS gets what it learnt of each file it looked at.
+std::pair<int64_t, int64_t> findHole(sqlite3* c, const std::string& ts, int64_t need, int64_t file = 0,
+                                     std::vector<HoleHint>* hints = nullptr) {
+  need = std::max<int64_t>(need, 1);
   // The first hole that fits: a hole starts after the file header (block 2) or where an extent
   // ends, and lasts until the next extent (found through the index) or the end of the file.
   // Only the tablespace's own files are looked at.
-  Stmt q(c, "WITH F AS (SELECT FILE_ID, BLOCKS FROM OSIM_DATAFILE WHERE TS = ?1 AND (?3 = 0 OR FILE_ID = ?3)), "
-            "C AS (SELECT FILE_ID AS FID, 2 AS S, BLOCKS AS FB FROM F UNION ALL "
-            "SELECT X.FILE_ID, X.BLOCK_ID + X.BLOCKS, F.BLOCKS FROM OSIM_EXTENT X JOIN F ON F.FILE_ID = X.FILE_ID) "
-            "SELECT FID, S FROM C WHERE COALESCE((SELECT MIN(Y.BLOCK_ID) FROM OSIM_EXTENT Y "
-            "WHERE Y.FILE_ID = C.FID AND Y.BLOCK_ID >= C.S), C.FB + 1) - C.S >= MAX(?2, 1) "
-            "ORDER BY FID, S LIMIT 1");
-  q.bind(1, ts).bind(2, need).bind(3, file);
-  if (q.step()) return {q.i64(0), q.i64(1)};
+  Stmt q(c, "WITH F AS (SELECT D.FILE_ID, D.BLOCKS, COALESCE(H.UPTO, 2) AS A, "
+            "CASE WHEN ?3 >= H.BELOW AND H.FITTO > H.UPTO THEN H.FITTO ELSE COALESCE(H.UPTO, 2) END AS LO "
+            "FROM OSIM_DATAFILE D LEFT JOIN OSIM_HOLEFREE H ON H.FILE_ID = D.FILE_ID "
+            "WHERE D.TS = ?1 AND (?2 = 0 OR D.FILE_ID = ?2)), "
+            "C AS (SELECT FILE_ID AS FID, LO AS S, BLOCKS AS FB, A, LO FROM F UNION ALL "
+            "SELECT X.FILE_ID, X.BLOCK_ID + X.BLOCKS, F.BLOCKS, F.A, F.LO FROM F JOIN OSIM_EXTENT X "
+            "ON X.FILE_ID = F.FILE_ID AND X.BLOCK_ID >= F.LO), "
+            "G AS (SELECT FID, S, A, LO, COALESCE((SELECT MIN(Y.BLOCK_ID) FROM OSIM_EXTENT Y "
+            "WHERE Y.FILE_ID = C.FID AND Y.BLOCK_ID >= C.S), C.FB + 1) - C.S AS N FROM C) "
+            "SELECT FID, S, N, A, LO FROM G WHERE N >= 1 ORDER BY FID, S");
+  q.bind(1, ts).bind(2, file).bind(3, need);
+  HoleHint* h = nullptr;
+  while (q.step()) {
+    const int64_t fid = q.i64(0), start = q.i64(1);
+    if (hints && (!h || h->file != fid)) {
+      hints->push_back({fid, q.i64(3), q.i64(4), 1});
+      h = &hints->back();
+      // Searched from its first free block: that is where it is.
+      if (q.i64(3) == q.i64(4)) h->upto = start;
+    }
+    if (q.i64(2) >= need) {
+      if (h) {
+        // The extent takes the hole's first blocks; every hole before it was too small.
+        if (h->upto == start) h->upto = start + need;
+        h->fitTo = start + need;
+        h->below = need;
+      }
+      return {fid, start};
+    }
+    if (h) {
+      h->fitTo = start + 1;
+      h->below = need;
+    }
+  }
   return {0, 0};
 }
 
@@ -203,7 +263,8 @@ bool allocateExtent(sqlite3* c, int64_t seg, int64_t blocks = 0, int64_t file = 
   const std::string ts = info.text(0);
   const int64_t extno = queryInt(c, "SELECT COUNT(*) FROM OSIM_EXTENT WHERE SEG = " + std::to_string(seg));
   const int64_t need = blocks > 0 ? blocks : extentBlocks(c, seg, extno);
-  auto hole = findHole(c, ts, need, file);
+  std::vector<HoleHint> hints;
+  auto hole = findHole(c, ts, need, file, &hints);
   if (!hole.first) {
     // An autoextensible file grows by its increment (or what the extent needs) up to its maximum.
     Stmt f(c, "SELECT FILE_ID, BLOCKS, MAXBLOCKS, INCBLOCKS FROM OSIM_DATAFILE WHERE TS = ?1 AND AUTOEXT = 1 "
@@ -215,8 +276,15 @@ bool allocateExtent(sqlite3* c, int64_t seg, int64_t blocks = 0, int64_t file = 
       if (grow < need) continue;
       execSql(c, "UPDATE OSIM_DATAFILE SET BLOCKS = BLOCKS + " + std::to_string(grow) +
                      " WHERE FILE_ID = " + std::to_string(f.i64(0)));
-      hole = findHole(c, ts, need, file);
+      hints.clear();
+      hole = findHole(c, ts, need, file, &hints);
     }
+  }
+  Stmt hint(c, "INSERT INTO OSIM_HOLEFREE(FILE_ID, UPTO, FITTO, BELOW) VALUES(?, ?, ?, ?) "
+               "ON CONFLICT(FILE_ID) DO UPDATE SET UPTO = excluded.UPTO, FITTO = excluded.FITTO, BELOW = excluded.BELOW");
+  for (const HoleHint& h : hints) {
+    hint.reset();
+    hint.bind(1, h.file).bind(2, h.upto).bind(3, h.fitTo).bind(4, h.below).exec();
   }
   if (!hole.first) return false;
   Stmt ins(c, "INSERT INTO OSIM_EXTENT(SEG, EXTNO, FILE_ID, BLOCK_ID, BLOCKS) VALUES(?, ?, ?, ?, ?)");
@@ -392,9 +460,19 @@ int64_t blockSize(sqlite3* c) {
   return bs > 0 ? bs : 2048;
 }
 
+void upgradeStorageSchema(sqlite3* c) {
+  if (sqlite3_table_column_metadata(c, "main", "OSIM_HOLEFREE", nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr) == SQLITE_OK)
+    return;
+  WriteTxn w(c);
+  execSql(c, kHoleFreeSchema);
+  w.commit();
+}
+
 void createStorageSchema(sqlite3* db, bool oracle7) {
   (void)oracle7;
   execSql(db, kStorageTables);
+  execSql(db, kHoleFreeSchema);
   createJobSchema(db);
   const int64_t bs = blockSize(db);
   execSql(db, "UPDATE OSIM_TABLESPACE SET TSNO = (SELECT COUNT(*) FROM OSIM_TABLESPACE T "
@@ -637,8 +715,8 @@ int64_t storedIndexBytes(sqlite3* c, int64_t ix, int64_t fromXr) {
   if (names.empty()) return -1;
   std::string list;
   for (auto& n : names) list += (list.empty() ? "" : ", ") + n;
-  Stmt rows(c, "SELECT " + list + " FROM " + userTableName(table) + " WHERE XD IS NULL AND XR >= ?");
-  rows.bind(1, fromXr);
+  Stmt rows(c, "SELECT " + list + " FROM " + userTableName(table) + " WHERE XD IS NULL AND rowid >= ?");
+  rows.bind(1, fromXr * kRowSlots);
   int64_t bytes = 0;
   while (rows.step()) {
     int64_t entry = 10;

@@ -14,6 +14,9 @@
 
 namespace osim {
 
+// Gives a file made before the free-space hints their table (none when it cannot be written).
+void upgradeStorageSchema(sqlite3* c);
+
 // Segment bookkeeping, inside the caller's write transaction.
 void createTableSegment(sqlite3* c, int64_t obj, const std::vector<sql::PhysicalClause>& clauses);
 // Grows the segment of table OBJ for ROWS new rows of BYTES in all (ORA-01653 / ORA-01631 when it

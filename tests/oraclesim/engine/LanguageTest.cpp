@@ -450,8 +450,8 @@ TEST_F(EngineTest, NumbersOfEveryPrecisionSortByValue) {
   });
 }
 
-// DECODE, CASE, NVL, NVL2 and GREATEST whose first choice is a small integer column still carry
-// every digit of another choice.
+// DECODE, CASE, NVL, NVL2, GREATEST and set operations whose first choice is a small integer
+// column still carry every digit of another choice.
 TEST_F(EngineTest, ExpressionsChoosingAmongNumbersKeepEveryDigit) {
   auto s = sys();
   run(*s, "create table nd (id number(3), n number)");
@@ -464,6 +464,9 @@ TEST_F(EngineTest, ExpressionsChoosingAmongNumbersKeepEveryDigit) {
       {"nvl2(id, n, id) + 1", "12345678901234567891"},
   }, "nd where id = 2");
   EXPECT_EQ(scalar(*s, "select to_char(nvl(id, n) + 1) from nd where id is null"), "100000000000000000000");
+  // so do the columns of a set operation whose first branch is the small one
+  EXPECT_EQ(scalar(*s, "select to_char(max(x + 1)) from (select id x from nd union all select n from nd)"),
+            "100000000000000000000");
   EXPECT_EQ(columnOf(run(*s, "select id from nd order by nvl(id, 0) + n desc"), 0), ",2");
 }
 

@@ -175,6 +175,30 @@ TEST_F(EngineTest, SingleRowInsertsGrowSegmentsAsOneInsertOfTheSameRows) {
   expectConsistent(*s);
 }
 
+// Two sessions filling one table between them leave it the extents one session filling it with
+// the same rows does.
+TEST_F(EngineTest, TwoSessionsFillingATableTakeTheExtentsTheRowsNeed) {
+  auto a = sys();
+  auto b = sys();
+  const std::string storage = " storage (initial 16K next 16K pctincrease 0)";
+  for (const char* t : {"shared_fill", "single_fill"}) {
+    run(*a, std::string("create table ") + t + " (id number, pad varchar2(2000))" + storage);
+    run(*a, std::string("create index ") + t + "_ix on " + t + " (id, pad)" + storage);
+  }
+  for (int i = 0; i < 40; ++i) {
+    run(i % 2 ? *b : *a, "insert into shared_fill values (:i, rpad('s', 2000, 's'))", {{"I", Value::integer(i)}});
+    run(*a, "insert into single_fill values (:i, rpad('s', 2000, 's'))", {{"I", Value::integer(i)}});
+  }
+  a->commit();
+  b->commit();
+  // 40 rows of 2 KB, three to an 8 KB block (10% kept free), and the same in the index.
+  EXPECT_GE(segmentBlocks(*a, "SYSTEM", "SHARED_FILL"), 40 / 3);
+  for (const char* name : {"SHARED_FILL", "SHARED_FILL_IX"})
+    EXPECT_EQ(segmentBlocks(*b, "SYSTEM", name), segmentBlocks(*b, "SYSTEM", std::string(name).replace(0, 6, "SINGLE")))
+        << name;
+  expectConsistent(*a);
+}
+
 TEST_F(EngineTest, ShrinkLeavesARollbackSegmentInUseAlone) {
   auto s = sys();
   auto other = sys();
@@ -255,6 +279,42 @@ TEST_F(EngineTest, TablespaceFillsUpAndExtentsRunOut) {
   EXPECT_EQ(code, 1653);
   EXPECT_GT(count(*s, "select bytes from dba_data_files where tablespace_name = 'AUTO1'"), fileBefore);
   EXPECT_LE(count(*s, "select bytes from dba_data_files where tablespace_name = 'AUTO1'"), 512 * 1024);
+  expectConsistent(*s);
+}
+
+// A free extent of the size a new segment asks for is taken where it lies, be it before a full
+// stretch of the file or in a file before the one that still has room; a larger segment passes
+// it by.
+TEST_F(EngineTest, FreedExtentsAreTakenAgainWhereTheyLie) {
+  auto s = sys();
+  run(*s, "create tablespace reuse datafile 'osim-reuse1.dbf' size 60K");
+  auto storage = [](int kb) {
+    return " tablespace reuse storage (initial " + std::to_string(kb) + "K next 8K pctincrease 0)";
+  };
+  auto place = [&](const std::string& table) {
+    auto r = run(*s, "select file_id, block_id from dba_extents where segment_name = :n",
+                 {{"N", Value::text(table)}});
+    return r.size() == 1 ? std::make_pair(num(r[0][0]), num(r[0][1])) : std::make_pair<int64_t, int64_t>(0, 0);
+  };
+  int made = 0, code = 0;
+  while (made < 40 && !code) {
+    code = errorOf(*s, "create table r" + std::to_string(made) + " (n number)" + storage(8));
+    if (!code) ++made;
+  }
+  ASSERT_NE(code, 0) << "the file never filled";
+  ASSERT_GE(made, 4);
+  const auto second = place("R1"), last = place("R" + std::to_string(made - 1));
+  run(*s, "drop table r1");
+  run(*s, "alter tablespace reuse add datafile 'osim-reuse2.dbf' size 60K");
+  run(*s, "create table big1 (n number)" + storage(16));
+  const auto big = place("BIG1");
+  EXPECT_NE(big.first, second.first);
+  EXPECT_EQ(big.second, 2);  // the new file's first block after its header
+  run(*s, "create table again1 (n number)" + storage(8));
+  EXPECT_EQ(place("AGAIN1"), second);
+  run(*s, "drop table r" + std::to_string(made - 1));
+  run(*s, "create table again2 (n number)" + storage(8));
+  EXPECT_EQ(place("AGAIN2"), last);
   expectConsistent(*s);
 }
 
