@@ -195,6 +195,9 @@ public:
   std::string lastFault;             // fault seen by the current call
   std::map<int, int64_t> openCursors;  // cursor number -> shared SQL id (V$OPEN_CURSOR)
   std::vector<int> closedCursors;
+  // Numbers of closed cursors taken again by new statements: the row of the closed one stays in
+  // V$OPEN_CURSOR only until the new one runs or the next call ends.
+  std::vector<int> reusedCursors;
   std::vector<Access> pendingAccess;
   std::set<std::tuple<std::string, std::string, std::string>> accessWritten;  // this session's V$ACCESS rows
   std::unordered_map<std::string, double> literalReals;  // decimal literals as SQLite reads them

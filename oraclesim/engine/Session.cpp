@@ -913,6 +913,14 @@ void SessionCore::finishCallInTxn(bool stats) {
     }
   }
   closedCursors.clear();
+  for (int c : reusedCursors) {
+    if (openCursors.count(c)) continue;  // it ran: its row is written below
+    if (cursorsWritten.erase(c)) {
+      StmtRef del = cached("DELETE FROM OSIM_CURSOR WHERE SID = ? AND CURNO = ?");
+      del->bind(1, sid).bind(2, c).exec();
+    }
+  }
+  reusedCursors.clear();
   StmtRef cur = cached("INSERT OR REPLACE INTO OSIM_CURSOR(SID, CURNO, SQL_ID) VALUES(?, ?, ?)");
   for (auto& [no, id] : openCursors) {
     if (!id) continue;

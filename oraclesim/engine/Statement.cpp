@@ -164,7 +164,16 @@ StatementImpl::StatementImpl(std::shared_ptr<SessionCore> core, std::string sql)
     }
   }
   if (ast_->functionCode) functionCode_ = ast_->functionCode;
-  cursorNo_ = ++core_->cursorCount;
+  // A closed cursor's number is taken again (as Oracle reuses a session's cursor slots): its row
+  // is then replaced rather than deleted and another written.
+  if (!core_->closedCursors.empty()) {
+    cursorNo_ = core_->closedCursors.back();
+    core_->closedCursors.pop_back();
+    core_->openCursors.erase(cursorNo_);
+    core_->reusedCursors.push_back(cursorNo_);
+  } else {
+    cursorNo_ = ++core_->cursorCount;
+  }
 }
 
 StatementImpl::~StatementImpl() {
