@@ -31,6 +31,7 @@
 namespace osim {
 
 void registerFixedObjects(sqlite3* c, bool oracle7);
+void healTableFiles(sqlite3* c);  // Ddl.cpp
 void describeStoredUnits(sqlite3* c, bool fixedOnly);  // Units.cpp
 void registerEngineFunctions(sqlite3* c, bool oracle7 = false);
 
@@ -775,6 +776,8 @@ void DatabaseImpl::cleanupDeadSessions(sqlite3* c) {
   if (dead.empty() && ended.empty()) return;
   const bool hasJobs = hasMainTable(c, "OSIM_JOB");
   WriteTxn w(c);
+  // One of them may have died between the files in DDL.
+  if (!dead.empty()) healTableFiles(c);
   for (const Ended& e : ended) {
     endVersions(c, e.xid, e.commit, e.objs);
     Stmt(c, "DELETE FROM OSIM_TXEND WHERE XID = ?").bind(1, e.xid).exec();

@@ -234,3 +234,44 @@ TEST_F(EngineTest, ATransactionEndCutOffBetweenTheFilesIsFinishedByTheCleanUp) {
     EXPECT_EQ(countOnFile(path_, "SELECT COUNT(*) FROM OSIM_TXEND WHERE XID = " + xid), 0);
   }
 }
+
+// The same for DDL: the dictionary took a CREATE TABLE, an ALTER TABLE ... ADD and a DROP TABLE
+// that the table files never saw; a session of the dead process is still listed.
+TEST_F(EngineTest, DdlCutOffBetweenTheFilesIsFinishedByTheCleanUp) {
+  int64_t created = 0, altered = 0, dropped = 0;
+  {
+    auto s = sys();
+    run(*s, "create table made_t (id number, name varchar2(5))");
+    run(*s, "create index made_t_name on made_t (name)");
+    run(*s, "create table grown_t (id number)");
+    run(*s, "insert into grown_t values (1)");
+    s->commit();
+    run(*s, "alter table grown_t add (note varchar2(5))");
+    run(*s, "create table gone_t (id number)");
+    created = objectId(*s, "MADE_T");
+    altered = objectId(*s, "GROWN_T");
+    dropped = objectId(*s, "GONE_T");
+  }
+  const std::string gone = tableFile(path_, dropped), made = tableFile(path_, created);
+  db_.reset();
+  execOnFile(made, "DROP TABLE T" + std::to_string(created));
+  execOnFile(tableFile(path_, altered), "ALTER TABLE T" + std::to_string(altered) + " DROP COLUMN C2");
+  execOnFile(path_, "DELETE FROM OSIM_OBJ WHERE OBJ = " + std::to_string(dropped) +
+                        "; DELETE FROM OSIM_TAB WHERE OBJ = " + std::to_string(dropped) +
+                        "; DELETE FROM OSIM_COL WHERE OBJ = " + std::to_string(dropped) +
+                        "; INSERT INTO OSIM_SESSION(SID, SERIAL, AUDSID, PID, LOGON_TIME) VALUES(90, 1, 9090, " +
+                        std::to_string(deadPid()) + ", 2460000)");
+
+  db_ = osim::openFile(path_);
+  auto s = sys();
+  EXPECT_EQ(scalar(*s, "select count(*) from made_t"), "0");
+  run(*s, "insert into made_t values (1, 'a')");
+  EXPECT_EQ(rowsText(*s, "select id from made_t where name = 'a'"), "1 ;");
+  EXPECT_EQ(countOnFile(made, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'T" +
+                                  std::to_string(created) + "'"),
+            1);
+  run(*s, "update grown_t set note = 'n' where id = 1");
+  EXPECT_EQ(rowsText(*s, "select id, note from grown_t"), "1 n ;");
+  s->commit();
+  EXPECT_EQ(countOnFile(gone, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'T" + std::to_string(dropped) + "'"), 0);
+}
