@@ -151,8 +151,7 @@ void ViewSwitcher::Switch(const QString& tag) {
   const View* previous = view(current_);
   if (next == previous) {
     // The figures again: the same statement re-run, the grid and note stay.
-    next->dataSet->Close();
-    next->dataSet->Open();
+    next->dataSet->Refresh();
     qm::kit::fitColumns(grid_);
     return;
   }

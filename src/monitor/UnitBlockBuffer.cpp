@@ -66,8 +66,7 @@ void TFrmBlockBuffer::FormCreate() {
 }
 
 void TFrmBlockBuffer::ChartDblClick() {
-  QryBlockBuffer->Close();
-  QryBlockBuffer->Open();
+  QryBlockBuffer->Refresh();
 }
 
 void TFrmBlockBuffer::RedrawChart() {

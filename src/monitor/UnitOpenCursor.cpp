@@ -81,8 +81,7 @@ void TFrmOpenCursor::showText() { MemoSqlText->setPlainText(currentText(QryCurso
 
 void TFrmOpenCursor::BtnRefreshClick() {
   BusyCursor busy;  // the arrow comes back however this ends
-  QryCursor->Close();
-  QryCursor->Open();
+  QryCursor->Refresh();  // the place in the list stays
   QryCount->Close();
   QryCount->Execute();
   LblCount->setText(QStringLiteral("Open Cursors = ") + QryCount->FieldAsString(0));
