@@ -77,7 +77,11 @@ TFrmOpenCursor::TFrmOpenCursor(QWidget* parent) : QWidget(parent) {
 
 TFrmOpenCursor::~TFrmOpenCursor() { QryCursor->disconnect(this); }
 
-void TFrmOpenCursor::showText() { MemoSqlText->setPlainText(currentText(QryCursor, QStringLiteral("SQL_TEXT"))); }
+void TFrmOpenCursor::showText() {
+  // A refresh that leaves the statement as it was leaves the text (and its scroll) alone.
+  const QString text = currentText(QryCursor, QStringLiteral("SQL_TEXT"));
+  if (text != MemoSqlText->toPlainText()) MemoSqlText->setPlainText(text);
+}
 
 void TFrmOpenCursor::BtnRefreshClick() {
   BusyCursor busy;  // the arrow comes back however this ends
