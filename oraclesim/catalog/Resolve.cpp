@@ -145,13 +145,15 @@ std::optional<sql::RowSource> CatalogImpl::userObject(const std::string& owner,
     rs.objectType = "TABLE";
     rs.columns = tableColumns(c_, o->obj);
     const std::string t = userTableName(o->obj);
-    std::string sql = "(SELECT osim_rowid(" + std::to_string(o->obj) + ", XR) AS \"ROWID\", XR AS osim_xr";
+    std::string sql = "(SELECT osim_rowid(" + std::to_string(o->obj) + ", XR) AS \"ROWID\", rowid AS osim_rid";
     for (auto& c : rs.columns) sql += ", " + c.sqlName;
-    sql += " FROM " + t + " WHERE (XC = 0 OR XC = :e_tx) AND (XD IS NULL OR XD <> :e_tx))";
+    // Aliased as the bare name, so that query plans name the table as before.
+    sql += " FROM " + t + " AS " + userTableBare(o->obj) + " WHERE (XC = 0 OR XC = :e_tx) AND (XD IS NULL OR XD <> :e_tx))";
     rs.sql = sql;
     rs.rowidSql = "\"ROWID\"";
-    rs.xrSql = "osim_xr";
+    rs.xrSql = "osim_rid";
     rs.rowidObject = o->obj;
+    rs.rowSlots = kRowSlots;
     rs.updatable = true;
     return rs;
   }

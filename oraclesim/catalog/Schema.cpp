@@ -46,6 +46,9 @@ CREATE TABLE IF NOT EXISTS OSIM_ARGUMENT(OBJ INTEGER NOT NULL, SUBPROGRAM INTEGE
   DATA_LENGTH INTEGER, DATA_PRECISION INTEGER, DATA_SCALE INTEGER, RADIX INTEGER, CHARACTER_SET_NAME TEXT,
   TYPE_OWNER TEXT, TYPE_NAME TEXT, TYPE_SUBNAME TEXT, TYPE_LINK TEXT, PLS_TYPE TEXT,
   PRIMARY KEY(OBJ, SUBPROGRAM, SEQUENCE));
+CREATE TABLE IF NOT EXISTS OSIM_TXEND(XID INTEGER PRIMARY KEY, COMMITTED INTEGER NOT NULL, OBJS TEXT NOT NULL,
+  PID INTEGER NOT NULL, PROCSTART TEXT);
+CREATE INDEX IF NOT EXISTS OSIM_TXEND_PID ON OSIM_TXEND(PID);
 )SQL";
 
 const char* kTables = R"SQL(
@@ -185,7 +188,24 @@ int objTypeNumber(const std::string& name) {
 
 const char* const kAddedTables = kAddedTablesText;
 
-std::string userTableName(long long obj) { return "T" + std::to_string(obj); }
+// Object numbers go up in steps (a table, then its key's index...): a multiplicative hash
+// spreads every such run over all the files, where the remainder would leave some empty.
+int userTableFile(long long obj) {
+  return static_cast<int>((static_cast<unsigned long long>(obj) * 0x9E3779B97F4A7C15ull >> 40) % kTableFiles);
+}
+
+std::string userTableSchema(long long obj) { return tableFileSchema(userTableFile(obj)); }
+
+std::string userTableBare(long long obj) { return "T" + std::to_string(obj); }
+
+std::string userTableName(long long obj) { return userTableSchema(obj) + "." + userTableBare(obj); }
+
+bool userTableExists(sqlite3* db, long long obj) {
+  // From the parsed schema of its file, not a scan of the file's list of tables.
+  if (!attachTableFile(db, userTableFile(obj))) return false;
+  return sqlite3_table_column_metadata(db, userTableSchema(obj).c_str(), userTableBare(obj).c_str(), nullptr, nullptr,
+                                       nullptr, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 void createSchema(sqlite3* db, bool oracle7) {
   execSql(db, kTables);

@@ -258,7 +258,7 @@ void readRows(sqlite3* c, const TableInfo& t, int64_t bs, int64_t sample, Rows& 
   const bool sampling = sample > 0 && sample < out.total;
   constexpr uint64_t kSpread = 2654435761u;  // prime, so the choice takes exactly SAMPLE rows
   const int64_t perBlock = usablePerBlock(bs, t.pctFree);
-  Stmt q(c, "SELECT XR" + list + " FROM " + userTableName(t.obj) + " WHERE XC = 0 ORDER BY XR");
+  Stmt q(c, "SELECT XR" + list + " FROM " + userTableName(t.obj) + " WHERE XC = 0 ORDER BY rowid");  // XR order
   int64_t k = 0, used = 0;
   std::vector<sqlite3_value*> vals(out.cols.size());
   while (q.step()) {

@@ -31,6 +31,7 @@
 namespace osim {
 
 void registerFixedObjects(sqlite3* c, bool oracle7);
+void healTableFiles(sqlite3* c);  // Ddl.cpp
 void describeStoredUnits(sqlite3* c, bool fixedOnly);  // Units.cpp
 void registerEngineFunctions(sqlite3* c, bool oracle7 = false);
 
@@ -158,10 +159,53 @@ bool processAlive(int64_t pid) {
   return errno == EPERM;
 }
 
+// User tables of a file made before they had files of their own move there, with their rows
+// (ROWIDs kept) and their SQLite indexes.
+void moveUserTables(sqlite3* c) {
+  struct Entry { std::string name, sql; };
+  std::vector<Entry> tables;
+  {
+    Stmt q(c, "SELECT name, sql FROM main.sqlite_master WHERE type = 'table' AND name GLOB 'T[0-9]*' "
+              "AND name NOT GLOB 'T*[^0-9]*'");
+    while (q.step()) tables.push_back({q.text(0), q.text(1)});
+  }
+  const std::string head = "CREATE TABLE ";
+  for (const Entry& t : tables) {
+    const int64_t obj = std::stoll(t.name.substr(1));
+    const std::string schema = userTableSchema(obj);
+    if (t.sql.compare(0, head.size(), head) != 0) continue;
+    std::vector<Entry> indexes;
+    {
+      Stmt q(c, "SELECT name, sql FROM main.sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL");
+      q.bind(1, t.name);
+      while (q.step()) indexes.push_back({q.text(0), q.text(1)});
+    }
+    std::string cols;
+    {
+      Stmt q(c, "SELECT name FROM pragma_table_info(" + sqlLiteral(t.name) + ", 'main')");
+      while (q.step()) cols += ", " + sqlIdent(q.text(0));
+    }
+    execSql(c, "DROP TABLE IF EXISTS " + userTableName(obj));
+    execSql(c, head + schema + "." + t.sql.substr(head.size()));
+    execSql(c, "INSERT INTO " + userTableName(obj) + "(rowid" + cols + ") SELECT rowid" + cols + " FROM main." +
+                   sqlIdent(t.name));
+    for (const Entry& ix : indexes) {
+      const size_t at = ix.sql.find("INDEX " + ix.name);
+      if (at == std::string::npos) continue;
+      std::string sql = ix.sql;
+      sql.insert(at + 6, schema + ".");
+      execSql(c, sql);
+    }
+    execSql(c, "DROP TABLE main." + sqlIdent(t.name));
+  }
+}
+
 // Files made by an older simulator get what was added since.
 void upgradeSchema(sqlite3* c) {
   const int64_t version = queryInt(c, "SELECT CAST(VALUE AS INTEGER) FROM OSIM_META WHERE KEY = 'schema_version'", 1);
   if (version >= kSchemaVersion) return;
+  // Made outside the transaction: a file enters WAL mode only then.
+  if (version < 10) makeTableFiles(sqlite3_db_filename(c, "main"));
   WriteTxn w(c);
   if (version < 2 && queryInt(c, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'OSIM_JOB'") > 0 &&
       queryInt(c, "SELECT COUNT(*) FROM pragma_table_info('OSIM_JOB') WHERE name = 'REMOVED'") == 0)
@@ -199,7 +243,50 @@ void upgradeSchema(sqlite3* c) {
     }
     for (const std::string& name : unused) execSql(c, "DROP INDEX " + sqlIdent(name));
   }
+  if (version < 9) {
+    // The versions of a row move to the rowids of its slots (kRowSlots), and the XR index goes.
+    std::vector<std::string> tables;
+    {
+      Stmt q(c, "SELECT name FROM sqlite_master M WHERE type = 'table' AND name GLOB 'T[0-9]*' AND "
+                "EXISTS (SELECT 1 FROM pragma_table_info(M.name) WHERE name = 'XR')");
+      while (q.step()) tables.push_back(q.text(0));
+    }
+    const std::string slots = std::to_string(kRowSlots);
+    for (const std::string& t : tables)
+      execSql(c, "DROP INDEX IF EXISTS " + sqlIdent(t + "_XR") +
+                     "; CREATE TEMP TABLE osim_slots(old INTEGER PRIMARY KEY, new INTEGER NOT NULL)"
+                     "; INSERT INTO temp.osim_slots SELECT rowid, XR * " + slots +
+                     " + row_number() OVER (PARTITION BY XR ORDER BY XC <> 0, rowid) - 1 FROM " + t +
+                     "; UPDATE " + t + " SET rowid = -1 - rowid; UPDATE " + t +
+                     " SET rowid = (SELECT new FROM temp.osim_slots WHERE old = -1 - " + t + ".rowid)"
+                     "; DROP TABLE temp.osim_slots");
+  }
+  if (version < 10) {
+    execSql(c, kAddedTables);
+    moveUserTables(c);
+  }
   execSql(c, "UPDATE OSIM_META SET VALUE = '" + std::to_string(kSchemaVersion) + "' WHERE KEY = 'schema_version'");
+  w.commit();
+}
+
+// Indexes on the dictionary's links to a table, so that reading a table's constraints, indexes
+// and triggers does not grow with the number of tables. Each has one column: rows of one key
+// still come in the order they were written.
+const char* kLinkIndexes =
+    "CREATE INDEX IF NOT EXISTS OSIM_CONS_OBJ ON OSIM_CONS(OBJ); "
+    "CREATE INDEX IF NOT EXISTS OSIM_CONS_BYNAME ON OSIM_CONS(NAME); "
+    "CREATE INDEX IF NOT EXISTS OSIM_CONS_COL_CON ON OSIM_CONS_COL(CON); "
+    "CREATE INDEX IF NOT EXISTS OSIM_INDEX_TABLE ON OSIM_INDEX(TABLE_OBJ); "
+    "CREATE INDEX IF NOT EXISTS OSIM_IND_COL_OBJ ON OSIM_IND_COL(OBJ); "
+    "CREATE INDEX IF NOT EXISTS OSIM_TRIGGER_TABLE ON OSIM_TRIGGER(TABLE_OBJ)";
+
+// A file made before them gets them once (the last one made says all are there).
+void addLinkIndexes(sqlite3* c) {
+  Stmt q(c, "SELECT COUNT(*) FROM pragma_index_list('OSIM_TRIGGER') WHERE name = 'OSIM_TRIGGER_TABLE'");
+  if (q.step() && q.i64(0) > 0) return;
+  q.reset();
+  WriteTxn w(c);
+  execSql(c, kLinkIndexes);
   w.commit();
 }
 
@@ -498,6 +585,7 @@ DatabaseImpl::DatabaseImpl(const std::string& p) : path(p) {
     try {
       upgradeSchema(c);
       upgradeStorageSchema(c);
+      addLinkIndexes(c);
     } catch (const SqliteError&) {
       // A file we may not write is served as it is.
     }
@@ -533,7 +621,7 @@ std::string DatabaseImpl::versionBanner() const {
   return banner;
 }
 
-std::string DatabaseImpl::currentFault(sqlite3* c, int64_t& serial) {
+std::string DatabaseImpl::currentFault(sqlite3* c, int64_t& serial, bool file) {
   {
     std::lock_guard<std::mutex> g(gFaultMutex);
     if (!gFaultEnvRead) {
@@ -548,7 +636,7 @@ std::string DatabaseImpl::currentFault(sqlite3* c, int64_t& serial) {
       return gFault;
     }
   }
-  if (queryInt(c, "SELECT COUNT(*) FROM OSIM_FAULT") == 0) {
+  if (!file || queryInt(c, "SELECT COUNT(*) FROM OSIM_FAULT") == 0) {
     serial = 0;
     return {};
   }
@@ -561,6 +649,53 @@ std::string DatabaseImpl::currentFault(sqlite3* c, int64_t& serial) {
   return {};
 }
 
+namespace {
+// The row versions of transaction XID in tables OBJS, as its end leaves them. Running it again
+// changes nothing.
+void endVersions(sqlite3* c, int64_t xid, bool commit, const std::vector<int64_t>& objs) {
+  const std::string x = std::to_string(xid);
+  for (auto obj : objs) {
+    const std::string t = userTableName(obj);
+    if (!userTableExists(c, obj)) continue;
+    const std::string versions =
+        commit ? "DELETE FROM " + t + " WHERE XD = " + x + "; UPDATE " + t + " SET XC = 0 WHERE XC = " + x
+               : "DELETE FROM " + t + " WHERE XC = " + x + "; UPDATE " + t + " SET XD = NULL WHERE XD = " + x;
+    execSql(c, versions + "; UPDATE " + t + " SET XL = NULL WHERE XL = " + x);
+  }
+}
+
+bool sameProcessAlive(int64_t pid, bool hasStart, const std::string& start) {
+  if (!processAlive(pid)) return false;
+  if (pid == getpid() || !hasStart) return true;
+  const std::string now = processStart(pid);
+  return now.empty() || now == start;  // else the pid was reused
+}
+
+// Transaction ends recorded by processes that are gone: their table files may not have them
+// (a process killed between the files), so they are applied again; the others are whole.
+struct Ended {
+  int64_t xid;
+  bool commit;
+  std::vector<int64_t> objs;
+};
+std::vector<Ended> endedByDeadProcesses(sqlite3* c) {
+  std::vector<Ended> out;
+  // A file of an older simulator served as it is (one we may not write) has none.
+  if (!hasMainTable(c, "OSIM_TXEND")) return out;
+  Stmt q(c, "SELECT XID, COMMITTED, OBJS, PID, PROCSTART FROM OSIM_TXEND");
+  while (q.step()) {
+    if (sameProcessAlive(q.i64(3), !q.isNull(4), q.text(4))) continue;
+    Ended e{q.i64(0), q.i64(1) != 0, {}};
+    std::stringstream list(q.text(2));
+    std::string obj;
+    while (std::getline(list, obj, ','))
+      if (!obj.empty()) e.objs.push_back(std::stoll(obj));
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+}  // namespace
+
 // Ends a transaction on every table it touched: a commit drops the versions it superseded and
 // makes its own committed; a rollback drops its own versions and revives the superseded ones.
 void DatabaseImpl::endTransaction(sqlite3* c, int64_t xid, bool commit, const NotedRows* rows) {
@@ -571,12 +706,27 @@ void DatabaseImpl::endTransaction(sqlite3* c, int64_t xid, bool commit, const No
     while (q.step()) objs.push_back(q.i64(0));
   }
   const std::string x = std::to_string(xid);
+  if (!objs.empty()) {
+    // The outcome stays in the database file until this process's next end: should it die
+    // between that file and the table files, the clean-up finishes the job.
+    std::string list;
+    for (auto obj : objs) list += (list.empty() ? "" : ",") + std::to_string(obj);
+    static const int64_t me = getpid();
+    static const std::string start = processStart(me);
+    Stmt del(c, "DELETE FROM OSIM_TXEND WHERE PID = ? AND PROCSTART IS ?");
+    del.bind(1, me);
+    if (start.empty()) del.bindNull(2); else del.bind(2, start);
+    del.exec();
+    Stmt ins(c, "INSERT OR REPLACE INTO OSIM_TXEND(XID, COMMITTED, OBJS, PID, PROCSTART) VALUES(?, ?, ?, ?, ?)");
+    ins.bind(1, xid).bind(2, commit ? 1 : 0).bind(3, list).bind(4, me);
+    if (start.empty()) ins.bindNull(5); else ins.bind(5, start);
+    ins.exec();
+  }
   for (auto obj : objs) {
     if (rows && !rows->touches(obj)) continue;  // locked only
     const std::string t = userTableName(obj);
-    if (queryInt(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = '" + t + "'") == 0)
-      continue;
-    const std::string only = rows ? rows->filter(obj) : std::string();
+    if (!userTableExists(c, obj)) continue;
+    const std::string only = rows ? notedFilter(*rows, obj) : std::string();
     const std::string versions =
         commit ? "DELETE FROM " + t + " WHERE XD = " + x + only + "; UPDATE " + t + " SET XC = 0 WHERE XC = " + x + only
                : "DELETE FROM " + t + " WHERE XC = " + x + only + "; UPDATE " + t + " SET XD = NULL WHERE XD = " + x + only;
@@ -587,6 +737,15 @@ void DatabaseImpl::endTransaction(sqlite3* c, int64_t xid, bool commit, const No
   execSql(c, "DELETE FROM OSIM_TXOBJ WHERE XID = " + x + "; DELETE FROM OSIM_TX WHERE XID = " + x +
                  "; UPDATE OSIM_SESSION SET TX = NULL WHERE TX = " + x +
                  "; UPDATE OSIM_SESSION SET WAIT_TX = NULL, WAIT_OBJ = NULL, LOCKWAIT = NULL WHERE WAIT_TX = " + x);
+}
+
+std::string DatabaseImpl::notedFilter(const NotedRows& rows, int64_t obj) {
+  auto it = rows.byTable.find(obj);
+  if (it == rows.byTable.end()) return {};
+  std::string in;
+  for (int64_t xr : it->second)
+    for (int slot = 0; slot < kRowSlots; ++slot) in += (in.empty() ? "" : ",") + std::to_string(xr * kRowSlots + slot);
+  return " AND rowid IN (" + in + ")";
 }
 
 void DatabaseImpl::applyTransaction(sqlite3* c, int64_t xid, const NotedRows* rows) {
@@ -613,9 +772,16 @@ void DatabaseImpl::cleanupDeadSessions(sqlite3* c) {
       if (!alive) dead.push_back({q.i64(0), q.isNull(3) ? 0 : q.i64(3)});
     }
   }
-  if (dead.empty()) return;
+  std::vector<Ended> ended = endedByDeadProcesses(c);
+  if (dead.empty() && ended.empty()) return;
   const bool hasJobs = hasMainTable(c, "OSIM_JOB");
   WriteTxn w(c);
+  // One of them may have died between the files in DDL.
+  if (!dead.empty()) healTableFiles(c);
+  for (const Ended& e : ended) {
+    endVersions(c, e.xid, e.commit, e.objs);
+    Stmt(c, "DELETE FROM OSIM_TXEND WHERE XID = ?").bind(1, e.xid).exec();
+  }
   for (auto& d : dead) {
     if (d.tx) undoTransaction(c, d.tx);
     const std::string sid = std::to_string(d.sid);
@@ -838,6 +1004,33 @@ bool isDatabaseFile(const std::string& path) {
   return ours;
 }
 
+namespace {
+// A file beside a database that holds its user tables: SQLite's, with only tables named T<obj#>
+// and their indexes, or empty (made, no table yet).
+bool isTableFile(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (st.st_size == 0) return true;
+  char head[16] = {};
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(head, sizeof head) || std::memcmp(head, "SQLite format 3", 16) != 0) return false;
+  }
+  sqlite3* c = nullptr;
+  bool ours = false;
+  if (sqlite3_open_v2(path.c_str(), &c, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(c, "SELECT COUNT(*) FROM sqlite_master WHERE tbl_name NOT GLOB 'T[0-9]*'", -1, &q,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(q) == SQLITE_ROW)
+      ours = sqlite3_column_int(q, 0) == 0;
+    sqlite3_finalize(q);
+  }
+  sqlite3_close(c);
+  return ours;
+}
+}  // namespace
+
 void createDatabase(const std::string& path, const CreateOptions& options) {
   // Only a database of ours is replaced: any other thing at PATH (a folder, someone's file) is
   // left alone, and so is a journal without its database (it would be applied to the new one).
@@ -851,22 +1044,37 @@ void createDatabase(const std::string& path, const CreateOptions& options) {
       if (::lstat((path + side).c_str(), &st) == 0)
         throw OraError(1119, "ORA-01119: error in creating database file '" + path + "': " + path + side +
                                  " exists without its database (nothing was changed)");
+  // The table files beside it go with it; one that is not a table file of ours is left alone.
+  for (int n = 0; n < kTableFiles; ++n) {
+    const std::string file = tableFilePath(path, n);
+    if (::lstat(file.c_str(), &st) != 0) continue;
+    if (!exists)
+      throw OraError(1119, "ORA-01119: error in creating database file '" + path + "': " + file +
+                               " exists without its database (nothing was changed)");
+    if (!isTableFile(file))
+      throw OraError(1119, "ORA-01119: error in creating database file '" + path + "': " + file +
+                               " exists and is not a table file of a simulated database (nothing was changed)");
+  }
   if (exists) {
     ::unlink(path.c_str());
     ::unlink((path + "-wal").c_str());
     ::unlink((path + "-shm").c_str());
+    for (int n = 0; n < kTableFiles; ++n)
+      for (const char* side : {"", "-wal", "-shm"}) ::unlink((tableFilePath(path, n) + side).c_str());
   }
   // The file holds statement texts and password hashes: its owner's alone, from the start.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
   if (fd < 0)
     throw OraError(1119, "ORA-01119: error in creating database file '" + path + "': " + std::strerror(errno));
   ::close(fd);
+  makeTableFiles(path);
   sqlite3* c = openConnection(path, true);
   try {
     registerEngineFunctions(c, options.oracle7);
     sql::registerFunctions(c, nullptr);
     WriteTxn w(c);
     createSchema(c, options.oracle7);
+    execSql(c, kLinkIndexes);
     registerFixedObjects(c, options.oracle7);
     describeStoredUnits(c, true);
     w.commit();

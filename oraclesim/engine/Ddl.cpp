@@ -10,6 +10,8 @@
 #include "sql/Nls.h"
 
 #include <cmath>
+#include <map>
+#include <set>
 
 namespace osim {
 
@@ -229,10 +231,10 @@ void makeUserTable(sqlite3* c, int64_t obj) {
   q.bind(1, obj);
   while (q.step()) ddl += ", C" + q.text(0) + " " + sqliteAffinity(q.text(1));
   ddl += ")";
+  // No index of our own: the versions of a row, and ROWID lookups, are found by rowid (see
+  // kRowSlots). Every object more in the file is parsed again by each new connection and
+  // after each DDL.
   execSql(c, ddl);
-  // The one index of our own: the versions of a row, and ROWID lookups, go by its number. Every
-  // object more in the file is parsed again by each new connection and after each DDL.
-  execSql(c, "CREATE INDEX " + t + "_XR ON " + t + "(XR)");
 }
 
 std::string clauseValue(const std::vector<PhysicalClause>& clauses, const char* keyword) {
@@ -259,7 +261,7 @@ int64_t makeIndex(SessionCore& s, int64_t owner, const std::string& name, int64_
     cols += (i ? ", " : "") + std::string("C") + std::to_string(colnos[i]) + (d ? " DESC" : "");
   }
   execSql(c, "CREATE INDEX " + userTableName(tableObj) + "_I" + std::to_string(obj) + " ON " +
-                 userTableName(tableObj) + "(" + cols + ")");
+                 userTableBare(tableObj) + "(" + cols + ")");
   createIndexSegment(c, obj, {});
   return obj;
 }
@@ -425,12 +427,13 @@ uint64_t createTable(SessionCore& s, const CreateTableStmt& st, const std::strin
     // Column names of a compiled query are not known here: go through a CTE naming them.
     std::string cte = "WITH osim_src(";
     for (size_t k = 0; k < tcols.size(); ++k) cte += (k ? ", " : "") + std::string("column") + std::to_string(k + 1);
-    cte += ") AS (" + q.sql + ") INSERT INTO " + userTableName(obj) + "(XR, XC";
+    cte += ") AS (" + q.sql + ") INSERT INTO " + userTableName(obj) + "(rowid, XR, XC";
     for (auto& tc : tcols) cte += ", " + tc.sqlName;
-    cte += ") SELECT row_number() OVER (), 0";
+    cte += ") SELECT row_number() OVER () * " + std::to_string(kRowSlots) + ", row_number() OVER (), 0";
     for (size_t k = 0; k < tcols.size(); ++k) cte += ", column" + std::to_string(k + 1);
     cte += " FROM osim_src";
     sqlite3_stmt* raw = nullptr;
+    attachTableFiles(c, cte);
     if (sqlite3_prepare_v2(c, cte.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
       OraError e = sqliteError(c);
       sqlite3_finalize(raw);
@@ -1908,6 +1911,93 @@ uint64_t runCommandKind(SessionCore& s, const sql::Statement& stmt, const std::s
 void dropTableAndRows(sqlite3* c, int64_t obj) {
   execSql(c, "DROP TABLE IF EXISTS " + userTableName(obj));
   dropObjectRows(c, obj);
+}
+
+// A process that died committing DDL may have left the dictionary (in the database file) and
+// the table files apart: the dictionary's tables, columns and indexes missing from the files
+// are made (a table whose creation was cut off has no rows), and SQLite tables and indexes the
+// dictionary no longer knows are dropped. Inside a write transaction.
+void healTableFiles(sqlite3* c) {
+  std::map<int64_t, std::set<int64_t>> dictTables;  // table -> its column numbers
+  {
+    Stmt q(c, "SELECT O.OBJ, C.COLNO FROM OSIM_OBJ O LEFT JOIN OSIM_COL C ON C.OBJ = O.OBJ "
+              "WHERE O.TYPE = 2 AND O.FIXED = 0");
+    while (q.step()) {
+      auto& cols = dictTables[q.i64(0)];
+      if (!q.isNull(1)) cols.insert(q.i64(1));
+    }
+  }
+  std::map<int64_t, int64_t> dictIndexes;  // index -> its table
+  {
+    Stmt q(c, "SELECT OBJ, TABLE_OBJ FROM OSIM_INDEX");
+    while (q.step())
+      if (dictTables.count(q.i64(1))) dictIndexes[q.i64(0)] = q.i64(1);
+  }
+  std::set<int64_t> fileTables, fileIndexes;
+  auto number = [](const std::string& text, size_t from) -> int64_t {
+    if (from >= text.size()) return -1;
+    for (size_t i = from; i < text.size(); ++i)
+      if (text[i] < '0' || text[i] > '9') return -1;
+    return std::stoll(text.substr(from));
+  };
+  for (int n = 0; n < kTableFiles; ++n) {
+    if (!attachTableFile(c, n)) continue;
+    const std::string schema = tableFileSchema(n);
+    std::vector<std::string> dropTables, dropIndexes;
+    {
+      Stmt q(c, "SELECT type, name FROM " + schema + ".sqlite_master WHERE sql IS NOT NULL");
+      while (q.step()) {
+        const std::string type = q.text(0), name = q.text(1);
+        if (type == "table") {
+          const int64_t obj = number(name, 1);
+          if (obj < 0) continue;
+          if (dictTables.count(obj)) fileTables.insert(obj);
+          else dropTables.push_back(name);
+        } else if (type == "index") {
+          const size_t at = name.find("_I");
+          const int64_t ix = at == std::string::npos ? -1 : number(name, at + 2);
+          if (ix < 0) continue;
+          if (dictIndexes.count(ix)) fileIndexes.insert(ix);
+          else dropIndexes.push_back(name);
+        }
+      }
+    }
+    for (auto& name : dropIndexes) execSql(c, "DROP INDEX IF EXISTS " + schema + "." + sqlIdent(name));
+    for (auto& name : dropTables) execSql(c, "DROP TABLE IF EXISTS " + schema + "." + sqlIdent(name));
+  }
+  for (auto& [obj, cols] : dictTables) {
+    if (!fileTables.count(obj)) {
+      makeUserTable(c, obj);
+      continue;
+    }
+    std::set<int64_t> have;
+    {
+      Stmt q(c, "SELECT name FROM pragma_table_info(" + sqlLiteral(userTableBare(obj)) + ", " +
+                    sqlLiteral(userTableSchema(obj)) + ")");
+      while (q.step()) {
+        const int64_t colno = q.text(0).size() > 1 && q.text(0)[0] == 'C' ? number(q.text(0), 1) : -1;
+        if (colno >= 0) have.insert(colno);
+      }
+    }
+    for (int64_t colno : cols) {
+      if (have.count(colno)) continue;
+      const std::string type = queryText(c, "SELECT TYPE FROM OSIM_COL WHERE OBJ = " + std::to_string(obj) +
+                                                " AND COLNO = " + std::to_string(colno));
+      execSql(c, "ALTER TABLE " + userTableName(obj) + " ADD COLUMN C" + std::to_string(colno) + " " +
+                     sqliteAffinity(type));
+    }
+  }
+  for (auto& [ix, table] : dictIndexes) {
+    if (fileIndexes.count(ix)) continue;
+    std::string cols;
+    Stmt q(c, "SELECT COLNO, DESCEND FROM OSIM_IND_COL WHERE OBJ = ? ORDER BY POSITION");
+    q.bind(1, ix);
+    while (q.step())
+      cols += (cols.empty() ? "C" : ", C") + q.text(0) + (q.text(1) == "DESC" ? " DESC" : "");
+    if (!cols.empty())
+      execSql(c, "CREATE INDEX " + userTableName(table) + "_I" + std::to_string(ix) + " ON " + userTableBare(table) +
+                     "(" + cols + ")");
+  }
 }
 
 }  // namespace osim

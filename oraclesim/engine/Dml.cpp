@@ -26,7 +26,14 @@ struct Versions {
   int64_t own = 0;        // SQLite rowid of this transaction's version, 0 when none
   int64_t committed = 0;  // SQLite rowid of the committed version, 0 when none
   int64_t holder = 0;     // another live transaction holding the row, 0 when none
+  int64_t free = 0;       // SQLite rowid of a slot of the row no version takes, 0 when none
 };
+
+// The versions of logical row XR in table T: the rows of its slots.
+std::string versionsSql(const std::string& t) {
+  return "SELECT rowid, XC, XD, XL FROM " + t + " WHERE rowid BETWEEN ?1 * " + std::to_string(kRowSlots) +
+         " AND ?1 * " + std::to_string(kRowSlots) + " + " + std::to_string(kRowSlots - 1);
+}
 
 // Whether transaction XID is still open (a killed session's transaction is gone even while
 // its owner, not yet told, might still write with it).
@@ -47,6 +54,11 @@ Versions versionsOf(SessionCore& s, Stmt& q, int64_t xr) {
   while (q.step())
     found.push_back({q.i64(0), q.i64(1), q.isNull(2) ? 0 : q.i64(2), q.isNull(3) ? 0 : q.i64(3)});
   q.reset();
+  for (int64_t rid = xr * kRowSlots; rid < (xr + 1) * kRowSlots && !v.free; ++rid) {
+    bool taken = false;
+    for (auto& r : found) taken = taken || r.rid == rid;
+    if (!taken) v.free = rid;
+  }
   for (auto& r : found) {
     if (r.xc == 0) {
       v.committed = r.rid;
@@ -106,6 +118,7 @@ void checkStep(sqlite3* c, int rc) {
 
 sqlite3_stmt* prepareRaw(sqlite3* c, const std::string& sql) {
   sqlite3_stmt* st = nullptr;
+  attachTableFiles(c, sql);
   if (sqlite3_prepare_v2(c, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) {
     OraError e = sql::sqliteError(c);
     sqlite3_finalize(st);
@@ -464,7 +477,12 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
       checkStillOpen(s);
       // A DML call writes its statistics with a later call, unless it reads them itself.
       const bool stats = !finishCall || readsStatistics(d.sql);
-      s.startCallInTxn(stats);
+      // Inside the file transaction the session holds, its INSERT is seen running by nothing
+      // but itself: unless it reads the instance's tables or calls out, its start is not written.
+      const bool quiet = finishCall && s.held && d.kind == sql::StmtKind::Insert && d.singleRow && !stats &&
+                         d.sql.find("OSIM_") == std::string::npos && d.sql.find("osim_call") == std::string::npos &&
+                         !rulesOf(s, obj, d.target.owner, d.target.name).triggers;
+      s.startCallInTxn(stats, quiet);
       s.ensureTransaction();
       s.noteTableLock(obj, 3);
       const int64_t me = s.tx.xid;
@@ -499,7 +517,7 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
                                                                  d.returningColumns[i].type)
                                               : Value());
       };
-      StmtRef versions = s.cached("SELECT rowid, XC, XD, XL FROM " + t + " WHERE XR = ?");
+      StmtRef versions = s.cached(versionsSql(t));
       const TableRules& rules = rulesOf(s, obj, d.target.owner, d.target.name);
       const auto& keys = rules.keys;
       static const std::vector<ForeignKey>& noKeys = *new std::vector<ForeignKey>;
@@ -571,8 +589,8 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
           q->bind(1, obj);
           if (q->step()) next = q->i64(0);
         }
-        std::string sqlText = "INSERT INTO " + t + "(XR, XC";
-        std::string vals = "?, " + std::to_string(me);
+        std::string sqlText = "INSERT INTO " + t + "(rowid, XR, XC";
+        std::string vals = "?1 * " + std::to_string(kRowSlots) + ", ?1, " + std::to_string(me);
         for (size_t i = 0; i < cols.size(); ++i) {
           sqlText += ", " + cols[i].sqlName;
           vals += ", ?";
@@ -618,17 +636,25 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
           }
           setSql += " WHERE rowid = ?";
         }
-        std::string copySql = "INSERT INTO " + t + "(XR, XC";
-        std::string copySel = "SELECT XR, " + std::to_string(me);
-        for (auto& col : cols) {
-          copySql += ", " + col.sqlName;
-          copySel += ", " + col.sqlName;
+        // The new version of a committed row is its copy, in a free slot of its versions, with
+        // the new values set at once: set afterwards, each changed index would take its entry
+        // twice.
+        const std::string rowParam = "?" + std::to_string(d.setColumns.size() + 1);
+        const std::string slotParam = "?" + std::to_string(d.setColumns.size() + 2);
+        std::string copySetSql = "INSERT INTO " + t + "(rowid, XR, XC";
+        std::string copySetSel = "SELECT " + slotParam + ", XR, " + std::to_string(me);
+        for (size_t i = 0; i < cols.size(); ++i) {
+          int param = 0;
+          for (size_t k = 0; k < d.setColumns.size(); ++k)
+            if (d.setColumns[k] == static_cast<int>(i)) param = static_cast<int>(k) + 1;
+          copySetSql += ", " + cols[i].sqlName;
+          copySetSel += ", " + (param ? "?" + std::to_string(param) : cols[i].sqlName);
         }
-        copySql += ") " + copySel + " FROM " + t + " WHERE rowid = ?";
-        std::unique_ptr<Stmt> setStmt, copyStmt;
+        copySetSql += ") " + copySetSel + " FROM " + t + " WHERE rowid = " + rowParam;
+        std::unique_ptr<Stmt> setStmt, copySetStmt;
         if (d.kind == sql::StmtKind::Update) {
           setStmt = std::make_unique<Stmt>(c, setSql);
-          copyStmt = std::make_unique<Stmt>(c, copySql);
+          copySetStmt = std::make_unique<Stmt>(c, copySetSql);
         }
         Stmt markDeleted(c, "UPDATE " + t + " SET XD = " + std::to_string(me) + " WHERE rowid = ?");
         Stmt removeOwn(c, "DELETE FROM " + t + " WHERE rowid = ?");
@@ -709,19 +735,20 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
               if (keyValues(s, t, v.own ? v.own : v.committed, f.parentCols, ok.vals)) oldKeys.push_back(std::move(ok));
             }
             int64_t target = v.own;
+            if (!target && !v.committed) continue;
+            Stmt& write = target ? *setStmt : *copySetStmt;
+            write.reset();
+            for (size_t k = 0; k < d.setColumns.size(); ++k)
+              sqlite3_bind_value(write.get(), static_cast<int>(k) + 1, r[k + 1]);
+            write.bind(static_cast<int>(d.setColumns.size()) + 1, target ? target : v.committed);
             if (!target) {
-              if (!v.committed) continue;
               markDeleted.reset();
               markDeleted.bind(1, v.committed).exec();
-              copyStmt->reset();
-              copyStmt->bind(1, v.committed).exec();
-              target = sqlite3_last_insert_rowid(c);
+              if (!v.free) oraFail(600, {"no free version slot"});
+              write.bind(static_cast<int>(d.setColumns.size()) + 2, v.free);
             }
-            setStmt->reset();
-            for (size_t k = 0; k < d.setColumns.size(); ++k)
-              sqlite3_bind_value(setStmt->get(), static_cast<int>(k) + 1, r[k + 1]);
-            setStmt->bind(static_cast<int>(d.setColumns.size()) + 1, target);
-            setStmt->exec();
+            write.exec();
+            if (!target) target = sqlite3_last_insert_rowid(c);
             std::vector<Value> nv;
             if (trig) nv = beforeRow(target, &ov);
             for (auto& ok : oldKeys) {
@@ -779,6 +806,13 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
         if (finishCall && !nested) {
           s.lastDmlObj = obj;
           s.lastDmlXid = me;
+          // Its table lock is in the file now, with the change.
+          if (s.lockModesXid != me) {
+            s.lockModes.clear();
+            s.lockModesXid = me;
+          }
+          int& mode = s.lockModes[obj];
+          mode = std::max(mode, 3);
         }
         if (!finishCall) s.count(kStatDbBlockChanges, static_cast<int64_t>(count * 2));
         s.count(kStatRedoEntries, static_cast<int64_t>(count));
@@ -852,7 +886,7 @@ std::vector<std::vector<Value>> runForUpdate(SessionCore& s, const sql::Compiled
         checkStep(c, rc);
       }
       for (size_t k = 0; k < targets.size() && !holder; ++k) {
-        StmtRef versions = s.cached("SELECT rowid, XC, XD, XL FROM " + targets[k].table + " WHERE XR = ?");
+        StmtRef versions = s.cached(versionsSql(targets[k].table));
         Stmt lock(c, "UPDATE " + targets[k].table + " SET XL = " + std::to_string(me) + " WHERE rowid = ?");
         for (auto& ids : lockIds) {
           int64_t obj = 0, xr = 0;

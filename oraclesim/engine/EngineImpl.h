@@ -73,6 +73,9 @@ public:
   int64_t heldSinceMs = 0;
   std::atomic<int64_t> heldPauseUntilMs{0};
   int64_t lastDmlObj = 0, lastDmlXid = 0;  // the table the last DML call changed, in which transaction
+  // Table locks of transaction lockModesXid known to be in the file (noteTableLock need not write them).
+  std::map<int64_t, int> lockModes;
+  int64_t lockModesXid = 0;
   bool mayHoldTransaction();  // the hold would not run too long
   void holdTransaction();     // at the end of such an INSERT: conn's transaction stays open
   void claimHeld();           // a call goes on with it: off the timer's list
@@ -120,7 +123,9 @@ public:
   // finishCallInTxn), so a short DML costs one transaction of the file.
   int64_t beginCall(const std::string* text, int command, bool deferWrites = false);
   // STATS false: the statistics stay in memory for now (a DML call that reads none of them).
-  void startCallInTxn(bool stats = true);
+  // QUIET: the call goes on in a file transaction the session holds, so nobody can see it
+  // running: its session row is written once, as the call ends.
+  void startCallInTxn(bool stats = true, bool quiet = false);
   void finishCallInTxn(bool stats = true);
   // Statistics of a run of DML calls are written at the next other call (a query, a commit) or
   // logoff, or once a second meanwhile, so that other sessions see them move.
@@ -131,6 +136,7 @@ public:
   bool hasPendingText = false;
   int pendingCommand = 0;
   bool callStarted = false;
+  bool quietCall = false;  // the call's start was not written (startCallInTxn)
   int64_t currentSqlId = 0;
   int currentCursor = 0;             // statement running the call (V$OPEN_CURSOR)
   std::map<int, int64_t> cursorsWritten;
@@ -181,14 +187,20 @@ public:
   void waitFor(int64_t holder, int64_t obj, int64_t xr = -1, int tmMode = 3);
 
   // Shared SQL area entry for TEXT (made on first use); returns its id.
-  int64_t registerSql(const std::string& text, int commandType);
+  // The shared pool's entry of TEXT; ADDED tells whether it was loaded now.
+  int64_t registerSql(const std::string& text, int commandType, bool* added = nullptr);
 
   void refreshContext();
 
   std::string lastFault;             // fault seen by the current call
   std::map<int, int64_t> openCursors;  // cursor number -> shared SQL id (V$OPEN_CURSOR)
   std::vector<int> closedCursors;
+  // Numbers of closed cursors taken again by new statements: the row of the closed one stays in
+  // V$OPEN_CURSOR only until the new one runs or the next call ends.
+  std::vector<int> reusedCursors;
   std::vector<Access> pendingAccess;
+  std::set<std::tuple<std::string, std::string, std::string>> accessWritten;  // this session's V$ACCESS rows
+  std::unordered_map<std::string, double> literalReals;  // decimal literals as SQLite reads them
   void noteAccess(const std::vector<Access>& a) {
     pendingAccess.insert(pendingAccess.end(), a.begin(), a.end());
   }
@@ -222,13 +234,17 @@ public:
   void registerSession(SessionCore& core, const SessionRow& row);
   // Ends sessions of processes that died: their transactions are rolled back, their jobs freed.
   void cleanupDeadSessions(sqlite3* c);
+  // " AND rowid IN (...)" limiting a statement on table OBJ to the versions of the rows noted;
+  // empty: scan the table.
+  static std::string notedFilter(const NotedRows& rows, int64_t obj);
   // Rolls back transaction XID's versions (any session's), inside a write transaction. ROWS:
   // the rows its own session noted; without them every table it touched is scanned.
   static void undoTransaction(sqlite3* c, int64_t xid, const NotedRows* rows = nullptr);
   static void applyTransaction(sqlite3* c, int64_t xid, const NotedRows* rows = nullptr);
   static void endTransaction(sqlite3* c, int64_t xid, bool commit, const NotedRows* rows);
   // Fault currently set (process-wide or in the file) and its serial number.
-  std::string currentFault(sqlite3* c, int64_t& serial);
+  // FILE false: only this process's own (nothing in the file can have changed).
+  std::string currentFault(sqlite3* c, int64_t& serial, bool file = true);
 
   // This process's sessions of the file, for kills that must reach a running statement.
   std::mutex coresMutex;

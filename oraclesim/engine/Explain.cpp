@@ -41,6 +41,7 @@ std::vector<Scan> scansOf(SessionCore& s, const std::string& sqliteText) {
   std::vector<Scan> out;
   sqlite3_stmt* st = nullptr;
   const std::string eqp = "EXPLAIN QUERY PLAN " + sqliteText;
+  attachTableFiles(s.conn, eqp);
   if (sqlite3_prepare_v2(s.conn, eqp.c_str(), -1, &st, nullptr) != SQLITE_OK) {
     sqlite3_finalize(st);
     return out;
@@ -73,9 +74,12 @@ std::vector<Scan> scansOf(SessionCore& s, const std::string& sqliteText) {
     sc.analyzed = !q.isNull(3);
     q.reset();
     sc.rows = static_cast<double>(queryInt(s.conn, "SELECT COUNT(*) FROM " + userTableName(obj) + " WHERE XC = 0"));
-    static const std::regex& viaIndex = *new std::regex("USING (COVERING )?INDEX (T[0-9]+)_(XR|I([0-9]+))");
+    static const std::regex& viaIndex = *new std::regex("USING (COVERING )?INDEX (T[0-9]+)_(I([0-9]+))");
     std::smatch ix;
-    if (std::regex_search(detail, ix, viaIndex)) {
+    if (detail.find("USING INTEGER PRIMARY KEY") != std::string::npos) {  // a ROWID's versions
+      sc.access = "BY ROWID";
+      sc.rows = 1;
+    } else if (std::regex_search(detail, ix, viaIndex)) {
       sc.access = "BY ROWID";
       sc.rows = 1;
       if (ix[4].matched) {

@@ -625,7 +625,6 @@ namespace {
 // and as rows only ever leave the area (and ids grow), that figure is never below the truth;
 // only when it says the area is full is the whole area summed again.
 void ageOutSqlArea(SessionCore& s, int64_t keep, int64_t& seen, int64_t& used) {
-  sqlite3* c = s.conn;
   {
     StmtRef since = s.cached("SELECT COALESCE(SUM(5100 + length(TEXT) * 9), 0), MAX(ID) FROM OSIM_SQL WHERE ID > ?");
     since->bind(1, seen);
@@ -649,25 +648,32 @@ void ageOutSqlArea(SessionCore& s, int64_t keep, int64_t& seen, int64_t& used) {
     }
   }
   if (used <= room) return;
-  Stmt q(c, "SELECT ID, 5100 + length(TEXT) * 9 FROM OSIM_SQL Q WHERE NOT EXISTS (SELECT 1 FROM OSIM_CURSOR C "
-            "WHERE C.SQL_ID = Q.ID) AND NOT EXISTS (SELECT 1 FROM OSIM_SESSION S WHERE S.SQL_ID = Q.ID "
-            "OR S.PREV_SQL_ID = Q.ID) AND Q.ID <> ? ORDER BY ID");
-  q.bind(1, keep);
   std::vector<int64_t> gone;
-  // Down to nine tenths, so that the next few statements do not each age one out.
-  while (used > room * 9 / 10 && q.step()) {
-    gone.push_back(q.i64(0));
-    used -= q.i64(1);
+  {
+    StmtRef q = s.cached("SELECT ID, 5100 + length(TEXT) * 9 FROM OSIM_SQL Q WHERE NOT EXISTS (SELECT 1 FROM "
+                         "OSIM_CURSOR C WHERE C.SQL_ID = Q.ID) AND NOT EXISTS (SELECT 1 FROM OSIM_SESSION S WHERE "
+                         "S.SQL_ID = Q.ID OR S.PREV_SQL_ID = Q.ID) AND Q.ID <> ? ORDER BY ID");
+    q->bind(1, keep);
+    // Down to nine tenths, so that the next few statements do not each age one out.
+    while (used > room * 9 / 10 && q->step()) {
+      gone.push_back(q->i64(0));
+      used -= q->i64(1);
+    }
   }
-  q.reset();
-  for (int64_t id : gone)
-    execSql(c, "DELETE FROM OSIM_SQLTEXT WHERE ID = " + std::to_string(id) + "; DELETE FROM OSIM_SQL WHERE ID = " +
-                   std::to_string(id));
+  StmtRef pieces = s.cached("DELETE FROM OSIM_SQLTEXT WHERE ID = ?");
+  StmtRef entry = s.cached("DELETE FROM OSIM_SQL WHERE ID = ?");
+  for (int64_t id : gone) {
+    pieces->reset();
+    pieces->bind(1, id).exec();
+    entry->reset();
+    entry->bind(1, id).exec();
+  }
 }
 
 }  // namespace
 
-int64_t SessionCore::registerSql(const std::string& rawText, int commandType) {
+int64_t SessionCore::registerSql(const std::string& rawText, int commandType, bool* added) {
+  if (added) *added = false;
   // The shared pool keeps no password (nor does the file that holds it).
   const std::string text = qmtext::hidePasswords(rawText);
   const uint32_t h = textHash(text);
@@ -676,10 +682,14 @@ int64_t SessionCore::registerSql(const std::string& rawText, int commandType) {
     q->bind(1, static_cast<int64_t>(h)).bind(2, text);
     if (q->step()) return q->i64(0);
   }
-  StmtRef ins = cached("INSERT INTO OSIM_SQL(HASH, TEXT, COMMAND_TYPE, PARSING_USER, FIRST_LOAD) "
-                 "VALUES(?, ?, ?, ?, osim_now())");
+  // Loaded for a call: its first parse and execution are counted with it.
+  StmtRef ins = cached(added ? "INSERT INTO OSIM_SQL(HASH, TEXT, COMMAND_TYPE, PARSING_USER, FIRST_LOAD, EXECUTIONS, "
+                               "PARSE_CALLS) VALUES(?, ?, ?, ?, osim_now(), 1, 1)"
+                             : "INSERT INTO OSIM_SQL(HASH, TEXT, COMMAND_TYPE, PARSING_USER, FIRST_LOAD) "
+                               "VALUES(?, ?, ?, ?, osim_now())");
   ins->bind(1, static_cast<int64_t>(h)).bind(2, text).bind(3, commandType).bind(4, userNo).exec();
   int64_t id = sqlite3_last_insert_rowid(conn);
+  if (added) *added = true;
   if (id % 32 == 0) ageOutSqlArea(*this, id, sqlAreaSeen, sqlAreaUsed);
   // A statement new to the shared pool is parsed in full: the dictionary is read to resolve it.
   count(kStatParseCountHard);
@@ -755,6 +765,9 @@ int64_t SessionCore::beginCall(const std::string* text, int command, bool deferW
     releaseHeld();
     lastDmlObj = 0;
   }
+  // Going on with the file transaction it holds: nobody else has written to the file since
+  // its last call (no fault, kill or dictionary change can be there that was not then).
+  const bool continuing = held;
   if (ended) oraFail(1012);
   if (gone) {
     int code = goneCode;
@@ -768,7 +781,7 @@ int64_t SessionCore::beginCall(const std::string* text, int command, bool deferW
   if (killRequested.load()) failStopped(28);
   faultGeneration = processFaultGeneration();
   int64_t faultSer = 0;
-  std::string fault = db->currentFault(conn, faultSer);
+  std::string fault = db->currentFault(conn, faultSer, !continuing);
   lastFault = fault;
   if (fault == "server-gone") {
     // The connection is lost: its work is rolled back by the server.
@@ -800,7 +813,7 @@ int64_t SessionCore::beginCall(const std::string* text, int command, bool deferW
       oraFail(code);
     }
   }
-  {
+  if (!continuing) {
     StmtRef q = cached("SELECT STATUS FROM OSIM_SESSION WHERE SID = ? AND SERIAL = ?");
     q->bind(1, sid).bind(2, serial);
     if (!q->step() || q->text(0) == "KILLED") {
@@ -815,7 +828,7 @@ int64_t SessionCore::beginCall(const std::string* text, int command, bool deferW
       oraFail(28);
     }
   }
-  {
+  if (!continuing) {
     StmtRef d = cached("SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'ddl'");
     ddlSerial = d->step() ? d->i64(0) : 0;
   }
@@ -842,14 +855,18 @@ int64_t SessionCore::beginCall(const std::string* text, int command, bool deferW
 
 bool SessionCore::statsDue() const { return steadyMs() - statsWrittenMs >= 1000; }
 
-void SessionCore::startCallInTxn(bool stats) {
+void SessionCore::startCallInTxn(bool stats, bool quiet) {
   if (!inCall || callStarted) return;
+  quietCall = quiet;
   if (hasPendingText) {
-    currentSqlId = registerSql(pendingText, pendingCommand);
-    StmtRef ex = cached("UPDATE OSIM_SQL SET EXECUTIONS = EXECUTIONS + 1, PARSE_CALLS = PARSE_CALLS + 1 WHERE ID = ?");
-    ex->bind(1, currentSqlId).exec();
+    bool added = false;
+    currentSqlId = registerSql(pendingText, pendingCommand, &added);
+    if (!added) {
+      StmtRef ex = cached("UPDATE OSIM_SQL SET EXECUTIONS = EXECUTIONS + 1, PARSE_CALLS = PARSE_CALLS + 1 WHERE ID = ?");
+      ex->bind(1, currentSqlId).exec();
+    }
     // The statement's cursor is open while it runs: a query of V$OPEN_CURSOR sees itself.
-    if (currentCursor && currentSqlId) {
+    if (currentCursor && currentSqlId && !quiet) {
       auto w = cursorsWritten.find(currentCursor);
       if (w == cursorsWritten.end() || w->second != currentSqlId) {
         StmtRef cur = cached("INSERT OR REPLACE INTO OSIM_CURSOR(SID, CURNO, SQL_ID) VALUES(?, ?, ?)");
@@ -858,10 +875,12 @@ void SessionCore::startCallInTxn(bool stats) {
       }
     }
   }
-  StmtRef up = cached("UPDATE OSIM_SESSION SET STATUS = 'ACTIVE', SQL_ID = ?, COMMAND = ?, "
-                      "LAST_CALL = osim_now() WHERE SID = ?");
-  if (currentSqlId) up->bind(1, currentSqlId); else up->bindNull(1);
-  up->bind(2, pendingCommand).bind(3, sid).exec();
+  if (!quiet) {
+    StmtRef up = cached("UPDATE OSIM_SESSION SET STATUS = 'ACTIVE', SQL_ID = ?, COMMAND = ?, "
+                        "LAST_CALL = osim_now() WHERE SID = ?");
+    if (currentSqlId) up->bind(1, currentSqlId); else up->bindNull(1);
+    up->bind(2, pendingCommand).bind(3, sid).exec();
+  }
   if (stats) flushStats(*this);
   callStarted = true;
 }
@@ -872,9 +891,19 @@ void SessionCore::finishCallInTxn(bool stats) {
   inCall = false;
   if (currentCursor && currentSqlId) openCursors[currentCursor] = currentSqlId;
   currentCursor = 0;
-  StmtRef up = cached("UPDATE OSIM_SESSION SET STATUS = CASE STATUS WHEN 'KILLED' THEN 'KILLED' ELSE 'INACTIVE' END, "
-                      "PREV_SQL_ID = COALESCE(SQL_ID, PREV_SQL_ID), SQL_ID = NULL, LAST_CALL = osim_now() WHERE SID = ?");
-  up->bind(1, sid).exec();
+  if (quietCall) {
+    // Its start and end at once.
+    StmtRef up = cached("UPDATE OSIM_SESSION SET STATUS = CASE STATUS WHEN 'KILLED' THEN 'KILLED' ELSE 'INACTIVE' "
+                        "END, PREV_SQL_ID = COALESCE(?, PREV_SQL_ID), SQL_ID = NULL, COMMAND = ?, "
+                        "LAST_CALL = osim_now() WHERE SID = ?");
+    if (currentSqlId) up->bind(1, currentSqlId); else up->bindNull(1);
+    up->bind(2, pendingCommand).bind(3, sid).exec();
+    quietCall = false;
+  } else {
+    StmtRef up = cached("UPDATE OSIM_SESSION SET STATUS = CASE STATUS WHEN 'KILLED' THEN 'KILLED' ELSE 'INACTIVE' END, "
+                        "PREV_SQL_ID = COALESCE(SQL_ID, PREV_SQL_ID), SQL_ID = NULL, LAST_CALL = osim_now() WHERE SID = ?");
+    up->bind(1, sid).exec();
+  }
   if (stats || statsDue()) flushStats(*this);
   for (int c : closedCursors) {
     openCursors.erase(c);
@@ -884,6 +913,14 @@ void SessionCore::finishCallInTxn(bool stats) {
     }
   }
   closedCursors.clear();
+  for (int c : reusedCursors) {
+    if (openCursors.count(c)) continue;  // it ran: its row is written below
+    if (cursorsWritten.erase(c)) {
+      StmtRef del = cached("DELETE FROM OSIM_CURSOR WHERE SID = ? AND CURNO = ?");
+      del->bind(1, sid).bind(2, c).exec();
+    }
+  }
+  reusedCursors.clear();
   StmtRef cur = cached("INSERT OR REPLACE INTO OSIM_CURSOR(SID, CURNO, SQL_ID) VALUES(?, ?, ?)");
   for (auto& [no, id] : openCursors) {
     if (!id) continue;
@@ -895,6 +932,8 @@ void SessionCore::finishCallInTxn(bool stats) {
   }
   StmtRef acc = cached("INSERT OR IGNORE INTO OSIM_ACCESS(SID, OWNER, OBJECT, TYPE) VALUES(?, ?, ?, ?)");
   for (auto& a : pendingAccess) {
+    // Rows of a session leave only with it.
+    if (!accessWritten.emplace(a.owner, a.object, a.type).second) continue;
     acc->reset();
     acc->bind(1, sid).bind(2, a.owner).bind(3, a.object).bind(4, a.type).exec();
   }
@@ -948,6 +987,13 @@ void SessionCore::ensureTransaction() {
 }
 
 void SessionCore::noteTableLock(int64_t obj, int lockMode) {
+  if (lockModesXid == tx.xid) {
+    auto known = lockModes.find(obj);
+    if (known != lockModes.end() && known->second >= lockMode) {
+      tx.tablesLocked.insert(obj);
+      return;
+    }
+  }
   StmtRef ins = cached("INSERT INTO OSIM_TXOBJ(XID, OBJ, LMODE) VALUES(?, ?, ?) "
                  "ON CONFLICT(XID, OBJ) DO UPDATE SET LMODE = MAX(LMODE, excluded.LMODE)");
   ins->bind(1, tx.xid).bind(2, obj).bind(3, lockMode).exec();
@@ -997,10 +1043,6 @@ std::vector<int64_t> txTables(sqlite3* c, int64_t xid) {
   while (q.step()) objs.push_back(q.i64(0));
   return objs;
 }
-bool tableExists(sqlite3* c, const std::string& t) {
-  return queryInt(c, "SELECT COUNT(*) FROM main.sqlite_master WHERE type = 'table' AND name = " +
-                         sqlLiteral(t)) > 0;
-}
 }  // namespace
 
 void SessionCore::dropSavepoints(size_t from) {
@@ -1045,10 +1087,10 @@ void SessionCore::savepoint(const std::string& name) {
     const std::string x = std::to_string(tx.xid);
     for (int64_t obj : txTables(conn, tx.xid)) {
       const std::string t = userTableName(obj);
-      if (!tx.rows.touches(obj) || !tableExists(conn, t)) continue;
+      if (!tx.rows.touches(obj) || !userTableExists(conn, obj)) continue;
       execSql(conn, "CREATE TEMP TABLE " + savepointTable(m.id, obj).substr(5) +
-                        " AS SELECT rowid AS OSIM_RID, * FROM main." + t + " WHERE (XC = " + x +
-                        " OR XD = " + x + " OR XL = " + x + ")" + tx.rows.filter(obj));
+                        " AS SELECT rowid AS OSIM_RID, * FROM " + t + " WHERE (XC = " + x +
+                        " OR XD = " + x + " OR XL = " + x + ")" + DatabaseImpl::notedFilter(tx.rows, obj));
       m.objs.push_back(obj);
     }
   }
@@ -1065,23 +1107,24 @@ void SessionCore::rollbackToSavepoint(const std::string& name) {
     const std::string x = std::to_string(tx.xid);
     for (int64_t obj : txTables(conn, tx.xid)) {
       const std::string t = userTableName(obj);
-      if (!tx.rows.touches(obj) || !tableExists(conn, t)) continue;
+      if (!tx.rows.touches(obj) || !userTableExists(conn, obj)) continue;
       // Everything this transaction did to the table goes, then what it had done comes back.
-      const std::string only = tx.rows.filter(obj);
-      execSql(conn, "DELETE FROM main." + t + " WHERE XC = " + x + only + "; UPDATE main." + t +
-                        " SET XD = NULL WHERE XD = " + x + only + "; UPDATE main." + t +
+      const std::string only = DatabaseImpl::notedFilter(tx.rows, obj);
+      execSql(conn, "DELETE FROM " + t + " WHERE XC = " + x + only + "; UPDATE " + t +
+                        " SET XD = NULL WHERE XD = " + x + only + "; UPDATE " + t +
                         " SET XL = NULL WHERE XL = " + x + only);
       if (std::find(m.objs.begin(), m.objs.end(), obj) == m.objs.end()) continue;
       const std::string saved = savepointTable(m.id, obj);
       std::string cols;
       {
-        Stmt q(conn, "SELECT name FROM pragma_table_info(" + sqlLiteral(t) + ", 'main')");
+        Stmt q(conn, "SELECT name FROM pragma_table_info(" + sqlLiteral(userTableBare(obj)) + ", " +
+                           sqlLiteral(userTableSchema(obj)) + ")");
         while (q.step()) cols += ", " + sqlIdent(q.text(0));
       }
-      execSql(conn, "INSERT INTO main." + t + "(rowid" + cols + ") SELECT OSIM_RID" + cols +
-                        " FROM " + saved + " WHERE XC = " + x + "; UPDATE main." + t +
+      execSql(conn, "INSERT INTO " + t + "(rowid" + cols + ") SELECT OSIM_RID" + cols +
+                        " FROM " + saved + " WHERE XC = " + x + "; UPDATE " + t +
                         " SET XD = " + x + " WHERE rowid IN (SELECT OSIM_RID FROM " + saved +
-                        " WHERE XC <> " + x + " AND XD = " + x + "); UPDATE main." + t +
+                        " WHERE XC <> " + x + " AND XD = " + x + "); UPDATE " + t +
                         " SET XL = " + x + " WHERE rowid IN (SELECT OSIM_RID FROM " + saved +
                         " WHERE XC <> " + x + " AND XL = " + x + ")");
     }

@@ -115,6 +115,12 @@ private:
   bool useBuffer_ = false;
   bool atEnd_ = true;
   bool pending_ = false;  // a stepped row not yet handed out
+  // The buffered rows are the whole result, read at the execution on the session's connection:
+  // handed out and counted as a cursor's rows.
+  bool probed_ = false;
+  // Reads the whole result on the session's own connection when it has no more than a few
+  // rows, so that no reader is needed; false (nothing kept) otherwise.
+  bool readSmallResult(const sql::CompiledQuery& q);
 };
 
 // Runs statement kinds other than queries and DML (DDL, DCL, session and system control).

@@ -38,6 +38,7 @@ std::vector<int64_t> fullScansOf(sqlite3* c, const std::string& sqliteText, bool
   indexed = 0;
   sqlite3_stmt* st = nullptr;
   const std::string eqp = "EXPLAIN QUERY PLAN " + sqliteText;
+  attachTableFiles(c, eqp);
   if (sqlite3_prepare_v2(c, eqp.c_str(), -1, &st, nullptr) == SQLITE_OK) {
     while (sqlite3_step(st) == SQLITE_ROW) {
       const unsigned char* d = sqlite3_column_text(st, 3);
@@ -163,7 +164,16 @@ StatementImpl::StatementImpl(std::shared_ptr<SessionCore> core, std::string sql)
     }
   }
   if (ast_->functionCode) functionCode_ = ast_->functionCode;
-  cursorNo_ = ++core_->cursorCount;
+  // A closed cursor's number is taken again (as Oracle reuses a session's cursor slots): its row
+  // is then replaced rather than deleted and another written.
+  if (!core_->closedCursors.empty()) {
+    cursorNo_ = core_->closedCursors.back();
+    core_->closedCursors.pop_back();
+    core_->openCursors.erase(cursorNo_);
+    core_->reusedCursors.push_back(cursorNo_);
+  } else {
+    cursorNo_ = ++core_->cursorCount;
+  }
 }
 
 StatementImpl::~StatementImpl() {
@@ -172,7 +182,8 @@ StatementImpl::~StatementImpl() {
 }
 
 void StatementImpl::closeCursor() {
-  if (cursor_ && !fetchAccounted_ && rowCount_ > 0) accountFetch();
+  if ((cursor_ || probed_) && !fetchAccounted_ && rowCount_ > 0) accountFetch();
+  probed_ = false;
   if (cursor_) {
     sqlite3_finalize(cursor_);
     cursor_ = nullptr;
@@ -301,6 +312,8 @@ void StatementImpl::execute(bool describeOnly) {
     // What earlier calls left open is theirs to keep: committed now, before the call ends.
     s.releaseHeld();
     s.lastDmlObj = 0;
+    s.lockModesXid = 0;
+    s.quietCall = false;  // its start went with its failure
     if (!useBuffer_ && !cursor_) closeCursor();
     const int stopped = s.stoppedBy.exchange(0);
     if (stopped) closeCursor();
@@ -321,15 +334,19 @@ void StatementImpl::execute(bool describeOnly) {
 
 void StatementImpl::runQuery(sql::SelectStmt& sel, bool describeOnly) {
   SessionCore& s = *core_;
-  reader_ = s.acquireReader();
+  // Outside a transaction of its own the session's connection sees what a reader would: the
+  // query is translated there, and a reader is taken only for rows that outlast the call.
+  const bool ownConnection = sqlite3_get_autocommit(s.conn) != 0;
+  if (!ownConnection) reader_ = s.acquireReader();
+  sqlite3* const c = ownConnection ? s.conn : reader_;
   // A re-execution reuses the translation while the dictionary is unchanged.
   if (!compiledQuery_ || compiledSerial_ != s.ddlSerial) {
-    CatalogImpl cat(s, reader_);
+    CatalogImpl cat(s, c);
     compiledQuery_ = std::make_unique<sql::CompiledQuery>(sql::compileQuery(sel, cat));
     compiledDml_.reset();
     compiledSerial_ = s.ddlSerial;
     access_ = cat.touched;
-    fullScans_ = fullScansOf(reader_, compiledQuery_->sql, byRowid_, indexedTables_);
+    fullScans_ = fullScansOf(c, compiledQuery_->sql, byRowid_, indexedTables_);
   }
   s.noteAccess(access_);
   const sql::CompiledQuery& q = *compiledQuery_;
@@ -366,13 +383,16 @@ void StatementImpl::runQuery(sql::SelectStmt& sel, bool describeOnly) {
     if (longScans) s.count(kStatTableScansLong, longScans);
   }
   if (q.forUpdate) {
-    s.releaseReader(reader_);
+    if (reader_) s.releaseReader(reader_);
     reader_ = nullptr;
     buffered_ = runForUpdate(s, q, [&](sqlite3_stmt* st) { bindCompiled(st, q.binds); });
     useBuffer_ = true;
     atEnd_ = false;
     return;
   }
+  if (ownConnection && readSmallResult(q)) return;
+  if (!reader_) reader_ = s.acquireReader();
+  attachTableFiles(reader_, q.sql);
   int rc = sqlite3_prepare_v2(reader_, q.sql.c_str(), static_cast<int>(q.sql.size()), &cursor_, nullptr);
   if (rc != SQLITE_OK) {
     OraError e = sql::sqliteError(reader_);
@@ -396,6 +416,39 @@ void StatementImpl::runQuery(sql::SelectStmt& sel, bool describeOnly) {
   }
 }
 
+bool StatementImpl::readSmallResult(const sql::CompiledQuery& q) {
+  // Read twice when it is not small: past this many rows the reader reads it all again.
+  constexpr size_t kSmallRows = 32;
+  // Sequences and PL/SQL functions act once per evaluation: such a query is read only once.
+  for (const char* acting : {"osim_nextval", "osim_currval", "osim_call"})
+    if (q.sql.find(acting) != std::string::npos) return false;
+  SessionCore& s = *core_;
+  sqlite3_stmt* st = nullptr;
+  attachTableFiles(s.conn, q.sql);
+  if (sqlite3_prepare_v2(s.conn, q.sql.c_str(), static_cast<int>(q.sql.size()), &st, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return false;  // the reader gives the error as it always has
+  }
+  bindCompiled(st, q.binds);
+  std::vector<std::vector<Value>> rows;
+  const size_t n = fetchTypes_.size();
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW && rows.size() < kSmallRows) {
+    rows.emplace_back(n);
+    for (size_t i = 0; i < n; ++i) sql::readColumn(st, static_cast<int>(i), fetchTypes_[i], rows.back()[i]);
+  }
+  sqlite3_finalize(st);
+  // More rows, or a failure the fetches would meet only at its row: the reader's cursor.
+  if (rc != SQLITE_DONE || s.stoppedBy.load()) return false;
+  buffered_ = std::move(rows);
+  bufferedPos_ = 0;
+  useBuffer_ = true;
+  probed_ = true;
+  atEnd_ = false;
+  fetchAccounted_ = false;
+  return true;
+}
+
 int StatementImpl::advance(std::vector<Value>& row) {
   SessionCore& s = *core_;
   if (s.gone || s.ended) {
@@ -413,6 +466,22 @@ int StatementImpl::advance(std::vector<Value>& row) {
       closeCursor();
       throw;
     }
+  }
+  if (useBuffer_ && probed_) {
+    // As a cursor's rows: a break stops the fetch after the first, and their cost is counted
+    // once at their end.
+    if (bufferedPos_ > 0 && s.breakRequested.load(std::memory_order_relaxed) && s.breakRequested.exchange(false)) {
+      closeCursor();
+      oraFail(1013);
+    }
+    if (bufferedPos_ >= buffered_.size()) {
+      accountFetch();
+      closeCursor();
+      return 0;
+    }
+    row = std::move(buffered_[bufferedPos_++]);
+    ++rowCount_;
+    return 2;
   }
   if (useBuffer_) {
     if (bufferedPos_ >= buffered_.size()) {
@@ -568,9 +637,16 @@ void StatementImpl::runDml(const sql::Statement& stmt) {
     liftedReals_.assign(lifted_.size(), 0.0);
     for (size_t k = 0; k < lifted_.size(); ++k) {
       if (lifted_[k].kind != sql::LiftedLiteral::Kind::Real) continue;
+      auto known = s.literalReals.find(lifted_[k].value);
+      if (known != s.literalReals.end()) {
+        liftedReals_[k] = known->second;
+        continue;
+      }
       StmtRef q = s.cached("SELECT CAST(?1 AS REAL)");
       q->bind(1, lifted_[k].value);
       liftedReals_[k] = q->step() ? sqlite3_column_double(q->get(), 0) : 0.0;
+      if (s.literalReals.size() >= 4096) s.literalReals.clear();
+      s.literalReals.emplace(lifted_[k].value, liftedReals_[k]);
     }
   }
   s.noteAccess(access_);

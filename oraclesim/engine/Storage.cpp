@@ -715,8 +715,8 @@ int64_t storedIndexBytes(sqlite3* c, int64_t ix, int64_t fromXr) {
   if (names.empty()) return -1;
   std::string list;
   for (auto& n : names) list += (list.empty() ? "" : ", ") + n;
-  Stmt rows(c, "SELECT " + list + " FROM " + userTableName(table) + " WHERE XD IS NULL AND XR >= ?");
-  rows.bind(1, fromXr);
+  Stmt rows(c, "SELECT " + list + " FROM " + userTableName(table) + " WHERE XD IS NULL AND rowid >= ?");
+  rows.bind(1, fromXr * kRowSlots);
   int64_t bytes = 0;
   while (rows.step()) {
     int64_t entry = 10;

@@ -86,14 +86,6 @@ struct NotedRows {
   }
   // Whether the transaction may have row versions in table OBJ.
   bool touches(int64_t obj) const { return scanned.count(obj) || byTable.count(obj); }
-  // " AND XR IN (...)" limiting a statement on table OBJ to the rows noted; empty: scan it.
-  std::string filter(int64_t obj) const {
-    auto it = byTable.find(obj);
-    if (it == byTable.end()) return {};
-    std::string in = " AND XR IN (";
-    for (int64_t xr : it->second) in += (in.back() == '(' ? "" : ",") + std::to_string(xr);
-    return in + ")";
-  }
 };
 
 struct TxInfo {

@@ -3,9 +3,14 @@
 #include "sql/Functions.h"
 
 #include <sys/stat.h>
+#include <chrono>
+#include <thread>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
@@ -42,6 +47,71 @@ StmtPool& stmtPool() {
 }
 }  // namespace
 
+std::string tableFileSchema(int n) { return "osim_b" + std::to_string(n); }
+
+std::string tableFilePath(const std::string& database, int n) { return database + "-b" + std::to_string(n); }
+
+bool attachTableFile(sqlite3* db, int n) {
+  if (n < 0 || n >= kTableFiles) return false;
+  const std::string schema = tableFileSchema(n);
+  if (sqlite3_db_filename(db, schema.c_str())) return true;
+  const char* main = sqlite3_db_filename(db, "main");
+  if (!main || !*main) return false;
+  const std::string path = tableFilePath(main, n);
+  struct stat file{};
+  // Attaching would make an empty file in place of a lost one.
+  if (::stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode))
+    throw OraError(1157, "ORA-01157: cannot identify/lock data file " + std::to_string(n + 2) +
+                             " - see DBWR trace file\nORA-01110: data file " + std::to_string(n + 2) + ": '" +
+                             path + "'");
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, ("ATTACH DATABASE ? AS " + schema).c_str(), -1, &st, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_text(st, 1, path.c_str(), static_cast<int>(path.size()), SQLITE_TRANSIENT);
+    rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  if (rc != SQLITE_OK) {
+    std::string msg = sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    fail(db, rc, msg + " attaching " + path);
+  }
+  sqlite3_finalize(st);
+  // The file keeps WAL mode once set; synchronous is the connection's, per file.
+  sqlite3_exec(db, ("PRAGMA " + schema + ".synchronous=NORMAL").c_str(), nullptr, nullptr, nullptr);
+  if (sqlite3_get_autocommit(db))
+    sqlite3_exec(db, ("PRAGMA " + schema + ".journal_mode=WAL").c_str(), nullptr, nullptr, nullptr);
+  return true;
+}
+
+void attachTableFiles(sqlite3* db, const char* sql, size_t size) {
+  const char* end = sql + size;
+  for (const char* p = sql; p < end;) {
+    p = static_cast<const char*>(::memmem(p, static_cast<size_t>(end - p), "osim_b", 6));
+    if (!p) break;
+    p += 6;
+    if (p + 1 < end && *p >= '0' && *p < '0' + kTableFiles && p[1] == '.' &&
+        !sqlite3_db_filename(db, tableFileSchema(*p - '0').c_str()))
+      attachTableFile(db, *p - '0');
+  }
+}
+
+void makeTableFiles(const std::string& database) {
+  for (int n = 0; n < kTableFiles; ++n) {
+    const std::string path = tableFilePath(database, n);
+    // Its owner's alone from the start, as the database file.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW, 0600);
+    if (fd < 0) throw SqliteError(SQLITE_CANTOPEN, "cannot make " + path + ": " + std::strerror(errno));
+    ::close(fd);
+    sqlite3* c = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(c, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    std::string msg = c ? sqlite3_errmsg(c) : sqlite3_errstr(rc);
+    sqlite3_close(c);
+    if (rc != SQLITE_OK) throw SqliteError(rc, msg + " in " + path);
+  }
+}
+
 Stmt::Stmt(sqlite3* db, const std::string& sql) {
   {
     StmtPool& p = stmtPool();
@@ -58,6 +128,7 @@ Stmt::Stmt(sqlite3* db, const std::string& sql) {
       }
     }
   }
+  attachTableFiles(db, sql);
   int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st_, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = sqlite3_errmsg(db);
@@ -105,6 +176,7 @@ bool Stmt::step() {
 }
 
 void execSql(sqlite3* db, const std::string& sql) {
+  attachTableFiles(db, sql);
   char* err = nullptr;
   int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
   if (rc != SQLITE_OK) {
@@ -199,7 +271,22 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 }
 }  // namespace
 
+namespace {
+// Another connection writing: a session may keep its file transaction for a few milliseconds
+// between calls, and lets go between them, so look again every millisecond (about as long in
+// all as a ten-second busy timeout) rather than backing off past the moments it is free.
+int busyWait(void*, int tries) {
+  if (tries >= 10000) return 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return 1;
+}
+}  // namespace
+
 sqlite3* openConnection(const std::string& path, bool create) {
+  // No memory statistics are read: keeping them costs a lock per allocation. (Only possible
+  // before SQLite is first used in the process; afterwards the call just fails.)
+  static const bool quiet = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  (void)quiet;
   sqlite3* db = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
@@ -208,7 +295,7 @@ sqlite3* openConnection(const std::string& path, bool create) {
     sqlite3_close(db);
     throw SqliteError(rc, msg);
   }
-  sqlite3_busy_timeout(db, 10000);
+  sqlite3_busy_handler(db, busyWait, nullptr);
   try {
     execSql(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF; PRAGMA wal_autocheckpoint=8000;");
   } catch (const OraError&) {
@@ -297,8 +384,8 @@ void keepConnection(sqlite3* db, int kind) {
     // The last one of this process: the file is left whole and its log empty, as closing the
     // last connection would leave it (not waiting for another process that reads it still).
     sqlite3_busy_timeout(db, 0);
-    clean = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_busy_timeout(db, 10000);
+    clean = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_busy_handler(db, busyWait, nullptr);
   }
   if (clean && (::stat(entry.path.c_str(), &entry.file) != 0 || entry.file.st_dev != from.dev ||
                 entry.file.st_ino != from.ino))

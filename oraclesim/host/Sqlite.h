@@ -101,6 +101,21 @@ private:
   bool nested_ = false;
 };
 
+// User tables live in a few files beside the database file, not in it: a connection attaches
+// one the first time a statement names it, so that it parses only the part of the schema it
+// uses. Table file N is "<database>-bN", attached under the schema name osim_bN.
+constexpr int kTableFiles = 8;
+std::string tableFileSchema(int n);
+std::string tableFilePath(const std::string& database, int n);
+// Attaches the table files SQL names (as osim_bN.) that DB has not attached yet.
+void attachTableFiles(sqlite3* db, const char* sql, size_t size);
+inline void attachTableFiles(sqlite3* db, const std::string& sql) { attachTableFiles(db, sql.data(), sql.size()); }
+// Attaches table file N to DB unless it is already; false when the file is not there.
+bool attachTableFile(sqlite3* db, int n);
+// Makes the table files of a database that has none (empty, the owner's alone, in WAL mode);
+// ones there already are kept.
+void makeTableFiles(const std::string& database);
+
 // Opens a connection with the engine's settings (WAL, busy timeout, synchronous NORMAL). Its
 // statements are kept prepared after use, for the next Stmt of the same text on it; close it
 // with closeConnection.

@@ -154,6 +154,7 @@ int64_t execute(SessionHost& s, DynCursor& c) {
         return 0;
       }
       sqlite3_stmt* st = nullptr;
+      attachTableFiles(s.conn, q.sql);
       if (sqlite3_prepare_v2(s.conn, q.sql.c_str(), static_cast<int>(q.sql.size()), &st, nullptr) != SQLITE_OK)
         throw sql::sqliteError(s.conn);
       bind(st);

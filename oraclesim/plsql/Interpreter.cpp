@@ -688,6 +688,7 @@ private:
       return it->second;
     }
     sqlite3_stmt* st = nullptr;
+    attachTableFiles(s_.conn, sql);
     if (sqlite3_prepare_v2(s_.conn, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
       OraError e = sqliteError(s_.conn);
       sqlite3_finalize(st);

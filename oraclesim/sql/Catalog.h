@@ -44,10 +44,12 @@ struct RowSource {
   std::string sql;
   std::vector<CatalogColumn> columns;  // in table order (SELECT * order)
   std::string rowidSql;        // column of `sql` giving the 18-character ROWID; empty: none
-  // Column of `sql` giving the row number inside the ROWID, and the object whose ROWIDs
-  // osim_rowid_xr decodes into it: ROWID = x then reaches the row through that number.
+  // Column of `sql` numbering the rows by the row number inside their ROWID (osim_rowid_xr
+  // decodes a ROWID of object rowidObject into it), rowSlots numbers to each: the rows of
+  // ROWID x are numbered from osim_rowid_xr(obj, x) * rowSlots on. ROWID = x goes through it.
   std::string xrSql;
   long long rowidObject = 0;
+  int rowSlots = 1;
   bool updatable = true;       // a table (DML allowed)
 };
 

@@ -1739,8 +1739,12 @@ Value textToNumber(const std::string& text) {
 Value numberValue(const numbers::Decimal& d) {
   int64_t i = 0;
   if (d.toInt64(i)) return Value::integer(i);
-  Value v = Value::real(d.toDouble());
-  if (!d.fitsDouble()) v.s = d.exactText();
+  if (d.fitsDouble()) return Value::real(d.toDouble());
+  // the digits once: the text kept is also what the nearest double is read from
+  Value v;
+  v.kind = Value::Kind::Real;
+  v.s = d.exactText();
+  v.d = std::strtod(v.s.c_str(), nullptr);
   return v;
 }
 

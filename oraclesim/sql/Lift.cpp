@@ -9,8 +9,26 @@ bool numberLiteralValue(const std::string& text, LiftedLiteral& out) {
   if (t[0] == '.') t = "0" + t;
   if (t.size() > 1 && t[0] == '-' && t[1] == '.') t = "-0" + t.substr(1);
   if (t.back() == '.') t += "0";
-  numbers::Decimal d;
   out.value = t;
+  // Plain digits, with or without a point, short enough for an int64 or a double: no need to
+  // take the exact value apart.
+  size_t digits = 0, point = std::string::npos;
+  bool plain = !t.empty();
+  for (size_t i = 0; i < t.size() && plain; ++i) {
+    if (t[i] >= '0' && t[i] <= '9') ++digits;
+    else if (t[i] == '.' && point == std::string::npos) point = i;
+    else plain = false;
+  }
+  if (plain && point == std::string::npos && digits <= 18) {
+    out.kind = LiftedLiteral::Kind::Integer;
+    out.i = std::stoll(t);
+    return true;
+  }
+  if (plain && point != std::string::npos && digits <= 15 && t.find_first_not_of('0', point + 1) != std::string::npos) {
+    out.kind = LiftedLiteral::Kind::Real;
+    return true;
+  }
+  numbers::Decimal d;
   if (!numbers::Decimal::parse(t, d)) return false;
   if (d.toInt64(out.i)) {
     out.kind = LiftedLiteral::Kind::Integer;

@@ -80,6 +80,7 @@ struct TExpr {
   // A table's own ROWID: the row-number column beside it and the table's object number.
   std::string xrSql;
   long long rowidObject = 0;
+  int rowSlots = 1;
 };
 
 // Whether E's values are always an int64 or a double of at most 15 digits, never the exact form.
@@ -126,6 +127,14 @@ std::string xrOfRowid(long long obj, const std::string& value) {
   return "osim_rowid_xr(" + std::to_string(obj) + "," + value + ")";
 }
 
+// Rows numbered by COL (SLOTS numbers a ROWID) that the ROWID VALUE of object OBJ names.
+std::string rowidMatch(const std::string& col, int slots, long long obj, const std::string& value) {
+  const std::string xr = xrOfRowid(obj, value);
+  if (slots <= 1) return col + " = " + xr;
+  const std::string n = std::to_string(slots);
+  return col + " BETWEEN " + xr + " * " + n + " AND " + xr + " * " + n + " + " + std::to_string(slots - 1);
+}
+
 std::string compareSql(const TExpr& a, const std::string& op, const TExpr& c) {
   const bool range = op == "<" || op == ">" || op == "<=" || op == ">=";
   if (range && (isNumber(a.type) || isNumber(c.type)) && !a.isNull && !c.isNull &&
@@ -138,7 +147,7 @@ std::string compareSql(const TExpr& a, const std::string& op, const TExpr& c) {
 // the source has one (a ROWID of another object decodes to NULL and so matches no row).
 std::string rowidEquals(const std::string& alias, const RowSource& rs, const std::string& value) {
   if (rs.xrSql.empty()) return alias + "." + rs.rowidSql + " = " + value;
-  return alias + "." + rs.xrSql + " = " + xrOfRowid(rs.rowidObject, value);
+  return rowidMatch(alias + "." + rs.xrSql, rs.rowSlots, rs.rowidObject, value);
 }
 // Whether E's values may take the exact form, which SQLite would sort after every native number.
 bool mayBeExact(const TExpr& e) { return isNumber(e.type) && !e.isNull && !fitsNative(e); }
@@ -835,7 +844,7 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       if (op == "=" && (!a.xrSql.empty() || !c.xrSql.empty())) {
         const TExpr& row = a.xrSql.empty() ? c : a;
         const TExpr& value = a.xrSql.empty() ? a : c;
-        r.sql = "(" + row.xrSql + " = " + xrOfRowid(row.rowidObject, value.sql) + ")";
+        r.sql = "(" + rowidMatch(row.xrSql, row.rowSlots, row.rowidObject, value.sql) + ")";
         return r;
       }
       unify(a, c);
@@ -936,8 +945,12 @@ TExpr Translator::expr(const Expr& e, Block* b) {
         if (cols.size() > width) raise(913, e.subquery->offset);
         if (cols.size() < width) raise(947, e.subquery->offset);
         if (!e.negated && width == 1 && cols.size() == 1 && !a.xrSql.empty()) {
-          r.sql = "(" + a.xrSql + " IN (SELECT " + xrOfRowid(a.rowidObject, "osim_q.c1") + " FROM " + sq.sql +
-                  " AS osim_q))";
+          // every slot of every row named, so that the row numbers are looked up, not scanned
+          std::string slots = "VALUES(0)";
+          for (int k = 1; k < a.rowSlots; ++k) slots += ",(" + std::to_string(k) + ")";
+          r.sql = "(" + a.xrSql + " IN (SELECT " + xrOfRowid(a.rowidObject, "osim_q.c1") + " * " +
+                  std::to_string(std::max(1, a.rowSlots)) + " + osim_s.column1 FROM " + sq.sql + " AS osim_q, (" +
+                  slots + ") AS osim_s))";
           return r;
         }
         std::string left = a.sql;
@@ -956,7 +969,12 @@ TExpr Translator::expr(const Expr& e, Block* b) {
       if (!e.negated && !a.xrSql.empty()) {
         for (size_t i = 1; i < e.args.size(); ++i) {
           TExpr v = expr(*e.args[i], b);
-          list += (i > 1 ? "," : "") + xrOfRowid(a.rowidObject, v.sql);
+          // every slot of the row: one lookup of the table for the whole list
+          const std::string xr = xrOfRowid(a.rowidObject, v.sql);
+          for (int k = 0; k < std::max(1, a.rowSlots); ++k)
+            list += (list.empty() ? "" : ",") + (a.rowSlots > 1 ? xr + " * " + std::to_string(a.rowSlots) + " + " +
+                                                                     std::to_string(k)
+                                                                : xr);
         }
         r.sql = "(" + a.xrSql + " IN (" + list + "))";
         return r;
@@ -1086,6 +1104,7 @@ TExpr Translator::expr(const Expr& e, Block* b) {
             if (blk->mode == RefMode::Direct && !s.rs.xrSql.empty() && r.sql == rowidRef(*blk, s)) {
               r.xrSql = s.alias + "." + s.rs.xrSql;
               r.rowidObject = s.rs.rowidObject;
+              r.rowSlots = s.rs.rowSlots;
             }
             r.type = textType(18);
             r.type.type = OraType::Rowid;

@@ -119,6 +119,14 @@ QStringList TOracleScript::Variables() const {
 // ---- splitting ----
 
 QString TOracleScript::CommentFree(const QString& text) {
+  // Most lines have neither comments nor quotes.
+  bool plain = true;
+  for (const QChar c : text)
+    if (c == '\'' || c == '-' || c == '/') {
+      plain = false;
+      break;
+    }
+  if (plain) return text.trimmed();
   QString out;
   out.reserve(text.size());
   for (int i = 0; i < text.size();) {
@@ -143,7 +151,7 @@ QString TOracleScript::CommentFree(const QString& text) {
 }
 
 QStringList TOracleScript::Words(const QString& text, int max) {
-  const QString t = CommentFree(text).toUpper();
+  const QString t = CommentFree(text);
   QStringList words;
   for (int i = 0; i < t.size();) {
     if (!wordChar(t[i])) {
@@ -152,7 +160,7 @@ QStringList TOracleScript::Words(const QString& text, int max) {
     }
     int j = i;
     while (j < t.size() && wordChar(t[j])) ++j;
-    words << t.mid(i, j - i);
+    words << t.mid(i, j - i).toUpper();
     if (max > 0 && words.size() >= max) break;
     i = j;
   }
@@ -220,6 +228,7 @@ QVector<TOracleCommand> TOracleScript::Split(const QStringList& lines) {
 
 QString TOracleScript::Substitute(const QString& text, bool& cancelled) {
   cancelled = false;
+  if (!text.contains('&')) return text;
   QString out;
   QSet<QString> done;
   bool quote = false;

@@ -14,9 +14,15 @@ namespace {
 
 std::string templatePath(bool oracle7) { return oracle7 ? QM_TEMPLATE_DB7 : QM_TEMPLATE_DB; }
 
+// The database file and the files beside it holding its user tables.
 void copyDatabase(const std::string& from, const std::string& to) {
   if (!fs::exists(from)) throw std::runtime_error("template database missing: " + from);
   fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+  for (int n = 0;; ++n) {
+    const std::string side = "-b" + std::to_string(n);
+    if (!fs::exists(from + side)) break;
+    fs::copy_file(from + side, to + side, fs::copy_options::overwrite_existing);
+  }
 }
 
 }  // namespace

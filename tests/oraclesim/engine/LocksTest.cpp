@@ -75,6 +75,33 @@ TEST_F(LocksTest, AQuerySeesTheDataAsOfItsStart) {
   EXPECT_FALSE(again->fetch(row));
 }
 
+// However many rows a result has, all of them are as of the query's start, though the rows are
+// changed and committed by this session and another before they are fetched.
+TEST_F(LocksTest, AResultOfAnySizeIsAsOfItsStart) {
+  auto a = sys();
+  auto b = sys();
+  for (int rows : {3, 200}) {
+    run(*a, "create table snap" + std::to_string(rows) + " (id number)");
+    for (int i = 1; i <= rows; ++i)
+      run(*a, "insert into snap" + std::to_string(rows) + " values (:i)", {{"I", Value::integer(i)}});
+    a->commit();
+    auto st = a->prepare("select id from snap" + std::to_string(rows) + " order by id");
+    st->execute();
+    run(*a, "update snap" + std::to_string(rows) + " set id = -id where id = 1");
+    a->commit();
+    run(*b, "delete from snap" + std::to_string(rows) + " where id > 1");
+    b->commit();
+    std::vector<Value> row;
+    int64_t expected = 1, seen = 0;
+    while (st->fetch(row)) {
+      EXPECT_EQ(text(row[0]), std::to_string(expected++)) << rows << " rows";
+      ++seen;
+    }
+    EXPECT_EQ(seen, rows);
+    EXPECT_EQ(scalar(*b, "select count(*) from snap" + std::to_string(rows)), "1");
+  }
+}
+
 TEST_F(LocksTest, StatementFailureLeavesNothing) {
   auto a = sys();
   // The second row violates NOT NULL: neither row may stay.
@@ -116,7 +143,15 @@ TEST_F(LocksTest, InsertsOfARunAreSeenAndWaitedForAsEachEnds) {
   run(*a, "create table run1 (id number constraint pk_run1 primary key, v varchar2(5))");
   run(*a, "insert into run1 values (1, 'a')");
   run(*a, "insert into run1 values (2, 'b')");
+  run(*a, "insert into run1 values (7, 'g')");
   EXPECT_EQ(scalar(*watch, "select count(*) from v$sqlarea where sql_text = 'insert into run1 values (2, ''b'')'"), "1");
+  const auto session = run(*watch, "select status, command, prev_hash_value from v$session where sid = :s",
+                           {{"S", Value::integer(a->sid())}});
+  ASSERT_EQ(session.size(), 1u);
+  EXPECT_EQ(text(session[0][0]), "INACTIVE");
+  EXPECT_EQ(text(session[0][1]), "2");  // INSERT
+  EXPECT_EQ(text(session[0][2]),
+            scalar(*watch, "select hash_value from v$sqlarea where sql_text = 'insert into run1 values (7, ''g'')'"));
   EXPECT_EQ(scalar(*watch, "select count(*) from run1"), "0");
   std::atomic<int> code{-1};
   std::thread t([&] { code = errorOf(*b, "insert into run1 values (2, 'x')"); });
@@ -131,11 +166,11 @@ TEST_F(LocksTest, InsertsOfARunAreSeenAndWaitedForAsEachEnds) {
   EXPECT_EQ(errorOf(*a, "insert into run1 values (4, 'x')"), 1);
   EXPECT_EQ(errorOf(*a, "insert into run1 values (6, 'toolong')"), 1401);
   run(*a, "insert into run1 values (6, 'f')");
-  EXPECT_EQ(scalar(*a, "select count(*) from run1"), "6");
-  EXPECT_EQ(scalar(*watch, "select count(*) from run1"), "3");
+  EXPECT_EQ(scalar(*a, "select count(*) from run1"), "7");
+  EXPECT_EQ(scalar(*watch, "select count(*) from run1"), "4");
   a->rollback();
-  EXPECT_EQ(scalar(*watch, "select count(*) from run1"), "3");
-  EXPECT_EQ(scalar(*a, "select count(*) from run1"), "3");
+  EXPECT_EQ(scalar(*watch, "select count(*) from run1"), "4");
+  EXPECT_EQ(scalar(*a, "select count(*) from run1"), "4");
 }
 
 TEST_F(LocksTest, NowaitAndForUpdate) {

@@ -106,6 +106,33 @@ TEST_F(EngineTest, InsertsDifferingOnlyInLiteralsKeepTheirOwnValuesAndErrors) {
             "3");
 }
 
+// V$OPEN_CURSOR lists the cursors a session has run and not yet closed, whichever of its
+// closed cursors' places a new statement takes.
+TEST_F(EngineTest, OpenCursorsComeAndGoWithTheirStatements) {
+  auto s = sys();
+  auto watch = sys();
+  auto open = [&](const char* text) {
+    return scalar(*watch, "select count(*) from v$open_cursor where sid = :s and sql_text = :t",
+                  {{"S", Value::integer(s->sid())}, {"T", Value::text(text)}});
+  };
+  {
+    auto a = s->prepare("select 1 from dual");
+    a->execute();
+    auto b = s->prepare("select 2 from dual");
+    b->execute();
+    EXPECT_EQ(open("select 1 from dual"), "1");
+    EXPECT_EQ(open("select 2 from dual"), "1");
+  }
+  auto c = s->prepare("select 3 from dual");
+  run(*s, "select 4 from dual");
+  EXPECT_EQ(open("select 1 from dual"), "0");
+  EXPECT_EQ(open("select 2 from dual"), "0");
+  EXPECT_EQ(open("select 3 from dual"), "0");  // prepared only: the server has not seen it
+  c->execute();
+  EXPECT_EQ(open("select 3 from dual"), "1");
+  EXPECT_EQ(open("select 4 from dual"), "0");
+}
+
 TEST_F(EngineTest, WindowDictionaryQueriesRun) {
   {
     auto s = sys();

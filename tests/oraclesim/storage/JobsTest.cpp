@@ -222,8 +222,9 @@ TEST_F(EngineTest, AFileFromAnOlderSimulatorIsUpgradedWhenOpened) {
   EXPECT_EQ(scalar(*s, "select count(*) from dba_jobs"), "0");
 }
 
-// A user table of the layout before: three more indexes of the server's own, one of them on
-// the ROWID expression. Opening the file drops them; the table works on as before.
+// A user table of the layouts before: four indexes of the server's own, one of them on the
+// ROWID expression, and rows numbered in the order they came. Opening the file drops the
+// indexes and renumbers the rows; the table works on as before.
 TEST_F(EngineTest, AFileOfTheLayoutBeforeKeepsOnlyTheIndexesInUse) {
   {
     auto s = sys();
@@ -243,17 +244,30 @@ TEST_F(EngineTest, AFileOfTheLayoutBeforeKeepsOnlyTheIndexesInUse) {
                                  sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]) * 1000000 +
                                                                sqlite3_value_int64(argv[1]));
                                }, nullptr, nullptr, nullptr);
+    // Then user tables were in the database file itself.
+    std::string file;
+    for (int n = 0; n < 8 && file.empty(); ++n)
+      if (countOnFile(path_ + "-b" + std::to_string(n), "select count(*) from sqlite_master where name = '" + t + "'") > 0)
+        file = path_ + "-b" + std::to_string(n);
+    ASSERT_FALSE(file.empty());
+    const std::string back = "ATTACH '" + file + "' AS b; CREATE TABLE main." + t +
+                             "(XR INTEGER NOT NULL, XC INTEGER NOT NULL DEFAULT 0, XD INTEGER, XL INTEGER, C1 NUMERIC); "
+                             "INSERT INTO main." + t + " SELECT * FROM b." + t + "; DROP TABLE b." + t + "; DETACH b";
+    EXPECT_EQ(sqlite3_exec(c, back.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(c);
     const std::string old = "CREATE INDEX " + t + "_RID ON " + t + "(osim_rowid(1, XR)); CREATE INDEX " + t +
                             "_XC ON " + t + "(XC) WHERE XC <> 0; CREATE INDEX " + t + "_XD ON " + t +
-                            "(XD) WHERE XD IS NOT NULL; UPDATE OSIM_META SET VALUE = '7' WHERE KEY = 'schema_version'";
+                            "(XD) WHERE XD IS NOT NULL; CREATE INDEX " + t + "_XR ON " + t + "(XR); UPDATE " + t +
+                            " SET rowid = XR + 1000; UPDATE OSIM_META SET VALUE = '7' WHERE KEY = 'schema_version'";
     EXPECT_EQ(sqlite3_exec(c, old.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(c);
     sqlite3_close(c);
   }
   db_ = osim::openFile(path_);
   auto s = sys();
-  EXPECT_EQ(countOnFile(path_, "select count(*) from sqlite_master where type = 'index' and tbl_name = '" + t +
-                                   "' and name <> '" + t + "_XR'"),
-            0);
+  // Neither in the database file nor in the file its tables went to.
+  for (int n = -1; n < 8; ++n)
+    EXPECT_EQ(countOnFile(path_ + (n >= 0 ? "-b" + std::to_string(n) : std::string()),
+                          "select count(*) from sqlite_master where type = 'index' and tbl_name = '" + t + "'"),
+              0) << n;
   const Value second = Value::text(scalar(*s, "select rowid from kept where n = 2"));
   run(*s, "update kept set n = 20 where rowid = :r", {{"R", second}});
   run(*s, "savepoint one");

@@ -175,6 +175,30 @@ TEST_F(EngineTest, SingleRowInsertsGrowSegmentsAsOneInsertOfTheSameRows) {
   expectConsistent(*s);
 }
 
+// Two sessions filling one table between them leave it the extents one session filling it with
+// the same rows does.
+TEST_F(EngineTest, TwoSessionsFillingATableTakeTheExtentsTheRowsNeed) {
+  auto a = sys();
+  auto b = sys();
+  const std::string storage = " storage (initial 16K next 16K pctincrease 0)";
+  for (const char* t : {"shared_fill", "single_fill"}) {
+    run(*a, std::string("create table ") + t + " (id number, pad varchar2(2000))" + storage);
+    run(*a, std::string("create index ") + t + "_ix on " + t + " (id, pad)" + storage);
+  }
+  for (int i = 0; i < 40; ++i) {
+    run(i % 2 ? *b : *a, "insert into shared_fill values (:i, rpad('s', 2000, 's'))", {{"I", Value::integer(i)}});
+    run(*a, "insert into single_fill values (:i, rpad('s', 2000, 's'))", {{"I", Value::integer(i)}});
+  }
+  a->commit();
+  b->commit();
+  // 40 rows of 2 KB, three to an 8 KB block (10% kept free), and the same in the index.
+  EXPECT_GE(segmentBlocks(*a, "SYSTEM", "SHARED_FILL"), 40 / 3);
+  for (const char* name : {"SHARED_FILL", "SHARED_FILL_IX"})
+    EXPECT_EQ(segmentBlocks(*b, "SYSTEM", name), segmentBlocks(*b, "SYSTEM", std::string(name).replace(0, 6, "SINGLE")))
+        << name;
+  expectConsistent(*a);
+}
+
 TEST_F(EngineTest, ShrinkLeavesARollbackSegmentInUseAlone) {
   auto s = sys();
   auto other = sys();
