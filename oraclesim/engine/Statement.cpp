@@ -390,7 +390,9 @@ void StatementImpl::runQuery(sql::SelectStmt& sel, bool describeOnly) {
     atEnd_ = false;
     return;
   }
-  if (ownConnection && readSmallResult(q)) return;
+  // A sorted result is whole only after all its rows are read: one too large for the buffer
+  // would be sorted twice.
+  if (ownConnection && !sorts_ && readSmallResult(q)) return;
   if (!reader_) reader_ = s.acquireReader();
   attachTableFiles(reader_, q.sql);
   int rc = sqlite3_prepare_v2(reader_, q.sql.c_str(), static_cast<int>(q.sql.size()), &cursor_, nullptr);

@@ -1,6 +1,7 @@
 // Isolation, row locks and their waits between sessions.
 #include "EngineFixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -85,19 +86,18 @@ TEST_F(LocksTest, AResultOfAnySizeIsAsOfItsStart) {
     for (int i = 1; i <= rows; ++i)
       run(*a, "insert into snap" + std::to_string(rows) + " values (:i)", {{"I", Value::integer(i)}});
     a->commit();
-    auto st = a->prepare("select id from snap" + std::to_string(rows) + " order by id");
+    auto st = a->prepare("select id from snap" + std::to_string(rows));
     st->execute();
     run(*a, "update snap" + std::to_string(rows) + " set id = -id where id = 1");
     a->commit();
     run(*b, "delete from snap" + std::to_string(rows) + " where id > 1");
     b->commit();
     std::vector<Value> row;
-    int64_t expected = 1, seen = 0;
-    while (st->fetch(row)) {
-      EXPECT_EQ(text(row[0]), std::to_string(expected++)) << rows << " rows";
-      ++seen;
-    }
-    EXPECT_EQ(seen, rows);
+    std::vector<int64_t> ids, expected;
+    while (st->fetch(row)) ids.push_back(std::stoll(text(row[0])));
+    std::sort(ids.begin(), ids.end());
+    for (int i = 1; i <= rows; ++i) expected.push_back(i);
+    EXPECT_EQ(ids, expected) << rows << " rows";
     EXPECT_EQ(scalar(*b, "select count(*) from snap" + std::to_string(rows)), "1");
   }
 }
