@@ -298,7 +298,7 @@ void addConstraint(SessionCore& s, int64_t obj, int64_t owner, const ConstraintD
       std::string cn = "C" + std::to_string(colnos[i]);
       list += (i ? ", " : "") + cn;
       nulls += (i ? " OR " : "") + cn + " IS NULL";
-      notNulls += (i ? " AND " : "") + cn + " IS NOT NULL";
+      notNulls += (i ? " OR " : "(") + cn + " IS NOT NULL" + (i + 1 == colnos.size() ? ")" : "");
     }
     const std::string current = "(XC = 0 AND XD IS NULL)";
     if ((type == "P" || k.type == ConstraintDef::Type::NotNull) &&
@@ -591,7 +591,8 @@ uint64_t createIndex(SessionCore& s, const CreateIndexStmt& st) {
     std::string cols, notNull;
     for (size_t i = 0; i < colnos.size(); ++i) {
       cols += (i ? ", " : "") + std::string("C") + std::to_string(colnos[i]);
-      notNull += (i ? " AND " : "") + std::string("C") + std::to_string(colnos[i]) + " IS NOT NULL";
+      notNull += (i ? " OR " : "(") + std::string("C") + std::to_string(colnos[i]) + " IS NOT NULL" +
+                 (i + 1 == colnos.size() ? ")" : "");
     }
     if (queryInt(c, "SELECT COUNT(*) FROM (SELECT " + cols + " FROM " + userTableName(tableObj) +
                         " WHERE XC = 0 AND " + notNull + " GROUP BY " + cols + " HAVING COUNT(*) > 1)") > 0)
@@ -733,7 +734,8 @@ uint64_t alterTable(SessionCore& s, const AlterTableStmt& st, const std::string&
           std::string list, notNulls;
           for (size_t i = 0; i < colnos.size(); ++i) {
             list += (i ? ", " : "") + std::string("C") + std::to_string(colnos[i]);
-            notNulls += (i ? " AND " : "") + std::string("C") + std::to_string(colnos[i]) + " IS NOT NULL";
+            notNulls += (i ? " OR " : "(") + std::string("C") + std::to_string(colnos[i]) + " IS NOT NULL" +
+                        (i + 1 == colnos.size() ? ")" : "");
           }
           if (queryInt(c, "SELECT COUNT(*) FROM (SELECT 1 FROM " + t + " WHERE XC = 0 AND XD IS NULL AND " + notNulls +
                               " GROUP BY " + list + " HAVING COUNT(*) > 1)") > 0)

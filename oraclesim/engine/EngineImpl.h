@@ -137,6 +137,13 @@ public:
   int pendingCommand = 0;
   bool callStarted = false;
   bool quietCall = false;  // the call's start was not written (startCallInTxn)
+  // What quiet calls left of the session's row and its cursors, written as the file
+  // transaction they went on in is committed (flushQuiet).
+  bool quietRowPending = false;
+  int64_t quietPrevSqlId = 0;
+  int quietCommand = 0;
+  std::map<int, int64_t> quietCursors;
+  void flushQuiet();
   int64_t currentSqlId = 0;
   int currentCursor = 0;             // statement running the call (V$OPEN_CURSOR)
   std::map<int, int64_t> cursorsWritten;

@@ -226,6 +226,27 @@ std::optional<sql::FunctionRef> SessionCore::plsqlFunction(const std::vector<std
   return userFunction(*this, parts);
 }
 
+void SessionCore::flushQuiet() {
+  // Through the process's statement pool, not this session's cache: the timer may be the one
+  // committing.
+  if (quietRowPending) {
+    Stmt up(conn, "UPDATE OSIM_SESSION SET STATUS = CASE STATUS WHEN 'KILLED' THEN 'KILLED' ELSE 'INACTIVE' "
+                  "END, PREV_SQL_ID = COALESCE(?, PREV_SQL_ID), SQL_ID = NULL, COMMAND = ?, "
+                  "LAST_CALL = osim_now() WHERE SID = ?");
+    if (quietPrevSqlId) up.bind(1, quietPrevSqlId); else up.bindNull(1);
+    up.bind(2, quietCommand).bind(3, sid).exec();
+    quietRowPending = false;
+  }
+  if (!quietCursors.empty()) {
+    Stmt cur(conn, "INSERT OR REPLACE INTO OSIM_CURSOR(SID, CURNO, SQL_ID) VALUES(?, ?, ?)");
+    for (auto& [no, id] : quietCursors) {
+      cur.reset();
+      cur.bind(1, sid).bind(2, no).bind(3, id).exec();
+    }
+    quietCursors.clear();
+  }
+}
+
 SessionCore::~SessionCore() {
   releaseHeld();
   {
@@ -266,6 +287,10 @@ void commitHeld(SessionCore& s) {
   if (!s.held.exchange(false)) return;
   s.heldPauseUntilMs = steadyMs() + kHeldPauseMs;
   if (sqlite3_get_autocommit(s.conn)) return;
+  try {
+    s.flushQuiet();
+  } catch (...) {
+  }
   if (sqlite3_exec(s.conn, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
     sqlite3_exec(s.conn, "ROLLBACK", nullptr, nullptr, nullptr);
 }
@@ -859,6 +884,7 @@ bool SessionCore::statsDue() const { return steadyMs() - statsWrittenMs >= 1000;
 void SessionCore::startCallInTxn(bool stats, bool quiet) {
   if (!inCall || callStarted) return;
   quietCall = quiet;
+  if (!quiet) flushQuiet();
   if (hasPendingText) {
     bool added = false;
     currentSqlId = registerSql(pendingText, pendingCommand, &added);
@@ -892,13 +918,12 @@ void SessionCore::finishCallInTxn(bool stats) {
   inCall = false;
   if (currentCursor && currentSqlId) openCursors[currentCursor] = currentSqlId;
   currentCursor = 0;
-  if (quietCall) {
-    // Its start and end at once.
-    StmtRef up = cached("UPDATE OSIM_SESSION SET STATUS = CASE STATUS WHEN 'KILLED' THEN 'KILLED' ELSE 'INACTIVE' "
-                        "END, PREV_SQL_ID = COALESCE(?, PREV_SQL_ID), SQL_ID = NULL, COMMAND = ?, "
-                        "LAST_CALL = osim_now() WHERE SID = ?");
-    if (currentSqlId) up->bind(1, currentSqlId); else up->bindNull(1);
-    up->bind(2, pendingCommand).bind(3, sid).exec();
+  const bool quiet = quietCall;
+  if (quiet) {
+    // Its start and end at once, written with the file transaction.
+    if (currentSqlId || !quietRowPending) quietPrevSqlId = currentSqlId;
+    quietCommand = pendingCommand;
+    quietRowPending = true;
     quietCall = false;
   } else {
     StmtRef up = cached("UPDATE OSIM_SESSION SET STATUS = CASE STATUS WHEN 'KILLED' THEN 'KILLED' ELSE 'INACTIVE' END, "
@@ -908,6 +933,7 @@ void SessionCore::finishCallInTxn(bool stats) {
   if (stats || statsDue()) flushStats(*this);
   for (int c : closedCursors) {
     openCursors.erase(c);
+    quietCursors.erase(c);
     if (cursorsWritten.erase(c)) {
       StmtRef del = cached("DELETE FROM OSIM_CURSOR WHERE SID = ? AND CURNO = ?");
       del->bind(1, sid).bind(2, c).exec();
@@ -916,6 +942,7 @@ void SessionCore::finishCallInTxn(bool stats) {
   closedCursors.clear();
   for (int c : reusedCursors) {
     if (openCursors.count(c)) continue;  // it ran: its row is written below
+    quietCursors.erase(c);
     if (cursorsWritten.erase(c)) {
       StmtRef del = cached("DELETE FROM OSIM_CURSOR WHERE SID = ? AND CURNO = ?");
       del->bind(1, sid).bind(2, c).exec();
@@ -927,9 +954,13 @@ void SessionCore::finishCallInTxn(bool stats) {
     if (!id) continue;
     auto w = cursorsWritten.find(no);
     if (w != cursorsWritten.end() && w->second == id) continue;
+    cursorsWritten[no] = id;
+    if (quiet) {
+      quietCursors[no] = id;
+      continue;
+    }
     cur->reset();
     cur->bind(1, sid).bind(2, no).bind(3, id).exec();
-    cursorsWritten[no] = id;
   }
   StmtRef acc = cached("INSERT OR IGNORE INTO OSIM_ACCESS(SID, OWNER, OBJECT, TYPE) VALUES(?, ?, ?, ?)");
   for (auto& a : pendingAccess) {

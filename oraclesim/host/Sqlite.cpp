@@ -13,7 +13,9 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
+#include <vector>
 
 namespace osim {
 
@@ -244,6 +246,8 @@ struct Kept {
   std::string path;
   struct stat file;  // the database file as it was left
   pid_t pid;
+  // The table files it has attached: number, device and inode.
+  std::vector<std::tuple<int, dev_t, ino_t>> tables = {};
 };
 // Enough for a few sessions with their readers; more would hold parsed schemas for nothing.
 constexpr size_t kKeptLimit = 12;
@@ -332,7 +336,13 @@ sqlite3* takeConnection(const std::string& path, int kind) {
         continue;
       }
       // Another file now (or a child process, which must not use its parent's connections).
-      const bool same = used ? it->file.st_dev == st.st_dev && it->file.st_ino == st.st_ino : sameFile(it->file, st);
+      bool same = used ? it->file.st_dev == st.st_dev && it->file.st_ino == st.st_ino : sameFile(it->file, st);
+      // A table file made anew (the database created again) is another file too.
+      for (auto& [n, dev, ino] : it->tables) {
+        struct stat t{};
+        if (same && (::stat(tableFilePath(path, n).c_str(), &t) != 0 || t.st_dev != dev || t.st_ino != ino))
+          same = false;
+      }
       if (!same || it->pid != ::getpid()) {
         if (it->pid == ::getpid()) stale.push_back(it->db);
         it = k.erase(it);
@@ -390,6 +400,12 @@ void keepConnection(sqlite3* db, int kind) {
   if (clean && (::stat(entry.path.c_str(), &entry.file) != 0 || entry.file.st_dev != from.dev ||
                 entry.file.st_ino != from.ino))
     clean = false;
+  for (int n = 0; clean && n < kTableFiles; ++n) {
+    if (!sqlite3_db_filename(db, tableFileSchema(n).c_str())) continue;
+    struct stat t{};
+    if (::stat(tableFilePath(entry.path, n).c_str(), &t) != 0) clean = false;
+    else entry.tables.emplace_back(n, t.st_dev, t.st_ino);
+  }
   if (!clean) {
     closeConnection(db);
     return;

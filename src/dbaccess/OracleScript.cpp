@@ -119,34 +119,32 @@ QStringList TOracleScript::Variables() const {
 // ---- splitting ----
 
 QString TOracleScript::CommentFree(const QString& text) {
-  // Most lines have neither comments nor quotes.
-  bool plain = true;
-  for (const QChar c : text)
-    if (c == '\'' || c == '-' || c == '/') {
-      plain = false;
-      break;
-    }
-  if (plain) return text.trimmed();
+  // Copied in runs between comments (quoted text is kept as it stands).
   QString out;
-  out.reserve(text.size());
-  for (int i = 0; i < text.size();) {
+  int from = 0;
+  bool cut = false;
+  const int n = text.size();
+  for (int i = 0; i < n;) {
     const QChar c = text[i];
     if (c == '\'') {
       const int end = text.indexOf('\'', i + 1);
-      const int stop = end < 0 ? text.size() : end + 1;
-      out += text.mid(i, stop - i);
-      i = stop;
-    } else if (c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
+      i = end < 0 ? n : end + 1;
+    } else if (c == '-' && i + 1 < n && text[i + 1] == '-') {
+      out += QStringView(text).mid(from, i - from);
       const int end = text.indexOf('\n', i);
-      i = end < 0 ? text.size() : end;
-    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+      i = from = end < 0 ? n : end;
+      cut = true;
+    } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+      out += QStringView(text).mid(from, i - from);
       const int end = text.indexOf("*/", i + 2);
-      i = end < 0 ? text.size() : end + 2;
+      i = from = end < 0 ? n : end + 2;
+      cut = true;
     } else {
-      out += c;
       ++i;
     }
   }
+  if (!cut) return text.trimmed();
+  out += QStringView(text).mid(from);
   return out.trimmed();
 }
 

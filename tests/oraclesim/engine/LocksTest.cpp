@@ -457,6 +457,9 @@ TEST_F(EngineTest, CompositeUniqueKeysWithNulls) {
   }
   s->commit();
   EXPECT_EQ(scalar(*s, "select count(*) || '/' || sum(c) from ck"), "6/6");
+  // The same rule for the rows already there: (null, 0) three times.
+  EXPECT_EQ(errorOf(*s, "create unique index ck_ac on ck (a, c)"), 1452);
+  EXPECT_EQ(errorOf(*s, "create unique index ck_ba on ck (b, a)"), 0);
 }
 
 }  // namespace
