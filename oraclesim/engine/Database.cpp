@@ -27,6 +27,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
 
 namespace osim {
 
@@ -136,6 +137,7 @@ const std::map<int, const char*>& engineMessages() {
       {2297, "cannot disable constraint (%s) - dependencies exist"},
       {2431, "cannot disable constraint %s - no such constraint"},
       {2437, "cannot validate (%s) - primary key violated"},
+      {2299, "cannot validate (%s) - duplicate keys found"},
       {2443, "Cannot drop constraint  - nonexistent constraint"},
       {2429, "cannot drop index used for enforcement of unique/primary key"},
       {940, "invalid ALTER command"},
@@ -598,7 +600,13 @@ DatabaseImpl::DatabaseImpl(const std::string& p) : path(p) {
     closeConnection(c);
     throw;
   }
-  keepSessionConnection(c);
+  // Handed on as it is: kept in the pool, it would be checkpointed as the process's last.
+  checked = c;
+}
+
+sqlite3* DatabaseImpl::takeCheckedConnection() {
+  std::lock_guard<std::mutex> g(mutex);
+  return std::exchange(checked, nullptr);
 }
 
 sqlite3* DatabaseImpl::adminConnection() {
@@ -614,6 +622,7 @@ sqlite3* DatabaseImpl::adminConnection() {
 }
 
 DatabaseImpl::~DatabaseImpl() {
+  if (checked) keepSessionConnection(checked);
   if (admin) keepConnection(admin, kAdminConnection);
 }
 

@@ -81,6 +81,8 @@ public:
   void claimHeld();           // a call goes on with it: off the timer's list
   void releaseHeld();         // commits it now
   std::map<int64_t, std::shared_ptr<void>> dmlRules;  // per table: constraints the DML enforces
+  std::map<std::pair<std::string, std::string>, int64_t> tableIds;  // (owner, table) -> object, for DML
+  int64_t tableIdsSerial = -1;  // the dictionary they were read from
   // Segments' growth by this session's inserts that the file does not know yet, and the bytes
   // their blocks still had room for when last read (valid in one transaction while the
   // dictionary stays as it was): an insert that fits writes nothing (Storage.cpp).
@@ -236,6 +238,8 @@ public:
   std::mutex mutex;                  // admin connection
   // The file's own connection for work of no session, opened at its first use (under mutex).
   sqlite3* adminConnection();
+  // The connection the file was checked on, for the first session (nullptr once taken).
+  sqlite3* takeCheckedConnection();
 
   // Gives CORE (its user set) a SID and serial and enters it in V$SESSION.
   void registerSession(SessionCore& core, const SessionRow& row);
@@ -260,6 +264,7 @@ public:
 
 private:
   sqlite3* admin = nullptr;
+  sqlite3* checked = nullptr;
 };
 
 // Connections as sessions use them (their SQL functions reach the session using them): one
