@@ -7,9 +7,12 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QTextStream>
 #include <algorithm>
 
+#include "PdfWriter.h"
 #include "dbaccess/OracleDataSet.h"
 
 namespace qm::report {
@@ -227,6 +230,14 @@ Layout::Layout(const Report& report, ReportData* data, const QDateTime& printedA
     fonts_ << fonts;
     metrics_ << metrics;
     advances_ << QVector<QHash<QString, qreal>>(int(b.elements.size()));
+    QVector<std::shared_ptr<Advances>> singles;
+    for (int k = 0; k < fonts.size(); ++k) {
+      std::shared_ptr<Advances> same;
+      for (int m = 0; m < k && !same; ++m)
+        if (fonts[m] == fonts[k]) same = singles[m];
+      singles << (same ? same : std::make_shared<Advances>());
+    }
+    singles_ << singles;
   }
 
   const Band* detail = report_.band(BandKind::Detail);
@@ -296,15 +307,51 @@ QString Layout::elementText(const Element& e, int, int page) const {
 }
 
 qreal Layout::advance(int band, int element, const QString& text) const {
+  const QFontMetricsF& fm = metrics_[band][element];
+  Advances& a = *singles_[band][element];
+  qreal sum = 0;
+  ushort prev = 0;
+  bool simple = true;
+  for (int i = 0; i < text.size() && simple; ++i) {
+    const ushort u = text[i].unicode();
+    if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u >= 0x100) {
+      simple = false;
+      break;
+    }
+    if (!a.known[u]) {
+      a.single[u] = fm.horizontalAdvance(QString(QChar{u}));
+      a.known[u] = true;
+    }
+    if (i > 0) {
+      const size_t at = size_t(prev) << 8 | u;
+      if (!a.pairs[at]) {
+        // Kerning moves the two apart; a pair that shapes into other glyphs than its two (a
+        // ligature) is left to the shaping.
+        const QString two = QString(QChar{prev}) + QChar{u};
+        QTextLayout shaped(two, fonts_[band][element]);
+        shaped.beginLayout();
+        shaped.createLine();
+        shaped.endLayout();
+        const QList<QGlyphRun> runs = shaped.glyphRuns();
+        a.pairs[at] = runs.size() == 1 && runs[0].glyphIndexes().size() == 2 ? 1 : -1;
+        a.kerning[at] = fm.horizontalAdvance(two) - a.single[prev] - a.single[u];
+      }
+      simple = a.pairs[at] > 0;
+      sum += a.kerning[at];
+    }
+    sum += a.single[u];
+    prev = u;
+  }
+  if (simple) return sum;
   QHash<QString, qreal>& known = advances_[band][element];
   const auto it = known.constFind(text);
   if (it != known.constEnd()) return *it;
-  const qreal w = metrics_[band][element].horizontalAdvance(text);
+  const qreal w = fm.horizontalAdvance(text);
   if (known.size() < 2048) known.insert(text, w);
   return w;
 }
 
-void Layout::paintBand(QPainter& p, const Band& band, int top, int row, int page) const {
+void Layout::paintBand(Sink& out, const Band& band, int top, int row, int page) const {
   const int bandIndex = int(&band - report_.bands.data());
   const bool boxed = report_.options.gridLines &&
                      (band.kind == BandKind::Detail || band.kind == BandKind::ColumnHeader);
@@ -335,23 +382,44 @@ void Layout::paintBand(QPainter& p, const Band& band, int top, int row, int page
       if (e.alignment & Qt::AlignRight) x = clipped.left() + 2 + room - advance;
       else if (e.alignment & Qt::AlignHCenter) x = clipped.left() + 2 + (room - advance) / 2;
       const qreal baseline = r.top() + (r.height() - fm.height()) / 2 + fm.ascent();
-      const QFont& font = fonts_[bandIndex][int(i)];
-      if (p.font() != font) p.setFont(font);
-      p.drawText(QPointF(x, baseline), text);
+      out.text(QPointF(x, baseline), fonts_[bandIndex][int(i)], text);
     }
-    if (boxed) p.drawRect(QRect(clipped.left(), top, clipped.width(), band.height));
+    if (boxed) out.rect(QRect(clipped.left(), top, clipped.width(), band.height));
   }
 }
+
+namespace {
+
+class PainterSink : public Layout::Sink {
+public:
+  explicit PainterSink(QPainter& p) : p_(p) {}
+  void text(const QPointF& baseline, const QFont& font, const QString& text) override {
+    if (p_.font() != font) p_.setFont(font);
+    p_.drawText(baseline, text);
+  }
+  void rect(const QRect& r) override { p_.drawRect(r); }
+
+private:
+  QPainter& p_;
+};
+
+}  // namespace
 
 void Layout::paintPage(QPainter& p, int page) const {
   p.save();
   p.setPen(QPen(Qt::black, 0));
   p.setClipRect(QRect(QPoint(0, 0), size_));
+  PainterSink sink(p);
+  paintPage(sink, page);
+  p.restore();
+}
+
+void Layout::paintPage(Sink& sink, int page) const {
   int y = 0;
   auto paint = [&](BandKind k, int row) {
     const Band* b = report_.band(k);
     if (!b) return;
-    paintBand(p, *b, y, row, page);
+    paintBand(sink, *b, y, row, page);
     y += b->height;
   };
   const bool summaryOnly = summaryPage_ && page == pages_ - 1;
@@ -368,7 +436,6 @@ void Layout::paintPage(QPainter& p, int page) const {
       y = size_.height() - f->height;
       paint(BandKind::PageFooter, -1);
     }
-  p.restore();
 }
 
 // ---- output ----------------------------------------------------------------------------------
@@ -396,15 +463,21 @@ void print(const Report& report, ReportData* data, QPrinter* printer, const QDat
   p.end();
 }
 
-bool writePdf(const Report& report, ReportData* data, const QString& fileName, QString* error) {
+namespace {
+
+bool savePdf(const Report& report, ReportData* data, const QString& fileName, QString* error, bool direct) {
   // Every row is read before the file is touched; the file is replaced only when complete.
   Layout layout(report, data);
+  QByteArray bytes;
+  const bool written = direct && writeDirectPdf(report, layout, bytes);
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly)) {
     if (error) *error = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
     return false;
   }
-  {
+  if (written) {
+    file.write(bytes);
+  } else {
     QPdfWriter pdf(&file);
     pdf.setTitle(report.title);
     pdf.setCreator(QStringLiteral("Quillmark"));
@@ -430,6 +503,16 @@ bool writePdf(const Report& report, ReportData* data, const QString& fileName, Q
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool writePdf(const Report& report, ReportData* data, const QString& fileName, QString* error) {
+  return savePdf(report, data, fileName, error, true);
+}
+
+bool writePdfThroughQt(const Report& report, ReportData* data, const QString& fileName, QString* error) {
+  return savePdf(report, data, fileName, error, false);
 }
 
 // ---- exports ---------------------------------------------------------------------------------

@@ -151,11 +151,20 @@ public:
   QSize pageSize() const { return size_; }
   // Paints PAGE with the painter in report pixels, origin at the printable area's corner.
   void paintPage(QPainter& painter, int page) const;
+  // What a page is made of, in report pixels from the printable area's corner, clipped to it:
+  // texts on one line from their baseline's start, black, and the outlines of rectangles in
+  // the thinnest black line.
+  struct Sink {
+    virtual ~Sink() = default;
+    virtual void text(const QPointF& baseline, const QFont& font, const QString& text) = 0;
+    virtual void rect(const QRect& r) = 0;
+  };
+  void paintPage(Sink& sink, int page) const;
   QString systemText(SystemData data, int page) const;
   QString elementText(const Element& e, int row, int page) const;
 
 private:
-  void paintBand(QPainter& p, const Band& band, int top, int row, int page) const;
+  void paintBand(Sink& out, const Band& band, int top, int row, int page) const;
   bool headerOn(int page) const;
   bool footerOn(int page) const;
 
@@ -169,6 +178,16 @@ private:
   // Per band, per element: the widths of texts met so far (a column's repeated values are
   // measured once), up to a bound so that unique texts do not pile up.
   mutable QVector<QVector<QHash<QString, qreal>>> advances_;
+  // Per band, per element: what is known of its font's advances. A text of characters below
+  // 0x100 whose every neighbouring pair shapes as the two with their kerning is as wide as
+  // their advances and those kernings.
+  struct Advances {
+    qreal single[256] = {};
+    bool known[256] = {};
+    std::vector<signed char> pairs = std::vector<signed char>(65536, 0);  // 1 known, -1 not
+    std::vector<qreal> kerning = std::vector<qreal>(65536, 0.0);
+  };
+  mutable QVector<QVector<std::shared_ptr<Advances>>> singles_;
   qreal advance(int band, int element, const QString& text) const;
   int rows_ = 0;
   int perFirst_ = 0, perOther_ = 0;
@@ -182,6 +201,10 @@ void print(const Report& report, ReportData* data, QPrinter* printer,
            const QDateTime& printedAt = QDateTime::currentDateTime());
 // Writes a PDF file of the report; false with ERROR set when the file cannot be written.
 bool writePdf(const Report& report, ReportData* data, const QString& fileName, QString* error = nullptr);
+// The same pages through Qt's PDF writer, which writePdf falls back to for fonts it cannot
+// embed itself.
+bool writePdfThroughQt(const Report& report, ReportData* data, const QString& fileName,
+                       QString* error = nullptr);
 
 // The columns an export writes: the detail band's fields from left to right, each titled by
 // the column header label above it (else by its field name).

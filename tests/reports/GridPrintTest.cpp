@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
+#include <cstdlib>
 #include <QMenu>
 #include <QApplication>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include "dbaccess/OracleDataSet.h"
 #include "dbaccess/OracleNavigator.h"
 #include "dbaccess/OracleSession.h"
+#include "reports/PdfWriter.h"
 #include "reports/ReportPreview.h"
 #include "reports/UnitRepGrid.h"
 #include "shell/CommandRegistry.h"
@@ -242,6 +244,72 @@ TEST_F(GridPrint, PdfRendersToPng) {
 
   EXPECT_FALSE(qm::report::writePdf(w->RepGrid, w->Data(), dir.filePath("no/such/dir/x.pdf"), &error));
   EXPECT_TRUE(error.contains("no/such/dir")) << error.toStdString();
+}
+
+// The PDF written directly draws the pages Qt's own PDF writer draws: numbers aligned right,
+// grid lines, a text cut to its column and characters beyond Latin-1 at the same places (Qt's
+// writer embeds outlines of its own making, so edges may differ a shade), and its texts can be
+// read back out of the file.
+TEST_F(GridPrint, PdfPagesAsQtsWriterDrawsThem) {
+  const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+  const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+  if (pdftoppm.isEmpty() || pdftotext.isEmpty()) GTEST_SKIP() << "poppler-utils are not installed";
+  openList(QString::fromUtf8("select empno, ename, sal, 'Größe € ' || job job, rpad(ename, 60, '*') wide "
+                             "from scott.emp order by empno"));
+  grid_->setColumnWidth(4, 120);
+  auto w = reportWindow("Employees");
+  w->CbGridLines->setChecked(true);
+  w->BuildReport();
+  QTemporaryDir dir;
+  QString error;
+  {
+    const qm::report::Layout layout(w->RepGrid, w->Data());
+    QByteArray bytes;
+    ASSERT_TRUE(qm::report::writeDirectPdf(w->RepGrid, layout, bytes));
+    QFile f(dir.filePath("direct.pdf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  ASSERT_TRUE(qm::report::writePdfThroughQt(w->RepGrid, w->Data(), dir.filePath("qt.pdf"), &error))
+      << error.toStdString();
+  auto render = [&](const QString& name) {
+    QProcess p;
+    p.start(pdftoppm, {"-png", "-r", "100", dir.filePath(name + ".pdf"), dir.filePath(name)});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(p.readAllStandardError(), QByteArray()) << name.toStdString();  // no syntax errors
+    QList<QImage> pages;
+    for (const QString& f : QDir(dir.path()).entryList({name + "-*.png"}, QDir::Files, QDir::Name))
+      pages << QImage(dir.filePath(f)).convertToFormat(QImage::Format_Grayscale8);
+    return pages;
+  };
+  const QList<QImage> direct = render("direct"), qt = render("qt");
+  ASSERT_FALSE(qt.isEmpty());
+  ASSERT_EQ(direct.size(), qt.size());
+  for (int i = 0; i < qt.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(direct[i].size(), qt[i].size());
+    long far = 0, darkDirect = 0, darkQt = 0;
+    for (int y = 0; y < qt[i].height(); ++y) {
+      const uchar* a = direct[i].constScanLine(y);
+      const uchar* b = qt[i].constScanLine(y);
+      for (int x = 0; x < qt[i].width(); ++x) {
+        far += std::abs(a[x] - b[x]) > 64;
+        darkDirect += a[x] < 128;
+        darkQt += b[x] < 128;
+      }
+    }
+    EXPECT_GT(darkQt, 500);
+    EXPECT_LE(far, qt[i].width() * qt[i].height() / 2000) << "the pages differ";
+    EXPECT_LE(std::abs(darkDirect - darkQt), darkQt / 50);
+  }
+  QProcess p;
+  p.start(pdftotext, {dir.filePath("direct.pdf"), "-"});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  const QString text = QString::fromUtf8(p.readAllStandardOutput());
+  EXPECT_TRUE(text.contains("KING")) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromUtf8("Größe € PRESIDENT"))) << text.toStdString();
+  EXPECT_TRUE(text.contains("7839")) << text.toStdString();
 }
 
 // The preview's exports, read back from their files.
