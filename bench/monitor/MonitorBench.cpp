@@ -159,10 +159,7 @@ MONITOR_BENCH(SessionStatistics, [] {
 MONITOR_BENCH(SgaStatus, [] {
   auto* w = new TFrmSgaStat;
   return Monitor{std::unique_ptr<QWidget>(w),
-                 [w] {
-                   w->QrySgaStat->Close();
-                   w->QrySgaStat->Open();
-                 },
+                 [w] { w->QrySgaStat->Refresh(); },
                  [] { return fetchAlone(TFrmSgaStat::SqlSgaStat); }, [w] { w->RedrawChart(); }};
 });
 MONITOR_BENCH(HitMissBuffer, [] {
@@ -223,10 +220,7 @@ MONITOR_BENCH(BackupStatus, [] {
 MONITOR_BENCH(DataFileIo, [] {
   auto* w = new TFrmFileStatus;
   return Monitor{std::unique_ptr<QWidget>(w),
-                 [w] {
-                   w->QryDataFile->Close();
-                   w->QryDataFile->Open();
-                 },
+                 [w] { w->QryDataFile->Refresh(); },
                  [] { return fetchAlone(TFrmFileStatus::SqlDataFile); }, [w] { w->RedrawChart(); }};
 });
 MONITOR_BENCH(ObjectMonitor, [] {

@@ -136,6 +136,7 @@ const std::map<int, const char*>& engineMessages() {
       {2297, "cannot disable constraint (%s) - dependencies exist"},
       {2431, "cannot disable constraint %s - no such constraint"},
       {2437, "cannot validate (%s) - primary key violated"},
+      {2299, "cannot validate (%s) - duplicate keys found"},
       {2443, "Cannot drop constraint  - nonexistent constraint"},
       {2429, "cannot drop index used for enforcement of unique/primary key"},
       {940, "invalid ALTER command"},

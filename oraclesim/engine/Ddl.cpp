@@ -292,7 +292,15 @@ void addConstraint(SessionCore& s, int64_t obj, int64_t owner, const ConstraintD
     oraFail(2260);
   std::vector<int64_t> colnos;
   for (auto& cn : cols) colnos.push_back(colNo(cn));
+  execSql(c, "UPDATE OSIM_COUNTER SET VALUE = VALUE + 1 WHERE NAME = 'con'");
+  int64_t con = queryInt(c, "SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'con'") + 1000;
+  std::string name = k.name.empty() ? "SYS_C00" + std::to_string(con) : k.name;
+  if (queryInt(c, "SELECT COUNT(*) FROM OSIM_CONS WHERE OWNER = " + std::to_string(owner) + " AND NAME = " +
+                      sqlLiteral(name)) > 0)
+    oraFail(2264);
   if (validate && !k.disabled && (type == "P" || type == "U" || k.type == ConstraintDef::Type::NotNull)) {
+    // As Oracle names it in the message: owner.constraint.
+    const std::string qualified = queryText(c, "SELECT NAME FROM OSIM_USER WHERE USERNO = " + std::to_string(owner)) + "." + name;
     std::string list, nulls, notNulls;
     for (size_t i = 0; i < colnos.size(); ++i) {
       std::string cn = "C" + std::to_string(colnos[i]);
@@ -303,18 +311,12 @@ void addConstraint(SessionCore& s, int64_t obj, int64_t owner, const ConstraintD
     const std::string current = "(XC = 0 AND XD IS NULL)";
     if ((type == "P" || k.type == ConstraintDef::Type::NotNull) &&
         queryInt(c, "SELECT COUNT(*) FROM " + t + " WHERE " + current + " AND (" + nulls + ")") > 0)
-      oraFail(type == "P" ? 1449 : 2296);
+      oraFail(type == "P" ? 1449 : 2296, {qualified});
     if ((type == "P" || type == "U") &&
         queryInt(c, "SELECT COUNT(*) FROM (SELECT 1 FROM " + t + " WHERE " + current + " AND " + notNulls +
                         " GROUP BY " + list + " HAVING COUNT(*) > 1)") > 0)
-      oraFail(2437);
+      oraFail(type == "P" ? 2437 : 2299, {qualified});
   }
-  execSql(c, "UPDATE OSIM_COUNTER SET VALUE = VALUE + 1 WHERE NAME = 'con'");
-  int64_t con = queryInt(c, "SELECT VALUE FROM OSIM_COUNTER WHERE NAME = 'con'") + 1000;
-  std::string name = k.name.empty() ? "SYS_C00" + std::to_string(con) : k.name;
-  if (queryInt(c, "SELECT COUNT(*) FROM OSIM_CONS WHERE OWNER = " + std::to_string(owner) + " AND NAME = " +
-                      sqlLiteral(name)) > 0)
-    oraFail(2264);
   std::string search;
   if (k.type == ConstraintDef::Type::NotNull) search = "\"" + cols[0] + "\" IS NOT NULL";
   if (k.type == ConstraintDef::Type::Check && k.checkEnd > k.checkBegin)
@@ -739,7 +741,8 @@ uint64_t alterTable(SessionCore& s, const AlterTableStmt& st, const std::string&
           }
           if (queryInt(c, "SELECT COUNT(*) FROM (SELECT 1 FROM " + t + " WHERE XC = 0 AND XD IS NULL AND " + notNulls +
                               " GROUP BY " + list + " HAVING COUNT(*) > 1)") > 0)
-            oraFail(2437);
+            oraFail(type == "P" ? 2437 : 2299,
+                    {queryText(c, "SELECT NAME FROM OSIM_USER WHERE USERNO = " + std::to_string(f.owner)) + "." + name});
           if (queryInt(c, "SELECT COUNT(*) FROM OSIM_OBJ WHERE OWNER = " + std::to_string(f.owner) + " AND NAME = " +
                               sqlLiteral(name) + " AND TYPE = 1") == 0)
             makeIndex(s, f.owner, name, obj, colnos, {}, true, {});

@@ -84,11 +84,21 @@ void checkStillOpen(SessionCore& s) {
 }
 
 int64_t objectIdOf(SessionCore& s, const std::string& owner, const std::string& name) {
+  // Known until the dictionary changes.
+  if (s.tableIdsSerial != s.ddlSerial || s.ddlSerial < 0) {
+    s.tableIds.clear();
+    s.tableIdsSerial = s.ddlSerial;
+  }
+  auto known = s.tableIds.find({owner, name});
+  if (known != s.tableIds.end()) return known->second;
   StmtRef q = s.cached("SELECT O.OBJ FROM OSIM_OBJ O JOIN OSIM_USER U ON U.USERNO = O.OWNER "
                        "WHERE U.NAME = ? AND O.NAME = ? AND O.TYPE = 2");
   q->bind(1, owner).bind(2, name);
   if (!q->step()) oraFail(942);
-  return q->i64(0);
+  const int64_t obj = q->i64(0);
+  if (s.tableIds.size() >= 1024) s.tableIds.clear();
+  s.tableIds[{owner, name}] = obj;
+  return obj;
 }
 
 // COLUMNS: the columns an UPDATE sets (null for other statements).

@@ -81,6 +81,8 @@ public:
   void claimHeld();           // a call goes on with it: off the timer's list
   void releaseHeld();         // commits it now
   std::map<int64_t, std::shared_ptr<void>> dmlRules;  // per table: constraints the DML enforces
+  std::map<std::pair<std::string, std::string>, int64_t> tableIds;  // (owner, table) -> object, for DML
+  int64_t tableIdsSerial = -1;  // the dictionary they were read from
   // Segments' growth by this session's inserts that the file does not know yet, and the bytes
   // their blocks still had room for when last read (valid in one transaction while the
   // dictionary stays as it was): an insert that fits writes nothing (Storage.cpp).

@@ -673,26 +673,35 @@ void ageOutSqlArea(SessionCore& s, int64_t keep, int64_t& seen, int64_t& used) {
     }
   }
   if (used <= room) return;
-  std::vector<int64_t> gone;
+  // Entries a session has open or runs stay; the others go oldest first.
+  std::set<int64_t> inUse{keep};
   {
-    StmtRef q = s.cached("SELECT ID, 5100 + length(TEXT) * 9 FROM OSIM_SQL Q WHERE NOT EXISTS (SELECT 1 FROM "
-                         "OSIM_CURSOR C WHERE C.SQL_ID = Q.ID) AND NOT EXISTS (SELECT 1 FROM OSIM_SESSION S WHERE "
-                         "S.SQL_ID = Q.ID OR S.PREV_SQL_ID = Q.ID) AND Q.ID <> ? ORDER BY ID");
-    q->bind(1, keep);
+    StmtRef r = s.cached("SELECT SQL_ID FROM OSIM_CURSOR UNION SELECT SQL_ID FROM OSIM_SESSION "
+                         "UNION SELECT PREV_SQL_ID FROM OSIM_SESSION");
+    while (r->step())
+      if (!r->isNull(0)) inUse.insert(r->i64(0));
+  }
+  // And what this session has not written yet.
+  if (s.quietRowPending && s.quietPrevSqlId) inUse.insert(s.quietPrevSqlId);
+  for (auto& [no, id] : s.quietCursors) inUse.insert(id);
+  for (auto& [no, id] : s.openCursors) inUse.insert(id);
+  int64_t upTo = 0;
+  {
+    StmtRef q = s.cached("SELECT ID, 5100 + length(TEXT) * 9 FROM OSIM_SQL ORDER BY ID");
     // Down to nine tenths, so that the next few statements do not each age one out.
     while (used > room * 9 / 10 && q->step()) {
-      gone.push_back(q->i64(0));
+      const int64_t id = q->i64(0);
+      if (inUse.count(id)) continue;
+      upTo = id;
       used -= q->i64(1);
     }
   }
-  StmtRef pieces = s.cached("DELETE FROM OSIM_SQLTEXT WHERE ID = ?");
-  StmtRef entry = s.cached("DELETE FROM OSIM_SQL WHERE ID = ?");
-  for (int64_t id : gone) {
-    pieces->reset();
-    pieces->bind(1, id).exec();
-    entry->reset();
-    entry->bind(1, id).exec();
-  }
+  if (!upTo) return;
+  std::string kept;
+  for (int64_t id : inUse)
+    if (id <= upTo) kept += (kept.empty() ? "" : ", ") + std::to_string(id);
+  const std::string which = " WHERE ID <= " + std::to_string(upTo) + (kept.empty() ? "" : " AND ID NOT IN (" + kept + ")");
+  execSql(s.conn, "DELETE FROM OSIM_SQLTEXT" + which + "; DELETE FROM OSIM_SQL" + which);
 }
 
 }  // namespace

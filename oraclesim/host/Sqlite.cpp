@@ -92,7 +92,8 @@ void attachTableFiles(sqlite3* db, const char* sql, size_t size) {
     p = static_cast<const char*>(::memmem(p, static_cast<size_t>(end - p), "osim_b", 6));
     if (!p) break;
     p += 6;
-    if (p + 1 < end && *p >= '0' && *p < '0' + kTableFiles && p[1] == '.' &&
+    // osim_bN.name, or 'osim_bN' as a table function's schema argument.
+    if (p + 1 < end && *p >= '0' && *p < '0' + kTableFiles && (p[1] == '.' || p[1] == '\'') &&
         !sqlite3_db_filename(db, tableFileSchema(*p - '0').c_str()))
       attachTableFile(db, *p - '0');
   }

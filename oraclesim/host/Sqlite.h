@@ -107,7 +107,7 @@ private:
 constexpr int kTableFiles = 8;
 std::string tableFileSchema(int n);
 std::string tableFilePath(const std::string& database, int n);
-// Attaches the table files SQL names (as osim_bN.) that DB has not attached yet.
+// Attaches the table files SQL names (as osim_bN. or 'osim_bN') that DB has not attached yet.
 void attachTableFiles(sqlite3* db, const char* sql, size_t size);
 inline void attachTableFiles(sqlite3* db, const std::string& sql) { attachTableFiles(db, sql.data(), sql.size()); }
 // Attaches table file N to DB unless it is already; false when the file is not there.

@@ -102,6 +102,14 @@ void DataGrid::fitColumns(int maxWidth) {
   }
 }
 
+int DataGrid::cellWidthHint(const QModelIndex& index) const {
+  if (!index.isValid()) return 0;
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  const int hint = itemDelegateForIndex(index)->sizeHint(option, index).width();
+  return showGrid() ? hint + 1 : hint;
+}
+
 void DataGrid::contextMenuEvent(QContextMenuEvent* event) { execGridMenu(this, event->globalPos()); }
 
 bool DataGrid::viewportEvent(QEvent* event) {

@@ -75,6 +75,8 @@ public:
   // Columns as wide as their title and the rows fetched so far, none wider than MAXWIDTH
   // (a longer value shows elided, its full text in the cell's tool tip); still resizable.
   void fitColumns(int maxWidth = 360);
+  // The width the cell at INDEX asks for, measured as resizeColumnToContents measures a row.
+  int cellWidthHint(const QModelIndex& index) const;
   // Font dialog through the seam; returns true when a font was chosen.
   bool chooseFont();
 

@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <climits>
 #include <thread>
 
@@ -212,6 +213,24 @@ QString TOracleDataSet::Rows::exact(int i, int field) const {
   return it == exact_.end() ? QString() : it->second->value(field);
 }
 
+void TOracleDataSet::Rows::differingFields(int i, const Rows& other, int j, QVector<int>& out) const {
+  const int from = out.size();
+  packed_.differingFields(i, other.packed_, j, out);
+  if (!packed_.flag(i) && !other.packed_.flag(j)) return;
+  // Digits beyond a double's live beside the packed values.
+  const auto a = exact_.find(packed_.key(i));
+  const auto b = other.exact_.find(other.packed_.key(j));
+  const int n = qMax(a == exact_.end() ? 0 : int(a->second->size()),
+                     b == other.exact_.end() ? 0 : int(b->second->size()));
+  for (int f = 0; f < n; ++f) {
+    if (out.indexOf(f, from) >= 0) continue;
+    const QString x = a == exact_.end() ? QString() : a->second->value(f);
+    const QString y = b == other.exact_.end() ? QString() : b->second->value(f);
+    if (x != y) out.append(f);
+  }
+  std::sort(out.begin() + from, out.end());
+}
+
 // ---- TOracleDataSet ----
 
 TOracleDataSet::TOracleDataSet(QObject* parent) : QObject(parent), query_(new TOracleQuery) {}
@@ -293,9 +312,21 @@ void TOracleDataSet::prepareMove() {
 }
 
 void TOracleDataSet::openText(const QString& text, const QVector<QPair<QString, int>>& extra,
-                              const QVariantList& extraValues) {
+                              const QVariantList& extraValues, bool inPlace) {
   if (!session_) throw EDatabaseError("Session undefined");
-  if (Active()) Close();
+  // A refresh keeps the rows shown until the new ones are read; a failure before then closes
+  // the set, as the close before an open would have.
+  inPlace = inPlace && state_ == dsBrowse && !modified_;
+  if (inPlace) {
+    try {
+      query_->Close();
+    } catch (...) {
+    }
+    cursorOpen_ = false;
+    pendingNext_ = false;
+  } else if (Active()) {
+    Close();
+  }
   const QVector<TOracleVariable> saved = query_->Variables();
   query_->setSQL(text);
   query_->ReadBuffer = ReadBuffer;
@@ -310,6 +341,7 @@ void TOracleDataSet::openText(const QString& text, const QVector<QPair<QString, 
     errorLine_ = query_->ErrorLine();
     errorPosition_ = query_->ErrorPosition();
     query_->setVariables(saved);
+    if (inPlace) Close();
     throw;
   }
   query_->setVariables(saved);
@@ -318,6 +350,7 @@ void TOracleDataSet::openText(const QString& text, const QVector<QPair<QString, 
   lastExtras_ = extra;
   lastExtraValues_ = extraValues;
   if (!query_->IsQuery()) {
+    if (inPlace) Close();
     throw EDatabaseError("The statement is not a query");
   }
   // Keep the fields (and their Origin) when the columns stay the same.
@@ -325,6 +358,7 @@ void TOracleDataSet::openText(const QString& text, const QVector<QPair<QString, 
   for (int i = 0; i < query_->FieldCount(); ++i) cols.append(query_->Column(i));
   bool same = cols.size() == columns_.size();
   for (int i = 0; same && i < cols.size(); ++i) same = cols[i].name == columns_[i].name;
+  if (inPlace && !sameColumns(cols, columns_)) inPlace = false;
   columns_ = cols;
   if (!same) {
     qbeValues_.clear();  // example values belong to the old columns
@@ -333,6 +367,9 @@ void TOracleDataSet::openText(const QString& text, const QVector<QPair<QString, 
     for (int i = 0; i < columns_.size(); ++i) fields_.append(new TField(this, i));
   }
   qbeValues_.resize(columns_.size());
+  const int keep = recNo_;
+  Rows old;
+  if (inPlace) old = std::move(rows_);
   rows_.clear();
   unfiltered_.clear();
   pendingNext_ = false;
@@ -340,14 +377,61 @@ void TOracleDataSet::openText(const QString& text, const QVector<QPair<QString, 
   modified_ = false;
   state_ = dsBrowse;
   compileFilter();
-  fetchRows(QueryAllRecords ? INT_MAX : qMax(1, ReadBuffer));
-  recNo_ = rows_.isEmpty() ? -1 : 0;
-  bof_ = true;
-  eof_ = rows_.isEmpty();
-  emit StateChanged(this);
-  notify([&] { emit reset(); });
+  // Rows read in place of the old ones are announced once, when they are in.
+  auto settle = [&] {
+    holding_ = false;
+    recNo_ = rows_.isEmpty() ? -1 : inPlace ? qBound(0, keep, int(rows_.size()) - 1) : 0;
+    bof_ = recNo_ <= 0;
+    eof_ = rows_.isEmpty();
+    if (inPlace) {
+      announceRefresh(old);
+    } else {
+      emit StateChanged(this);
+      notify([&] { emit reset(); });
+    }
+  };
+  holding_ = inPlace;
+  try {
+    fetchRows(QueryAllRecords ? INT_MAX : qMax(1, ReadBuffer));
+    // The current record keeps its place: the rows up to it are read as well.
+    if (inPlace)
+      while (keep >= rows_.size() && cursorOpen_) fetchRows(qMax(1, ReadBuffer));
+  } catch (...) {
+    if (holding_) settle();
+    throw;
+  }
+  settle();
   emit AfterOpen(this);
   scrolled();
+}
+
+bool TOracleDataSet::sameColumns(const QVector<TOracleColumn>& a, const QVector<TOracleColumn>& b) {
+  if (a.size() != b.size()) return false;
+  for (int i = 0; i < a.size(); ++i)
+    if (a[i].name != b[i].name || a[i].oracleType != b[i].oracleType || a[i].size != b[i].size ||
+        a[i].precision != b[i].precision || a[i].scale != b[i].scale ||
+        a[i].internalType != b[i].internalType || a[i].national != b[i].national)
+      return false;
+  return true;
+}
+
+void TOracleDataSet::announceRefresh(const Rows& old) {
+  notify([&] {
+    // Past this many changed values the grid is repainted whole anyway.
+    constexpr int kMaxCells = 20000;
+    const int fieldCount = columns_.size();
+    const int both = qMin(old.size(), rows_.size());
+    QVector<int> cells, fields;
+    bool many = false;
+    for (int r = 0; r < both && !many; ++r) {
+      fields.clear();
+      rows_.differingFields(r, old, r, fields);
+      for (int f : fields) cells.append(r * fieldCount + f);
+      many = cells.size() > kMaxCells;
+    }
+    if (many) cells.clear();
+    emit rowsRefreshed(old.size(), cells, many);
+  });
 }
 
 void TOracleDataSet::Open() {
@@ -406,7 +490,7 @@ void TOracleDataSet::fetchRows(int max) {
     // A failed fetch ends the cursor; the rows read so far stay.
     cursorOpen_ = false;
     pendingNext_ = false;
-    if (rows_.size() > first) {
+    if (rows_.size() > first && !holding_) {
       const int last = rows_.size() - 1;
       notify([&] { emit rowsFetched(first, last); });
     }
@@ -416,7 +500,7 @@ void TOracleDataSet::fetchRows(int max) {
     cursorOpen_ = false;
     pendingNext_ = false;
   }
-  if (rows_.size() > first) {
+  if (rows_.size() > first && !holding_) {
     const int last = rows_.size() - 1;
     notify([&] { emit rowsFetched(first, last); });
   }
@@ -478,7 +562,7 @@ void TOracleDataSet::Refresh() {
     return;
   }
   const int keep = recNo_;
-  if (Active() && openedSql_ == sql_) openText(lastStatement_, lastExtras_, lastExtraValues_);
+  if (Active() && openedSql_ == sql_) openText(lastStatement_, lastExtras_, lastExtraValues_, true);
   else {
     Close();
     Open();
@@ -589,6 +673,7 @@ void TOracleDataSet::backgroundFinished() {
   if (before) before();
   bool same = res->columns.size() == columns_.size();
   for (int i = 0; same && i < columns_.size(); ++i) same = res->columns[i].name == columns_[i].name;
+  const bool inPlace = sameColumns(res->columns, columns_);
   columns_ = res->columns;
   if (!same) {
     qbeValues_.clear();
@@ -607,6 +692,8 @@ void TOracleDataSet::backgroundFinished() {
   cursorOpen_ = false;
   pendingNext_ = false;
   const int keep = recNo_;
+  Rows old;
+  if (inPlace) old = std::move(rows_);
   rows_.clear();
   unfiltered_.clear();
   try {
@@ -626,7 +713,8 @@ void TOracleDataSet::backgroundFinished() {
   recNo_ = rows_.isEmpty() ? -1 : qBound(0, keep, int(rows_.size()) - 1);
   bof_ = recNo_ <= 0;
   eof_ = rows_.isEmpty();
-  notify([&] { emit reset(); });
+  if (inPlace) announceRefresh(old);
+  else notify([&] { emit reset(); });
   emit AfterOpen(this);
   scrolled();
   if (done) done(QString());
@@ -1432,11 +1520,45 @@ TOracleDataModel::TOracleDataModel(TOracleDataSet* ds, QObject* parent)
   connect(ds_, &TOracleDataSet::rowChanged, this, [this](int row) {
     emit dataChanged(index(row, 0), index(row, qMax(0, columnCount() - 1)));
   });
+  connect(ds_, &TOracleDataSet::rowsRefreshed, this, &TOracleDataModel::refreshed);
   connect(ds_, &QObject::destroyed, this, [this] {
     beginResetModel();
     shown_ = 0;
     endResetModel();
   });
+}
+
+void TOracleDataModel::refreshed(int, const QVector<int>& cells, bool many) {
+  if (ds_->State() == dsQBE) return;
+  // Rows gone first, so that every row told of below is one the result set has.
+  const int now = ds_->RecordCount();
+  if (now < shown_) {
+    beginRemoveRows(QModelIndex(), now, shown_ - 1);
+    shown_ = now;
+    endRemoveRows();
+  }
+  const int kept = shown_;
+  const int columns = columnCount();
+  if (kept > 0 && columns > 0) {
+    if (many) {
+      emit dataChanged(index(0, 0), index(kept - 1, columns - 1));
+    } else {
+      // A row's every cell: its colour may come from the value that changed.
+      const int fieldCount = qMax(1, ds_->FieldCount());
+      int last = -1;
+      for (int cell : cells) {
+        const int row = cell / fieldCount;
+        if (row == last || row >= kept) continue;
+        last = row;
+        emit dataChanged(index(row, 0), index(row, columns - 1));
+      }
+    }
+  }
+  if (now > shown_) {
+    beginInsertRows(QModelIndex(), shown_, now - 1);
+    shown_ = now;
+    endInsertRows();
+  }
 }
 
 int TOracleDataModel::rowCount(const QModelIndex& parent) const {

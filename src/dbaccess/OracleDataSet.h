@@ -207,6 +207,10 @@ signals:
   void rowInserted(int row);
   void rowRemoved(int row);
   void reset();
+  // The rows were read again under the same columns and now stand in place of the OLDCOUNT
+  // shown before. CELLS holds row * FieldCount() + field of each value that changed among the
+  // rows both readings have; MANY says there were too many to list (CELLS is then empty).
+  void rowsRefreshed(int oldCount, const QVector<int>& cells, bool many);
 
 private:
   friend class TField;
@@ -231,6 +235,8 @@ private:
     QVariant value(int i, int field) const { return packed_.value(i, field); }
     // The exact text of FIELD in row I; empty when the double shows it.
     QString exact(int i, int field) const;
+    // Appends the fields whose values differ between row I and row J of OTHER.
+    void differingFields(int i, const Rows& other, int j, QVector<int>& out) const;
 
   private:
     void keep(const Row& r, int i);
@@ -238,8 +244,13 @@ private:
     TPackedRows packed_;
     std::unordered_map<quint32, std::shared_ptr<QStringList>> exact_;
   };
+  // INPLACE: a refresh of the rows shown; with the same columns the model is told what changed
+  // instead of being reset.
   void openText(const QString& text, const QVector<QPair<QString, int>>& extra,
-                const QVariantList& extraValues);
+                const QVariantList& extraValues, bool inPlace = false);
+  static bool sameColumns(const QVector<TOracleColumn>& a, const QVector<TOracleColumn>& b);
+  // Tells the model how the rows now held differ from OLD (same columns).
+  void announceRefresh(const Rows& old);
   void fetchRows(int max);
   Row readRow() const;
   static Row readRowOf(const TOracleQuery& query, const QVector<TOracleColumn>& columns);
@@ -290,6 +301,7 @@ private:
   QVariantList lastExtraValues_;
   bool pendingNext_ = false;
   bool dirty_ = false;
+  bool holding_ = false;  // rows fetched for an in-place refresh are announced at its end
   template <class F> void notify(F&& f);
   // The filter compiled against the open columns; null when off or the set is closed.
   void compileFilter();
@@ -355,4 +367,5 @@ private:
   QVector<int> fields_;          // field of each view column, when a layout is set
   QVector<int> look_;            // its entry in layout_
   void mapColumns();
+  void refreshed(int oldCount, const QVector<int>& cells, bool many);
 };

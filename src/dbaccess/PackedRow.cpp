@@ -473,3 +473,23 @@ QVariant TPackedRows::value(int i, int field) const {
   unpackOne(p, &v);
   return v;
 }
+
+void TPackedRows::differingFields(int i, const TPackedRows& other, int j, QVector<int>& out) const {
+  const char* a = at(key(i));
+  const char* b = other.at(other.key(j));
+  const quint32 count = getCount(a), otherCount = getCount(b);
+  const quint32 cells = getCount(a) >> 1, otherCells = getCount(b) >> 1;
+  if (count != otherCount) {
+    for (quint32 k = 0; k < qMax(count, otherCount); ++k) out.append(int(k));
+    return;
+  }
+  // Values unchanged since the last read are the common case: one comparison settles it.
+  if (cells == otherCells && std::memcmp(a, b, cells) == 0) return;
+  for (quint32 k = 0; k < count; ++k) {
+    const char* startA = a;
+    const char* startB = b;
+    unpackOne(a, nullptr);
+    unpackOne(b, nullptr);
+    if (a - startA != b - startB || std::memcmp(startA, startB, size_t(a - startA)) != 0) out.append(int(k));
+  }
+}

@@ -88,6 +88,9 @@ public:
   bool flag(int i) const;
   // Names the stored row until it is replaced or removed.
   quint32 key(int i) const { return index_[size_t(i)]; }
+  // Appends to OUT the fields whose stored values differ between row I and row J of OTHER
+  // (every field when their counts differ).
+  void differingFields(int i, const TPackedRows& other, int j, QVector<int>& out) const;
 
 private:
   quint32 put(const TPackedRow& row, bool flag);

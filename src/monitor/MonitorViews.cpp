@@ -103,6 +103,24 @@ QChartView* makeChartView(QWidget* parent, const char* name) {
 
 void clearChart(QChart* chart) { chart->removeAllSeries(); }
 
+bool chartSourceChanged(QChart* chart, TOracleDataSet* ds, const QStringList& fields) {
+  QString source;
+  if (ds->Active()) {
+    QVector<int> at;
+    for (const QString& f : fields) at << (ds->FindField(f) ? ds->FindField(f)->Index() : -1);
+    for (int r = 0; r < ds->RecordCount(); ++r) {
+      for (int f : at) source += (f < 0 ? QString() : ds->RowText(r, f)) + QChar(0x1f);
+      source += QChar(0x1e);
+    }
+  } else {
+    source = QStringLiteral("closed");
+  }
+  const char* const key = "drawnFrom";
+  if (chart->property(key).toString() == source && chart->property(key).isValid()) return false;
+  chart->setProperty(key, source);
+  return true;
+}
+
 QBarCategoryAxis* categoryAxis(QChart* chart, const QString& title) {
   auto* axis = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
   if (!axis) {
@@ -151,8 +169,7 @@ void ViewSwitcher::Switch(const QString& tag) {
   const View* previous = view(current_);
   if (next == previous) {
     // The figures again: the same statement re-run, the grid and note stay.
-    next->dataSet->Close();
-    next->dataSet->Open();
+    next->dataSet->Refresh();
     qm::kit::fitColumns(grid_);
     return;
   }

@@ -61,6 +61,9 @@ void fitFewRows(qm::DataGrid* grid);
 QChartView* makeChartView(QWidget* parent, const char* name);
 // Takes every series off CHART (and frees them), keeping its styling and axes, for a redraw.
 void clearChart(QChart* chart);
+// Whether the values of FIELDS in DS's rows differ from those CHART was last told of (and tells
+// it of these): a chart read again with the same figures need not be drawn again.
+bool chartSourceChanged(QChart* chart, TOracleDataSet* ds, const QStringList& fields);
 // The chart's category axis at the bottom and value axis at the left, made the first time;
 // the categories are emptied.
 QBarCategoryAxis* categoryAxis(QChart* chart, const QString& title);

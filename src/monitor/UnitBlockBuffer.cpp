@@ -48,8 +48,14 @@ TFrmBlockBuffer::TFrmBlockBuffer(QWidget* parent) : QDialog(parent) {
   layout->addWidget(bar);
   layout->addWidget(ChartBlockBuffer, 1);
 
-  connect(QryBlockBuffer, &TOracleDataSet::AfterOpen, this, [this] { RedrawChart(); });
-  connect(QryBlockBuffer, &TOracleDataSet::AfterClose, this, [this] { RedrawChart(); });
+  connect(QryBlockBuffer, &TOracleDataSet::AfterOpen, this, [this] {
+    if (chartSourceChanged(ChartBlockBuffer->chart(), QryBlockBuffer, {QStringLiteral("Block Status"), QStringLiteral("TOTAL")}))
+      RedrawChart();
+  });
+  connect(QryBlockBuffer, &TOracleDataSet::AfterClose, this, [this] {
+    chartSourceChanged(ChartBlockBuffer->chart(), QryBlockBuffer, {});
+    RedrawChart();
+  });
   RedrawChart();
   FormCreate();
 }
@@ -66,8 +72,7 @@ void TFrmBlockBuffer::FormCreate() {
 }
 
 void TFrmBlockBuffer::ChartDblClick() {
-  QryBlockBuffer->Close();
-  QryBlockBuffer->Open();
+  QryBlockBuffer->Refresh();
 }
 
 void TFrmBlockBuffer::RedrawChart() {

@@ -71,12 +71,15 @@ void TFrmConstraintMonitor::FormCreate() {
 }
 
 void TFrmConstraintMonitor::CbStatusChange() {
-  QryConstraint->Close();
+  const QVariant before = QryConstraint->GetVariable(QStringLiteral("STATUS"));
   QryConstraint->ClearVariables();
   // "ALL" leaves :STATUS null, which the statement takes as every status.
   if (CbStatus->currentText() != QLatin1String("ALL"))
     QryConstraint->SetVariable(QStringLiteral("STATUS"), CbStatus->currentText());
-  QryConstraint->Open();
+  QryConstraint->Refresh();
+  // Another status is another list: it starts at its first row.
+  if (QryConstraint->GetVariable(QStringLiteral("STATUS")) != before && !QryConstraint->IsEmpty())
+    QryConstraint->First();
 }
 
 void TFrmConstraintMonitor::closeEvent(QCloseEvent* event) {

@@ -93,11 +93,10 @@ TFrmDiskRead::~TFrmDiskRead() { QryDiskRead->disconnect(MemoSql); }
 void TFrmDiskRead::FormCreate() { BtnRefreshClick(); }
 
 void TFrmDiskRead::BtnRefreshClick() {
-  QryDiskRead->Close();
   QryDiskRead->ClearVariables();
   // Bound as typed: the server converts it, so the threshold is inclusive.
   QryDiskRead->SetVariable(QStringLiteral("DISK_READS"), EditDR->text());
-  QryDiskRead->Open();
+  QryDiskRead->Refresh();  // the place in the list stays
 }
 
 void TFrmDiskRead::BtnViewSqlClick() {

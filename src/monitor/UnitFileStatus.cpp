@@ -69,8 +69,15 @@ TFrmFileStatus::TFrmFileStatus(QWidget* parent) : QWidget(parent) {
   layout->addWidget(split, 1);
 
   connect(BtnClose, &QToolButton::clicked, this, &QWidget::close);
-  connect(QryDataFile, &TOracleDataSet::AfterOpen, this, [this] { RedrawChart(); });
-  connect(QryDataFile, &TOracleDataSet::AfterClose, this, [this] { RedrawChart(); });
+  connect(QryDataFile, &TOracleDataSet::AfterOpen, this, [this] {
+    if (chartSourceChanged(ChartDataFile->chart(), QryDataFile,
+                           {QStringLiteral("FILE_ID"), QStringLiteral("Blocks_Reads"), QStringLiteral("Blocks_Writes")}))
+      RedrawChart();
+  });
+  connect(QryDataFile, &TOracleDataSet::AfterClose, this, [this] {
+    chartSourceChanged(ChartDataFile->chart(), QryDataFile, {});
+    RedrawChart();
+  });
   RedrawChart();
   qm::guard(this, [this] { FormCreate(); });
 }

@@ -77,12 +77,15 @@ TFrmOpenCursor::TFrmOpenCursor(QWidget* parent) : QWidget(parent) {
 
 TFrmOpenCursor::~TFrmOpenCursor() { QryCursor->disconnect(this); }
 
-void TFrmOpenCursor::showText() { MemoSqlText->setPlainText(currentText(QryCursor, QStringLiteral("SQL_TEXT"))); }
+void TFrmOpenCursor::showText() {
+  // A refresh that leaves the statement as it was leaves the text (and its scroll) alone.
+  const QString text = currentText(QryCursor, QStringLiteral("SQL_TEXT"));
+  if (text != MemoSqlText->toPlainText()) MemoSqlText->setPlainText(text);
+}
 
 void TFrmOpenCursor::BtnRefreshClick() {
   BusyCursor busy;  // the arrow comes back however this ends
-  QryCursor->Close();
-  QryCursor->Open();
+  QryCursor->Refresh();  // the place in the list stays
   QryCount->Close();
   QryCount->Execute();
   LblCount->setText(QStringLiteral("Open Cursors = ") + QryCount->FieldAsString(0));

@@ -75,8 +75,14 @@ TFrmSgaStat::TFrmSgaStat(QWidget* parent) : QWidget(parent) {
   layout->addWidget(split, 1);
 
   connect(BtnClose, &QToolButton::clicked, this, &QWidget::close);
-  connect(QrySgaStat, &TOracleDataSet::AfterOpen, this, [this] { RedrawChart(); });
-  connect(QrySgaStat, &TOracleDataSet::AfterClose, this, [this] { RedrawChart(); });
+  connect(QrySgaStat, &TOracleDataSet::AfterOpen, this, [this] {
+    if (chartSourceChanged(ChartSga->chart(), QrySgaStat, {QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("MBYTES")}))
+      RedrawChart();
+  });
+  connect(QrySgaStat, &TOracleDataSet::AfterClose, this, [this] {
+    chartSourceChanged(ChartSga->chart(), QrySgaStat, {});
+    RedrawChart();
+  });
 
   RedrawChart();
   qm::guard(this, [this] { FormCreate(); });

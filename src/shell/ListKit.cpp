@@ -1,6 +1,9 @@
 #include "ListKit.h"
 
 #include <QDialog>
+#include <QHeaderView>
+#include <QPointer>
+#include <QSet>
 #include <QHBoxLayout>
 #include <QToolBar>
 #include <QToolButton>
@@ -50,12 +53,116 @@ qint64 currentInteger(TOracleDataSet* ds, const QString& field) {
   return ds->FieldByName(field).AsInteger();
 }
 
-void fitColumns(DataGrid* grid) {
-  grid->resizeColumnsToContents();
-  if (!grid->model()) return;
-  for (int c = 0; c < grid->model()->columnCount(); ++c)
-    grid->setColumnWidth(c, grid->columnWidth(c) * 11 / 10 + 6);
-}
+namespace {
+
+// Fitted width of a column whose widest text asks for HINT: room for bold text.
+int fittedWidth(int hint) { return hint * 11 / 10 + 6; }
+
+// A grid's column widths over the opens of its rows: fitted to the rows when the columns are
+// new; afterwards a column only grows, when a value read again no longer fits, and a column the
+// user has sized keeps the user's width.
+class ColumnKeeper : public QObject {
+public:
+  explicit ColumnKeeper(DataGrid* grid) : QObject(grid), grid_(grid) {
+    setObjectName(QStringLiteral("ColumnKeeper"));
+    connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int) {
+      if (adjusting_ || resetting_ || fields_.isEmpty() || section >= fields_.size()) return;
+      if (fields_ != fieldsShown()) return;
+      user_.insert(fields_[section]);
+    });
+  }
+
+  static ColumnKeeper* of(DataGrid* grid) {
+    auto* k = grid->findChild<ColumnKeeper*>(QStringLiteral("ColumnKeeper"), Qt::FindDirectChildrenOnly);
+    return k ? k : new ColumnKeeper(grid);
+  }
+
+  void fit() {
+    watch(grid_->model());
+    if (!model_) return;
+    const QStringList now = fieldsShown();
+    if (now != fields_) {
+      Adjusting a(adjusting_);
+      grid_->resizeColumnsToContents();
+      for (int c = 0; c < model_->columnCount(); ++c) grid_->setColumnWidth(c, fittedWidth(grid_->columnWidth(c)));
+      fields_ = now;
+      user_.clear();
+    } else if (stale_) {
+      grow(0, model_->rowCount() - 1, 0, model_->columnCount() - 1);
+    }
+    stale_ = false;
+  }
+
+private:
+  struct Adjusting {
+    bool& flag;
+    bool was;
+    explicit Adjusting(bool& f) : flag(f), was(f) { flag = true; }
+    ~Adjusting() { flag = was; }
+  };
+
+  QStringList fieldsShown() const {
+    QStringList names;
+    if (!model_) return names;
+    for (int c = 0; c < model_->columnCount(); ++c)
+      names << model_->headerData(c, Qt::Horizontal, Qt::UserRole).toString();
+    return names;
+  }
+
+  void watch(QAbstractItemModel* model) {
+    if (model == model_) return;
+    for (const auto& c : connections_) disconnect(c);
+    connections_.clear();
+    model_ = model;
+    fields_.clear();
+    user_.clear();
+    stale_ = false;
+    if (!model) return;
+    connections_ << connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { resetting_ = true; })
+                 << connect(model, &QAbstractItemModel::modelReset, this, [this] {
+                      resetting_ = false;
+                      stale_ = true;  // measured again at the next fit
+                    })
+                 << connect(model, &QAbstractItemModel::dataChanged, this,
+                            [this](const QModelIndex& from, const QModelIndex& to) {
+                              if (live()) grow(from.row(), to.row(), from.column(), to.column());
+                            })
+                 << connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+                      if (live()) grow(first, last, 0, model_->columnCount() - 1);
+                    });
+  }
+
+  // Rows told of one by one are measured as they come, once the columns are fitted.
+  bool live() const { return !stale_ && !resetting_ && !fields_.isEmpty() && grid_->model() == model_; }
+
+  void grow(int firstRow, int lastRow, int firstColumn, int lastColumn) {
+    if (!model_ || firstRow > lastRow) return;
+    // As many rows as a fit measures.
+    lastRow = qMin(lastRow, firstRow + grid_->horizontalHeader()->resizeContentsPrecision() - 1);
+    lastColumn = qMin(lastColumn, model_->columnCount() - 1);
+    Adjusting a(adjusting_);
+    for (int c = qMax(0, firstColumn); c <= lastColumn; ++c) {
+      if (grid_->isColumnHidden(c) || user_.contains(fields_.value(c))) continue;
+      int hint = 0;
+      for (int r = firstRow; r <= lastRow; ++r) hint = qMax(hint, grid_->cellWidthHint(model_->index(r, c)));
+      const int wanted = fittedWidth(hint);
+      if (wanted > grid_->columnWidth(c)) grid_->setColumnWidth(c, wanted);
+    }
+  }
+
+  DataGrid* grid_;
+  QPointer<QAbstractItemModel> model_;
+  QVector<QMetaObject::Connection> connections_;
+  QStringList fields_;   // the columns the widths were fitted to
+  QSet<QString> user_;   // columns the user sized
+  bool stale_ = false;   // rows came by a reset since the last fit
+  bool resetting_ = false;
+  bool adjusting_ = false;
+};
+
+}  // namespace
+
+void fitColumns(DataGrid* grid) { ColumnKeeper::of(grid)->fit(); }
 
 DataGrid* makeGrid(QWidget* parent, const char* name, TOracleDataModel* model, TOracleDataSet* ds) {
   auto* grid = new DataGrid(parent);

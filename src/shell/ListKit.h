@@ -43,7 +43,10 @@ TOracleQuery* makeQuery(QObject* owner, const char* name, const QStringList& lin
 QString currentText(TOracleDataSet* ds, const QString& field);
 qint64 currentInteger(TOracleDataSet* ds, const QString& field);
 
-// Columns as wide as the rows fetched so far, with room for bold text.
+// Columns as wide as the rows fetched so far, with room for bold text, when the grid shows
+// these columns for the first time. Later calls keep the widths: a column grows when a value no
+// longer fits (rows told of one by one are measured as they come), never shrinks by itself,
+// and one the user has sized stays as the user left it.
 void fitColumns(DataGrid* grid);
 
 // A grid named NAME over MODEL (a view of DS), its columns fitted after each open of DS.

@@ -8,6 +8,7 @@
 #include <controls/Dialogs.h>
 
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTableView>
 
 namespace {
@@ -64,6 +65,82 @@ TEST_F(SimTest, ModelFetchesAsTheViewAsks) {
   EXPECT_EQ(model.rowCount(), 30);
   EXPECT_EQ(ds.RecordCount(), 30);
   EXPECT_EQ(ds.CountQueryHits(), 30);
+}
+
+TEST_F(SimTest, RefreshTellsTheModelWhichRowsChanged) {
+  auto s = logon("scott", "tiger");
+  makeRows(*s, "rows5", 5);
+  TOracleDataSet ds;
+  ds.setSession(s.get());
+  ds.setSQL("select n, label from rows5 order by n");
+  TOracleDataModel model(&ds);
+  ds.Open();
+  ds.setRecNo(2);
+  QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+  QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+  QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+  QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+
+  // Rows are compared by position with those shown before.
+  struct Case {
+    const char* change;
+    QVector<int> changedRows;
+    QPair<int, int> insertedRows, removedRows;  // first, last; -1 when none
+    QStringList labels;
+  };
+  const Case cases[] = {
+      {"update rows5 set label = 'four' where n = 4", {3}, {-1, -1}, {-1, -1},
+       {"row 1", "row 2", "row 3", "four", "row 5"}},
+      {"insert into rows5 values (6, 'row 6')", {}, {5, 5}, {-1, -1},
+       {"row 1", "row 2", "row 3", "four", "row 5", "row 6"}},
+      {"delete from rows5 where n in (2, 6)", {1, 2, 3}, {-1, -1}, {4, 5}, {"row 1", "row 3", "four", "row 5"}},
+      {"", {}, {-1, -1}, {-1, -1}, {"row 1", "row 3", "four", "row 5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    if (*c.change) exec(*s, c.change);
+    changed.clear();
+    inserted.clear();
+    removed.clear();
+    ds.Refresh();
+    EXPECT_EQ(resets.count(), 0);
+    QVector<int> rows;
+    for (const auto& args : changed) {
+      const auto from = args[0].value<QModelIndex>(), to = args[1].value<QModelIndex>();
+      EXPECT_EQ(from.row(), to.row());
+      rows << from.row();
+    }
+    EXPECT_EQ(rows, c.changedRows);
+    const auto range = [](const QSignalSpy& spy) {
+      return spy.isEmpty() ? qMakePair(-1, -1) : qMakePair(spy[0][1].toInt(), spy[0][2].toInt());
+    };
+    EXPECT_EQ(range(inserted), c.insertedRows);
+    EXPECT_EQ(range(removed), c.removedRows);
+    QStringList labels;
+    for (int r = 0; r < model.rowCount(); ++r) labels << model.data(model.index(r, 1)).toString();
+    EXPECT_EQ(labels, c.labels);
+    EXPECT_EQ(ds.RecNo(), 2);  // the current record keeps its place
+  }
+
+  // Other columns under the same statement: the grid starts afresh.
+  ds.setSQL("select * from rows5 order by n");
+  ds.Refresh();
+  ASSERT_EQ(model.columnCount(), 2);
+  resets.clear();
+  ds.Refresh();
+  EXPECT_EQ(resets.count(), 0);
+  exec(*s, "alter table rows5 add (extra number)");
+  ds.Refresh();
+  EXPECT_EQ(resets.count(), 1);
+  EXPECT_EQ(model.columnCount(), 3);
+  EXPECT_EQ(model.rowCount(), 4);
+
+  // A refresh that fails closes the set, as before.
+  exec(*s, "drop table rows5");
+  const QString error = failure([&] { ds.Refresh(); });
+  EXPECT_TRUE(error.startsWith("ORA-00942")) << error.toStdString();
+  EXPECT_FALSE(ds.Active());
+  EXPECT_EQ(model.rowCount(), 0);
 }
 
 TEST_F(SimTest, MovingLocatingAndFields) {

@@ -526,6 +526,68 @@ TEST_F(AutoRefreshTest, AFailedRefreshShowsWhyAndKeepsTheRows) {
   EXPECT_EQ(grid->model()->rowCount(), 0);
 }
 
+TEST_F(AutoRefreshTest, ATickUpdatesTheGridInPlaceAndKeepsItsColumnWidths) {
+  run(main_.get(), QStringLiteral("create table watched (n number, label varchar2(60), note varchar2(60))"));
+  run(main_.get(), QStringLiteral("insert into watched values (1, 'a', 'b')"));
+  run(main_.get(), QStringLiteral("insert into watched values (2, 'bb', 'cc')"));
+  main_->Commit();
+
+  QWidget window;
+  window.setObjectName(QStringLiteral("FrmWatched"));
+  auto* layout = new QVBoxLayout(&window);
+  QToolBar* bar = qm::kit::toolBar(&window);
+  TOracleDataSet* ds =
+      qm::kit::makeDataSet(&window, "QryWatched", {"select n, label, note from watched order by n"}, true);
+  qm::DataGrid* grid = qm::kit::makeGrid(&window, "GridWatched", ds);
+  layout->addWidget(bar);
+  layout->addWidget(grid);
+  auto* refresh = new AutoRefresh(&window, bar);
+  refresh->addTarget(ds, grid, QStringLiteral("N"));
+  auto* clock = new FakeClock;
+  refresh->setClock(clock);
+  refresh->setInterval(5);
+  ds->Open();
+  window.resize(700, 300);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QAbstractItemModel* model = grid->model();
+  ASSERT_EQ(model->rowCount(), 2);
+  const auto fits = [&](int row, int column) {
+    return grid->columnWidth(column) >= grid->cellWidthHint(model->index(row, column));
+  };
+  // The first open fits the columns to the rows.
+  EXPECT_TRUE(fits(1, 1));
+  const int label = grid->columnWidth(1);
+  grid->setColumnWidth(2, 40);  // the user's own width
+  const int own = grid->columnWidth(2);
+  QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+
+  struct Step {
+    const char* change;
+    bool labelGrows;  // else it keeps its width
+  };
+  const Step steps[] = {
+      {"update watched set label = 'a label far longer than any before', note = 'a note far longer too'", true},
+      {"update watched set label = 'a'", false},  // never narrower by itself
+      {"insert into watched values (3, 'a third label, longer than the first two', 'x')", true},
+  };
+  int width = label;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    run(main_.get(), QString::fromLatin1(step.change));
+    main_->Commit();
+    ASSERT_TRUE(tickAndWait(refresh, clock));
+    EXPECT_EQ(resets.count(), 0);
+    for (int r = 0; r < model->rowCount(); ++r) EXPECT_TRUE(fits(r, 1)) << r;
+    if (step.labelGrows) EXPECT_GT(grid->columnWidth(1), width);
+    else EXPECT_EQ(grid->columnWidth(1), width);
+    width = grid->columnWidth(1);
+    EXPECT_EQ(grid->columnWidth(2), own);
+  }
+  EXPECT_EQ(model->rowCount(), 3);
+  EXPECT_EQ(grid->cellText(2, QStringLiteral("LABEL")), QStringLiteral("a third label, longer than the first two"));
+}
+
 TEST_F(AutoRefreshTest, TheTrendReadsUnderTheDarkPalette) {
   qm::applyPalette(qm::PaletteChoice::Dark);
   struct Restore {

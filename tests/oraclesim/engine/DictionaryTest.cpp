@@ -280,6 +280,19 @@ TEST_F(EngineTest, AlterTableChangesColumnsAndConstraints) {
   run(*s, "alter table alt modify (name null)");
   EXPECT_EQ(scalar(*s, "select nullable from user_tab_columns where table_name = 'ALT' and column_name = 'NAME'"), "Y");
   EXPECT_EQ(errorOf(*s, "alter table alt add constraint pk_alt primary key (id)"), 2437);
+  // Oracle names the constraint, with its owner, and tells a unique key's duplicates apart.
+  for (const auto& [sql, message] : std::vector<std::pair<std::string, std::string>>{
+           {"alter table alt add constraint pk_alt primary key (id)",
+            "ORA-02437: cannot validate (SYSTEM.PK_ALT) - primary key violated"},
+           {"alter table alt add constraint uk_alt unique (id)",
+            "ORA-02299: cannot validate (SYSTEM.UK_ALT) - duplicate keys found"}}) {
+    try {
+      run(*s, sql);
+      ADD_FAILURE() << sql;
+    } catch (const osim::OraError& e) {
+      EXPECT_EQ(std::string(e.what()), message);
+    }
+  }
   run(*s, "delete from alt where name = 'dup'");
   s->commit();
   run(*s, "alter table alt add constraint pk_alt primary key (id)");

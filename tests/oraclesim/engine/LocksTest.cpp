@@ -81,25 +81,27 @@ TEST_F(LocksTest, AQuerySeesTheDataAsOfItsStart) {
 TEST_F(LocksTest, AResultOfAnySizeIsAsOfItsStart) {
   auto a = sys();
   auto b = sys();
-  for (int rows : {3, 200}) {
-    run(*a, "create table snap" + std::to_string(rows) + " (id number)");
-    for (int i = 1; i <= rows; ++i)
-      run(*a, "insert into snap" + std::to_string(rows) + " values (:i)", {{"I", Value::integer(i)}});
-    a->commit();
-    auto st = a->prepare("select id from snap" + std::to_string(rows));
-    st->execute();
-    run(*a, "update snap" + std::to_string(rows) + " set id = -id where id = 1");
-    a->commit();
-    run(*b, "delete from snap" + std::to_string(rows) + " where id > 1");
-    b->commit();
-    std::vector<Value> row;
-    std::vector<int64_t> ids, expected;
-    while (st->fetch(row)) ids.push_back(std::stoll(text(row[0])));
-    std::sort(ids.begin(), ids.end());
-    for (int i = 1; i <= rows; ++i) expected.push_back(i);
-    EXPECT_EQ(ids, expected) << rows << " rows";
-    EXPECT_EQ(scalar(*b, "select count(*) from snap" + std::to_string(rows)), "1");
-  }
+  // Read as it comes and sorted: the two take different ways to their rows.
+  for (const char* order : {"", " order by id"})
+    for (int rows : {3, 200}) {
+      const std::string t = "snap" + std::to_string(rows) + (*order ? "s" : "");
+      run(*a, "create table " + t + " (id number)");
+      for (int i = 1; i <= rows; ++i) run(*a, "insert into " + t + " values (:i)", {{"I", Value::integer(i)}});
+      a->commit();
+      auto st = a->prepare("select id from " + t + order);
+      st->execute();
+      run(*a, "update " + t + " set id = -id where id = 1");
+      a->commit();
+      run(*b, "delete from " + t + " where id > 1");
+      b->commit();
+      std::vector<Value> row;
+      std::vector<int64_t> ids, expected;
+      while (st->fetch(row)) ids.push_back(std::stoll(text(row[0])));
+      if (!*order) std::sort(ids.begin(), ids.end());
+      for (int i = 1; i <= rows; ++i) expected.push_back(i);
+      EXPECT_EQ(ids, expected) << rows << " rows" << order;
+      EXPECT_EQ(scalar(*b, "select count(*) from " + t), "1");
+    }
 }
 
 TEST_F(LocksTest, StatementFailureLeavesNothing) {

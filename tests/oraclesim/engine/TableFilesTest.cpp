@@ -275,3 +275,21 @@ TEST_F(EngineTest, DdlCutOffBetweenTheFilesIsFinishedByTheCleanUp) {
   s->commit();
   EXPECT_EQ(countOnFile(gone, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'T" + std::to_string(dropped) + "'"), 0);
 }
+
+// A table file gone (copied without it, removed by hand): statements on its tables fail as on a
+// data file the server cannot find; the rest of the database still works.
+TEST_F(EngineTest, ALostTableFileIsADataFileTheServerCannotFind) {
+  int64_t obj = 0;
+  {
+    auto s = sys();
+    run(*s, "create table lost_t (id number)");
+    obj = objectId(*s, "LOST_T");
+  }
+  const std::string file = tableFile(path_, obj);
+  db_.reset();
+  ASSERT_EQ(::unlink(file.c_str()), 0);
+  db_ = osim::openFile(path_);
+  auto s = sys();
+  EXPECT_EQ(errorOf(*s, "select * from lost_t"), 1157);
+  EXPECT_EQ(scalar(*s, "select count(*) from dual"), "1");
+}
