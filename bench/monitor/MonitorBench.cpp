@@ -113,6 +113,10 @@ void measure(benchmark::State& state, const std::function<Monitor()>& make) {
   m.window->resize(1100, 700);
   m.window->show();
   QApplication::processEvents();
+  // A window that reads nothing before its first refresh opens its rows there: measured are
+  // the refreshes of a window already showing them.
+  m.refresh();
+  QApplication::processEvents();
   double fetch = 0, refresh = 0, data = 0;
   for (auto _ : state) {
     fetch += m.fetch();
@@ -144,7 +148,7 @@ void measure(benchmark::State& state, const std::function<Monitor()>& make) {
 
 #define MONITOR_BENCH(name, ...)                                      \
   void BM_##name(benchmark::State& state) { measure(state, __VA_ARGS__); } \
-  BENCHMARK(BM_##name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)
+  BENCHMARK(BM_##name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50)
 
 MONITOR_BENCH(SystemStatistics, [] {
   auto* w = new TFrmSysStat;

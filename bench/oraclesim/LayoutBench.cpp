@@ -1,8 +1,8 @@
 // What the SQLite objects behind each user table cost, each figure a ratio against plain SQLite
 // doing the same in the same run:
-//   BM_SchemaParse      a new connection's schema parse with QM_BENCH_TABLES (10 000) user tables
-//                       as the server lays them out, against the same tables with no hidden
-//                       columns and no indexes
+//   BM_SchemaParse      a new connection's schema parse of a file with QM_BENCH_TABLES (10 000)
+//                       user tables as the server lays each out, against the same tables with
+//                       no hidden columns and no indexes
 //   BM_InsertRow        one single-row INSERT through a session, against SQLite's own INSERT
 //   BM_UpdateRow        one single-row UPDATE by key on a 100 000-row table, against SQLite's
 //   BM_CommitOneRow     a one-row UPDATE and its COMMIT on that table, against SQLite's update
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "host/Sqlite.h"
 
 namespace fs = std::filesystem;
 
@@ -118,13 +119,23 @@ struct Fixture {
       sqlite3* c = nullptr;
       check(sqlite3_open(simPath.c_str(), &c), c, "open");
       sqlite3_stmt* st = nullptr;
-      check(sqlite3_prepare_v2(c, "SELECT M.tbl_name, M.sql FROM sqlite_master M JOIN OSIM_OBJ O ON M.tbl_name = "
-                                  "'T' || O.OBJ WHERE O.NAME = 'INS' AND M.sql IS NOT NULL ORDER BY M.type DESC",
+      check(sqlite3_prepare_v2(c, "SELECT 'T' || OBJ FROM OSIM_OBJ WHERE NAME = 'INS'", -1, &st, nullptr), c, "obj");
+      if (sqlite3_step(st) == SQLITE_ROW) table = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      sqlite3_finalize(st);
+      sqlite3_close(c);
+    }
+    // the table and its indexes, in whichever file of the database holds them
+    std::vector<std::string> files{simPath};
+    for (int n = 0; n < osim::kTableFiles; ++n) files.push_back(osim::tableFilePath(simPath, n));
+    for (const std::string& file : files) {
+      if (!layout.empty() || !fs::exists(file)) continue;
+      sqlite3* c = nullptr;
+      check(sqlite3_open_v2(file.c_str(), &c, SQLITE_OPEN_READONLY, nullptr), c, "open");
+      sqlite3_stmt* st = nullptr;
+      check(sqlite3_prepare_v2(c, "SELECT sql FROM sqlite_master WHERE tbl_name = ? AND sql IS NOT NULL ORDER BY type DESC",
                                -1, &st, nullptr), c, "layout");
-      while (sqlite3_step(st) == SQLITE_ROW) {
-        table = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        layout.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-      }
+      sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+      while (sqlite3_step(st) == SQLITE_ROW) layout.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
       sqlite3_finalize(st);
       sqlite3_close(c);
     }

@@ -27,6 +27,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
 
 namespace osim {
 
@@ -599,7 +600,13 @@ DatabaseImpl::DatabaseImpl(const std::string& p) : path(p) {
     closeConnection(c);
     throw;
   }
-  keepSessionConnection(c);
+  // Handed on as it is: kept in the pool, it would be checkpointed as the process's last.
+  checked = c;
+}
+
+sqlite3* DatabaseImpl::takeCheckedConnection() {
+  std::lock_guard<std::mutex> g(mutex);
+  return std::exchange(checked, nullptr);
 }
 
 sqlite3* DatabaseImpl::adminConnection() {
@@ -615,6 +622,7 @@ sqlite3* DatabaseImpl::adminConnection() {
 }
 
 DatabaseImpl::~DatabaseImpl() {
+  if (checked) keepSessionConnection(checked);
   if (admin) keepConnection(admin, kAdminConnection);
 }
 

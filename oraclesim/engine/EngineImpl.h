@@ -238,6 +238,8 @@ public:
   std::mutex mutex;                  // admin connection
   // The file's own connection for work of no session, opened at its first use (under mutex).
   sqlite3* adminConnection();
+  // The connection the file was checked on, for the first session (nullptr once taken).
+  sqlite3* takeCheckedConnection();
 
   // Gives CORE (its user set) a SID and serial and enters it in V$SESSION.
   void registerSession(SessionCore& core, const SessionRow& row);
@@ -262,6 +264,7 @@ public:
 
 private:
   sqlite3* admin = nullptr;
+  sqlite3* checked = nullptr;
 };
 
 // Connections as sessions use them (their SQL functions reach the session using them): one

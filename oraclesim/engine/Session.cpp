@@ -429,7 +429,8 @@ void setUpSessionConnection(sqlite3* c, bool oracle7) {
 void keepSessionConnection(sqlite3* c) { putBack(c, kSessionConnection); }
 
 sqlite3* SessionCore::newConnection() {
-  sqlite3* c = takeSessionConnection(db->path);
+  sqlite3* c = db->takeCheckedConnection();
+  if (!c) c = takeSessionConnection(db->path);
   if (!c) {
     c = openConnection(db->path, false);
     setUpSessionConnection(c, db->oracle7);

@@ -71,7 +71,8 @@ TFrmFileStatus::TFrmFileStatus(QWidget* parent) : QWidget(parent) {
   connect(BtnClose, &QToolButton::clicked, this, &QWidget::close);
   connect(QryDataFile, &TOracleDataSet::AfterOpen, this, [this] {
     if (chartSourceChanged(ChartDataFile->chart(), QryDataFile,
-                           {QStringLiteral("FILE_ID"), QStringLiteral("Blocks_Reads"), QStringLiteral("Blocks_Writes")}))
+                           {QStringLiteral("FILE_ID"), QStringLiteral("Blocks_Reads"), QStringLiteral("Blocks_Writes")}) &&
+        !updateChart())
       RedrawChart();
   });
   connect(QryDataFile, &TOracleDataSet::AfterClose, this, [this] {
@@ -151,6 +152,34 @@ void TFrmFileStatus::RedrawChart() {
     series->attachAxis(x);
     series->attachAxis(y);
   }
+}
+
+bool TFrmFileStatus::updateChart() {
+  QChart* chart = ChartDataFile->chart();
+  auto* series = chart->series().size() == 1 ? qobject_cast<QBarSeries*>(chart->series().first()) : nullptr;
+  auto* x = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+  auto* y = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0));
+  TOracleDataSet* ds = QryDataFile;
+  TField* file = ds->Active() ? ds->FindField(QStringLiteral("FILE_ID")) : nullptr;
+  TField* reads = ds->Active() ? ds->FindField(QStringLiteral("Blocks_Reads")) : nullptr;
+  TField* writes = ds->Active() ? ds->FindField(QStringLiteral("Blocks_Writes")) : nullptr;
+  const int rows = ds->Active() ? ds->RecordCount() : 0;
+  if (!series || !x || !y || !file || !reads || !writes || series->count() != 2 || x->count() != rows) return false;
+  for (int row = 0; row < rows; ++row)
+    if (x->at(row) != ds->RowText(row, file->Index())) return false;
+  QBarSet* r = series->barSets()[0];
+  QBarSet* w = series->barSets()[1];
+  if (r->count() != rows || w->count() != rows) return false;
+  double top = 0;
+  for (int row = 0; row < rows; ++row) {
+    const double rv = ds->RowValue(row, reads->Index()).toDouble();
+    const double wv = ds->RowValue(row, writes->Index()).toDouble();
+    if (r->at(row) != rv) r->replace(row, rv);
+    if (w->at(row) != wv) w->replace(row, wv);
+    top = qMax(top, qMax(rv, wv));
+  }
+  y->setRange(0, top > 0 ? top * 1.12 : 1);
+  return true;
 }
 
 void TFrmFileStatus::closeEvent(QCloseEvent* event) {

@@ -38,6 +38,10 @@ public:
   // Draws the two bar series from the rows fetched: no statement runs.
   void RedrawChart();
 
+private:
+  // New figures for the same files go into the bars drawn; false when the chart must be redrawn.
+  bool updateChart();
+
 protected:
   void closeEvent(QCloseEvent* event) override;
 };

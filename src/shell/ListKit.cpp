@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QPointer>
+#include <QHash>
 #include <QSet>
 #include <QHBoxLayout>
 #include <QToolBar>
@@ -69,6 +70,7 @@ public:
       if (adjusting_ || resetting_ || fields_.isEmpty() || section >= fields_.size()) return;
       if (fields_ != fieldsShown()) return;
       user_.insert(fields_[section]);
+      widths_[fields_[section]] = grid_->columnWidth(section);
     });
   }
 
@@ -87,7 +89,16 @@ public:
       for (int c = 0; c < model_->columnCount(); ++c) grid_->setColumnWidth(c, fittedWidth(grid_->columnWidth(c)));
       fields_ = now;
       user_.clear();
+      remember();
     } else if (stale_) {
+      // A close empties the header: the columns come back as wide as they were.
+      {
+        Adjusting a(adjusting_);
+        for (int c = 0; c < fields_.size(); ++c) {
+          const auto it = widths_.constFind(fields_[c]);
+          if (it != widths_.constEnd() && grid_->columnWidth(c) != *it) grid_->setColumnWidth(c, *it);
+        }
+      }
       grow(0, model_->rowCount() - 1, 0, model_->columnCount() - 1);
     }
     stale_ = false;
@@ -132,6 +143,11 @@ private:
                     });
   }
 
+  void remember() {
+    widths_.clear();
+    for (int c = 0; c < fields_.size(); ++c) widths_[fields_[c]] = grid_->columnWidth(c);
+  }
+
   // Rows told of one by one are measured as they come, once the columns are fitted.
   bool live() const { return !stale_ && !resetting_ && !fields_.isEmpty() && grid_->model() == model_; }
 
@@ -146,7 +162,10 @@ private:
       int hint = 0;
       for (int r = firstRow; r <= lastRow; ++r) hint = qMax(hint, grid_->cellWidthHint(model_->index(r, c)));
       const int wanted = fittedWidth(hint);
-      if (wanted > grid_->columnWidth(c)) grid_->setColumnWidth(c, wanted);
+      if (wanted > grid_->columnWidth(c)) {
+        grid_->setColumnWidth(c, wanted);
+        widths_[fields_.value(c)] = grid_->columnWidth(c);
+      }
     }
   }
 
@@ -155,6 +174,7 @@ private:
   QVector<QMetaObject::Connection> connections_;
   QStringList fields_;   // the columns the widths were fitted to
   QSet<QString> user_;   // columns the user sized
+  QHash<QString, int> widths_;  // each column's width, kept over a close
   bool stale_ = false;   // rows came by a reset since the last fit
   bool resetting_ = false;
   bool adjusting_ = false;

@@ -586,6 +586,14 @@ TEST_F(AutoRefreshTest, ATickUpdatesTheGridInPlaceAndKeepsItsColumnWidths) {
   }
   EXPECT_EQ(model->rowCount(), 3);
   EXPECT_EQ(grid->cellText(2, QStringLiteral("LABEL")), QStringLiteral("a third label, longer than the first two"));
+
+  // Closed and opened again, the columns come back as they were.
+  const int number = grid->columnWidth(0);
+  ds->Close();
+  ds->Open();
+  EXPECT_EQ(grid->columnWidth(0), number);
+  EXPECT_EQ(grid->columnWidth(1), width);
+  EXPECT_EQ(grid->columnWidth(2), own);
 }
 
 TEST_F(AutoRefreshTest, TheTrendReadsUnderTheDarkPalette) {
