@@ -41,6 +41,9 @@ typedef struct OCILobLocator OCILobLocator;
 
 /* Piecewise LOB reads hand each piece to this callback. */
 typedef sb4 (*OCICallbackLobRead)(void *ctxp, const void *bufp, ub4 len, ub1 piece);
+/* Piecewise LOB writes ask this callback for each piece after the first: it fills bufp, sets
+   *lenp to the piece's length and *piece to OCI_NEXT_PIECE or OCI_LAST_PIECE. */
+typedef sb4 (*OCICallbackLobWrite)(void *ctxp, void *bufp, ub4 *lenp, ub1 *piece);
 
 /* Numeric constants (values as Oracle documents them). */
 #define OCI_HTYPE_ENV                    (1)
@@ -348,7 +351,12 @@ typedef sb4 (*OCICallbackLobRead)(void *ctxp, const void *bufp, ub4 len, ub1 pie
   X(OCINlsGetInfo, (void *hndl, OCIError *errhp, OraText *buf, size_t buflen, ub2 item)) \
   X(OCITransStart, (OCISvcCtx *svchp, OCIError *errhp, uword timeout, ub4 flags)) \
   X(OCILobFileOpen, (OCISvcCtx *svchp, OCIError *errhp, OCILobLocator *filep, ub1 mode)) \
-  X(OCILobFileClose, (OCISvcCtx *svchp, OCIError *errhp, OCILobLocator *filep))
+  X(OCILobFileClose, (OCISvcCtx *svchp, OCIError *errhp, OCILobLocator *filep)) \
+  X(OCILobWrite, (OCISvcCtx *svchp, OCIError *errhp, OCILobLocator *locp, ub4 *amtp, ub4 offset, \
+      void *bufp, ub4 buflen, ub1 piece, void *ctxp, OCICallbackLobWrite cbfp, ub2 csid, ub1 csfrm)) \
+  X(OCILobTrim, (OCISvcCtx *svchp, OCIError *errhp, OCILobLocator *locp, ub4 newlen)) \
+  X(OCILobErase, (OCISvcCtx *svchp, OCIError *errhp, OCILobLocator *locp, ub4 *amount, ub4 offset)) \
+  X(OCILobAppend, (OCISvcCtx *svchp, OCIError *errhp, OCILobLocator *dst_locp, OCILobLocator *src_locp))
 
 #define QM_OCI_DECLARE_TYPE(name, params) typedef sword (*name##_fn) params;
 QM_OCI_FUNCTIONS(QM_OCI_DECLARE_TYPE)

@@ -14,6 +14,7 @@
 #include "sql/Parser.h"
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include "sql/Translator.h"
@@ -853,8 +854,20 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
   }
 }
 
+bool rowHeldBy(SessionCore& s, int64_t obj, int64_t xr) {
+  if (!s.tx.xid) return false;
+  attachTableFile(s.conn, userTableFile(obj));
+  const std::string me = std::to_string(s.tx.xid);
+  Stmt q(s.conn, "SELECT COUNT(*) FROM " + userTableName(obj) + " WHERE rowid BETWEEN ?1 * " +
+                     std::to_string(kRowSlots) + " AND ?1 * " + std::to_string(kRowSlots) + " + " +
+                     std::to_string(kRowSlots - 1) + " AND (XC = " + me + " OR (XC = 0 AND XL = " + me +
+                     " AND COALESCE(XD, 0) = 0))");
+  q.bind(1, xr);
+  return q.step() && q.i64(0) > 0;
+}
+
 std::vector<std::vector<Value>> runForUpdate(SessionCore& s, const sql::CompiledQuery& q,
-                                             const std::function<void(sqlite3_stmt*)>& bind) {
+                                             const std::function<void(sqlite3_stmt*)>& bind, LockedLobs* lobs) {
   sqlite3* c = s.conn;
   const bool nested = sqlite3_get_autocommit(c) == 0;
   for (;;) {
@@ -880,6 +893,24 @@ std::vector<std::vector<Value>> runForUpdate(SessionCore& s, const sql::Compiled
         RawStmt st;
         st.st = prepareRaw(c, q.sql);
         bind(st.st);
+        if (lobs) {
+          // A LOB column read straight from a locked table: which table and column it is.
+          lobs->columns.assign(q.columns.size(), {});
+          lobs->rowids.clear();
+          for (size_t i = 0; i < q.columns.size(); ++i) {
+            if (q.columns[i].type != OraType::Clob && q.columns[i].type != OraType::Blob) continue;
+            const char* table = sqlite3_column_table_name(st.st, static_cast<int>(i));
+            const char* origin = sqlite3_column_origin_name(st.st, static_cast<int>(i));
+            if (!table || !origin || origin[0] != 'C') continue;
+            for (size_t k = 0; k < targets.size(); ++k) {
+              if (userTableBare(targets[k].obj) != table) continue;
+              Stmt col(c, "SELECT NAME FROM OSIM_COL WHERE OBJ = ? AND COLNO = ?");
+              col.bind(1, targets[k].obj).bind(2, static_cast<int64_t>(std::atoll(origin + 1)));
+              if (col.step()) lobs->columns[i] = {static_cast<int>(k), q.locks[k].owner, q.locks[k].name, col.text(0)};
+              break;
+            }
+          }
+        }
         int rc;
         while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
           std::vector<Value> r;
@@ -917,6 +948,7 @@ std::vector<std::vector<Value>> runForUpdate(SessionCore& s, const sql::Compiled
       }
       if (!holder) {
         w.commit();
+        if (lobs) lobs->rowids = std::move(lockIds);
         return rows;
       }
     } catch (const SqliteError& e) {

@@ -30,6 +30,11 @@ struct CellView {
   const Value* value = nullptr;
 };
 
+// Where a LOB column of a fetched row lives, so that a locator can write the value back.
+struct LobLocation {
+  std::string owner, table, column, rowid;
+};
+
 class Statement {
 public:
   virtual ~Statement() = default;
@@ -74,6 +79,9 @@ public:
   virtual Value boundValue(const std::string& name) const = 0;
   // Success-with-info after execute (for example 24344: compiled with errors); 0 when none.
   virtual int warningCode() const = 0;
+  // The row fetched last: where its LOB in COLUMN lives. Known for a column read straight
+  // from a table whose rows the query locked (SELECT ... FOR UPDATE); false otherwise.
+  virtual bool lobLocation(size_t column, LobLocation& out) const { (void)column; (void)out; return false; }
 };
 
 class Session {
@@ -103,6 +111,12 @@ public:
   // what a client reads when it fetches a DATE into a character buffer. Empty: the default
   // form (DD-MON-YY).
   virtual std::string dateText(const OraDate& d) const { (void)d; return std::string(); }
+  // Replaces the LOB at AT with VALUE in this session's transaction. The row must be one the
+  // transaction holds (locked or changed): ORA-22920 otherwise.
+  virtual void writeLob(const LobLocation& at, const Value& value) {
+    (void)at; (void)value;
+    throw OraError(22920, "ORA-22920: row containing the LOB value is not locked");
+  }
 };
 
 struct LogonInfo {

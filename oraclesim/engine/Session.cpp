@@ -1361,6 +1361,24 @@ std::unique_ptr<Statement> SessionImpl::prepare(const std::string& sql) {
   return std::make_unique<StatementImpl>(core_, sql);
 }
 
+void SessionImpl::writeLob(const LobLocation& at, const Value& value) {
+  SessionCore& s = *core_;
+  if (s.ended) oraFail(1012);
+  int64_t obj = 0, xr = 0;
+  if (!parseRowid(at.rowid, obj, xr)) oraFail(22275);
+  if (!rowHeldBy(s, obj, xr)) oraFail(22920);
+  auto quoted = [](const std::string& n) {
+    std::string q = "\"";
+    for (char ch : n) q += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+    return q + "\"";
+  };
+  auto st = prepare("UPDATE " + quoted(at.owner) + "." + quoted(at.table) + " SET " + quoted(at.column) +
+                    " = :v WHERE ROWID = CHARTOROWID(:r)");
+  st->bind("V", value);
+  st->bind("R", Value::text(at.rowid));
+  st->execute(false);
+}
+
 namespace {
 
 // The rows of an opened cursor variable, handed to a client as an executed query.

@@ -13,6 +13,17 @@
 
 namespace osim {
 
+// Where the LOB columns of a query with FOR UPDATE come from: for each visible column the
+// locked table it reads (target -1: none) and its name there; for each row the locked ROWIDs.
+struct LockedLobs {
+  struct Origin {
+    int target = -1;
+    std::string owner, table, column;
+  };
+  std::vector<Origin> columns;
+  std::vector<std::vector<std::string>> rowids;
+};
+
 class SessionImpl : public Session {
 public:
   SessionImpl(std::shared_ptr<SessionCore> core, std::string warning)
@@ -32,6 +43,7 @@ public:
   std::unique_ptr<Statement> openCursor(const Value& ref) override;
   Value cursorValue(Statement& cursor) override;
   std::string dateText(const OraDate& d) const override;
+  void writeLob(const LobLocation& at, const Value& value) override;
 
   SessionCore& core() { return *core_; }
 
@@ -67,6 +79,7 @@ public:
   int sqlFunctionCode() const override { return functionCode_; }
   Value boundValue(const std::string& name) const override;
   int warningCode() const override { return warning_; }
+  bool lobLocation(size_t column, LobLocation& out) const override;
 
 private:
   void closeCursor();
@@ -112,6 +125,7 @@ private:
   sqlite3_stmt* cursor_ = nullptr;
   std::vector<std::vector<Value>> buffered_;
   size_t bufferedPos_ = 0;
+  LockedLobs lobs_;  // where the buffered rows' LOBs live, for a query with FOR UPDATE
   bool useBuffer_ = false;
   bool atEnd_ = true;
   bool pending_ = false;  // a stepped row not yet handed out
@@ -139,7 +153,11 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& dml,
 
 // A query with FOR UPDATE: runs it, locks the rows (waiting or NOWAIT), returns all rows.
 std::vector<std::vector<Value>> runForUpdate(SessionCore& s, const sql::CompiledQuery& q,
-                                             const std::function<void(sqlite3_stmt*)>& bind);
+                                             const std::function<void(sqlite3_stmt*)>& bind,
+                                             LockedLobs* lobs = nullptr);
+// Whether row XR of table OBJ is held by S's transaction: locked by it or changed by it (and
+// not deleted).
+bool rowHeldBy(SessionCore& s, int64_t obj, int64_t xr);
 
 // DBMS_SNAPSHOT.REFRESH(list, method): ORA-23401 unknown, ORA-12004 FAST without a log.
 void refreshSnapshots(SessionCore& s, const std::string& list, const std::string& method);

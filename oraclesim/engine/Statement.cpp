@@ -194,9 +194,20 @@ void StatementImpl::closeCursor() {
   }
   buffered_.clear();
   bufferedPos_ = 0;
+  lobs_ = {};
   useBuffer_ = false;
   atEnd_ = true;
   pending_ = false;
+}
+
+bool StatementImpl::lobLocation(size_t column, LobLocation& out) const {
+  if (!useBuffer_ || bufferedPos_ == 0 || column >= lobs_.columns.size()) return false;
+  const LockedLobs::Origin& o = lobs_.columns[column];
+  const size_t row = bufferedPos_ - 1;
+  if (o.target < 0 || row >= lobs_.rowids.size() || static_cast<size_t>(o.target) >= lobs_.rowids[row].size())
+    return false;
+  out = {o.owner, o.table, o.column, lobs_.rowids[row][o.target]};
+  return !out.rowid.empty();
 }
 
 void StatementImpl::bind(const std::string& nameIn, const Value& value) {
@@ -385,7 +396,7 @@ void StatementImpl::runQuery(sql::SelectStmt& sel, bool describeOnly) {
   if (q.forUpdate) {
     if (reader_) s.releaseReader(reader_);
     reader_ = nullptr;
-    buffered_ = runForUpdate(s, q, [&](sqlite3_stmt* st) { bindCompiled(st, q.binds); });
+    buffered_ = runForUpdate(s, q, [&](sqlite3_stmt* st) { bindCompiled(st, q.binds); }, &lobs_);
     useBuffer_ = true;
     atEnd_ = false;
     return;

@@ -138,6 +138,12 @@ struct LobH : Handle {
   bool opened = false;
   ub4 pollNext = 0;               // 1-based offset of the next piece of a polling read; 0: none
   ub4 pollEnd = 0;
+  // The row the value came from, when the query locked it: a write goes there.
+  bool located = false;
+  osim::LobLocation at;
+  ub4 writeNext = 0;              // 1-based offset of the next piece of a piecewise write; 0: none
+  ub4 writeTotal = 0;             // the amount the write announced (0: as the pieces come)
+  ub4 written = 0;
 };
 
 // Handles that are not modelled beyond their type (transaction, describe, snapshot, rowid).

@@ -202,11 +202,14 @@ LobH* locatorAt(void* slotBuf, ub2 dty) {
 }
 
 // Fills the locator in SLOT with a fetched LOB value (or marks the value NULL).
-int putLocator(const Value& v, const osim::ColumnDesc& col, const Slot& slot) {
+int putLocator(const Value& v, const osim::ColumnDesc& col, const Slot& slot, const osim::Statement& from,
+               size_t column) {
   LobH* l = locatorAt(slot.buf, slot.dty);
   if (!l) throw OraError(22275, oraMessage(22275));
   l->opened = false;
   l->pollNext = l->pollEnd = 0;
+  l->writeNext = l->writeTotal = l->written = 0;
+  l->located = !v.isNull() && from.lobLocation(column, l->at);
   l->kind = col.type;
   l->nchar = col.nchar;
   l->data.clear();
@@ -313,7 +316,7 @@ sword fetchRows(StmtH* st, ErrorH* err, ub4 nrows) {
       int rc;
       Value asText;
       if (lobDty)
-        rc = putLocator(cellValue(cell), col, slot);
+        rc = putLocator(cellValue(cell), col, slot, *st->cursor, c);
       else if (cell.kind == Value::Kind::Date && sessionDateText(st, Value::dateValue(cell.date), slot.dty, asText))
         rc = putValue(asText, slot);
       else
@@ -1457,6 +1460,140 @@ sword OCILobRead(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub4* am
   }
   l.pollNext = 0;
   return OCI_SUCCESS;
+}
+
+namespace {
+
+// Puts N units of P at 1-based offset AT of a LOB's value; a gap past its end is filled with
+// spaces in a CLOB and zero bytes in a BLOB.
+void placeInLob(std::string& data, ub4 at, const char* p, ub4 n, osim::OraType kind) {
+  const size_t from = at - 1;
+  if (data.size() < from) data.resize(from, kind == osim::OraType::Blob ? '\0' : ' ');
+  if (data.size() < from + n) data.resize(from + n);
+  std::memcpy(&data[from], p, n);
+}
+
+// Writes VALUE to the row the locator came from, in the session's transaction, and keeps it
+// as the locator's value. A locator that knows no locked row cannot write (ORA-22920).
+sword storeLob(LobCall& c, LobH& l, std::string value) {
+  if (l.kind == osim::OraType::Bfile) return fail(c.err, 22275);
+  if (!l.located) return fail(c.err, 22920);
+  std::lock_guard<std::recursive_mutex> g(c.ses->server->call);
+  try {
+    c.ses->session->writeLob(l.at, l.kind == osim::OraType::Blob ? Value::bytes(value) : Value::text(value));
+  } catch (...) {
+    l.writeNext = 0;
+    return report(c.err, c.ses->server);
+  }
+  l.data = std::move(value);
+  l.pollNext = 0;
+  return OCI_SUCCESS;
+}
+
+}  // namespace
+
+// Writes *AMTP units (characters of a CLOB, bytes of a BLOB) at OFFSET (1-based) in one piece,
+// or piecewise: OCI_FIRST_PIECE announces the amount (0: as the pieces come) and returns
+// OCI_NEED_DATA until OCI_LAST_PIECE, or with a callback asks it for the pieces after the
+// first. *AMTP returns what was written.
+sword OCILobWrite(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub4* amtp, ub4 offset, void* bufp,
+                  ub4 buflen, ub1 piece, void* ctxp, OCICallbackLobWrite cbfp, ub2 csid, ub1 csfrm) {
+  (void)csid; (void)csfrm;
+  LobCall c = lobCall(svchp, errhp, locp, false);
+  if (c.status != OCI_SUCCESS) return c.status;
+  LobH& l = *c.lob;
+  if (!amtp || (!bufp && buflen)) return fail(c.err, 24801);
+  const char* buf = static_cast<const char*>(bufp);
+  if (piece == OCI_ONE_PIECE) {
+    const ub4 n = *amtp == 0 ? buflen : *amtp;
+    if (n > buflen) return fail(c.err, 24811);
+    if (offset == 0) return fail(c.err, 24801);
+    std::string value = l.data;
+    placeInLob(value, offset, buf, n, l.kind);
+    const sword rc = storeLob(c, l, std::move(value));
+    *amtp = rc == OCI_SUCCESS ? n : 0;
+    return rc;
+  }
+  if (piece == OCI_FIRST_PIECE) {
+    if (offset == 0) return fail(c.err, 24801);
+    l.writeNext = offset;
+    l.writeTotal = *amtp;
+    l.written = 0;
+  } else if ((piece != OCI_NEXT_PIECE && piece != OCI_LAST_PIECE) || l.writeNext == 0) {
+    return fail(c.err, 24801);
+  }
+  std::string value = l.data;
+  placeInLob(value, l.writeNext, buf, buflen, l.kind);
+  l.writeNext += buflen;
+  l.written += buflen;
+  ub1 next = piece;
+  if (piece == OCI_FIRST_PIECE && cbfp) {
+    // The callback hands the further pieces; they are written as one value.
+    std::vector<char> room(buf, buf + buflen);
+    do {
+      ub4 len = buflen;
+      next = OCI_LAST_PIECE;
+      if (cbfp(ctxp, room.data(), &len, &next) < 0) {
+        l.writeNext = 0;
+        return fail(c.err, 24801);
+      }
+      len = std::min<ub4>(len, static_cast<ub4>(room.size()));
+      placeInLob(value, l.writeNext, room.data(), len, l.kind);
+      l.writeNext += len;
+      l.written += len;
+    } while (next != OCI_LAST_PIECE);
+  }
+  const bool last = next == OCI_LAST_PIECE;
+  if (last && l.writeTotal && l.written < l.writeTotal) {
+    l.writeNext = 0;
+    *amtp = 0;
+    return fail(c.err, 24811);
+  }
+  const ub4 resumeAt = l.writeNext;
+  const sword rc = storeLob(c, l, std::move(value));
+  *amtp = l.written;
+  if (rc != OCI_SUCCESS) return rc;
+  if (!last) {
+    l.writeNext = resumeAt;
+    return OCI_NEED_DATA;
+  }
+  l.writeNext = 0;
+  return OCI_SUCCESS;
+}
+
+// Cuts the LOB to NEWLEN units (ORA-22926 when it is shorter).
+sword OCILobTrim(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub4 newlen) {
+  LobCall c = lobCall(svchp, errhp, locp, false);
+  if (c.status != OCI_SUCCESS) return c.status;
+  if (newlen > lobLength(*c.lob)) return fail(c.err, 22926);
+  return storeLob(c, *c.lob, c.lob->data.substr(0, newlen));
+}
+
+// Blanks *AMOUNT units from OFFSET (spaces in a CLOB, zero bytes in a BLOB), no further than
+// the LOB's end; *AMOUNT returns how many were erased.
+sword OCILobErase(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, ub4* amount, ub4 offset) {
+  LobCall c = lobCall(svchp, errhp, locp, false);
+  if (c.status != OCI_SUCCESS) return c.status;
+  if (!amount || offset == 0) return fail(c.err, 24801);
+  LobH& l = *c.lob;
+  const ub4 len = lobLength(l);
+  const ub4 n = offset > len ? 0 : std::min<ub4>(*amount, len - offset + 1);
+  std::string value = l.data;
+  if (n) value.replace(offset - 1, n, n, l.kind == osim::OraType::Blob ? '\0' : ' ');
+  const sword rc = storeLob(c, l, std::move(value));
+  *amount = rc == OCI_SUCCESS ? n : 0;
+  return rc;
+}
+
+// Appends the value of SRC_LOCP to the LOB of DST_LOCP (both CLOBs or both BLOBs).
+sword OCILobAppend(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* dst_locp, OCILobLocator* src_locp) {
+  LobCall c = lobCall(svchp, errhp, dst_locp, false);
+  if (c.status != OCI_SUCCESS) return c.status;
+  Handle* h = lookup(src_locp);
+  if (!h || h->type != OCI_DTYPE_LOB) return OCI_INVALID_HANDLE;
+  const LobH& src = *static_cast<LobH*>(h);
+  if (!src.initialized || src.kind != c.lob->kind) return fail(c.err, 22275);
+  return storeLob(c, *c.lob, c.lob->data + src.data);
 }
 
 // Opens a BFILE read-only: its directory alias must name a directory the user may read.

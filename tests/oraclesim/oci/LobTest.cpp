@@ -172,6 +172,117 @@ TEST_F(LobClientTest, LocatorBoundAsInputCopiesTheValue) {
   oci.OCIDescriptorFree(locs[0], OCI_DTYPE_LOB);
 }
 
+// The whole value behind a locator, read in one call.
+std::string wholeLob(Conn& c, OCILobLocator* l) {
+  char buf[256];
+  ub4 amt = 0;
+  if (c.oci.OCILobRead(c.svc, c.err, l, &amt, 1, buf, sizeof buf, nullptr, nullptr, 0, 0) != OCI_SUCCESS) return "<none>";
+  return std::string(buf, amt);
+}
+
+TEST_F(LobClientTest, WritesGoToTheLockedRowInOnePieceAndInPieces) {
+  ASSERT_EQ(oci.OCITransCommit(c.svc, c.err, OCI_DEFAULT), OCI_SUCCESS);
+  Conn other{oci};
+  ASSERT_EQ(other.logon("SCOTT", "TIGER"), OCI_SUCCESS) << other.error().text;
+  std::vector<OCILobLocator*> locs = {newLocator(c)};
+  ASSERT_NE(fetchLocators(c, "select body from docs where id = 2 for update", SQLT_CLOB, locs).status, OCI_ERROR)
+      << c.error().text;
+
+  // One piece each; a write past the end leaves spaces between.
+  struct Write { ub4 offset; const char* text; const char* after; } writes[] = {
+      {1, "Hello", "Hello"}, {8, "World", "Hello  World"}, {2, "EY", "HEYlo  World"}};
+  for (const Write& w : writes) {
+    ub4 amt = static_cast<ub4>(std::strlen(w.text));
+    ASSERT_EQ(oci.OCILobWrite(c.svc, c.err, locs[0], &amt, w.offset, const_cast<char*>(w.text), amt, OCI_ONE_PIECE,
+                              nullptr, nullptr, 0, SQLCS_IMPLICIT),
+              OCI_SUCCESS)
+        << c.error().text;
+    EXPECT_EQ(amt, std::strlen(w.text));
+    EXPECT_EQ(wholeLob(c, locs[0]), w.after);
+  }
+  // The change is the session's until it commits.
+  EXPECT_EQ(query(other, "select dbms_lob.getlength(body) from docs where id = 2"), (Rows{{"0"}}));
+  EXPECT_EQ(query(c, "select dbms_lob.substr(body, 40, 1) from docs where id = 2"), (Rows{{"HEYlo  World"}}));
+
+  // Polling pieces over the start of row 1's text: the rest of it stays.
+  ASSERT_NE(fetchLocators(c, "select body from docs where id = 1 for update", SQLT_CLOB, locs).status, OCI_ERROR);
+  struct Piece { ub1 kind; const char* text; sword status; } pieces[] = {
+      {OCI_FIRST_PIECE, "abcd", OCI_NEED_DATA}, {OCI_NEXT_PIECE, "efgh", OCI_NEED_DATA},
+      {OCI_LAST_PIECE, "ijkl", OCI_SUCCESS}};
+  ub4 amt = 12;
+  for (const Piece& p : pieces)
+    ASSERT_EQ(oci.OCILobWrite(c.svc, c.err, locs[0], &amt, 1, const_cast<char*>(p.text), 4, p.kind, nullptr, nullptr,
+                              0, SQLCS_IMPLICIT),
+              p.status)
+        << c.error().text;
+  EXPECT_EQ(amt, 12u);
+  EXPECT_EQ(wholeLob(c, locs[0]), "abcdefghijklown fox");
+
+  // A callback hands the pieces after the first; offsets and amounts of a BLOB are bytes.
+  std::vector<OCILobLocator*> pics = {newLocator(c)};
+  ASSERT_NE(fetchLocators(c, "select pic from docs where id = 1 for update", SQLT_BLOB, pics).status, OCI_ERROR);
+  struct Feed { int calls = 0; } feed;
+  auto cb = [](void* ctx, void* b, ub4* len, ub1* piece) -> sb4 {
+    auto* f = static_cast<Feed*>(ctx);
+    const char* next = f->calls++ == 0 ? "\x03\x04" : "\x05";
+    *len = static_cast<ub4>(std::strlen(next));
+    std::memcpy(b, next, *len);
+    *piece = f->calls == 2 ? OCI_LAST_PIECE : OCI_NEXT_PIECE;
+    return 0;
+  };
+  char first[2] = {'\x01', '\x02'};
+  amt = 0;
+  ASSERT_EQ(oci.OCILobWrite(c.svc, c.err, pics[0], &amt, 2, first, 2, OCI_FIRST_PIECE, &feed, cb, 0, 0), OCI_SUCCESS)
+      << c.error().text;
+  EXPECT_EQ(amt, 5u);
+  EXPECT_EQ(wholeLob(c, pics[0]), std::string("\xDE\x01\x02\x03\x04\x05", 6));
+
+  ASSERT_EQ(oci.OCITransCommit(c.svc, c.err, OCI_DEFAULT), OCI_SUCCESS);
+  EXPECT_EQ(query(other, "select dbms_lob.substr(body, 40, 1) from docs where id in (1, 2) order by id"),
+            (Rows{{"abcdefghijklown fox"}, {"HEYlo  World"}}));
+  oci.OCIDescriptorFree(locs[0], OCI_DTYPE_LOB);
+  oci.OCIDescriptorFree(pics[0], OCI_DTYPE_LOB);
+}
+
+TEST_F(LobClientTest, TrimEraseAppendAndWhatARowMustBe) {
+  ASSERT_EQ(oci.OCITransCommit(c.svc, c.err, OCI_DEFAULT), OCI_SUCCESS);
+  std::vector<OCILobLocator*> locs = {newLocator(c), newLocator(c)};
+  // A locator of a row the transaction does not hold cannot write.
+  ASSERT_NE(fetchLocators(c, "select body from docs where id = 1", SQLT_CLOB, locs).status, OCI_ERROR);
+  ub4 amt = 1;
+  char x[] = "x";
+  EXPECT_EQ(oci.OCILobWrite(c.svc, c.err, locs[0], &amt, 1, x, 1, OCI_ONE_PIECE, nullptr, nullptr, 0, 0), OCI_ERROR);
+  EXPECT_EQ(c.error().code, 22920);
+  EXPECT_EQ(oci.OCILobTrim(c.svc, c.err, locs[0], 3), OCI_ERROR);
+  EXPECT_EQ(c.error().code, 22920);
+
+  ASSERT_NE(fetchLocators(c, "select body from docs order by id for update", SQLT_CLOB, locs).status, OCI_ERROR);
+  // A one-piece write needs the whole amount in its buffer.
+  amt = 5;
+  EXPECT_EQ(oci.OCILobWrite(c.svc, c.err, locs[0], &amt, 1, x, 1, OCI_ONE_PIECE, nullptr, nullptr, 0, 0), OCI_ERROR);
+  EXPECT_EQ(c.error().code, 24811);
+
+  ub4 erased = 10;
+  ASSERT_EQ(oci.OCILobErase(c.svc, c.err, locs[0], &erased, 17), OCI_SUCCESS) << c.error().text;
+  EXPECT_EQ(erased, 3u);  // no further than the end
+  EXPECT_EQ(wholeLob(c, locs[0]), "The quick brown    ");  // "fox" blanked
+  ASSERT_EQ(oci.OCILobTrim(c.svc, c.err, locs[0], 9), OCI_SUCCESS) << c.error().text;
+  EXPECT_EQ(wholeLob(c, locs[0]), "The quick");
+  EXPECT_EQ(oci.OCILobTrim(c.svc, c.err, locs[0], 10), OCI_ERROR);
+  EXPECT_EQ(c.error().code, 22926);
+  ASSERT_EQ(oci.OCILobAppend(c.svc, c.err, locs[1], locs[0]), OCI_SUCCESS) << c.error().text;
+  ASSERT_EQ(oci.OCILobAppend(c.svc, c.err, locs[1], locs[0]), OCI_SUCCESS) << c.error().text;
+  EXPECT_EQ(query(c, "select dbms_lob.substr(body, 40, 1) from docs where id in (1, 2) order by id"),
+            (Rows{{"The quick"}, {"The quickThe quick"}}));
+
+  // The writes belong to the transaction: a rollback takes them back.
+  ASSERT_EQ(oci.OCITransRollback(c.svc, c.err, OCI_DEFAULT), OCI_SUCCESS);
+  EXPECT_EQ(query(c, "select dbms_lob.substr(body, 40, 1), dbms_lob.getlength(body) from docs where id in (1, 2) "
+                    "order by id"),
+            (Rows{{"The quick brown fox", "19"}, {"<null>", "0"}}));
+  for (auto* l : locs) oci.OCIDescriptorFree(l, OCI_DTYPE_LOB);
+}
+
 TEST_F(LobClientTest, BfileMustBeOpenedAndItsDirectoryExist) {
   std::vector<OCILobLocator*> locs = {newLocator(c, OCI_DTYPE_FILE)};
   LobFetch f = fetchLocators(c, "select ext from docs where id = 1", SQLT_BFILEE, locs);
