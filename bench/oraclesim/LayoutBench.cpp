@@ -162,9 +162,14 @@ struct Fixture {
   }
 };
 
+Fixture* gFixture = nullptr;
+
 Fixture& fixture() {
-  static Fixture* f = new Fixture;
-  return *f;
+  if (!gFixture) {
+    gFixture = new Fixture;
+    std::atexit([] { delete gFixture; });  // its files go with the run
+  }
+  return *gFixture;
 }
 
 // Seconds one connection takes to open PATH and parse its schema.

@@ -1,8 +1,9 @@
 // A grid report of 10 000 rows (about 200 pages): fetching its rows into the result set, then
 // opening the report's preview (laid out, the first screen drawn; further pages are drawn as
 // they come into sight), drawing every page once as a preview that records all pages does
-// (Qt's own print preview), and writing the whole report as PDF, measured alternately in one
-// process. The ratios against the fetch are the figures.
+// (Qt's own print preview), and writing the whole report as PDF (the file committed to disk
+// included), measured alternately in one process. The ratios of the medians against the fetch
+// are the figures.
 //
 //   QT_QPA_PLATFORM=offscreen bench_reports
 #include <benchmark/benchmark.h>
@@ -12,8 +13,10 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include "FakeFrame.h"
 #include "controls/DataGrid.h"
@@ -45,6 +48,12 @@ long residentKb() {
 
 double seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
+// The machine is shared: medians, not means, of the runs.
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
 void BM_GridReport(benchmark::State& state) {
   if (!qmtest::SimDb::available()) {
     state.SkipWithError("simulator not built");
@@ -52,7 +61,7 @@ void BM_GridReport(benchmark::State& state) {
   }
   const QString text = reportQuery(state.range(0));
   QTemporaryDir dir;
-  double fetch = 0, preview = 0, allPages = 0, pdf = 0, scroll = 0;
+  std::vector<double> fetch, preview, allPages, pdf, scroll;
   int pages = 0, painted = 0;
   long previewKb = 0;
   for (auto _ : state) {
@@ -65,7 +74,7 @@ void BM_GridReport(benchmark::State& state) {
     ds.Open();
     ds.FetchAll();
     const double f = seconds(t0);
-    fetch += f;
+    fetch.push_back(f);
 
     qm::DataGrid grid;
     grid.setDataSet(&ds);
@@ -81,7 +90,7 @@ void BM_GridReport(benchmark::State& state) {
       view.resize(1000, 800);
       view.show();
       QApplication::processEvents();
-      preview += seconds(t0);
+      preview.push_back(seconds(t0));
       previewKb = residentKb() - before;
       pages = view.PageCount();
       // Paging through ten pages draws ten pages more, no more.
@@ -90,7 +99,7 @@ void BM_GridReport(benchmark::State& state) {
         view.ActNext->trigger();
         QApplication::processEvents();
       }
-      scroll += seconds(t0);
+      scroll.push_back(seconds(t0));
       painted = view.Pages()->pagesPainted();
     }
 
@@ -101,30 +110,29 @@ void BM_GridReport(benchmark::State& state) {
     });
     t0 = Clock::now();
     all.updatePreview();
-    allPages += seconds(t0);
+    allPages.push_back(seconds(t0));
 
     t0 = Clock::now();
     qm::report::writePdf(w.RepGrid, w.Data(), dir.filePath("r.pdf"));
     const double p = seconds(t0);
-    pdf += p;
+    pdf.push_back(p);
     state.SetIterationTime(f + p);
     state.counters["rows"] = ds.RecordCount();
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["fetch_ms"] = 1000 * fetch / n;
-  state.counters["preview_ms"] = 1000 * preview / n;
-  state.counters["next10_ms"] = 1000 * scroll / n;
-  state.counters["allpages_ms"] = 1000 * allPages / n;
-  state.counters["pdf_ms"] = 1000 * pdf / n;
-  state.counters["preview_vs_fetch"] = preview / fetch;
-  state.counters["allpages_vs_fetch"] = allPages / fetch;
-  state.counters["pdf_vs_fetch"] = pdf / fetch;
+  state.counters["fetch_ms"] = 1000 * median(fetch);
+  state.counters["preview_ms"] = 1000 * median(preview);
+  state.counters["next10_ms"] = 1000 * median(scroll);
+  state.counters["allpages_ms"] = 1000 * median(allPages);
+  state.counters["pdf_ms"] = 1000 * median(pdf);
+  state.counters["preview_vs_fetch"] = median(preview) / median(fetch);
+  state.counters["allpages_vs_fetch"] = median(allPages) / median(fetch);
+  state.counters["pdf_vs_fetch"] = median(pdf) / median(fetch);
   state.counters["pages"] = pages;
   state.counters["pages_painted"] = painted;
   state.counters["preview_KiB"] = double(previewKb);
   state.counters["pdf_KiB"] = QFile(dir.filePath("r.pdf")).size() / 1024.0;
 }
-BENCHMARK(BM_GridReport)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GridReport)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace
 

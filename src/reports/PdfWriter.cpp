@@ -7,8 +7,11 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -52,6 +55,36 @@ void putNum(Out& out, double v) {
   if (negative && (whole || p[0] != '0' || p + 1 != end)) *--p = '-';
   out.append(p, size_t(end - p));
 }
+
+// Appends to a string through a pointer into SCRATCH, made room for MOST bytes: a text's
+// pieces then cost no size check each, and the string one append.
+class Cursor {
+public:
+  Cursor(std::string& out, std::vector<char>& scratch, size_t most) : out_(out) {
+    if (scratch.size() < most) scratch.resize(most);
+    start_ = p_ = scratch.data();
+  }
+  ~Cursor() { out_.append(start_, size_t(p_ - start_)); }
+  Cursor(const Cursor&) = delete;
+  Cursor& operator=(const Cursor&) = delete;
+  void append(const char* s, size_t n) {
+    std::memcpy(p_, s, n);
+    p_ += n;
+  }
+  Cursor& operator<<(const char* s) {
+    append(s, std::strlen(s));
+    return *this;
+  }
+  Cursor& operator<<(char c) {
+    *p_++ = c;
+    return *this;
+  }
+
+private:
+  std::string& out_;
+  char* start_;
+  char* p_;
+};
 
 double rounded(double v) { return std::llround(v * 1000) / 1000.0; }
 
@@ -278,7 +311,7 @@ public:
     xs_.clear();
     if (simple(*f, text)) {
       for (int i = 0; i < text.size(); ++i) f->program->use(glyphs_[size_t(i)], text[i].unicode());
-      run(f->resource, baseline, nullptr);
+      run(f->resource, baseline, nullptr, false);
       return;
     }
     Shaped s(text, font, device_);
@@ -296,7 +329,7 @@ public:
       }
       if (runs.size() == 1 && glyphs_.size() == size_t(text.size()))
         for (int i = 0; i < text.size(); ++i) p->use(glyphs_[size_t(i)], text[i].unicode());
-      run(resource(p, r.rawFont().pixelSize()), baseline, &ys_);
+      run(resource(p, r.rawFont().pixelSize()), baseline, &ys_, true);
     }
   }
 
@@ -306,8 +339,11 @@ public:
   }
 
 private:
-  double px(double x) const { return (x * kResolution / kReportDpi + left_) * 72.0 / kResolution; }
-  double py(double y) const { return height_ - (y * kResolution / kReportDpi + top_) * 72.0 / kResolution; }
+  // Report pixels to points, as Qt's writer maps them: through its device pixels from the
+  // printable area's corner.
+  static constexpr double kPoints = 72.0 / kReportDpi;
+  double px(double x) const { return x * kPoints + left_ * 72.0 / kResolution; }
+  double py(double y) const { return height_ - (y * kPoints + top_ * 72.0 / kResolution); }
 
   void rectangle(const QRectF& r) {
     putNum(page, px(r.left()));
@@ -434,55 +470,57 @@ private:
   }
 
   // glyphs_ at xs_ (and YS, from the baseline, when given) from BASELINE.
-  void run(Resource* res, const QPointF& baseline, const std::vector<double>* ys) {
+  // USE: the glyphs are not marked used yet.
+  void run(Resource* res, const QPointF& baseline, const std::vector<double>* ys, bool use) {
     if (glyphs_.empty()) return;
-    Program* p = res->program;
-    const double size = res->pixelSize * 72.0 / kReportDpi;  // points
-    for (quint16 g : glyphs_) p->use(g);
+    const double size = res->pixelSize * kPoints;
+    if (use)
+      for (quint16 g : glyphs_) res->program->use(g);
     bool flat = true;
     if (ys)
       for (double y : *ys) flat = flat && y == 0;
-    page += "BT\n";
+    Cursor out(page, scratch_, 160 + glyphs_.size() * 40);  // a number takes at most 32 bytes
+    out << "BT\n";
     if (current_ != res) {
-      page += "/F";
-      putNum(page, res->number);
-      page += ' ';
-      putNum(page, size);
-      page += " Tf\n";
+      out << "/F";
+      putNum(out, res->number);
+      out << ' ';
+      putNum(out, size);
+      out << " Tf\n";
       current_ = res;
     }
     if (flat) {
-      page += "1 0 0 1 ";
-      putNum(page, px(baseline.x() + xs_[0]));
-      page += ' ';
-      putNum(page, py(baseline.y()));
-      page += " Tm\n[<";
+      out << "1 0 0 1 ";
+      putNum(out, px(baseline.x() + xs_[0]));
+      out << ' ';
+      putNum(out, py(baseline.y()));
+      out << " Tm\n[<";
       for (size_t i = 0; i < glyphs_.size(); ++i) {
         if (i > 0) {
           // The pen moves by the glyph's width; the shaping put the next glyph here.
-          const double moved = (px(baseline.x() + xs_[i]) - px(baseline.x() + xs_[i - 1])) * 1000.0 / size;
+          const double moved = (xs_[i] - xs_[i - 1]) * kPoints * 1000.0 / size;
           const double adjust = rounded(res->width(glyphs_[i - 1]) - moved);
           if (adjust != 0) {
-            page += '>';
-            putNum(page, adjust);
-            page += '<';
+            out << '>';
+            putNum(out, adjust);
+            out << '<';
           }
         }
-        putHex4(page, glyphs_[i]);
+        putHex4(out, glyphs_[i]);
       }
-      page += ">] TJ\n";
+      out << ">] TJ\n";
     } else {
       for (size_t i = 0; i < glyphs_.size(); ++i) {
-        page += "1 0 0 1 ";
-        putNum(page, px(baseline.x() + xs_[i]));
-        page += ' ';
-        putNum(page, py(baseline.y() + (*ys)[i]));
-        page += " Tm <";
-        putHex4(page, glyphs_[i]);
-        page += "> Tj\n";
+        out << "1 0 0 1 ";
+        putNum(out, px(baseline.x() + xs_[i]));
+        out << ' ';
+        putNum(out, py(baseline.y() + (*ys)[i]));
+        out << " Tm <";
+        putHex4(out, glyphs_[i]);
+        out << "> Tj\n";
       }
     }
-    page += "ET\n";
+    out << "ET\n";
   }
 
   QPaintDevice* device_;
@@ -492,6 +530,7 @@ private:
   Resource* current_ = nullptr;
   std::vector<quint16> glyphs_;
   std::vector<double> xs_, ys_;
+  std::vector<char> scratch_;
 };
 
 QByteArray pdfString(const QString& s) {
@@ -507,21 +546,56 @@ QByteArray pdfName(const QString& s) {
   return out.isEmpty() ? QByteArray("Font") : out;
 }
 
-// Deflate streams, several at a time.
-std::vector<QByteArray> compressAll(const std::vector<std::string>& in) {
-  std::vector<QByteArray> out(in.size());
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i; (i = next++) < in.size();)  // without the length Qt puts first
-      out[i] = qCompress(reinterpret_cast<const uchar*>(in[i].data()), qsizetype(in[i].size()), 6).mid(4);
-  };
-  const unsigned n = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
-  std::vector<std::thread> threads;
-  for (unsigned t = 1; t < n; ++t) threads.emplace_back(work);
-  work();
-  for (auto& t : threads) t.join();
-  return out;
-}
+// Deflates page streams on a few threads while the next pages are written.
+class Deflater {
+public:
+  Deflater() {
+    const unsigned n = std::max(1u, std::min(3u, std::thread::hardware_concurrency() - 1));
+    for (unsigned t = 0; t < n; ++t) threads_.emplace_back([this] { work(); });
+  }
+  ~Deflater() { finish(); }
+  void push(std::string page) {
+    std::lock_guard<std::mutex> lock(m_);
+    in_.push_back(std::move(page));
+    out_.emplace_back();
+    ready_.notify_one();
+  }
+  // Every page pushed, deflated, in order.
+  std::vector<QByteArray>& finish() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      done_ = true;
+      ready_.notify_all();
+    }
+    for (auto& t : threads_) t.join();
+    threads_.clear();
+    return out_;
+  }
+
+private:
+  void work() {
+    for (;;) {
+      std::unique_lock<std::mutex> lock(m_);
+      ready_.wait(lock, [this] { return next_ < in_.size() || done_; });
+      if (next_ >= in_.size()) return;
+      const size_t i = next_++;
+      std::string page = std::move(in_[i]);
+      lock.unlock();
+      // The fastest level: the pages still come out smaller than Qt's writer makes them.
+      // Without the length Qt puts first.
+      QByteArray packed = qCompress(reinterpret_cast<const uchar*>(page.data()), qsizetype(page.size()), 1).mid(4);
+      lock.lock();
+      out_[i] = std::move(packed);
+    }
+  }
+  std::mutex m_;
+  std::condition_variable ready_;
+  std::deque<std::string> in_;  // stays where it is while pages are added
+  std::vector<QByteArray> out_;
+  size_t next_ = 0;
+  bool done_ = false;
+  std::vector<std::thread> threads_;
+};
 
 class Document {
 public:
@@ -590,16 +664,15 @@ bool writeDirectPdf(const Report& report, const Layout& layout, QByteArray& resu
   const QRect full = pageLayout.fullRectPoints();
   Writer w(&device, pageLayout.paintRectPixels(kResolution), full.height());
 
-  std::vector<std::string> pages;
-  pages.reserve(size_t(layout.pageCount()));
+  Deflater deflater;
   for (int i = 0; i < layout.pageCount(); ++i) {
     w.startPage(layout.pageSize());
     layout.paintPage(w, i);
     w.endPage();
     if (w.failed) return false;
-    pages.push_back(w.page);
+    deflater.push(std::move(w.page));
   }
-  const std::vector<QByteArray> packed = compressAll(pages);
+  const std::vector<QByteArray>& packed = deflater.finish();
 
   Document d;
   const int catalog = d.reserve(), tree = d.reserve(), info = d.reserve(), resources = d.reserve();

@@ -230,6 +230,9 @@ Layout::Layout(const Report& report, ReportData* data, const QDateTime& printedA
     fonts_ << fonts;
     metrics_ << metrics;
     advances_ << QVector<QHash<QString, qreal>>(int(b.elements.size()));
+    QVector<QPair<qreal, qreal>> lines;
+    for (const QFontMetricsF& m : metrics) lines << qMakePair(m.height(), m.ascent());
+    lines_ << lines;
     QVector<std::shared_ptr<Advances>> singles;
     for (int k = 0; k < fonts.size(); ++k) {
       std::shared_ptr<Advances> same;
@@ -381,7 +384,8 @@ void Layout::paintBand(Sink& out, const Band& band, int top, int row, int page) 
       qreal x = clipped.left() + 2;
       if (e.alignment & Qt::AlignRight) x = clipped.left() + 2 + room - advance;
       else if (e.alignment & Qt::AlignHCenter) x = clipped.left() + 2 + (room - advance) / 2;
-      const qreal baseline = r.top() + (r.height() - fm.height()) / 2 + fm.ascent();
+      const auto [height, ascent] = lines_[bandIndex][int(i)];
+      const qreal baseline = r.top() + (r.height() - height) / 2 + ascent;
       out.text(QPointF(x, baseline), fonts_[bandIndex][int(i)], text);
     }
     if (boxed) out.rect(QRect(clipped.left(), top, clipped.width(), band.height));

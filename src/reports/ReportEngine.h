@@ -175,6 +175,7 @@ private:
   QVector<QVector<int>> fieldOf_;  // per band, per element: data field or -1
   QVector<QVector<QFont>> fonts_;  // per band, per element, in pixels
   QVector<QVector<QFontMetricsF>> metrics_;
+  QVector<QVector<QPair<qreal, qreal>>> lines_;  // per band, per element: its font's height, ascent
   // Per band, per element: the widths of texts met so far (a column's repeated values are
   // measured once), up to a bound so that unique texts do not pile up.
   mutable QVector<QVector<QHash<QString, qreal>>> advances_;
