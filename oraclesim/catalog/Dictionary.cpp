@@ -264,8 +264,9 @@ std::optional<Body> bodyOf(const std::string& name, SessionHost& s) {
     const std::string bsz = "(SELECT CAST(VALUE AS INTEGER) FROM OSIM_PARAMETER WHERE NAME = 'db_block_size')";
     const std::string blocks = "(SELECT COALESCE(SUM(X.BLOCKS), 0) FROM OSIM_SEGMENT G JOIN OSIM_EXTENT X ON "
                                "X.SEG = G.SEG WHERE G.OWNER = U.NAME AND G.TS = Q.TS)";
-    return Body{"FROM OSIM_TS_QUOTA Q JOIN OSIM_USER U ON U.USERNO = Q.USERNO" +
-                    std::string(name == "USER_TS_QUOTAS" ? " WHERE Q.USERNO = " + uid : ""),
+    // A quota of 0 is kept (it refuses new extents) but not shown.
+    return Body{"FROM OSIM_TS_QUOTA Q JOIN OSIM_USER U ON U.USERNO = Q.USERNO WHERE Q.MAX_BYTES <> 0" +
+                    std::string(name == "USER_TS_QUOTAS" ? " AND Q.USERNO = " + uid : ""),
                 {{"TABLESPACE_NAME", "Q.TS"}, {"USERNAME", "U.NAME"}, {"BYTES", blocks + " * " + bsz},
                  {"MAX_BYTES", "Q.MAX_BYTES"}, {"BLOCKS", blocks},
                  {"MAX_BLOCKS", "CASE WHEN Q.MAX_BYTES < 0 THEN -1 ELSE Q.MAX_BYTES / " + bsz + " END"}}};

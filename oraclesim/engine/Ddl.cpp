@@ -1035,7 +1035,8 @@ uint64_t createUser(SessionCore& s, const UserStmt& st) {
 }
 
 // QUOTA n[K|M] | UNLIMITED ON ts, inside the caller's write transaction. Oracle keeps a quota
-// in blocks, so a size rounds up to whole blocks; 0 takes the quota away.
+// in blocks, so a size rounds up to whole blocks. A quota of 0 stays as one: the user's segments
+// keep their extents but take no new ones.
 void applyQuotas(sqlite3* c, int64_t userNo, const std::vector<UserStmt::Quota>& quotas) {
   const int64_t bs = blockSize(c);
   for (auto& q : quotas) {
@@ -1052,7 +1053,6 @@ void applyQuotas(sqlite3* c, int64_t userNo, const std::vector<UserStmt::Quota>&
     }
     Stmt del(c, "DELETE FROM OSIM_TS_QUOTA WHERE USERNO = ? AND TS = ?");
     del.bind(1, userNo).bind(2, q.tablespace).exec();
-    if (bytes == 0) continue;
     Stmt ins(c, "INSERT INTO OSIM_TS_QUOTA(USERNO, TS, MAX_BYTES) VALUES(?, ?, ?)");
     ins.bind(1, userNo).bind(2, q.tablespace).bind(3, bytes).exec();
   }
@@ -1123,6 +1123,18 @@ uint64_t createRole(SessionCore& s, const CreateRoleStmt& st) {
   w.commit();
   s.loadPrivileges();
   return 0;
+}
+
+// A user given RESOURCE or DBA holds UNLIMITED TABLESPACE directly (a role cannot hold it);
+// revoking either takes it away, however it was given.
+void followTablespaceRoles(sqlite3* c, int64_t user, bool grant) {
+  const std::string u = std::to_string(user);
+  if (queryInt(c, "SELECT TYPE FROM OSIM_USER WHERE USERNO = " + u) != 1) return;
+  if (grant)
+    execSql(c, "INSERT OR IGNORE INTO OSIM_SYSGRANT(GRANTEE, PRIVILEGE, ADMIN_OPTION) VALUES(" + u +
+                   ", 'UNLIMITED TABLESPACE', 0)");
+  else
+    execSql(c, "DELETE FROM OSIM_SYSGRANT WHERE GRANTEE = " + u + " AND PRIVILEGE = 'UNLIMITED TABLESPACE'");
 }
 
 bool isSystemPrivilege(sqlite3* c, const std::string& p) {
@@ -1226,6 +1238,7 @@ uint64_t grantOrRevoke(SessionCore& s, const GrantStmt& st) {
             del.bind(1, no).bind(2, role).exec();
             if (sqlite3_changes(c) == 0) oraFail(1951, {p, st.grantees[i]});
           }
+          if (p == "RESOURCE" || p == "DBA") followTablespaceRoles(c, no, grant);
         }
       } else {
         if (!isSystemPrivilege(c, p)) oraFail(grant ? 1919 : 1919, {p});
@@ -1234,6 +1247,9 @@ uint64_t grantOrRevoke(SessionCore& s, const GrantStmt& st) {
                             " AND PRIVILEGE = " + sqlLiteral(p) + " AND ADMIN_OPTION = 1") == 0)
           oraFail(1031);
         for (size_t i = 0; i < grantees.size(); ++i) {
+          if (grant && p == "UNLIMITED TABLESPACE" &&
+              queryInt(c, "SELECT TYPE FROM OSIM_USER WHERE USERNO = " + std::to_string(grantees[i])) == 0)
+            oraFail(1931, {p});
           if (grant) {
             Stmt ins(c, "INSERT OR REPLACE INTO OSIM_SYSGRANT(GRANTEE, PRIVILEGE, ADMIN_OPTION) VALUES(?, ?, ?)");
             ins.bind(1, grantees[i]).bind(2, p).bind(3, st.withAdminOption ? 1 : 0).exec();

@@ -254,15 +254,37 @@ std::pair<int64_t, int64_t> findHole(sqlite3* c, const std::string& ts, int64_t 
   return {0, 0};
 }
 
+// A schema object's segment takes an extent only within its owner's quota on the tablespace,
+// unless the owner holds UNLIMITED TABLESPACE itself (ORA-01950 without any quota there,
+// ORA-01536 past it). Rollback and temporary segments are the instance's own.
+void checkQuota(sqlite3* c, const std::string& owner, const std::string& type, const std::string& ts,
+                int64_t blocks) {
+  if (type != "TABLE" && type != "INDEX" && type != "CLUSTER" && type != "LOBSEGMENT" && type != "LOBINDEX") return;
+  Stmt q(c, "SELECT EXISTS(SELECT 1 FROM OSIM_SYSGRANT P WHERE P.GRANTEE = U.USERNO AND "
+            "P.PRIVILEGE = 'UNLIMITED TABLESPACE'), Q.MAX_BYTES FROM OSIM_USER U LEFT JOIN OSIM_TS_QUOTA Q "
+            "ON Q.USERNO = U.USERNO AND Q.TS = ?2 WHERE U.NAME = ?1");
+  q.bind(1, owner).bind(2, ts);
+  if (!q.step() || q.i64(0)) return;
+  if (q.isNull(1)) oraFail(1950, {ts});
+  const int64_t max = q.i64(1);
+  if (max < 0) return;
+  Stmt used(c, "SELECT COALESCE(SUM(X.BLOCKS), 0) FROM OSIM_SEGMENT G JOIN OSIM_EXTENT X ON X.SEG = G.SEG "
+               "WHERE G.OWNER = ? AND G.TS = ?");
+  used.bind(1, owner).bind(2, ts);
+  used.step();
+  if ((used.i64(0) + blocks) * blockSize(c) > max) oraFail(1536, {ts});
+}
+
 // Allocates the next extent of SEG (of BLOCKS blocks, in file FILE, when given); false when
 // there is no room left.
 bool allocateExtent(sqlite3* c, int64_t seg, int64_t blocks = 0, int64_t file = 0) {
-  Stmt info(c, "SELECT TS FROM OSIM_SEGMENT WHERE SEG = ?");
+  Stmt info(c, "SELECT TS, OWNER, TYPE FROM OSIM_SEGMENT WHERE SEG = ?");
   info.bind(1, seg);
   if (!info.step()) return false;
   const std::string ts = info.text(0);
   const int64_t extno = queryInt(c, "SELECT COUNT(*) FROM OSIM_EXTENT WHERE SEG = " + std::to_string(seg));
   const int64_t need = blocks > 0 ? blocks : extentBlocks(c, seg, extno);
+  checkQuota(c, info.text(1), info.text(2), ts, need);
   std::vector<HoleHint> hints;
   auto hole = findHole(c, ts, need, file, &hints);
   if (!hole.first) {

@@ -102,6 +102,14 @@ void DataGrid::fitColumns(int maxWidth) {
   }
 }
 
+void DataGrid::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+  QTableView::dataChanged(topLeft, bottomRight, roles);
+  if (!colourDelegate_ || !topLeft.isValid() || !bottomRight.isValid() || !isVisible()) return;
+  const int top = rowViewportPosition(topLeft.row());
+  const int bottom = rowViewportPosition(bottomRight.row()) + rowHeight(bottomRight.row());
+  viewport()->update(QRect(0, top, viewport()->width(), bottom - top));
+}
+
 int DataGrid::cellWidthHint(const QModelIndex& index) const {
   if (!index.isValid()) return 0;
   QStyleOptionViewItem option;

@@ -85,6 +85,9 @@ signals:
   void currentRowChanged(int row);
 
 protected:
+  // Under a colouring rule a changed cell may change its row's colour: the row is drawn again.
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QList<int>& roles = QList<int>()) override;
   // A cell too narrow for its text shows the whole text as its tool tip.
   bool viewportEvent(QEvent* event) override;
   // The export entries (CSV, JSON, HTML, XLSX, INSERT statements) under the grid's own actions.

@@ -1543,14 +1543,15 @@ void TOracleDataModel::refreshed(int, const QVector<int>& cells, bool many) {
     if (many) {
       emit dataChanged(index(0, 0), index(kept - 1, columns - 1));
     } else {
-      // A row's every cell: its colour may come from the value that changed.
+      // Only the cells whose values changed are drawn again.
       const int fieldCount = qMax(1, ds_->FieldCount());
-      int last = -1;
+      QVector<QVector<int>> shownAt(fieldCount);
+      for (int c = 0; c < columns; ++c)
+        if (const int f = fieldOf(c); f >= 0 && f < fieldCount) shownAt[f] << c;
       for (int cell : cells) {
         const int row = cell / fieldCount;
-        if (row == last || row >= kept) continue;
-        last = row;
-        emit dataChanged(index(row, 0), index(row, columns - 1));
+        if (row >= kept) continue;
+        for (int c : shownAt[cell % fieldCount]) emit dataChanged(index(row, c), index(row, c));
       }
     }
   }

@@ -75,7 +75,8 @@ TEST_F(UserWindow, OpensOnTheFirstUserWithPickersFilled) {
   selectUser("SCOTT");
   EXPECT_EQ(w_->EditUser->text(), "SCOTT");
   EXPECT_EQ(w_->CbDefaultTablespace->currentText(), "USERS");
-  EXPECT_EQ(items(w_->LbDireito), (QStringList{"CONNECT", "RESOURCE"}));
+  // GRANT RESOURCE gives the user UNLIMITED TABLESPACE directly as well.
+  EXPECT_EQ(items(w_->LbDireito), (QStringList{"CONNECT", "RESOURCE", "UNLIMITED TABLESPACE"}));
   w_->RbSysPrivs->click();
   EXPECT_TRUE(items(w_->LbSysPriv).contains("CREATE SESSION"));
   EXPECT_FALSE(w_->BtnApply->isEnabled()) << "selecting a user is no edit";

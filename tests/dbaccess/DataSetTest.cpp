@@ -84,16 +84,17 @@ TEST_F(SimTest, RefreshTellsTheModelWhichRowsChanged) {
   // Rows are compared by position with those shown before.
   struct Case {
     const char* change;
-    QVector<int> changedRows;
+    QVector<QPair<int, int>> changedCells;  // row, column
     QPair<int, int> insertedRows, removedRows;  // first, last; -1 when none
     QStringList labels;
   };
   const Case cases[] = {
-      {"update rows5 set label = 'four' where n = 4", {3}, {-1, -1}, {-1, -1},
+      {"update rows5 set label = 'four' where n = 4", {{3, 1}}, {-1, -1}, {-1, -1},
        {"row 1", "row 2", "row 3", "four", "row 5"}},
       {"insert into rows5 values (6, 'row 6')", {}, {5, 5}, {-1, -1},
        {"row 1", "row 2", "row 3", "four", "row 5", "row 6"}},
-      {"delete from rows5 where n in (2, 6)", {1, 2, 3}, {-1, -1}, {4, 5}, {"row 1", "row 3", "four", "row 5"}},
+      {"delete from rows5 where n in (2, 6)", {{1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0}, {3, 1}}, {-1, -1}, {4, 5},
+       {"row 1", "row 3", "four", "row 5"}},
       {"", {}, {-1, -1}, {-1, -1}, {"row 1", "row 3", "four", "row 5"}},
   };
   for (const Case& c : cases) {
@@ -104,13 +105,13 @@ TEST_F(SimTest, RefreshTellsTheModelWhichRowsChanged) {
     removed.clear();
     ds.Refresh();
     EXPECT_EQ(resets.count(), 0);
-    QVector<int> rows;
+    QVector<QPair<int, int>> cells;
     for (const auto& args : changed) {
       const auto from = args[0].value<QModelIndex>(), to = args[1].value<QModelIndex>();
-      EXPECT_EQ(from.row(), to.row());
-      rows << from.row();
+      EXPECT_EQ(from, to);
+      cells << qMakePair(from.row(), from.column());
     }
-    EXPECT_EQ(rows, c.changedRows);
+    EXPECT_EQ(cells, c.changedCells);
     const auto range = [](const QSignalSpy& spy) {
       return spy.isEmpty() ? qMakePair(-1, -1) : qMakePair(spy[0][1].toInt(), spy[0][2].toInt());
     };
