@@ -785,7 +785,10 @@ uint64_t applyDml(SessionCore& s, const sql::CompiledDml& d,
       }
       if (!holder) {
         if (trig) fireTriggers(s, *trig, "AFTER", event, false, colNames, colTypes, nullptr, nullptr, updated);
-        {
+        if (quiet && (!s.quietUndo || s.quietUndoXid == me)) {
+          s.quietUndo += static_cast<int64_t>(count);  // written with the file transaction
+          s.quietUndoXid = me;
+        } else {
           StmtRef up = s.cached("UPDATE OSIM_TX SET USED_UREC = USED_UREC + ? WHERE XID = ?");
           up->bind(1, static_cast<int64_t>(count)).bind(2, me).exec();
         }

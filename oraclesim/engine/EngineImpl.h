@@ -145,6 +145,7 @@ public:
   int64_t quietPrevSqlId = 0;
   int quietCommand = 0;
   std::map<int, int64_t> quietCursors;
+  int64_t quietUndo = 0, quietUndoXid = 0;  // undo records of quiet calls, not yet in V$TRANSACTION
   void flushQuiet();
   int64_t currentSqlId = 0;
   int currentCursor = 0;             // statement running the call (V$OPEN_CURSOR)

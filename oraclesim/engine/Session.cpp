@@ -237,6 +237,11 @@ void SessionCore::flushQuiet() {
     up.bind(2, quietCommand).bind(3, sid).exec();
     quietRowPending = false;
   }
+  if (quietUndo) {
+    Stmt up(conn, "UPDATE OSIM_TX SET USED_UREC = USED_UREC + ? WHERE XID = ?");
+    up.bind(1, quietUndo).bind(2, quietUndoXid).exec();
+    quietUndo = 0;
+  }
   if (!quietCursors.empty()) {
     Stmt cur(conn, "INSERT OR REPLACE INTO OSIM_CURSOR(SID, CURNO, SQL_ID) VALUES(?, ?, ?)");
     for (auto& [no, id] : quietCursors) {

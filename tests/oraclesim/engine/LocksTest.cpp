@@ -145,15 +145,18 @@ TEST_F(LocksTest, InsertsOfARunAreSeenAndWaitedForAsEachEnds) {
   run(*a, "create table run1 (id number constraint pk_run1 primary key, v varchar2(5))");
   run(*a, "insert into run1 values (1, 'a')");
   run(*a, "insert into run1 values (2, 'b')");
+  const long long undoBefore = std::stoll(scalar(*watch, "select used_urec from v$transaction"));
   run(*a, "insert into run1 values (7, 'g')");
-  EXPECT_EQ(scalar(*watch, "select count(*) from v$sqlarea where sql_text = 'insert into run1 values (2, ''b'')'"), "1");
+  run(*a, "insert into run1 values (8, 'h')");
+  EXPECT_GT(std::stoll(scalar(*watch, "select used_urec from v$transaction")), undoBefore);
+  EXPECT_EQ(scalar(*watch, "select count(*) from v$sqlarea where sql_text = 'insert into run1 values (7, ''g'')'"), "1");
   const auto session = run(*watch, "select status, command, prev_hash_value from v$session where sid = :s",
                            {{"S", Value::integer(a->sid())}});
   ASSERT_EQ(session.size(), 1u);
   EXPECT_EQ(text(session[0][0]), "INACTIVE");
   EXPECT_EQ(text(session[0][1]), "2");  // INSERT
   EXPECT_EQ(text(session[0][2]),
-            scalar(*watch, "select hash_value from v$sqlarea where sql_text = 'insert into run1 values (7, ''g'')'"));
+            scalar(*watch, "select hash_value from v$sqlarea where sql_text = 'insert into run1 values (8, ''h'')'"));
   EXPECT_EQ(scalar(*watch, "select count(*) from run1"), "0");
   std::atomic<int> code{-1};
   std::thread t([&] { code = errorOf(*b, "insert into run1 values (2, 'x')"); });
@@ -168,11 +171,11 @@ TEST_F(LocksTest, InsertsOfARunAreSeenAndWaitedForAsEachEnds) {
   EXPECT_EQ(errorOf(*a, "insert into run1 values (4, 'x')"), 1);
   EXPECT_EQ(errorOf(*a, "insert into run1 values (6, 'toolong')"), 1401);
   run(*a, "insert into run1 values (6, 'f')");
-  EXPECT_EQ(scalar(*a, "select count(*) from run1"), "7");
-  EXPECT_EQ(scalar(*watch, "select count(*) from run1"), "4");
+  EXPECT_EQ(scalar(*a, "select count(*) from run1"), "8");
+  EXPECT_EQ(scalar(*watch, "select count(*) from run1"), "5");
   a->rollback();
-  EXPECT_EQ(scalar(*watch, "select count(*) from run1"), "4");
-  EXPECT_EQ(scalar(*a, "select count(*) from run1"), "4");
+  EXPECT_EQ(scalar(*watch, "select count(*) from run1"), "5");
+  EXPECT_EQ(scalar(*a, "select count(*) from run1"), "5");
 }
 
 TEST_F(LocksTest, NowaitAndForUpdate) {
