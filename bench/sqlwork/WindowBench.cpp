@@ -167,6 +167,16 @@ void BM_ScrollHeap(benchmark::State& state) {
   double window = 0, model = 0, data = 0;
   int rows = 0;
   for (auto _ : state) {
+    // A window reads the whole result once: the server's caches of the table are filled.
+    QString sent;  // the statement the window sends for the query (it may add to it)
+    {
+      qm::TFrmSqlDb first;
+      first.QueryMemo->setText(shape.query);
+      first.ExecBtnClick();
+      first.QryResult->FetchAll();
+      sent = first.QryResult->LastStatement();
+      first.QryResult->Close();
+    }
     qm::TFrmSqlDb w;
     w.resize(900, 600);
     w.show();
@@ -174,12 +184,12 @@ void BM_ScrollHeap(benchmark::State& state) {
     w.QueryMemo->setText(QString(shape.query) + " where rownum <= 50");
     w.ExecBtnClick();
     QApplication::processEvents();
-    // The simulated server runs in this process: its page cache, filled by the first read of
-    // the table, is the server's memory, not the window's.
+    // The simulated server runs in this process: its page caches, filled by the first read of
+    // the table and its indexes, are the server's memory, not the window's.
     {
       TOracleQuery all;
       all.setSession(w.WorkSession());
-      all.setSQL(shape.query);
+      all.setSQL(sent);
       all.Execute();
       while (!all.Eof()) all.Next();
     }
@@ -214,7 +224,9 @@ void BM_ScrollHeap(benchmark::State& state) {
   state.counters["heap_vs_data"] = window / data;
   state.counters["model_vs_data"] = model / data;
 }
-BENCHMARK(BM_ScrollHeap)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Two passes, the figures from the second: the first pays for what the process makes once
+// (connections of the simulated server and their caches, fonts).
+BENCHMARK(BM_ScrollHeap)->DenseRange(0, 3)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

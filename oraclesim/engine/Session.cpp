@@ -298,6 +298,7 @@ void commitHeld(SessionCore& s) {
   }
   if (sqlite3_exec(s.conn, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
     sqlite3_exec(s.conn, "ROLLBACK", nullptr, nullptr, nullptr);
+  applyPendingSync(s.conn);
 }
 
 void heldTimer() {

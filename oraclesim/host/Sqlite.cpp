@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <atomic>
 #include <mutex>
 #include <tuple>
 #include <unordered_map>
@@ -51,6 +52,39 @@ StmtPool& stmtPool() {
 
 std::string tableFileSchema(int n) { return "osim_b" + std::to_string(n); }
 
+namespace {
+// Table files attached inside a transaction, where SQLite refuses to change a file's safety
+// level: left at its default (a sync of the log at every commit) until the transaction ends.
+std::mutex gSyncMutex;
+std::unordered_map<sqlite3*, unsigned> gSyncPending;  // bit N: table file N
+std::atomic<int> gSyncPendingCount{0};
+
+void setNormalSync(sqlite3* db, int n) {
+  sqlite3_exec(db, ("PRAGMA " + tableFileSchema(n) + ".synchronous=NORMAL").c_str(), nullptr, nullptr, nullptr);
+}
+
+void forgetPendingSync(sqlite3* db) {
+  if (gSyncPendingCount.load(std::memory_order_relaxed) == 0) return;
+  std::lock_guard<std::mutex> g(gSyncMutex);
+  if (gSyncPending.erase(db)) --gSyncPendingCount;
+}
+}  // namespace
+
+void applyPendingSync(sqlite3* db) {
+  if (gSyncPendingCount.load(std::memory_order_relaxed) == 0 || !sqlite3_get_autocommit(db)) return;
+  unsigned files = 0;
+  {
+    std::lock_guard<std::mutex> g(gSyncMutex);
+    auto it = gSyncPending.find(db);
+    if (it == gSyncPending.end()) return;
+    files = it->second;
+    gSyncPending.erase(it);
+    --gSyncPendingCount;
+  }
+  for (int n = 0; n < kTableFiles; ++n)
+    if (files & (1u << n)) setNormalSync(db, n);
+}
+
 std::string tableFilePath(const std::string& database, int n) { return database + "-b" + std::to_string(n); }
 
 bool attachTableFile(sqlite3* db, int n) {
@@ -79,14 +113,22 @@ bool attachTableFile(sqlite3* db, int n) {
     fail(db, rc, msg + " attaching " + path);
   }
   sqlite3_finalize(st);
-  // The file keeps WAL mode once set; synchronous is the connection's, per file.
-  sqlite3_exec(db, ("PRAGMA " + schema + ".synchronous=NORMAL").c_str(), nullptr, nullptr, nullptr);
-  if (sqlite3_get_autocommit(db))
+  // The file keeps WAL mode once set; synchronous is the connection's, per file, and can be
+  // set only outside a transaction.
+  if (sqlite3_get_autocommit(db)) {
+    setNormalSync(db, n);
     sqlite3_exec(db, ("PRAGMA " + schema + ".journal_mode=WAL").c_str(), nullptr, nullptr, nullptr);
+  } else {
+    std::lock_guard<std::mutex> g(gSyncMutex);
+    unsigned& files = gSyncPending[db];
+    if (!files) ++gSyncPendingCount;
+    files |= 1u << n;
+  }
   return true;
 }
 
 void attachTableFiles(sqlite3* db, const char* sql, size_t size) {
+  applyPendingSync(db);
   const char* end = sql + size;
   for (const char* p = sql; p < end;) {
     p = static_cast<const char*>(::memmem(p, static_cast<size_t>(end - p), "osim_b", 6));
@@ -232,12 +274,14 @@ WriteTxn::~WriteTxn() {
     sqlite3_exec(db_, "RELEASE osim_nested", nullptr, nullptr, nullptr);
   } else {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    applyPendingSync(db_);
   }
 }
 
 void WriteTxn::commit() {
   Stmt(db_, nested_ ? "RELEASE osim_nested" : "COMMIT").exec();
   open_ = false;
+  if (!nested_) applyPendingSync(db_);
 }
 
 namespace {
@@ -449,6 +493,7 @@ void closeKept() {
 
 void closeConnection(sqlite3* db) {
   if (!db) return;
+  forgetPendingSync(db);
   std::vector<sqlite3*> alsoClose;
   {
     StmtPool& p = stmtPool();

@@ -112,6 +112,9 @@ void attachTableFiles(sqlite3* db, const char* sql, size_t size);
 inline void attachTableFiles(sqlite3* db, const std::string& sql) { attachTableFiles(db, sql.data(), sql.size()); }
 // Attaches table file N to DB unless it is already; false when the file is not there.
 bool attachTableFile(sqlite3* db, int n);
+// Gives the table files DB attached inside its last transaction the safety level of the others,
+// now that the transaction has ended (nothing while one is open).
+void applyPendingSync(sqlite3* db);
 // Makes the table files of a database that has none (empty, the owner's alone, in WAL mode);
 // ones there already are kept.
 void makeTableFiles(const std::string& database);

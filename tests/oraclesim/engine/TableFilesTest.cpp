@@ -2,6 +2,7 @@
 // file becomes, what creating a database over one replaces, and a transaction end cut off
 // between the files.
 #include "EngineFixture.h"
+#include "host/Sqlite.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -292,4 +293,22 @@ TEST_F(EngineTest, ALostTableFileIsADataFileTheServerCannotFind) {
   auto s = sys();
   EXPECT_EQ(errorOf(*s, "select * from lost_t"), 1157);
   EXPECT_EQ(scalar(*s, "select count(*) from dual"), "1");
+}
+
+// A table file first named inside a transaction (most are) syncs no more than the others once it
+// ends: a sync of its log at every commit made each write several times dearer.
+TEST_F(EngineTest, ATableFileAttachedInATransactionSyncsAsTheOthersAfterIt) {
+  for (bool inTransaction : {false, true}) {
+    sqlite3* c = osim::openConnection(path_, false);
+    {
+      osim::WriteTxn w(c);
+      if (!inTransaction) w.commit();
+      ASSERT_TRUE(osim::attachTableFile(c, 3));
+      if (inTransaction) w.commit();
+    }
+    EXPECT_EQ(osim::queryInt(c, "PRAGMA osim_b3.synchronous"), osim::queryInt(c, "PRAGMA main.synchronous"))
+        << (inTransaction ? "in a transaction" : "outside");
+    EXPECT_EQ(osim::queryInt(c, "PRAGMA main.synchronous"), 1);  // NORMAL
+    osim::closeConnection(c);
+  }
 }
