@@ -994,26 +994,34 @@ std::shared_ptr<Database> openByAlias(const std::string& alias) {
   return openFile(file);
 }
 
-bool isDatabaseFile(const std::string& path) {
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+namespace {
+// Whether PATH begins as a SQLite database does.
+bool hasSqliteHeader(const std::string& path) {
   char head[16] = {};
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.read(head, sizeof head) || std::memcmp(head, "SQLite format 3", 16) != 0) return false;
-  }
+  std::ifstream in(path, std::ios::binary);
+  return in.read(head, sizeof head) && std::memcmp(head, "SQLite format 3", 16) == 0;
+}
+
+// What a count over PATH's schema gives, the file opened read-only; -1 when it cannot be read.
+int schemaCount(const std::string& path, const char* sql) {
   sqlite3* c = nullptr;
-  bool ours = false;
+  int n = -1;
   if (sqlite3_open_v2(path.c_str(), &c, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* q = nullptr;
-    if (sqlite3_prepare_v2(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN "
-                              "('OSIM_META', 'OSIM_SESSION', 'OSIM_USER')", -1, &q, nullptr) == SQLITE_OK &&
-        sqlite3_step(q) == SQLITE_ROW)
-      ours = sqlite3_column_int(q, 0) == 3;
+    if (sqlite3_prepare_v2(c, sql, -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+      n = sqlite3_column_int(q, 0);
     sqlite3_finalize(q);
   }
   closeConnection(c);
-  return ours;
+  return n;
+}
+}  // namespace
+
+bool isDatabaseFile(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !hasSqliteHeader(path)) return false;
+  return schemaCount(path, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                           "('OSIM_META', 'OSIM_SESSION', 'OSIM_USER')") == 3;
 }
 
 namespace {
@@ -1023,23 +1031,7 @@ bool isTableFile(const std::string& path) {
   struct stat st{};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (st.st_size == 0) return true;
-  char head[16] = {};
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.read(head, sizeof head) || std::memcmp(head, "SQLite format 3", 16) != 0) return false;
-  }
-  sqlite3* c = nullptr;
-  bool ours = false;
-  if (sqlite3_open_v2(path.c_str(), &c, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* q = nullptr;
-    if (sqlite3_prepare_v2(c, "SELECT COUNT(*) FROM sqlite_master WHERE tbl_name NOT GLOB 'T[0-9]*'", -1, &q,
-                           nullptr) == SQLITE_OK &&
-        sqlite3_step(q) == SQLITE_ROW)
-      ours = sqlite3_column_int(q, 0) == 0;
-    sqlite3_finalize(q);
-  }
-  sqlite3_close(c);
-  return ours;
+  return hasSqliteHeader(path) && schemaCount(path, "SELECT COUNT(*) FROM sqlite_master WHERE tbl_name NOT GLOB 'T[0-9]*'") == 0;
 }
 }  // namespace
 

@@ -942,25 +942,9 @@ void TOracleQuery::SetCursorVariable(const QString& name, TOracleQuery& source) 
 }
 
 bool TOracleQuery::OpenCursorVariable(const QString& name, TOracleQuery& target) {
-  const int i = VariableIndex(name);
-  if (i < 0 || variables_[i].type != otCursor)
-    throw EDatabaseError("No cursor variable " + NormaliseName(name));
-  if (i >= int(buf_->vars.size()) || !buf_->vars[i].cursor || &target == this) return false;
-  target.setSession(session_);
-  target.freeStatement();
-  target.stmt_ = buf_->vars[i].cursor;
-  buf_->vars[i].cursor = nullptr;
-  target.ensureErrorHandle();
-  target.sentText_.clear();
-  target.errorLine_ = target.errorPosition_ = 0;
-  target.warningCode_ = 0;
-  target.rowsProcessed_ = 0;
-  target.kind_ = skSelect;
-  target.isQuery_ = true;
+  if (!TakeCursorVariable(name, target)) return false;
   // A cursor the call never opened fails here as the server says (ORA-24338).
-  target.describeColumns();
-  target.defineColumns();
-  target.fetchBatch();
+  target.StartCursor();
   return true;
 }
 
