@@ -218,6 +218,7 @@ void createSchema(sqlite3* db, bool oracle7) {
   put("schema_version", std::to_string(kSchemaVersion));
   put("oracle7", oracle7 ? "1" : "0");
   put("db_name", "SIMDB");
+  put("tablespace_roles", "1");  // RESOURCE and DBA grants carry UNLIMITED TABLESPACE
   put("host", hostName());
   Stmt(db, "INSERT INTO OSIM_META(KEY, VALUE) VALUES('created', osim_now()), "
            "('startup', osim_now()), ('highwater', 0)").exec();

@@ -33,6 +33,7 @@ namespace osim {
 
 void registerFixedObjects(sqlite3* c, bool oracle7);
 void healTableFiles(sqlite3* c);  // Ddl.cpp
+void upgradeTablespaceRoles(sqlite3* c);  // Ddl.cpp
 void describeStoredUnits(sqlite3* c, bool fixedOnly);  // Units.cpp
 void registerEngineFunctions(sqlite3* c, bool oracle7 = false);
 
@@ -590,6 +591,7 @@ DatabaseImpl::DatabaseImpl(const std::string& p) : path(p) {
     try {
       upgradeSchema(c);
       upgradeStorageSchema(c);
+      upgradeTablespaceRoles(c);
       addLinkIndexes(c);
     } catch (const SqliteError&) {
       // A file we may not write is served as it is.

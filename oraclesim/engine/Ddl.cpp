@@ -1384,6 +1384,18 @@ uint64_t dropSnapshotOrLog(SessionCore& s, const DropStmt& st) {
 
 }  // namespace
 
+// A file made before quotas were enforced: its users given RESOURCE or DBA get the privilege
+// those grants carry, once.
+void upgradeTablespaceRoles(sqlite3* c) {
+  if (queryInt(c, "SELECT COUNT(*) FROM OSIM_META WHERE KEY = 'tablespace_roles'") > 0) return;
+  WriteTxn w(c);
+  execSql(c, "INSERT OR IGNORE INTO OSIM_SYSGRANT(GRANTEE, PRIVILEGE, ADMIN_OPTION) SELECT G.GRANTEE, "
+             "'UNLIMITED TABLESPACE', 0 FROM OSIM_ROLEGRANT G JOIN OSIM_USER R ON R.USERNO = G.ROLE "
+             "JOIN OSIM_USER U ON U.USERNO = G.GRANTEE WHERE R.NAME IN ('RESOURCE', 'DBA') AND U.TYPE = 1; "
+             "INSERT INTO OSIM_META(KEY, VALUE) VALUES('tablespace_roles', '1')");
+  w.commit();
+}
+
 // DBMS_SNAPSHOT.REFRESH: each listed snapshot gets its query's rows again, then commits.
 void refreshSnapshots(SessionCore& s, const std::string& list, const std::string& method) {
   sqlite3* c = s.conn;

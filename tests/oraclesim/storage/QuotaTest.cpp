@@ -2,6 +2,8 @@
 // owner holds UNLIMITED TABLESPACE itself.
 #include "../engine/EngineFixture.h"
 
+#include <sqlite3.h>
+
 #include <string>
 
 using namespace osimtest;
@@ -154,6 +156,37 @@ TEST_F(Quotas, RoleGrantsCarryUnlimitedTablespace) {
   run(*admin, "grant create session, builders to qr");
   auto qr = logon("QR", "QR");
   EXPECT_EQ(errorOf(*qr, "create table t1 (n number)"), 1950);
+}
+
+// A file made before quotas were enforced: its RESOURCE users keep creating tables after the
+// upgrade, and a privilege revoked later stays revoked.
+TEST_F(Quotas, OlderFilesGiveResourceUsersTheirPrivilegeOnce) {
+  makeUser("OLDRES", "create session, resource");
+  db_.reset();
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "DELETE FROM OSIM_SYSGRANT WHERE PRIVILEGE = 'UNLIMITED TABLESPACE' AND GRANTEE = "
+                              "(SELECT USERNO FROM OSIM_USER WHERE NAME = 'OLDRES'); "
+                              "DELETE FROM OSIM_META WHERE KEY = 'tablespace_roles'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  const std::string has =
+      "select count(*) from dba_sys_privs where grantee = 'OLDRES' and privilege = 'UNLIMITED TABLESPACE'";
+  db_ = osim::openFile(path_);
+  {
+    auto admin = sys();
+    EXPECT_EQ(count(*admin, has), 1);
+    auto user = logon("OLDRES", "OLDRES");
+    EXPECT_EQ(errorOf(*user, "create table t0 (n number) tablespace qts"), 0);
+    run(*admin, "revoke unlimited tablespace from oldres");
+  }
+  db_.reset();
+  db_ = osim::openFile(path_);
+  auto admin = sys();
+  EXPECT_EQ(count(*admin, has), 0);
+  auto user = logon("OLDRES", "OLDRES");
+  EXPECT_EQ(errorOf(*user, "create table t1 (n number) tablespace qts"), 1950);
 }
 
 }  // namespace
