@@ -7,6 +7,7 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <memory>
 
 #include "controls/CellPainter.h"
 #include "controls/Palette.h"
@@ -41,8 +42,7 @@ QStandardItemModel* sampleModel(QObject* parent) {
 QImage shoot(QStyledItemDelegate* delegate) {
   QTableView view;
   view.setModel(sampleModel(&view));
-  view.setItemDelegate(delegate);
-  delegate->setParent(&view);
+  view.setItemDelegate(delegate);  // the caller's, outliving the view
   view.resize(520, 420);
   view.setColumnWidth(0, 150);
   view.setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -69,8 +69,10 @@ protected:
 TEST_F(CellPainterTest, PaintsWhatTheStylePaintsUnderBothPalettes) {
   for (PaletteChoice p : {PaletteChoice::Light, PaletteChoice::Dark}) {
     applyPalette(p);
-    const QImage byStyle = shoot(new QStyledItemDelegate);
-    auto* cached = new CellTextDelegate;
+    QStyledItemDelegate byTheStyle;
+    const QImage byStyle = shoot(&byTheStyle);
+    auto cachedOne = std::make_unique<CellTextDelegate>();
+    CellTextDelegate* cached = cachedOne.get();
     const QImage byCache = shoot(cached);
     EXPECT_GT(cached->reused() + cached->laidOut(), 20);  // the cached path did paint
     EXPECT_EQ(differingPixels(byStyle, byCache), 0) << (p == PaletteChoice::Dark ? "dark" : "light");
