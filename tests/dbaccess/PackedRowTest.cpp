@@ -58,7 +58,9 @@ void expectSame(const QVariant& want, const QVariant& got, int i) {
   EXPECT_EQ(want.isValid(), got.isValid());
   EXPECT_EQ(want.typeId(), got.typeId());
   EXPECT_EQ(want, got);
-  if (want.typeId() == QMetaType::Double) EXPECT_EQ(std::signbit(want.toDouble()), std::signbit(got.toDouble()));
+  if (want.typeId() == QMetaType::Double) {
+    EXPECT_EQ(std::signbit(want.toDouble()), std::signbit(got.toDouble()));
+  }
   if (want.typeId() == QMetaType::QString) {
     EXPECT_EQ(want.toString().isNull(), got.toString().isNull());
   }
