@@ -331,6 +331,8 @@ bool allocateExtent(sqlite3* c, int64_t seg, int64_t blocks = 0, int64_t file = 
   if (type == "ROLLBACK")
     fail(1650, "unable to extend rollback segment " + name + " by " + by + " in tablespace " + ts);
   if (type == "TEMPORARY") fail(1652, "unable to extend temp segment by " + by + " in tablespace " + ts);
+  // A segment being made that cannot have its first extent is not extended but never created.
+  if (extno == 0) fail(1658, "unable to create INITIAL extent for segment in tablespace " + ts);
   fail(index ? 1654 : 1653, std::string("unable to extend ") + (index ? "index " : "table ") + owner +
                                 "." + name + " by " + by + " in tablespace " + ts);
 }

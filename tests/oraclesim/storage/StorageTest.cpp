@@ -259,6 +259,14 @@ TEST_F(EngineTest, TablespaceFillsUpAndExtentsRunOut) {
   }
   // The failed statement changed nothing; the rows before it stay.
   EXPECT_EQ(count(*s, "select count(*) from full1"), inserted);
+  // Nor is there room for a new segment's first extent; the table is not made.
+  try {
+    run(*s, "create table full2 (pad varchar2(2000)) tablespace tiny storage (initial 16K)");
+    ADD_FAILURE() << "a full tablespace took a new segment";
+  } catch (const osim::OraError& e) {
+    EXPECT_EQ(std::string(e.what()), "ORA-01658: unable to create INITIAL extent for segment in tablespace TINY");
+  }
+  EXPECT_EQ(count(*s, "select count(*) from user_tables where table_name = 'FULL2'"), 0);
   EXPECT_EQ(count(*s, "select count(*) from sys.sm$ts_free where tablespace_name = 'TINY'"),
             freeBlocks(*s, "TINY") > 0 ? 1 : 0);
   expectConsistent(*s);
