@@ -33,6 +33,7 @@ struct CellView {
 // Where a LOB column of a fetched row lives, so that a locator can write the value back.
 struct LobLocation {
   std::string owner, table, column, rowid;
+  int64_t xid = 0;  // the transaction that locked the row
 };
 
 class Statement {

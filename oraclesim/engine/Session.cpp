@@ -1372,6 +1372,8 @@ void SessionImpl::writeLob(const LobLocation& at, const Value& value) {
   if (s.ended) oraFail(1012);
   int64_t obj = 0, xr = 0;
   if (!parseRowid(at.rowid, obj, xr)) oraFail(22275);
+  // Selected for update in a transaction that has ended since.
+  if (at.xid && at.xid != s.tx.xid) oraFail(22990);
   if (!rowHeldBy(s, obj, xr)) oraFail(22920);
   auto quoted = [](const std::string& n) {
     std::string q = "\"";

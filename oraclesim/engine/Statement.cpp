@@ -206,7 +206,7 @@ bool StatementImpl::lobLocation(size_t column, LobLocation& out) const {
   const size_t row = bufferedPos_ - 1;
   if (o.target < 0 || row >= lobs_.rowids.size() || static_cast<size_t>(o.target) >= lobs_.rowids[row].size())
     return false;
-  out = {o.owner, o.table, o.column, lobs_.rowids[row][o.target]};
+  out = {o.owner, o.table, o.column, lobs_.rowids[row][o.target], core_->tx.xid};
   return !out.rowid.empty();
 }
 

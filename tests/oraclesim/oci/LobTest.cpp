@@ -280,6 +280,10 @@ TEST_F(LobClientTest, TrimEraseAppendAndWhatARowMustBe) {
   EXPECT_EQ(query(c, "select dbms_lob.substr(body, 40, 1), dbms_lob.getlength(body) from docs where id in (1, 2) "
                     "order by id"),
             (Rows{{"The quick brown fox", "19"}, {"<null>", "0"}}));
+  // Nor does a locator outlive the transaction it was selected in.
+  amt = 1;
+  EXPECT_EQ(oci.OCILobWrite(c.svc, c.err, locs[0], &amt, 1, x, 1, OCI_ONE_PIECE, nullptr, nullptr, 0, 0), OCI_ERROR);
+  EXPECT_EQ(c.error().text, "ORA-22990: LOB locators cannot span transactions");
   for (auto* l : locs) oci.OCIDescriptorFree(l, OCI_DTYPE_LOB);
 }
 
