@@ -191,10 +191,10 @@ void pack(std::string& out, const QVariant& v) {
   out.append(bytes.constData(), size_t(bytes.size()));
 }
 
-QDateTime fromDayMs(qint64 ms, Qt::TimeSpec spec) {
+QDateTime fromDayMs(qint64 ms, Qt::TimeSpec zone) {
   const QDate day = QDate::fromJulianDay(ms / kMsPerDay);
   const QTime time = QTime::fromMSecsSinceStartOfDay(int(ms % kMsPerDay));
-  return QDateTime(day, time, spec);
+  return QDateTime(day, time, zone);
 }
 
 // The value at P, P moved past it; only skipped when OUT is null.

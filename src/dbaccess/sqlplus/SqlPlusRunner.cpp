@@ -990,7 +990,7 @@ void SqlPlusRunner::printQuery(TOracleQuery& q) {
       lineInPage += t.size();
     }
     if (page_ == 1 && set_->repheaderOn) {
-      const QStringList t = specLines(set_->repheader, page_);
+      const QStringList t = clauseLines(set_->repheader, page_);
       outLines(t);
       lineInPage += t.size();
     }
@@ -1115,7 +1115,7 @@ void SqlPlusRunner::printQuery(TOracleQuery& q) {
     endGroup(0);
     for (int ci = 0; ci < set_->computes.size(); ++ci)
       if (up(set_->computes[ci].on) == "REPORT") putLines(computeLines(ci, true));
-    if (paged && set_->repfooterOn) putLines(specLines(set_->repfooter, page_));
+    if (paged && set_->repfooterOn) putLines(clauseLines(set_->repfooter, page_));
     closePage();
   }
   if (rows == 0) {
@@ -1128,13 +1128,13 @@ void SqlPlusRunner::printQuery(TOracleQuery& q) {
 }
 
 QStringList SqlPlusRunner::titleLines(bool top, int page) const {
-  const QString spec = top ? set_->ttitle : set_->btitle;
-  QStringList toks = words(spec, true);
+  const QString title = top ? set_->ttitle : set_->btitle;
+  QStringList toks = words(title, true);
   // One word or one quoted string alone is the old form: the date and the page number on the
   // first line, the text centred below ('|' starts a new line), then a blank line; at the
   // bottom a blank line and the centred text.
   if (toks.size() == 1) {
-    const QString text = unquote(spec);
+    const QString text = unquote(title);
     QStringList lines;
     if (top) {
       const QDate today = QDate::currentDate();
@@ -1151,12 +1151,12 @@ QStringList SqlPlusRunner::titleLines(bool top, int page) const {
     if (top) lines << QString();
     return lines;
   }
-  return specLines(spec, page);
+  return clauseLines(title, page);
 }
 
 // Title lines from LEFT / CENTER / RIGHT / COL / TAB / SKIP / FORMAT clauses and their texts.
-QStringList SqlPlusRunner::specLines(const QString& spec, int page) const {
-  const QStringList toks = words(spec, true);
+QStringList SqlPlusRunner::clauseLines(const QString& title, int page) const {
+  const QStringList toks = words(title, true);
   QStringList lines;
   QString left, center, right;
   int mode = 0;
@@ -1211,8 +1211,8 @@ QStringList SqlPlusRunner::specLines(const QString& spec, int page) const {
 
 // ---- commands ---------------------------------------------------------------------------
 
-void SqlPlusRunner::exitWith(const QString& spec, bool fromWhenever, int sqlcode) {
-  QStringList w = words(spec);
+void SqlPlusRunner::exitWith(const QString& args, bool fromWhenever, int sqlcode) {
+  QStringList w = words(args);
   if (fromWhenever && !w.isEmpty() && up(w[0]) == "CONTINUE") {
     if (w.size() > 1 && up(w[1]) == "ROLLBACK" && session_) {
       try { session_->Rollback(); } catch (...) {}
@@ -1610,9 +1610,9 @@ void SqlPlusRunner::variableCommand(const QString& args) {
     out("datatype   " + v.type + (v.size ? QString("(%1)").arg(v.size) : QString()));
     return;
   }
-  const QString spec = up(w.mid(1).join(""));
+  const QString type = up(w.mid(1).join(""));
   static const QRegularExpression re("^(NUMBER|VARCHAR2|CHAR|NCHAR|NVARCHAR2|REFCURSOR)(\\((\\d+)(BYTE|CHAR)?\\))?$");
-  const auto m = re.match(spec);
+  const auto m = re.match(type);
   if (!m.hasMatch()) {
     out("Usage: VAR[IABLE] [ <variable> [ NUMBER | CHAR | CHAR (n [CHAR|BYTE]) |");
     out("                    VARCHAR2 (n [CHAR|BYTE]) | NCHAR | NCHAR (n) |");
@@ -2260,33 +2260,33 @@ void SqlPlusRunner::columnCommand(const QString& args) {
 
 void SqlPlusRunner::titleCommand(bool top, const QString& args) {
   const QString u = up(args.trimmed());
-  QString& spec = top ? set_->ttitle : set_->btitle;
+  QString& title = top ? set_->ttitle : set_->btitle;
   bool& on = top ? set_->ttitleOn : set_->btitleOn;
   if (u.isEmpty()) {
-    out(QString("%1 %2 and is the following %3 characters:").arg(top ? "ttitle" : "btitle", onOff(on)).arg(spec.size()));
-    out(spec);
+    out(QString("%1 %2 and is the following %3 characters:").arg(top ? "ttitle" : "btitle", onOff(on)).arg(title.size()));
+    out(title);
     return;
   }
   if (u == "OFF") { on = false; return; }
-  if (u == "ON") { on = !spec.isEmpty(); return; }
-  spec = args.trimmed();
+  if (u == "ON") { on = !title.isEmpty(); return; }
+  title = args.trimmed();
   on = true;
 }
 
 void SqlPlusRunner::reportTitleCommand(bool header, const QString& args) {
   QString text = args.trimmed();
   const QString u = up(text);
-  QString& spec = header ? set_->repheader : set_->repfooter;
+  QString& title = header ? set_->repheader : set_->repfooter;
   bool& on = header ? set_->repheaderOn : set_->repfooterOn;
   if (u.isEmpty()) {
-    out(QString("%1 %2 and is the following %3 characters:").arg(header ? "repheader" : "repfooter", onOff(on)).arg(spec.size()));
-    out(spec);
+    out(QString("%1 %2 and is the following %3 characters:").arg(header ? "repheader" : "repfooter", onOff(on)).arg(title.size()));
+    out(title);
     return;
   }
   if (u == "OFF") { on = false; return; }
-  if (u == "ON") { on = !spec.isEmpty(); return; }
+  if (u == "ON") { on = !title.isEmpty(); return; }
   if (u.startsWith("PAGE ")) text = text.mid(5).trimmed();  // a page of its own: not kept apart here
-  spec = text;
+  title = text;
   on = true;
 }
 

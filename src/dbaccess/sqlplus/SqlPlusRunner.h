@@ -84,7 +84,7 @@ private:
   void showServerOutput();
   void serverLine(const QString& text);
   void printQuery(TOracleQuery& q);
-  void exitWith(const QString& spec, bool fromWhenever, int sqlcode = 0);
+  void exitWith(const QString& args, bool fromWhenever, int sqlcode = 0);
   QString formatDate(const QDateTime& d) const;
   void loadDateFormat();
   void setCommand(const QString& args);
@@ -111,7 +111,7 @@ private:
   void showSga();
   bool startScript(const QString& args, const QString& folder, int depth, bool relative);
   QStringList titleLines(bool top, int page) const;
-  QStringList specLines(const QString& spec, int page) const;
+  QStringList clauseLines(const QString& title, int page) const;
   void reportTitleCommand(bool header, const QString& args);
   void feedback(const QString& text);
 
