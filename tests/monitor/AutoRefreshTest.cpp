@@ -54,6 +54,31 @@ FakeClock* fakeClock(QWidget* window) {
   return clock;
 }
 
+// A window of one grid over table WATCHED, refreshed every five seconds by a fake clock, its rows
+// read once.
+struct Watched {
+  explicit Watched(const char* query) {
+    window.setObjectName(QStringLiteral("FrmWatched"));
+    auto* layout = new QVBoxLayout(&window);
+    QToolBar* bar = qm::kit::toolBar(&window);
+    ds = qm::kit::makeDataSet(&window, "QryWatched", {query}, true);
+    grid = qm::kit::makeGrid(&window, "GridWatched", ds);
+    layout->addWidget(bar);
+    layout->addWidget(grid);
+    refresh = new AutoRefresh(&window, bar);
+    refresh->addTarget(ds, grid, QStringLiteral("N"));
+    clock = new FakeClock;
+    refresh->setClock(clock);
+    refresh->setInterval(5);
+    ds->Open();
+  }
+  QWidget window;
+  TOracleDataSet* ds = nullptr;
+  qm::DataGrid* grid = nullptr;
+  AutoRefresh* refresh = nullptr;
+  FakeClock* clock = nullptr;
+};
+
 class AutoRefreshTest : public MonitorTest {
 protected:
   void SetUp() override {
@@ -482,20 +507,12 @@ TEST_F(AutoRefreshTest, AFailedRefreshShowsWhyAndKeepsTheRows) {
   run(main_.get(), QStringLiteral("insert into watched values (2)"));
   main_->Commit();
 
-  QWidget window;
-  window.setObjectName(QStringLiteral("FrmWatched"));
-  auto* layout = new QVBoxLayout(&window);
-  QToolBar* bar = qm::kit::toolBar(&window);
-  TOracleDataSet* ds = qm::kit::makeDataSet(&window, "QryWatched", {"select n from watched order by n"}, true);
-  qm::DataGrid* grid = qm::kit::makeGrid(&window, "GridWatched", ds);
-  layout->addWidget(bar);
-  layout->addWidget(grid);
-  auto* refresh = new AutoRefresh(&window, bar);
-  refresh->addTarget(ds, grid, QStringLiteral("N"));
-  auto* clock = new FakeClock;
-  refresh->setClock(clock);
-  refresh->setInterval(5);
-  ds->Open();
+  Watched w("select n from watched order by n");
+  QWidget& window = w.window;
+  TOracleDataSet* ds = w.ds;
+  qm::DataGrid* grid = w.grid;
+  AutoRefresh* refresh = w.refresh;
+  FakeClock* clock = w.clock;
   window.show();
   ASSERT_EQ(grid->model()->rowCount(), 2);
 
@@ -532,21 +549,12 @@ TEST_F(AutoRefreshTest, ATickUpdatesTheGridInPlaceAndKeepsItsColumnWidths) {
   run(main_.get(), QStringLiteral("insert into watched values (2, 'bb', 'cc')"));
   main_->Commit();
 
-  QWidget window;
-  window.setObjectName(QStringLiteral("FrmWatched"));
-  auto* layout = new QVBoxLayout(&window);
-  QToolBar* bar = qm::kit::toolBar(&window);
-  TOracleDataSet* ds =
-      qm::kit::makeDataSet(&window, "QryWatched", {"select n, label, note from watched order by n"}, true);
-  qm::DataGrid* grid = qm::kit::makeGrid(&window, "GridWatched", ds);
-  layout->addWidget(bar);
-  layout->addWidget(grid);
-  auto* refresh = new AutoRefresh(&window, bar);
-  refresh->addTarget(ds, grid, QStringLiteral("N"));
-  auto* clock = new FakeClock;
-  refresh->setClock(clock);
-  refresh->setInterval(5);
-  ds->Open();
+  Watched w("select n, label, note from watched order by n");
+  QWidget& window = w.window;
+  TOracleDataSet* ds = w.ds;
+  qm::DataGrid* grid = w.grid;
+  AutoRefresh* refresh = w.refresh;
+  FakeClock* clock = w.clock;
   window.resize(700, 300);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
