@@ -16,8 +16,13 @@ CellTextDelegate::Cache& CellTextDelegate::cache() {
 int CellTextDelegate::cachedTexts() { return cache().newer.size() + cache().older.size(); }
 
 const CellTextDelegate::Entry& CellTextDelegate::entryFor(const QString& text, const QFont& font) const {
-  const QString key = font.key() + QChar(0) + text;
   Cache& c = cache();
+  // Cells of a grid share their font: its key is made once, not for every cell painted.
+  if (c.fontKey.isEmpty() || !(font == c.font)) {
+    c.font = font;
+    c.fontKey = font.key() + QChar(0);
+  }
+  const QString key = c.fontKey + text;
   auto& newer_ = c.newer;
   auto& older_ = c.older;
   auto it = newer_.find(key);

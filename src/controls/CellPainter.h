@@ -4,6 +4,7 @@
 // every cell where the cache would draw differently, goes to the style as before.
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
@@ -42,6 +43,8 @@ private:
   // outlive the application's fonts at exit.
   struct Cache {
     QHash<QString, Entry> newer, older;
+    QFont font;       // of the last cell looked up
+    QString fontKey;  // its key, with the separator
   };
   static Cache& cache();
   mutable int laidOut_ = 0;
