@@ -219,78 +219,42 @@ int builtinRoutine(SessionHost& s, const std::vector<std::string>& parts, Builti
 }
 
 std::optional<sql::FunctionRef> builtinFunction(SessionHost& s, const std::vector<std::string>& parts) {
-  (void)s;
   auto p = unqualified(parts);
-  sql::FunctionRef f;
-  if (p.size() == 2 && p[0] == "DBMS_TRANSACTION" && p[1] == "LOCAL_TRANSACTION_ID") {
-    f.owner = "SYS";
-    f.package = p[0];
-    f.name = p[1];
-    f.result.name = "LOCAL_TRANSACTION_ID";
-    f.result.type = OraType::Varchar2;
-    f.result.size = 64;
+  // A function of a package of SYS's (or a standalone one when PACKAGE is empty) returning TYPE;
+  // SIZE is ignored for NUMBER, which is the unconstrained kind.
+  auto ref = [&](const std::string& package, const std::string& name, OraType type, int size) {
+    sql::FunctionRef f;
+    if (!package.empty()) {
+      f.owner = "SYS";
+      f.package = package;
+    }
+    f.name = name;
+    f.result.name = name;
+    f.result.type = type;
+    f.result.size = type == OraType::Number ? 22 : size;
+    if (type == OraType::Number) f.result.scale = -127;
     return f;
-  }
+  };
+  if (p.size() == 2 && p[0] == "DBMS_TRANSACTION" && p[1] == "LOCAL_TRANSACTION_ID")
+    return ref(p[0], p[1], OraType::Varchar2, 64);
   if (p.size() == 2 && p[0] == "DBMS_ROWID" && !s.oracle7) {
     static const std::set<std::string>& numbers = *new std::set<std::string>{
         "ROWID_TYPE", "ROWID_OBJECT", "ROWID_RELATIVE_FNO", "ROWID_BLOCK_NUMBER", "ROWID_ROW_NUMBER",
         "ROWID_TO_ABSOLUTE_FNO"};
-    if (!numbers.count(p[1]) && p[1] != "ROWID_CREATE") return std::nullopt;
-    f.owner = "SYS";
-    f.package = p[0];
-    f.name = p[1];
-    f.result.name = p[1];
-    if (p[1] == "ROWID_CREATE") {
-      f.result.type = OraType::Rowid;
-      f.result.size = 18;
-    } else {
-      f.result.type = OraType::Number;
-      f.result.size = 22;
-      f.result.scale = -127;
-    }
-    return f;
+    if (p[1] == "ROWID_CREATE") return ref(p[0], p[1], OraType::Rowid, 18);
+    if (!numbers.count(p[1])) return std::nullopt;
+    return ref(p[0], p[1], OraType::Number, 0);
   }
   if (p.size() == 2 && p[0] == "DBMS_LOB" && !s.oracle7 &&
-      (p[1] == "GETLENGTH" || p[1] == "SUBSTR" || p[1] == "INSTR")) {
-    f.owner = "SYS";
-    f.package = p[0];
-    f.name = p[1];
-    f.result.name = p[1];
-    if (p[1] == "SUBSTR") {
-      f.result.type = OraType::Varchar2;
-      f.result.size = 4000;
-    } else {
-      f.result.type = OraType::Number;
-      f.result.size = 22;
-      f.result.scale = -127;
-    }
-    return f;
-  }
+      (p[1] == "GETLENGTH" || p[1] == "SUBSTR" || p[1] == "INSTR"))
+    return p[1] == "SUBSTR" ? ref(p[0], p[1], OraType::Varchar2, 4000) : ref(p[0], p[1], OraType::Number, 0);
   if (p.size() == 2 && p[0] == "DBMS_SQL") {
     BuiltinRoutine r;
     if (!isDbmsSqlRoutine(p[1], r) || !r.function) return std::nullopt;
-    f.owner = "SYS";
-    f.package = p[0];
-    f.name = p[1];
-    f.result.name = p[1];
-    f.result.type = OraType::Number;
-    f.result.size = 22;
-    f.result.scale = -127;
-    return f;
+    return ref(p[0], p[1], OraType::Number, 0);
   }
-  if (p.size() == 1 && (p[0] == "SQLCODE" || p[0] == "SQLERRM")) {
-    f.name = p[0];
-    f.result.name = p[0];
-    if (p[0] == "SQLCODE") {
-      f.result.type = OraType::Number;
-      f.result.size = 22;
-      f.result.scale = -127;
-    } else {
-      f.result.type = OraType::Varchar2;
-      f.result.size = 512;
-    }
-    return f;
-  }
+  if (p.size() == 1 && p[0] == "SQLCODE") return ref({}, p[0], OraType::Number, 0);
+  if (p.size() == 1 && p[0] == "SQLERRM") return ref({}, p[0], OraType::Varchar2, 512);
   return std::nullopt;
 }
 
